@@ -1,0 +1,54 @@
+# Every module is an OBJECT library, so static registrations are never dropped
+# by the linker. A consumer links the transitive closure of its modules,
+# dependents before dependencies: that fixes the order of static initialisers.
+
+function(dovetel_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${M_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
+  set_property(GLOBAL PROPERTY DOVETEL_DEPS_${name} "${M_DEPS}")
+endfunction()
+
+# Depth-first post-order over the module graph; reversed it lists every
+# module before the modules it depends on.
+function(_dovetel_visit name)
+  get_property(seen GLOBAL PROPERTY _DOVETEL_SEEN)
+  if(name IN_LIST seen)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY _DOVETEL_SEEN ${name})
+  get_property(deps GLOBAL PROPERTY DOVETEL_DEPS_${name})
+  foreach(dep IN LISTS deps)
+    _dovetel_visit(${dep})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY _DOVETEL_ORDER ${name})
+endfunction()
+
+function(dovetel_link_modules target)
+  set_property(GLOBAL PROPERTY _DOVETEL_SEEN "")
+  set_property(GLOBAL PROPERTY _DOVETEL_ORDER "")
+  foreach(m IN LISTS ARGN)
+    _dovetel_visit(${m})
+  endforeach()
+  get_property(order GLOBAL PROPERTY _DOVETEL_ORDER)
+  list(REVERSE order)
+  target_link_libraries(${target} PRIVATE ${order})
+endfunction()
+
+# A GoogleTest executable over the given modules, registered with CTest.
+function(dovetel_test name)
+  if(NOT DOVETEL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;MODULES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  dovetel_link_modules(${name} ${T_MODULES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    DOVETEL_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    DOVETEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "DOVETEL_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, when any is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ccache pkg-config
+  libboost1.74-dev libboost-thread1.74-dev libboost-log1.74-dev
+  libboost-program-options1.74-dev libboost-filesystem1.74-dev
+  libboost-system1.74-dev libboost-date-time1.74-dev libboost-regex1.74-dev
+  libxml2-dev libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libdtl-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo_cmd apt-get update -qq
+$sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
