@@ -1,0 +1,117 @@
+#include "core/configuration/configuration_manager.h"
+
+#include <boost/program_options/errors.hpp>
+#include <boost/program_options/parsers.hpp>
+#include <boost/program_options/positional_options.hpp>
+
+#include <fstream>
+#include <iostream>
+
+namespace po = boost::program_options;
+
+namespace cfg {
+
+ConfigurationManagerSPtr gManager;
+
+const char* const gBannerLine1 = "Dovetel Files - three-way merge and comparison of office documents";
+const char* const gBannerLine2 = "Copyright (c) 2026 Dovetel. All rights reserved.";
+
+const bool gParse = glb::GlobalObjectManager::genericArgRegister(
+    7, &ConfigurationManager::s_parse, glb::GlobalObjectManager::Initializer());
+
+namespace {
+[[maybe_unused]] const bool gManagerRegistered = glb::GlobalObjectManager::genericPointerRegister(
+    3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gManager); },
+    [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gManager); });
+} // namespace
+
+po::options_description Configuration::makeDescription(const std::string& caption) {
+    const unsigned lineLength = po::options_description::m_default_line_length;
+    return po::options_description(caption, lineLength, lineLength / 2);
+}
+
+po::options_description Configuration::commandLineOptions() const { return makeDescription(""); }
+
+std::vector<std::string> Configuration::commandLinePositionalOptions() const { return {}; }
+
+std::string Configuration::commandLineExtraPositionalOptions() const { return {}; }
+
+po::options_description Configuration::configurationOptions() const { return makeDescription(""); }
+
+ConfigurationManager::ConfigurationManager() = default;
+ConfigurationManager::~ConfigurationManager() = default;
+
+void ConfigurationManager::registerConfiguration(std::int32_t key, const ConfigurationSPtr& configuration) {
+    configurations_.insert(std::make_pair(key, configuration));
+}
+
+void ConfigurationManager::resetVariablesMap() { variablesMap_ = po::variables_map(); }
+
+qv::ECode ConfigurationManager::parse(int argc, const char** argv) {
+    resetVariablesMap();
+    try {
+        po::options_description commandLine = Configuration::makeDescription("");
+        po::positional_options_description positional;
+        std::string extraPositional;
+        for (const auto& entry : configurations_) {
+            const Configuration& group = *entry.second;
+            commandLine.add(group.commandLineOptions());
+            for (const std::string& name : group.commandLinePositionalOptions())
+                positional.add(name.c_str(), 1);
+            const std::string extra = group.commandLineExtraPositionalOptions();
+            if (!extra.empty()) {
+                if (!extraPositional.empty())
+                    return QV_FAIL(qv::tooMany,
+                                   "there is more than one configuration that provide extra positional options");
+                extraPositional = extra;
+            }
+        }
+        if (!extraPositional.empty())
+            positional.add(extraPositional.c_str(), -1);
+
+        const int style = po::command_line_style::unix_style ^ po::command_line_style::allow_sticky;
+        po::parsed_options parsed = po::command_line_parser(argc, argv)
+                                        .options(commandLine)
+                                        .positional(positional)
+                                        .style(style)
+                                        .allow_unregistered()
+                                        .run();
+        po::store(parsed, variablesMap_);
+        po::notify(variablesMap_);
+
+        if (variablesMap_.count("config")) {
+            const std::string path = variablesMap_["config"].as<std::string>();
+            po::options_description fileOptions = Configuration::makeDescription("");
+            for (const auto& entry : configurations_)
+                fileOptions.add(entry.second->configurationOptions());
+            std::ifstream file(path.c_str());
+            if (file) {
+                po::store(po::parse_config_file(file, fileOptions, false), variablesMap_);
+                po::notify(variablesMap_);
+            }
+        }
+    } catch (const po::error& e) {
+        std::cout << "boost::program_options parse error:" << e.what() << std::endl;
+        return QV_FAIL(qv::invalidArgument, e.what());
+    }
+    return qv::ok;
+}
+
+qv::ECode ConfigurationManager::s_parse(int argc, const char** argv) {
+    if (!argv)
+        return qv::ok;
+    if (!gManager)
+        return QV_FAIL(qv::notInitialized, "the configuration manager does not exist");
+    QV_TRY(gManager->parse(argc, argv));
+    return qv::ok;
+}
+
+void ConfigurationManager::printHelp() const {
+    std::cout << gBannerLine1 << '\n' << gBannerLine2 << '\n';
+    po::options_description all = Configuration::makeDescription("");
+    for (const auto& entry : configurations_)
+        all.add(entry.second->commandLineOptions());
+    std::cout << all;
+}
+
+} // namespace cfg

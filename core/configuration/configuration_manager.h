@@ -1,0 +1,75 @@
+#ifndef DOVETEL_CORE_CONFIGURATION_CONFIGURATION_MANAGER_H
+#define DOVETEL_CORE_CONFIGURATION_CONFIGURATION_MANAGER_H
+
+#include "core/configuration/configuration.h"
+#include "core/global/global_object_manager.h"
+
+#include <boost/program_options/variables_map.hpp>
+
+#include <cstdint>
+#include <map>
+
+namespace cfg {
+
+// The option groups of all modules by ordering key, and the one variables
+// map filled from the command line and then the configuration file.
+class ConfigurationManager {
+public:
+    ConfigurationManager();
+    virtual ~ConfigurationManager();
+
+    void registerConfiguration(std::int32_t key, const ConfigurationSPtr& configuration);
+
+    const boost::program_options::variables_map& variablesMap() const { return variablesMap_; }
+    void resetVariablesMap();
+
+    [[nodiscard]] qv::ECode parse(int argc, const char** argv);
+    [[nodiscard]] static qv::ECode s_parse(int argc, const char** argv);
+
+    // The maker's banner, then every group's command-line options in key order.
+    void printHelp() const;
+
+    // Creates an option group behind its global pointer and registers it
+    // under T::theOrderingKey.
+    template <class T>
+    [[nodiscard]] static qv::ECode initializeSharedPointer(boost::shared_ptr<T>* global);
+    template <class T>
+    [[nodiscard]] static qv::ECode uninitializeSharedPointer(boost::shared_ptr<T>* global) {
+        global->reset();
+        return qv::ok;
+    }
+
+private:
+    boost::program_options::variables_map variablesMap_;
+    std::multimap<std::int32_t, ConfigurationSPtr> configurations_;
+};
+
+typedef boost::shared_ptr<ConfigurationManager> ConfigurationManagerSPtr;
+
+extern ConfigurationManagerSPtr gManager;
+extern const bool gParse;
+
+// The maker's banner: two lines.
+extern const char* const gBannerLine1;
+extern const char* const gBannerLine2;
+
+template <class T>
+qv::ECode ConfigurationManager::initializeSharedPointer(boost::shared_ptr<T>* global) {
+    QV_TRY(glb::GlobalObjectManager::initializeSharedPointer(global));
+    if (!gManager)
+        return QV_FAIL(qv::notInitialized, "the configuration manager does not exist");
+    gManager->registerConfiguration(T::theOrderingKey, *global);
+    return qv::ok;
+}
+
+// Registers an option group's creation and release at start-up level 5.
+template <class T>
+bool registerConfigurationPointer(boost::shared_ptr<T>* global) {
+    return glb::GlobalObjectManager::genericPointerRegister(
+        5, [global] { return ConfigurationManager::initializeSharedPointer(global); },
+        [global] { return ConfigurationManager::uninitializeSharedPointer(global); });
+}
+
+} // namespace cfg
+
+#endif
