@@ -1,0 +1,206 @@
+#ifndef DOVETEL_CORE_NOTIFIER_DETAIL_LIST_NOTIFIER_H
+#define DOVETEL_CORE_NOTIFIER_DETAIL_LIST_NOTIFIER_H
+
+// The list of subscriptions behind WeakNotifier and SharedNotifier; the two
+// differ only in how a subscription holds its listener (ListenerPtr is a
+// weak or a shared pointer to IListener).
+
+#include "core/notifier/detail/notifier_support.h"
+
+#include <boost/function/function1.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <cassert>
+#include <vector>
+
+namespace nfr {
+namespace detail {
+
+// The listener a subscription still reaches; empty once it has expired.
+template <class T>
+boost::shared_ptr<T> reach(const boost::weak_ptr<T>& listener) {
+    return listener.lock();
+}
+
+template <class T>
+const boost::shared_ptr<T>& reach(const boost::shared_ptr<T>& listener) {
+    return listener;
+}
+
+template <class IListener, class ListenerPtr>
+class ListNotifier {
+public:
+    // Delivers one event to one listener.
+    typedef boost::function1<qv::ECode, IListener*> CallbackFunction;
+
+    // One subscription. Its listener never changes; there is no unsubscription.
+    class Controller {
+    public:
+        explicit Controller(const boost::shared_ptr<IListener>& listener) : listener_(listener) {}
+        Controller(const Controller&) = delete;
+        Controller& operator=(const Controller&) = delete;
+
+        // Empty when the listener has expired (weak) or was never set.
+        boost::shared_ptr<IListener> listener() const { return reach(listener_); }
+
+        AbandonedEvents& abandonedEvents() { return abandonedEvents_; }
+
+    private:
+        const ListenerPtr listener_;
+        AbandonedEvents abandonedEvents_;
+    };
+
+    ListNotifier(const ListNotifier&) = delete;
+    ListNotifier& operator=(const ListNotifier&) = delete;
+
+    // Appends a listener; X* must convert to IListener*. 101 when the same
+    // object is already subscribed, 111 for an empty pointer.
+    template <class X>
+    qv::ECode subscribe(const boost::shared_ptr<X>& listener);
+
+    // Asks one subscription. 100 with `interested` telling whether the
+    // listener took the event, or the listener's failure.
+    qv::ECode checkIfInterested(const boost::shared_ptr<Controller>& controller, int eventId,
+                                const CallbackFunction& callback, bool& interested) const;
+
+    // Asks the listeners in subscription order until one takes the event and
+    // gives its controller in `found`. When nobody does, answers
+    // `defaultCode`, recorded as a report when it is an error.
+    qv::ECode findFirstInterested(int eventId, const CallbackFunction& callback,
+                                  boost::shared_ptr<Controller>& found, qv::ECode defaultCode) const;
+    qv::ECode findFirstInterested(int eventId, const CallbackFunction& callback,
+                                  qv::ECode defaultCode) const;
+
+    // Delivers to every listener; 119 with every failed listener's report
+    // folded in when any answered neither 100 nor 1000.
+    qv::ECode dispatch(int eventId, const CallbackFunction& callback) const;
+
+protected:
+    ListNotifier() : listeners_(boost::make_shared<Controllers>()) {}
+    ~ListNotifier() = default;
+
+private:
+    typedef std::vector<boost::shared_ptr<Controller>> Controllers;
+
+    // The list as it is now; walked without the lock, since a subscription
+    // copies a list that a snapshot still shares before changing it.
+    boost::shared_ptr<const Controllers> snapshot() const {
+        boost::shared_lock<boost::shared_mutex> lock(rwMutex_);
+        return listeners_;
+    }
+
+    mutable boost::shared_mutex rwMutex_;
+    boost::shared_ptr<Controllers> listeners_;
+};
+
+template <class IListener, class ListenerPtr>
+template <class X>
+qv::ECode ListNotifier<IListener, ListenerPtr>::subscribe(const boost::shared_ptr<X>& listener) {
+    const boost::shared_ptr<IListener> added(listener);
+    if (!added)
+        return QV_FAIL(qv::null, nullptr);
+
+    boost::unique_lock<boost::shared_mutex> lock(rwMutex_);
+    for (const boost::shared_ptr<Controller>& controller : *listeners_) {
+        if (controller->listener().get() == added.get())
+            return QV_FAIL(qv::alreadyExists, nullptr);
+    }
+    if (listeners_.use_count() != 1)
+        listeners_ = boost::make_shared<Controllers>(*listeners_);
+    listeners_->push_back(boost::make_shared<Controller>(added));
+    return qv::ok;
+}
+
+template <class IListener, class ListenerPtr>
+qv::ECode ListNotifier<IListener, ListenerPtr>::checkIfInterested(
+    const boost::shared_ptr<Controller>& controller, int eventId, const CallbackFunction& callback,
+    bool& interested) const {
+    assert(controller && "checkIfInterested needs a controller");
+    assert(callback && "a notifier needs a callback");
+    interested = false;
+    const boost::shared_ptr<IListener> listener = controller->listener();
+    if (!listener || controller->abandonedEvents().contains(eventId))
+        return qv::ok;
+
+    const qv::ECode answer = callback(listener.get());
+    switch (answer) {
+    case qv::ok:
+        interested = true;
+        return qv::ok;
+    case qv::notInterested:
+        qv::ignoreError();
+        return qv::ok;
+    case qv::discontinue:
+        controller->abandonedEvents().add(eventId);
+        qv::ignoreError();
+        return qv::ok;
+    default:
+        QV_CONTEXT(nullptr);
+        return answer;
+    }
+}
+
+template <class IListener, class ListenerPtr>
+qv::ECode ListNotifier<IListener, ListenerPtr>::findFirstInterested(
+    int eventId, const CallbackFunction& callback, boost::shared_ptr<Controller>& found,
+    qv::ECode defaultCode) const {
+    found.reset();
+    const boost::shared_ptr<const Controllers> controllers = snapshot();
+    for (const boost::shared_ptr<Controller>& controller : *controllers) {
+        bool interested = false;
+        const qv::ECode code = checkIfInterested(controller, eventId, callback, interested);
+        if (qv::isError(code)) {
+            QV_CONTEXT(nullptr);
+            return code;
+        }
+        if (interested) {
+            found = controller;
+            return qv::ok;
+        }
+    }
+    if (qv::isError(defaultCode))
+        return QV_FAIL(defaultCode, nullptr);
+    return defaultCode;
+}
+
+template <class IListener, class ListenerPtr>
+qv::ECode ListNotifier<IListener, ListenerPtr>::findFirstInterested(
+    int eventId, const CallbackFunction& callback, qv::ECode defaultCode) const {
+    boost::shared_ptr<Controller> found;
+    const qv::ECode code = findFirstInterested(eventId, callback, found, defaultCode);
+    if (!qv::isError(code))
+        return qv::ok;
+    QV_CONTEXT(nullptr);
+    return code;
+}
+
+template <class IListener, class ListenerPtr>
+qv::ECode ListNotifier<IListener, ListenerPtr>::dispatch(int eventId,
+                                                         const CallbackFunction& callback) const {
+    assert(callback && "a notifier needs a callback");
+    const boost::shared_ptr<const Controllers> controllers = snapshot();
+    DispatchSummary summary;
+    for (const boost::shared_ptr<Controller>& controller : *controllers) {
+        const boost::shared_ptr<IListener> listener = controller->listener();
+        if (!listener || controller->abandonedEvents().contains(eventId))
+            continue;
+        const qv::ECode answer = callback(listener.get());
+        if (answer == qv::ok)
+            continue;
+        if (answer == qv::discontinue) {
+            controller->abandonedEvents().add(eventId);
+            qv::ignoreError();
+            continue;
+        }
+        // 205 included: every listener is meant to take a dispatched event.
+        summary.addFailure(NFR_HERE_);
+    }
+    return summary.finish(NFR_HERE_);
+}
+
+} // namespace detail
+} // namespace nfr
+
+#endif

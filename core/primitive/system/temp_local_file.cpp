@@ -1,0 +1,178 @@
+#include "core/primitive/system/temp_local_file.h"
+
+#include "core/error/qverror.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <cassert>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace primitive {
+
+namespace {
+
+// Names tried before createByPattern gives up on a pattern with '%'.
+const int kMaxAttempts = 100;
+
+std::string describeErrno(int error) { return std::system_category().message(error); }
+
+// Closes a descriptor when it goes out of scope.
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : fd_(fd) {}
+    ~FdGuard() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    // Gives the descriptor up without closing it.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Opens the per-user folder (made when missing) without following a link,
+// and checks that it is private to this user. dir receives its path.
+qv::ECode openPrivateDirectory(std::string& dir, int& fd) {
+    boost::system::error_code ec;
+    const boost::filesystem::path base = boost::filesystem::temp_directory_path(ec);
+    if (ec) {
+        const std::string message = "No system temporary directory: " + ec.message();
+        return QV_FAIL(qv::systemError, message.c_str());
+    }
+    const uid_t uid = ::geteuid();
+    const std::string path = (base / ("dovetel-" + std::to_string(uid))).string();
+
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        const std::string message = "Cannot create the temporary directory " + path + ": " + describeErrno(errno);
+        return QV_FAIL(qv::systemError, message.c_str());
+    }
+    const int opened = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0) {
+        const int error = errno;
+        // A link or anything but a directory in its place is refused.
+        const bool refused = error == ELOOP || error == ENOTDIR;
+        const std::string message = (refused ? "The temporary directory is not a directory: "
+                                             : "Cannot open the temporary directory ") +
+                                    path + (refused ? "" : ": " + describeErrno(error));
+        return QV_FAIL(refused ? qv::inaccessible : qv::systemError, message.c_str());
+    }
+    FdGuard guard(opened);
+    struct stat info;
+    if (::fstat(opened, &info) != 0) {
+        const std::string message = "Cannot inspect the temporary directory " + path + ": " + describeErrno(errno);
+        return QV_FAIL(qv::systemError, message.c_str());
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != uid || (info.st_mode & 077) != 0) {
+        const std::string message = "The temporary directory is not private to the current user: " + path;
+        return QV_FAIL(qv::inaccessible, message.c_str());
+    }
+    dir = path;
+    fd = guard.release();
+    return qv::ok;
+}
+
+} // namespace
+
+qv::ECode privateTempDirectory(std::string& dir) {
+    int fd = -1;
+    QV_TRY(openPrivateDirectory(dir, fd));
+    ::close(fd);
+    return qv::ok;
+}
+
+TempLocalFile::~TempLocalFile() {
+    // A file that is gone already is fine; one that cannot be removed stays.
+    if (created_ && localPath_)
+        ::unlink(localPath_->value().c_str());
+}
+
+qv::ECode TempLocalFile::createByPattern(const std::string& pattern, TempLocalFileSPtr& result) {
+    if (pattern.empty() || pattern.find('/') != std::string::npos || pattern == gDot || pattern == gDotDot ||
+        pattern.find('\0') != std::string::npos) {
+        const std::string message = "Not a file name pattern: " + pattern;
+        return QV_FAIL(qv::invalidArgument, message.c_str());
+    }
+
+    std::string dir;
+    int dirFd = -1;
+    QV_TRY(openPrivateDirectory(dir, dirFd));
+    FdGuard dirGuard(dirFd);
+
+    const int attempts = pattern.find('%') == std::string::npos ? 1 : kMaxAttempts;
+    std::string path;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        boost::system::error_code ec;
+        const std::string name = boost::filesystem::unique_path(pattern, ec).string();
+        if (ec) {
+            const std::string message = "Cannot make a random file name: " + ec.message();
+            return QV_FAIL(qv::systemError, message.c_str());
+        }
+        path = dir + '/' + name;
+        // Everything that can throw is made before the file exists.
+        TempLocalFileSPtr file(new TempLocalFile);
+        file->localPath_ = LocalPathFactory::create(path);
+        file->hasBits_ |= bitmask_localPath;
+
+        const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EEXIST || error == EINTR)
+                continue;
+            const std::string message = "Cannot create the temporary file " + path + ": " + describeErrno(error);
+            return QV_FAIL(qv::systemError, message.c_str());
+        }
+        ::close(fd);
+        file->created_ = true;
+        result = std::move(file);
+        return qv::ok;
+    }
+    const std::string message = "No free temporary file name for the pattern " + pattern + " (last tried " + path + ")";
+    return QV_FAIL(qv::alreadyExists, message.c_str());
+}
+
+TempLocalFilePartial::Builder::Builder() : object_(new TempLocalFile) {}
+
+TempLocalFilePartial::Builder::Builder(TempLocalFile* object) : object_(object) {}
+
+TempLocalFilePartial::Builder::~Builder() { delete object_; }
+
+TempLocalFilePartial::Builder& TempLocalFilePartial::Builder::set_localPath(LocalPathSPtr localPath) {
+    *mutable_localPath() = std::move(localPath);
+    return *this;
+}
+
+LocalPathSPtr* TempLocalFilePartial::Builder::mutable_localPath() {
+    assert(object_ && "builder already finalized");
+    object_->hasBits_ |= bitmask_localPath;
+    return &object_->localPath_;
+}
+
+TempLocalFilePartial::Builder& TempLocalFilePartial::Builder::clear_localPath() {
+    assert(object_ && "builder already finalized");
+    object_->hasBits_ &= ~bitmask_localPath;
+    object_->localPath_.reset();
+    return *this;
+}
+
+TempLocalFileSPtr TempLocalFilePartial::Builder::finalize() {
+    TempLocalFileSPtr result(object_);
+    object_ = nullptr;
+    return result;
+}
+
+} // namespace primitive

@@ -1,0 +1,82 @@
+#ifndef DOVETEL_CORE_PRIMITIVE_SYSTEM_TEMP_LOCAL_FILE_H
+#define DOVETEL_CORE_PRIMITIVE_SYSTEM_TEMP_LOCAL_FILE_H
+
+// Temporary files in a folder private to the current user. A file made by
+// createByPattern exists (empty) from the start and is removed with its owner.
+
+#include "core/error/object/error.h"
+#include "core/primitive/system/local_path.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace primitive {
+
+class TempLocalFile;
+typedef boost::shared_ptr<TempLocalFile> TempLocalFileSPtr;
+
+// The per-user temporary folder "<system temp dir>/dovetel-<uid>", made with
+// mode 0700 when missing. 108 when it is not a directory owned by the current
+// user or when group or others have any access to it; 114 on a system failure.
+qv::ECode privateTempDirectory(std::string& dir);
+
+class TempLocalFilePartial {
+public:
+    class Builder;
+
+    static const std::uint32_t bitmask_localPath = 0x1u;
+
+    const LocalPathSPtr& localPath() const { return localPath_; }
+    bool exist_localPath() const { return (hasBits_ & bitmask_localPath) != 0; }
+
+protected:
+    std::uint32_t hasBits_ = 0;
+    LocalPathSPtr localPath_;
+};
+
+class TempLocalFile : public TempLocalFilePartial {
+public:
+    TempLocalFile() = default;
+    TempLocalFile(const TempLocalFile&) = delete;
+    TempLocalFile& operator=(const TempLocalFile&) = delete;
+    // Removes the file when this object created it; never fails.
+    virtual ~TempLocalFile();
+
+    // Creates a new empty file (mode 0600) in the private temporary folder,
+    // named after the pattern with every '%' replaced by a random lower-case
+    // hexadecimal digit; a name in use is never reused. 402 for a pattern that
+    // is not a plain file name, 101 when no free name was found, 108 and 114
+    // as for privateTempDirectory, 114 when the file cannot be created.
+    static qv::ECode createByPattern(const std::string& pattern, TempLocalFileSPtr& result);
+
+private:
+    bool created_ = false; // only files made by createByPattern are removed
+};
+
+class TempLocalFilePartial::Builder {
+public:
+    // Starts on a new object with no field set; such an object removes nothing.
+    Builder();
+    // Starts on the given object and owns it; null gives an empty builder.
+    explicit Builder(TempLocalFile* object);
+    // Deletes an object that was never handed out.
+    ~Builder();
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
+    Builder& set_localPath(LocalPathSPtr localPath);
+    LocalPathSPtr* mutable_localPath();
+    Builder& clear_localPath();
+
+    // Hands the object out and leaves the builder empty.
+    TempLocalFileSPtr finalize();
+
+private:
+    TempLocalFile* object_;
+};
+
+} // namespace primitive
+
+#endif
