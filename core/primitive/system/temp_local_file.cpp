@@ -58,8 +58,9 @@ qv::ECode openPrivateDirectory(std::string& dir, int& fd) {
     const std::string path = (base / ("dovetel-" + std::to_string(uid))).string();
 
     const bool made = ::mkdir(path.c_str(), 0700) == 0;
-    if (!made && errno != EEXIST) {
-        const std::string message = "Cannot create the temporary directory " + path + ": " + describeErrno(errno);
+    const int mkdirError = errno;
+    if (!made && mkdirError != EEXIST) {
+        const std::string message = "Cannot create the temporary directory " + path + ": " + describeErrno(mkdirError);
         return QV_FAIL(qv::systemError, message.c_str());
     }
     const int opened = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -75,7 +76,8 @@ qv::ECode openPrivateDirectory(std::string& dir, int& fd) {
     FdGuard guard(opened);
     struct stat info;
     if (::fstat(opened, &info) != 0) {
-        const std::string message = "Cannot inspect the temporary directory " + path + ": " + describeErrno(errno);
+        const int error = errno;
+        const std::string message = "Cannot inspect the temporary directory " + path + ": " + describeErrno(error);
         return QV_FAIL(qv::systemError, message.c_str());
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != uid || (info.st_mode & 077) != 0) {
@@ -84,7 +86,8 @@ qv::ECode openPrivateDirectory(std::string& dir, int& fd) {
     }
     // A strict umask may have taken the owner's own rights.
     if (made && (info.st_mode & 0700) != 0700 && ::fchmod(opened, 0700) != 0) {
-        const std::string message = "Cannot set the mode of the temporary directory " + path + ": " + describeErrno(errno);
+        const int error = errno;
+        const std::string message = "Cannot set the mode of the temporary directory " + path + ": " + describeErrno(error);
         return QV_FAIL(qv::systemError, message.c_str());
     }
     dir = path;
