@@ -57,8 +57,10 @@ qv::ECode openPrivateDirectory(std::string& dir, int& fd) {
     const uid_t uid = ::geteuid();
     const std::string path = (base / ("dovetel-" + std::to_string(uid))).string();
 
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        const std::string message = "Cannot create the temporary directory " + path + ": " + describeErrno(errno);
+    const bool made = ::mkdir(path.c_str(), 0700) == 0;
+    const int mkdirError = errno;
+    if (!made && mkdirError != EEXIST) {
+        const std::string message = "Cannot create the temporary directory " + path + ": " + describeErrno(mkdirError);
         return QV_FAIL(qv::systemError, message.c_str());
     }
     const int opened = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -74,12 +76,19 @@ qv::ECode openPrivateDirectory(std::string& dir, int& fd) {
     FdGuard guard(opened);
     struct stat info;
     if (::fstat(opened, &info) != 0) {
-        const std::string message = "Cannot inspect the temporary directory " + path + ": " + describeErrno(errno);
+        const int error = errno;
+        const std::string message = "Cannot inspect the temporary directory " + path + ": " + describeErrno(error);
         return QV_FAIL(qv::systemError, message.c_str());
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != uid || (info.st_mode & 077) != 0) {
         const std::string message = "The temporary directory is not private to the current user: " + path;
         return QV_FAIL(qv::inaccessible, message.c_str());
+    }
+    // A strict umask may have taken the owner's own rights.
+    if (made && (info.st_mode & 0700) != 0700 && ::fchmod(opened, 0700) != 0) {
+        const int error = errno;
+        const std::string message = "Cannot set the mode of the temporary directory " + path + ": " + describeErrno(error);
+        return QV_FAIL(qv::systemError, message.c_str());
     }
     dir = path;
     fd = guard.release();
@@ -136,8 +145,10 @@ qv::ECode TempLocalFile::createByPattern(const std::string& pattern, TempLocalFi
             const std::string message = "Cannot create the temporary file " + path + ": " + describeErrno(error);
             return QV_FAIL(qv::systemError, message.c_str());
         }
-        ::close(fd);
         file->created_ = true;
+        // The umask may have taken the owner's write right; the caller writes it.
+        ::fchmod(fd, 0600);
+        ::close(fd);
         result = std::move(file);
         return qv::ok;
     }

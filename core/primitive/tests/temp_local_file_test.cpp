@@ -99,6 +99,16 @@ TEST_F(TempLocalFileTest, CreatesAPrivateFileAndRemovesItWithItsOwner) {
     EXPECT_EQ(privateDir_, dir);
 }
 
+TEST_F(TempLocalFileTest, AStrictUmaskLeavesTheOwnerItsRights) {
+    const mode_t old = ::umask(0777);
+    primitive::TempLocalFileSPtr file;
+    const qv::ECode code = primitive::TempLocalFile::createByPattern("umask-%%%%", file);
+    ::umask(old);
+    ASSERT_EQ(qv::ok, code);
+    EXPECT_EQ(0700u, modeOf(privateDir_) & 07777);
+    EXPECT_EQ(0600u, modeOf(file->localPath()->value()) & 07777);
+}
+
 TEST_F(TempLocalFileTest, NeverTakesANameInUse) {
     std::string dir;
     ASSERT_EQ(qv::ok, primitive::privateTempDirectory(dir));
