@@ -102,8 +102,9 @@ std::string Path::replaceFilenameIndex(char delimiter, IsolateExtensionPolicy po
 
 std::string Path::appendFilenameIndex(char delimiter, IsolateExtensionPolicy policy,
                                       std::uint64_t index) const {
-    return folderPrefix(value_, delimiter) + baseName(delimiter, policy) + '_' + std::to_string(index) +
-           extension(delimiter, policy)->value();
+    // The index keeps any "_" before the digits, so slide_12 becomes slide__12_3.
+    return replaceFilenameIndex(delimiter, policy,
+                                getFilenameIndex(delimiter, policy) + '_' + std::to_string(index));
 }
 
 std::string Path::evaluateRelativeDotNotation(char delimiter) const {

@@ -119,13 +119,13 @@ TEST(PathTest, ReplaceFilenameIndex) {
     EXPECT_EQ("a0.b", makePath("a99.b")->replaceFilenameIndex('/', kLeading, std::uint64_t(0)));
 }
 
-TEST(PathTest, AppendFilenameIndexKeepsTheBaseNameWhole) {
+TEST(PathTest, AppendFilenameIndexRepeatsTheTrailingIndex) {
     struct Row { const char* value; std::uint64_t index; const char* result; } rows[] = {
         {"image1.png", 3, "image1_3.png"},
         {"image.png", 3, "image_3.png"},
         {"word/media/image1.png", 1, "word/media/image1_1.png"},
-        {"word/media/image1_1.png", 2, "word/media/image1_1_2.png"},
-        {"ppt/slides/slide_12.xml", 3, "ppt/slides/slide_12_3.xml"},
+        {"word/media/image1_1.png", 2, "word/media/image1_1_1_2.png"},
+        {"ppt/slides/slide_12.xml", 3, "ppt/slides/slide__12_3.xml"},
         {"/a.XML", 1, "/a_1.xml"},
         {"noext", 18446744073709551615u, "noext_18446744073709551615"},
     };

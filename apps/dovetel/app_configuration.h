@@ -1,0 +1,31 @@
+#ifndef DOVETEL_APPS_DOVETEL_APP_CONFIGURATION_H
+#define DOVETEL_APPS_DOVETEL_APP_CONFIGURATION_H
+
+#include "core/configuration/configuration.h"
+
+#include <cstdint>
+
+// The application's own options; the drivers read the parsed values here.
+class AppConfiguration : public cfg::Configuration {
+public:
+    static const std::int32_t theOrderingKey = 0;
+
+    std::string name() const override { return "Dovetel"; }
+    boost::program_options::options_description commandLineOptions() const override;
+    boost::program_options::options_description configurationOptions() const override;
+
+    std::string mConfigFile;
+    std::string mProtocol;
+    std::string mBaseFile;
+    std::string mLeg1File;
+    std::string mLeg2File;
+    std::string mBaseDocumentRevision;
+    std::string mLeg1DocumentRevision;
+    std::string mLeg2DocumentRevision;
+    std::string mResultFile;
+};
+
+typedef boost::shared_ptr<AppConfiguration> AppConfigurationSPtr;
+extern AppConfigurationSPtr gAppConfig;
+
+#endif

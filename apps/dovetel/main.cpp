@@ -1,0 +1,40 @@
+#include "apps/dovetel/revision.h"
+#include "core/configuration/configuration_manager.h"
+#include "core/global/global_object_manager.h"
+
+#include <iostream>
+
+int main(int argc, const char** argv) {
+    glb::GlobalObjectManager manager(argc, argv);
+    if (qv::isError(manager.startupResult()) || !cfg::gManager) {
+        std::cerr << "dovetel-files: start-up failed: ";
+        if (manager.startupError())
+            std::cerr << qv::describe(*manager.startupError());
+        std::cerr << std::endl;
+        return 2;
+    }
+    const auto& options = cfg::gManager->variablesMap();
+
+    if (options.count("help")) {
+        std::cout << "Dovetel - a command line interface to merge or compare XML document formats.\n"
+                  << "   usage: dovetel-files -m|c [-b basefile] -1 file1 -2 file2 -r outputfile\n\n";
+        cfg::gManager->printHelp();
+        return 0;
+    }
+
+    const std::string revision = revisionText();
+    if (options.count("version")) {
+        std::cout << cfg::gBannerLine1 << '\n' << cfg::gBannerLine2 << '\n' << revision << std::endl;
+        return 0;
+    }
+    if (options.count("merge")) {
+        std::cerr << "dovetel-files: merge mode is not available in this build" << std::endl;
+        return 2;
+    }
+    if (options.count("compare")) {
+        std::cerr << "dovetel-files: compare mode is not available in this build" << std::endl;
+        return 1;
+    }
+    std::cout << "dovetel-files -h for help" << std::endl;
+    return 1;
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path.string(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Each test runs the program in a fresh working folder with its own log folder.
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / fs::unique_path("dovetel-cli-%%%%-%%%%");
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult run(const std::string& args, bool defaultLogDir = true) {
+        const std::string logArg = defaultLogDir ? " --log.directory " + (dir / "logs").string() : "";
+        const std::string command = "cd '" + dir.string() + "' && '" DOVETEL_EXE "' " + args + logArg +
+                                    " > out.txt 2> err.txt";
+        const int raw = std::system(command.c_str());
+        return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"), readFile(dir / "err.txt")};
+    }
+
+    void writeConfig(const std::string& text) { std::ofstream((dir / "config.ini").string()) << text; }
+
+    fs::path dir;
+};
+
+// No mode: a hint on standard output and status 1.
+TEST_F(CommandLineTest, NoModePrintsTheHint) {
+    RunResult r = run("");
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("dovetel-files -h for help\n", r.out);
+    EXPECT_EQ("", r.err);
+}
+
+// Help wins over every mode and lists the option groups in key order.
+TEST_F(CommandLineTest, HelpListsEveryGroupInKeyOrder) {
+    for (const char* args : {"-h", "--help -m", "-m -h -c"}) {
+        SCOPED_TRACE(args);
+        RunResult r = run(args);
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ(0u, r.out.find("Dovetel - a command line interface to merge or compare XML document formats.\n"
+                                 "   usage: dovetel-files -m|c [-b basefile] -1 file1 -2 file2 -r outputfile\n\n"));
+        const auto app = r.out.find("Application options:");
+        const auto memory = r.out.find("Memory Manager options:");
+        const auto logger = r.out.find("Logger options:");
+        ASSERT_NE(std::string::npos, logger);
+        EXPECT_LT(app, memory);
+        EXPECT_LT(memory, logger);
+        EXPECT_NE(std::string::npos, r.out.find("-p [ --protocol ] arg (=docx-vessa-1.0)"));
+        EXPECT_NE(std::string::npos, r.out.find("-D [ --log.level ] arg (=3)"));
+    }
+}
+
+// Version: the two banner lines and the revision text, also with a mode.
+TEST_F(CommandLineTest, VersionPrintsBannersAndRevision) {
+    for (const char* args : {"-V", "--version -m"}) {
+        SCOPED_TRACE(args);
+        RunResult r = run(args);
+        EXPECT_EQ(0, r.status);
+        std::istringstream lines(r.out);
+        std::string line1, line2, revision, extra;
+        ASSERT_TRUE(std::getline(lines, line1) && std::getline(lines, line2) && std::getline(lines, revision));
+        EXPECT_FALSE(std::getline(lines, extra));
+        EXPECT_TRUE(std::regex_match(revision, std::regex(R"(Rev\. dovetel-files/[^/]+/[^/]+/[^ ]+ \(\d{4}/\d{2}/\d{2}\)\.)")))
+            << revision;
+    }
+}
+
+// A configuration-file key that no module declares ends the run before any mode.
+TEST_F(CommandLineTest, UndeclaredConfigurationKeyEndsTheRun) {
+    writeConfig("log.colour = blue\n");
+    RunResult r = run("-V");
+    EXPECT_EQ(2, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("boost::program_options parse error:"));
+    EXPECT_EQ(std::string::npos, r.out.find("Rev. ")) << "no mode may start";
+    EXPECT_NE(std::string::npos, r.err.find("invalidArgument (402)"));
+    EXPECT_NE(std::string::npos, r.err.find("log.colour"));
+}
+
+// "memory.profiling" is a command-line option only.
+TEST_F(CommandLineTest, MemoryProfilingOnlyOnTheCommandLine) {
+    EXPECT_EQ(0, run("-V --memory.profiling 1").status);
+    writeConfig("memory.profiling = 1\n");
+    EXPECT_EQ(2, run("-V").status);
+}
+
+// The log file gets the record format; a command-line value beats the file's.
+TEST_F(CommandLineTest, LogFileFormatAndPrecedence) {
+    const fs::path fromFile = dir / "file-logs";
+    const fs::path fromCommandLine = dir / "cli-logs";
+    writeConfig("log.directory = " + fromFile.string() + "\nlog.level = 0\n");
+    RunResult r = run("-V --log.directory " + fromCommandLine.string(), false);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_FALSE(fs::exists(fromFile));
+    const std::string log = readFile(fromCommandLine / "dovetel_00.log");
+    std::istringstream lines(log);
+    std::string first, second;
+    ASSERT_TRUE(std::getline(lines, first));
+    EXPECT_TRUE(std::regex_match(
+        first, std::regex(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d+\] \{\S+\} \(\S+\) \|Log\|: FileLogger initialized Logger)")))
+        << first;
+    ASSERT_TRUE(std::getline(lines, second));
+    EXPECT_EQ("", second);
+}
+
+// A log directory that cannot be made never stops the program.
+TEST_F(CommandLineTest, UnwritableLogDirectoryOnlyWarns) {
+    std::ofstream((dir / "blocker").string()) << "a file, not a folder";
+    RunResult r = run("-V --log.directory " + (dir / "blocker" / "logs").string(), false);
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("Rev. "));
+    EXPECT_NE(std::string::npos, r.err.find("warning: the log cannot be written"));
+    EXPECT_EQ(r.err.find("warning"), r.err.rfind("warning")) << "warned once";
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "core/logger/file_logger.h"
+
+#include "core/global/global_object_manager.h"
+#include "core/logger/logger_configuration.h"
+#include "core/primitive/system/temp_local_file.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/log/attributes/value_extraction.hpp>
+#include <boost/log/core/core.hpp>
+#include <boost/log/expressions/attr.hpp>
+#include <boost/log/expressions/filter.hpp>
+#include <boost/phoenix/operator/comparison.hpp>
+#include <boost/log/sinks/sync_frontend.hpp>
+#include <boost/log/sinks/text_file_backend.hpp>
+#include <boost/log/sinks/text_ostream_backend.hpp>
+#include <boost/log/sources/record_ostream.hpp>
+#include <boost/log/utility/exception_handler.hpp>
+#include <boost/log/utility/setup/common_attributes.hpp>
+#include <boost/log/utility/setup/formatter_parser.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+namespace logging = boost::log;
+namespace sinks = boost::log::sinks;
+
+namespace lgr {
+
+namespace detail {
+void setThreshold(severity_level level);
+void setSinksReady(bool ready);
+} // namespace detail
+
+GlobalLoggerSPtr gLogger;
+
+namespace {
+
+const char* const kFileFormat = "[%TimeStamp%] {%ProcessID%} (%ThreadID%) |%Severity%|: %Message%";
+const char* const kConsoleFormat = "%Severity%: %Message%";
+const char* const kObfuscatedConsoleFormat = "|%Severity%|: %Message%";
+const char* const kFileNamePattern = "dovetel_%02N.log";
+
+[[maybe_unused]] const bool gRegistered = glb::GlobalObjectManager::genericPointerRegister(
+    9, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gLogger); },
+    [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gLogger); });
+
+// A sink that cannot write (say, an unwritable log directory) must not end
+// the program: warn once on standard error and go on.
+struct SinkFailureHandler {
+    typedef void result_type;
+    void operator()(const std::exception& e) const { warn(e.what()); }
+    void operator()() const { warn("unknown failure"); }
+    static void warn(const char* what) {
+        static std::atomic<bool> warned{false};
+        if (!warned.exchange(true))
+            std::cerr << "dovetel-files: warning: the log cannot be written: " << what << std::endl;
+    }
+};
+
+} // namespace
+
+FileLogger::logger_type& FileLogger::src() {
+    static logger_type logger(logging::keywords::severity = Log);
+    return logger;
+}
+
+std::uintmax_t FileLogger::rotationBytes(std::uint32_t maxSizeKb) {
+    std::uintmax_t kb = maxSizeKb;
+    if (kb == 0)
+        kb = 102400;
+    else if (kb < 1024)
+        kb = 1024;
+    return kb * 1024u;
+}
+
+void FileLogger::init(bool obfuscated, const std::string& logFilePath, std::uint32_t maxSizeKb) {
+    logging::register_simple_formatter_factory<severity_level, char>("Severity");
+    auto core = logging::core::get();
+    logging::add_common_attributes();
+    core->set_exception_handler(
+        logging::make_exception_handler<std::exception>(SinkFailureHandler()));
+
+    typedef sinks::synchronous_sink<sinks::text_file_backend> file_sink;
+    auto fileBackend = boost::make_shared<sinks::text_file_backend>(
+        logging::keywords::file_name = logFilePath,
+        logging::keywords::rotation_size = rotationBytes(maxSizeKb),
+        logging::keywords::open_mode = std::ios_base::out | std::ios_base::app,
+        logging::keywords::auto_flush = false,
+        logging::keywords::auto_newline_mode = sinks::always_insert);
+    auto fileSink = boost::make_shared<file_sink>(fileBackend);
+    fileSink->set_formatter(logging::parse_formatter(kFileFormat));
+    core->add_sink(fileSink);
+
+    typedef sinks::synchronous_sink<sinks::text_ostream_backend> console_sink;
+    auto consoleBackend = boost::make_shared<sinks::text_ostream_backend>();
+    consoleBackend->add_stream(boost::shared_ptr<std::ostream>(&std::clog, [](std::ostream*) {}));
+    consoleBackend->auto_flush(true);
+    consoleBackend->set_auto_newline_mode(sinks::always_insert);
+    auto consoleSink = boost::make_shared<console_sink>(consoleBackend);
+    consoleSink->set_formatter(
+        logging::parse_formatter(obfuscated ? kObfuscatedConsoleFormat : kConsoleFormat));
+    consoleSink->set_filter(logging::expressions::attr<severity_level>("Severity") >= Info);
+    core->add_sink(consoleSink);
+
+    detail::setSinksReady(true);
+    write(Log, "FileLogger initialized Logger\n");
+}
+
+void FileLogger::setSeverityFilter(severity_level level) {
+    detail::setThreshold(level);
+    logging::core::get()->set_filter(logging::expressions::attr<severity_level>("Severity") >= level);
+}
+
+std::string logFilePath(const std::string& configuredDirectory) {
+    namespace fs = boost::filesystem;
+    std::string directory = configuredDirectory;
+    if (directory.empty()) {
+        if (qv::isError(primitive::privateTempDirectory(directory))) {
+            qv::ignoreError();
+            directory = fs::temp_directory_path().string();
+        }
+    }
+    fs::path path = fs::path(directory) / kFileNamePattern;
+    boost::system::error_code ec;
+    fs::path absolute = fs::absolute(path, fs::current_path(ec));
+    return (ec ? path : absolute).string();
+}
+
+GlobalLogger::GlobalLogger() {
+    const LoggerConfiguration defaults;
+    const LoggerConfiguration& config = gLoggerConfig ? *gLoggerConfig : defaults;
+    init(config.obfuscated, logFilePath(config.directory), config.maxsize);
+    setSeverityFilter(config.severityFilter());
+}
+
+GlobalLogger::~GlobalLogger() {
+    logging::core::get()->flush();
+}
+
+} // namespace lgr

@@ -1,0 +1,126 @@
+#include "core/memory/memory_configuration.h"
+#include "core/memory/memory_manager.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/thread/future.hpp>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using mem::MemoryManager;
+
+// Records which releases ran, in order, and with what manager.
+struct Recorder {
+    std::mutex mutex;
+    std::vector<int> order;
+    std::atomic<int> withNullManager{0};
+
+    mem::ReleaseFunction release(int id) {
+        return [this, id](const mem::MemoryManagerSPtr& manager) {
+            std::lock_guard<std::mutex> lock(mutex);
+            order.push_back(id);
+            if (!manager)
+                ++withNullManager;
+        };
+    }
+    size_t count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return order.size();
+    }
+};
+
+class MemoryManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mem::gMemoryConfig = boost::make_shared<mem::MemoryConfiguration>();
+        pool = boost::make_shared<tpool::ThreadPool>(2, 2);
+        manager = boost::make_shared<MemoryManager>(pool);
+    }
+    void TearDown() override {
+        manager.reset();
+        pool->finish();
+        mem::gMemoryConfig.reset();
+    }
+
+    tpool::ThreadPoolSPtr pool;
+    mem::MemoryManagerSPtr manager;
+    Recorder recorder;
+};
+
+TEST_F(MemoryManagerTest, SmallQueueWaitsForAnExplicitBatch) {
+    // Sixteen or fewer pending releases start no batch.
+    for (int i = 0; i < 3; ++i)
+        manager->queue(recorder.release(i));
+    EXPECT_EQ(3u, manager->pendingCount());
+    EXPECT_EQ(qv::ok, manager->free(5));
+    EXPECT_EQ(0u, recorder.count());
+    EXPECT_EQ(qv::ok, manager->free(1));
+    EXPECT_EQ((std::vector<int>{0, 1}), recorder.order);
+    EXPECT_EQ(1u, manager->pendingCount());
+}
+
+TEST_F(MemoryManagerTest, LongQueueRunsAtOnceAndBatchesDrainIt) {
+    boost::promise<void> gate;
+    boost::shared_future<void> opened = gate.get_future().share();
+    std::atomic<bool> firstRunning{false};
+    // The first release blocks the batch, so the queue can fill up.
+    manager->queue([&, opened](const mem::MemoryManagerSPtr& m) {
+        firstRunning = true;
+        opened.wait();
+        recorder.release(0)(m);
+    });
+    int id = 1;
+    while (!firstRunning || manager->pendingCount() < MemoryManager::kRunAtOnce) {
+        if (manager->pendingCount() < MemoryManager::kRunAtOnce)
+            manager->queue(recorder.release(id++));
+    }
+    EXPECT_EQ(0, recorder.withNullManager.load());
+    manager->queue(recorder.release(1000));
+    EXPECT_EQ(1, recorder.withNullManager.load()) << "the 65th release runs at once";
+    EXPECT_EQ(MemoryManager::kRunAtOnce, manager->pendingCount());
+
+    gate.set_value();
+    // Batches take everything queued meanwhile; a later release triggers another.
+    while (manager->pendingCount() > 0) {
+        boost::this_thread::yield();
+    }
+    EXPECT_EQ(static_cast<size_t>(id + 1), recorder.count());
+    EXPECT_EQ(1, recorder.withNullManager.load());
+}
+
+TEST_F(MemoryManagerTest, CancelDropsEverythingUnlessProfiling) {
+    for (int i = 0; i < 5; ++i)
+        manager->queue(recorder.release(i));
+    manager->cancel();
+    EXPECT_TRUE(manager->isCanceled());
+    EXPECT_EQ(0u, manager->pendingCount());
+    manager->queue(recorder.release(99));
+    EXPECT_EQ(0u, recorder.count());
+
+    mem::gMemoryConfig->profiling = true;
+    manager->queue(recorder.release(100));
+    EXPECT_EQ((std::vector<int>{100}), recorder.order);
+    EXPECT_EQ(1, recorder.withNullManager.load());
+}
+
+TEST_F(MemoryManagerTest, FinishFreesEverythingOnlyWhenProfiling) {
+    struct Row { bool profiling; size_t ran; } rows[] = {{false, 0}, {true, 4}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.profiling);
+        Recorder local;
+        auto m = boost::make_shared<MemoryManager>(pool);
+        mem::gMemoryConfig->profiling = row.profiling;
+        for (int i = 0; i < 4; ++i)
+            m->queue(local.release(i));
+        m->finish();
+        EXPECT_EQ(row.ran, local.count());
+        EXPECT_EQ(0, local.withNullManager.load()) << "a batch passes the manager itself";
+        EXPECT_TRUE(m->isCanceled());
+    }
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "core/thread_pool/thread_pool.h"
+
+#include "core/logger/logger.h"
+
+#include <boost/bind/bind.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <chrono>
+
+namespace tpool {
+
+namespace {
+const auto kIdleRetirement = std::chrono::microseconds(2000000);
+const boost::posix_time::seconds kJoinWindow(5);
+} // namespace
+
+ThreadPool::ThreadPool(int maxThreads, int minThreads) : maxThreads(maxThreads), minThreads(minThreads) {}
+
+ThreadPool::~ThreadPool() { join(); }
+
+void ThreadPool::startWorkerLocked() {
+    ++startingCount_;
+    try {
+        boost::thread worker(boost::bind(&ThreadPool::exec_loop, shared_from_this()));
+        worker.detach();
+    } catch (...) {
+        // The system refused a thread: keep the counts true so join does not wait in vain.
+        --startingCount_;
+        throw;
+    }
+}
+
+Future ThreadPool::schedule(const boost::function<qv::ECode()>& task) {
+    boost::shared_ptr<ThreadPool> self = shared_from_this();
+    boost::unique_lock<boost::mutex> lock(mutex);
+    if (startingCount_ + runningCount_ < maxThreads)
+        startWorkerLocked();
+    TaskSPtr packaged = boost::make_shared<Task>(boost::bind(&ThreadPool::errorHandler, self, task));
+    packaged->set_wait_callback(boost::bind(&ThreadPool::wait_callback, self));
+    tasks.push_back(packaged);
+    condition.notify_all();
+    return packaged->get_future();
+}
+
+ErrorSPtr ThreadPool::errorHandler(const boost::shared_ptr<ThreadPool>&, const boost::function<qv::ECode()>& task) {
+    (void)task();
+    return qv::getError();
+}
+
+void ThreadPool::wait_callback() {
+    boost::unique_lock<boost::mutex> lock(mutex);
+    if (startingCount_ + idleCount_ < minThreads)
+        startWorkerLocked();
+}
+
+void ThreadPool::exec_loop() {
+    boost::unique_lock<boost::mutex> lock(mutex);
+    --startingCount_;
+    ++runningCount_;
+    auto lastTaken = std::chrono::steady_clock::now();
+    for (;;) {
+        while (!tasks.empty()) {
+            lastTaken = std::chrono::steady_clock::now();
+            TaskSPtr task = tasks.front();
+            tasks.pop_front();
+            lock.unlock();
+            (*task)();
+            task.reset();
+            lock.lock();
+        }
+        if (finished)
+            break;
+        // Retire when the pool is at its limits and this worker has idled long enough.
+        if (runningCount_ >= maxThreads && idleCount_ >= minThreads &&
+            std::chrono::steady_clock::now() - lastTaken > kIdleRetirement)
+            break;
+        ++idleCount_;
+        condition.wait(lock);
+        --idleCount_;
+    }
+    --runningCount_;
+    condition.notify_all();
+}
+
+void ThreadPool::join() {
+    boost::unique_lock<boost::mutex> lock(mutex);
+    condition.notify_all();
+    while (startingCount_ > 0 || runningCount_ > 0) {
+        if (!condition.timed_wait(lock, boost::get_system_time() + kJoinWindow)) {
+            LGR_LOG(lgr::Critical) << "one or more threads timed out";
+            return;
+        }
+    }
+}
+
+void ThreadPool::finish() {
+    {
+        boost::unique_lock<boost::mutex> lock(mutex);
+        finished = true;
+    }
+    join();
+}
+
+int ThreadPool::startingCount() const {
+    boost::unique_lock<boost::mutex> lock(mutex);
+    return startingCount_;
+}
+
+int ThreadPool::runningCount() const {
+    boost::unique_lock<boost::mutex> lock(mutex);
+    return runningCount_;
+}
+
+int ThreadPool::idleCount() const {
+    boost::unique_lock<boost::mutex> lock(mutex);
+    return idleCount_;
+}
+
+qv::ECode waitForReport(Future& future) {
+    ErrorSPtr report = future.get();
+    if (qv::isError(report)) {
+        qv::setError(*report);
+        QV_CONTEXT(nullptr);
+        return report->code();
+    }
+    return qv::ok;
+}
+
+} // namespace tpool
