@@ -6,12 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 #include <vector>
 
 namespace {
 
 using mem::MemoryManager;
+
+template <class F>
+bool eventually(F condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // Records which releases ran, in order, and with what manager.
 struct Recorder {
@@ -73,11 +86,14 @@ TEST_F(MemoryManagerTest, LongQueueRunsAtOnceAndBatchesDrainIt) {
         opened.wait();
         recorder.release(0)(m);
     });
+    // The batch starts once more than sixteen are pending and the start-up task has run.
+    ASSERT_TRUE(eventually([&] { return pool->idleCount() >= 1; }));
     int id = 1;
-    while (!firstRunning || manager->pendingCount() < MemoryManager::kRunAtOnce) {
-        if (manager->pendingCount() < MemoryManager::kRunAtOnce)
-            manager->queue(recorder.release(id++));
-    }
+    while (id <= 17)
+        manager->queue(recorder.release(id++));
+    ASSERT_TRUE(eventually([&] { return firstRunning.load(); }));
+    while (manager->pendingCount() < MemoryManager::kRunAtOnce)
+        manager->queue(recorder.release(id++));
     EXPECT_EQ(0, recorder.withNullManager.load());
     manager->queue(recorder.release(1000));
     EXPECT_EQ(1, recorder.withNullManager.load()) << "the 65th release runs at once";
@@ -85,9 +101,7 @@ TEST_F(MemoryManagerTest, LongQueueRunsAtOnceAndBatchesDrainIt) {
 
     gate.set_value();
     // Batches take everything queued meanwhile; a later release triggers another.
-    while (manager->pendingCount() > 0) {
-        boost::this_thread::yield();
-    }
+    ASSERT_TRUE(eventually([&] { return manager->pendingCount() == 0; }));
     EXPECT_EQ(static_cast<size_t>(id + 1), recorder.count());
     EXPECT_EQ(1, recorder.withNullManager.load());
 }
