@@ -389,6 +389,7 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     if (!file)
         return QV_FAIL(qv::null, nullptr);
     Impl& impl = *mImpl;
+    std::lock_guard<std::mutex> lock(impl.mutex);
     if (impl.isOpen()) {
         const std::string message = "The reader already holds an archive: filename = " + impl.fileName;
         return QV_FAIL(qv::alreadyExists, message.c_str());
@@ -494,6 +495,7 @@ qv::ECode ZipArchiveReader::uncompress(const ZipPathSPtr& path, std::string& byt
 
 qv::ECode ZipArchiveReader::close() {
     Impl& impl = *mImpl;
+    std::lock_guard<std::mutex> lock(impl.mutex);
     if (!impl.isOpen())
         return qv::ok;
     impl.stream.error = 0;

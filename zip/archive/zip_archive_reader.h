@@ -57,7 +57,7 @@ public:
     // Opens the archive. 108 "The file either doesn't exist or is not valid"
     // when it cannot be opened or is no archive, 108 when it is not a regular
     // file (a folder, a FIFO, a device is never read), 101 when this reader
-    // already holds an archive. Not locked: open before sharing.
+    // already holds an archive.
     [[nodiscard]] qv::ECode open(const primitive::LocalPathSPtr& file);
 
     // The file entries sorted by path bytes; folders are skipped. The whole

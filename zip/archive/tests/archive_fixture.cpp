@@ -64,7 +64,7 @@ void writeCrafted(const std::string& path, const std::vector<CraftedEntry>& entr
         zip_fileinfo info;
         std::memset(&info, 0, sizeof info);
         info.tmz_date.tm_year = 2012;
-        info.tmz_date.tm_mon = 5;
+        info.tmz_date.tm_mon = e.month;
         info.tmz_date.tm_mday = 24;
         info.tmz_date.tm_hour = 19;
         info.tmz_date.tm_min = 45;

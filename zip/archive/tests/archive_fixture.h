@@ -31,6 +31,7 @@ struct CraftedEntry {
     bool raw = false;             // content is written as is, with the values below
     std::uint64_t declaredSize = 0;
     std::uint32_t declaredCrc = 0;
+    unsigned month = 5;           // stored month, 0 for January
 };
 void writeCrafted(const std::string& path, const std::vector<CraftedEntry>& entries);
 

@@ -54,13 +54,16 @@ TEST_F(ZipArchiveReaderTest, ListsFileEntriesSortedByBytesAndSkipsFolders) {
                          {"a/", ""},
                          {"a", "", true},
                          {"\xc3\xa9t\xc3\xa9.txt", "summer"},
-                         {"A", "upper"}});
+                         {"A", "upper"},
+                         {"z-no-date", "x", false, false, 0, 0, 14}});
 
     std::vector<zip::ZipArchiveReader::Files> files;
     ASSERT_EQ(qv::ok, reader.getZipFiles(files));
     // Upper case before lower case, a prefix before its extensions, bytes of
     // 0x80 and above after every ASCII name.
-    EXPECT_EQ((std::vector<std::string>{"/A", "/a", "/a/x", "/b", "/\xc3\xa9t\xc3\xa9.txt"}), pathsOf(files));
+    EXPECT_EQ((std::vector<std::string>{"/A", "/a", "/a/x", "/b", "/z-no-date", "/\xc3\xa9t\xc3\xa9.txt"}),
+              pathsOf(files));
+    EXPECT_TRUE(files[4].modified.is_not_a_date_time()) << "month 15 is kept as no date";
     const auto& x = files[2];
     EXPECT_EQ(ziptest::crcOf(big), x.crc);
     EXPECT_EQ(big.size(), x.uncompressedSize);
