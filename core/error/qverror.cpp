@@ -166,6 +166,20 @@ void resetError() { g_err.reset(); }
 
 void ignoreError() { g_err.reset(); }
 
+std::string withDetails(const std::string& text,
+                        std::initializer_list<std::pair<const char*, std::string>> details) {
+    std::string message = text;
+    bool first = true;
+    for (const auto& detail : details) {
+        message += first ? ": " : ", : ";
+        message += detail.first;
+        message += " = ";
+        message += detail.second;
+        first = false;
+    }
+    return message;
+}
+
 std::string describe(const Error& report) {
     std::string text = report.codeName();
     text += " (" + std::to_string(static_cast<int>(report.code())) + ")";

@@ -9,8 +9,10 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace qv {
 
@@ -44,6 +46,11 @@ ErrorSPtr getError(ECode code = ok);
 
 void resetError();
 void ignoreError();
+
+// A message with details: the text, then ": name = value" for the first
+// detail and ", : name = value" for each further one.
+std::string withDetails(const std::string& text,
+                        std::initializer_list<std::pair<const char*, std::string>> details);
 
 // The shared report with code 100; never changed.
 const ErrorSPtr& okError();

@@ -136,6 +136,13 @@ TEST_F(QvErrorTest, ReportCrossesThreadsAsACopy) {
     EXPECT_EQ(2u, countLines(report->locationStack()));
 }
 
+TEST_F(QvErrorTest, MessagesWithDetails) {
+    EXPECT_EQ("File not found: filename = /tmp/a", qv::withDetails("File not found", {{"filename", "/tmp/a"}}));
+    EXPECT_EQ("Dictionary merge was unable to pack object: descriptor = d, : key = k",
+              qv::withDetails("Dictionary merge was unable to pack object", {{"descriptor", "d"}, {"key", "k"}}));
+    EXPECT_EQ("plain", qv::withDetails("plain", {}));
+}
+
 TEST_F(QvErrorTest, DescribeForTheLog) {
     qv::Error report;
     report.set_code(qv::notFound);
