@@ -282,17 +282,38 @@ qv::ECode XmlNode::promoteNamespaces(xmlNode* node) {
     return qv::ok;
 }
 
+namespace {
+
+// The library's DOM-wrap cloning copies elements of a document; other
+// kinds of nodes, and nodes of no document, get its plain deep copy into
+// the target document (they carry their own declarations).
+qv::ECode copyInto(xmlNode* node, xmlDoc* doc, xmlNode* parent, xmlDOMWrapCtxt* context, xmlNode*& copy) {
+    if (node->type == XML_ELEMENT_NODE && node->doc) {
+        xmlNode* clone = nullptr;
+        const int result = xmlDOMWrapCloneNode(context, node->doc, node, &clone, doc, parent, 1, 0);
+        if (result < 0)
+            return QV_FAIL(qv::systemError, nullptr);
+        if (result > 0)
+            return QV_FAIL(qv::unexpected, nullptr);
+        if (!clone)
+            return QV_FAIL(qv::null, nullptr);
+        copy = clone;
+        return qv::ok;
+    }
+    xmlNode* clone = xmlDocCopyNode(node, doc, 1);
+    if (!clone)
+        return QV_FAIL(qv::null, nullptr);
+    copy = clone;
+    return qv::ok;
+}
+
+} // namespace
+
 qv::ECode XmlNode::cloneNode(xmlNode* node, xmlNode* parent, xmlNode*& copy, xmlDOMWrapCtxt* context) {
     if (!parent || !parent->doc || !node)
         return QV_FAIL(qv::null, nullptr);
     xmlNode* clone = nullptr;
-    const int result = xmlDOMWrapCloneNode(context, node->doc, node, &clone, parent->doc, parent, 1, 0);
-    if (result < 0)
-        return QV_FAIL(qv::systemError, nullptr);
-    if (result > 0)
-        return QV_FAIL(qv::unexpected, nullptr);
-    if (!clone)
-        return QV_FAIL(qv::null, nullptr);
+    QV_TRY(copyInto(node, parent->doc, parent, context, clone));
     // A text copy may be merged into a text node already there.
     xmlNode* added = xmlAddChild(parent, clone);
     if (!added) {
@@ -316,13 +337,14 @@ qv::ECode XmlNode::cloneNodeUnlinked(xmlNode* node, const XmlDocSPtr& doc, xmlNo
     if (!doc || !node)
         return QV_FAIL(qv::null, nullptr);
     xmlNode* clone = nullptr;
-    const int result = xmlDOMWrapCloneNode(context, node->doc, node, &clone, doc.get(), nullptr, 1, 0);
-    if (result < 0)
-        return QV_FAIL(qv::systemError, nullptr);
-    if (result > 0)
-        return QV_FAIL(qv::unexpected, nullptr);
-    if (!clone)
-        return QV_FAIL(qv::null, nullptr);
+    QV_TRY(copyInto(node, doc.get(), nullptr, context, clone));
+    // Declares on the copy what it uses, so that it stands on its own.
+    const qv::ECode code = detail::removeRedundantDeclarations(clone);
+    if (qv::isError(code)) {
+        xmlFreeNode(clone);
+        QV_CONTEXT(nullptr);
+        return code;
+    }
     copy = clone;
     return qv::ok;
 }
