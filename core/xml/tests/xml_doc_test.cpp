@@ -233,9 +233,14 @@ protected:
         pool = boost::make_shared<tpool::ThreadPool>(2, 2);
         manager = boost::make_shared<mem::MemoryManager>(pool);
     }
+    // The way the program shuts down: what is queued runs, the batches end,
+    // then the manager is finished (which also lets go of its last batch).
     void TearDown() override {
-        manager.reset();
+        if (!manager->isCanceled())
+            EXPECT_EQ(qv::ok, manager->free(0));
         pool->finish();
+        manager->finish();
+        manager.reset();
         mem::gMemoryConfig.reset();
     }
     tpool::ThreadPoolSPtr pool;
