@@ -115,6 +115,12 @@ TEST_F(XmlDocTest, HostileDocumentTypeDeclarationsAreRefusedWithoutReadingAnythi
         EXPECT_FALSE(doc);
         EXPECT_EQ(0, LoaderProbe::calls.load());
     }
+    // XInclude is never processed: the element stays an element.
+    LoaderProbe probe;
+    XmlDocSPtr doc = parse("<a xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"file://" +
+                           secret.string() + "\" parse=\"text\"/></a>");
+    EXPECT_EQ(std::string::npos, markup(root(doc)).find("SECRET"));
+    EXPECT_EQ(0, LoaderProbe::calls.load());
     fs::remove(secret);
 }
 
@@ -236,8 +242,9 @@ protected:
     // The way the program shuts down: what is queued runs, the batches end,
     // then the manager is finished (which also lets go of its last batch).
     void TearDown() override {
-        if (!manager->isCanceled())
+        if (!manager->isCanceled()) {
             EXPECT_EQ(qv::ok, manager->free(0));
+        }
         pool->finish();
         manager->finish();
         manager.reset();
