@@ -52,7 +52,7 @@ void Purifier::registerEmptyElement(const NamespaceName& prefix, const ElementNa
 }
 
 void Purifier::registerAttributeValue(const AttributeId& attribute) {
-    globalAttributeRules[attribute] = boost::none;
+    globalAttributeRules[attribute] = std::nullopt;
 }
 
 void Purifier::registerAttributeValue(const NamespaceName& prefix, const AttributeName& name) {
@@ -65,7 +65,7 @@ void Purifier::registerAttributeValue(const NamespaceName& prefix, const Attribu
 }
 
 void Purifier::registerAttributeValue(const ElementId& element, const AttributeId& attribute) {
-    elementAttributeRules[element][attribute] = boost::none;
+    elementAttributeRules[element][attribute] = std::nullopt;
 }
 
 void Purifier::registerAttributeValue(const NamespaceName& elementPrefix, const ElementName& elementName,

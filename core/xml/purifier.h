@@ -14,8 +14,7 @@
 #include "core/xml/primitive/namespace.h"
 #include "core/xml/xml_fwd.h"
 
-#include <boost/optional.hpp>
-
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,7 +57,7 @@ public:
 
 private:
     // Absent: remove whatever the value; present: remove only on this value.
-    typedef std::unordered_map<AttributeId, boost::optional<AttributeValue>> AttributeRules;
+    typedef std::unordered_map<AttributeId, std::optional<AttributeValue>> AttributeRules;
 
     [[nodiscard]] qv::ECode purifyXPath(xmlNode* node) const;
     static void purifyProperties(const AttributeRules& rules, xmlNode* element);

@@ -27,7 +27,7 @@ qv::ECode XmlAttribute::newAttribute(xmlNs* ns, const AttributeName& name, const
 }
 
 qv::ECode XmlAttribute::cloneAttribute(xmlAttr* source, xmlNode* element) {
-    if (!source || !element || !source->children || !source->children->content)
+    if (!source || !element || !source->children)
         return QV_FAIL(qv::null, nullptr);
     xmlNs* ns = source->ns;
     if (ns && lib::xmlSearchNs(element->doc, element, ns->prefix) != ns) {
@@ -46,7 +46,7 @@ qv::ECode XmlAttribute::cloneAttribute(xmlAttr* source, xmlNode* element) {
         if (!ns)
             return QV_FAIL(qv::null, nullptr);
     }
-    const xmlChar* value = source->children->content;
+    const xmlChar* value = detail::attributeValueText(source);
     if (!xmlNewNsProp(element, ns, source->name, value))
         return QV_FAIL(qv::null, nullptr);
     return qv::ok;

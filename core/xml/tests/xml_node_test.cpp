@@ -75,7 +75,7 @@ TEST_F(XmlNodeTest, NewAttributeAppendsAndNeverReplaces) {
 }
 
 TEST_F(XmlNodeTest, CloneAttributeNeverPointsIntoAnotherTree) {
-    XmlDocSPtr source = parse("<w:a xmlns:w=\"urn:w\" w:val=\"1\" plain=\"2\"><w:b/></w:a>");
+    XmlDocSPtr source = parse("<w:a xmlns:w=\"urn:w\" w:val=\"1\" plain=\"2\" w:e=\"\"><w:b/></w:a>");
     xmlNode* sourceRoot = root(source);
     // Same tree: the very declaration is used.
     xmlNode* b = sourceRoot->children;
@@ -87,7 +87,8 @@ TEST_F(XmlNodeTest, CloneAttributeNeverPointsIntoAnotherTree) {
     xmlNode* u = root(target)->children;
     ASSERT_EQ(qv::ok, XmlAttribute::cloneAttribute(sourceRoot->properties, u));
     ASSERT_EQ(qv::ok, XmlAttribute::cloneAttribute(sourceRoot->properties->next, u));
-    EXPECT_EQ("<u xmlns:w=\"urn:w\" w:val=\"1\" plain=\"2\"/>", markup(u));
+    ASSERT_EQ(qv::ok, XmlAttribute::cloneAttribute(sourceRoot->properties->next->next, u));
+    EXPECT_EQ("<u xmlns:w=\"urn:w\" w:val=\"1\" plain=\"2\" w:e=\"\"/>", markup(u));
     EXPECT_EQ(u->nsDef, u->properties->ns);
 
     EXPECT_EQ(qv::null, XmlAttribute::cloneAttribute(nullptr, u));
