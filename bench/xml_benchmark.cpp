@@ -81,10 +81,14 @@ xml::XmlDocSPtr parsed() {
     return doc;
 }
 
+// Parsing only; the release of the tree is measured by BM_FreeAtOnce.
 void BM_Parse(benchmark::State& state) {
     for (auto _ : state) {
         xml::XmlDocSPtr doc;
         benchmark::DoNotOptimize(xml::XmlDoc::parse("word/document.xml", part(), doc));
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * part().size());
 }
