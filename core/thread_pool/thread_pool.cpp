@@ -37,15 +37,19 @@ Future ThreadPool::schedule(const boost::function<qv::ECode()>& task) {
     boost::unique_lock<boost::mutex> lock(mutex);
     if (startingCount_ + runningCount_ < maxThreads)
         startWorkerLocked();
-    TaskSPtr packaged = boost::make_shared<Task>(boost::bind(&ThreadPool::errorHandler, self, task));
+    auto function = boost::make_shared<boost::function<qv::ECode()>>(task);
+    TaskSPtr packaged = boost::make_shared<Task>(boost::bind(&ThreadPool::errorHandler, self, function));
     packaged->set_wait_callback(boost::bind(&ThreadPool::wait_callback, self));
     tasks.push_back(packaged);
     condition.notify_all();
     return packaged->get_future();
 }
 
-ErrorSPtr ThreadPool::errorHandler(const boost::shared_ptr<ThreadPool>&, const boost::function<qv::ECode()>& task) {
-    (void)task();
+ErrorSPtr ThreadPool::errorHandler(const boost::shared_ptr<ThreadPool>&, const TaskFunctionSPtr& task) {
+    (void)(*task)();
+    // The future keeps this wrapper alive: drop what the task bound (an owner
+    // holding the task's own future would otherwise keep itself alive).
+    task->clear();
     return qv::getError();
 }
 

@@ -48,8 +48,8 @@ private:
     void exec_loop();
     void wait_callback();
     void startWorkerLocked();
-    static ErrorSPtr errorHandler(const boost::shared_ptr<ThreadPool>& pool,
-                                  const boost::function<qv::ECode()>& task);
+    typedef boost::shared_ptr<boost::function<qv::ECode()>> TaskFunctionSPtr;
+    static ErrorSPtr errorHandler(const boost::shared_ptr<ThreadPool>& pool, const TaskFunctionSPtr& task);
 
     const int maxThreads;
     const int minThreads;

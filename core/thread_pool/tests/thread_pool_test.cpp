@@ -1,6 +1,7 @@
 #include "core/thread_pool/thread_pool.h"
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 #include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
 
@@ -56,6 +57,17 @@ TEST(ThreadPool, ReportsTravelThroughTheFuture) {
     ASSERT_TRUE(installed);
     const std::string stack = installed->locationStack();
     EXPECT_EQ(1, std::count(stack.begin(), stack.end(), '\n'));
+    pool->finish();
+}
+
+TEST(ThreadPool, BoundStateIsReleasedOnceTheTaskRan) {
+    auto pool = boost::make_shared<ThreadPool>(1, 0);
+    auto state = boost::make_shared<int>(7);
+    boost::weak_ptr<int> watch = state;
+    tpool::Future future = pool->schedule([state] { return qv::ok; });
+    state.reset();
+    EXPECT_EQ(qv::ok, future.get()->code());
+    EXPECT_TRUE(watch.expired()) << "the future still holds the task's captures";
     pool->finish();
 }
 
