@@ -1,0 +1,37 @@
+#ifndef DOVETEL_ORVEK_CONFIGURATION_ORVEK_MERGE_CONFIGURATION_H
+#define DOVETEL_ORVEK_CONFIGURATION_ORVEK_MERGE_CONFIGURATION_H
+
+// The option group of the word-level text merge.
+
+#include "core/configuration/configuration.h"
+
+#include <cstdint>
+
+namespace orvek {
+
+class MergeConfiguration : public cfg::Configuration {
+public:
+    static const std::int32_t theOrderingKey = 10;
+
+    std::string name() const override { return "OrvekMerge"; }
+    boost::program_options::options_description commandLineOptions() const override;
+    boost::program_options::options_description configurationOptions() const override;
+
+    // Below this many blocks of changes, the allowed share of changes grows.
+    unsigned long maxLessChangesBonus = 10;
+    // Largest share of changed items, in percent, merged word by word.
+    unsigned long maxChangedPercentage = 50;
+    // Changes closer than this many unchanged items form one block.
+    unsigned long minSizeOfChangesHole = 4;
+
+    void addCommonOptions(boost::program_options::options_description& description) const;
+};
+
+typedef boost::shared_ptr<MergeConfiguration> MergeConfigurationSPtr;
+
+// Null until start-up level 5; holds the parsed values from level 7 on.
+extern MergeConfigurationSPtr gMergeConfig;
+
+} // namespace orvek
+
+#endif

@@ -1,0 +1,68 @@
+#include "orvek/object/binary.h"
+
+#include "core/error/qverror.h"
+#include "core/thread_pool/thread_pool.h"
+#include "orvek/system/global_thread_pool.h"
+
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/thread/lock_guard.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include <cassert>
+
+namespace orvek {
+
+Binary::Binary() : mutex_(boost::make_shared<boost::mutex>()) {}
+
+Binary::Binary(const Binary& other) : BinaryPartial(other), mutex_(other.mutex_) {
+    boost::lock_guard<boost::mutex> lock(*mutex_);
+    cache_ = other.cache_;
+}
+
+Binary::~Binary() = default;
+
+void Binary::presetData(const primitive::DataSPtr& data) {
+    boost::lock_guard<boost::mutex> lock(*mutex_);
+    cache_ = data;
+}
+
+TaskFuture Binary::async_obtainData(primitive::DataSPtr& data) const {
+    assert(gThreadPool && "the engine pool exists from start-up level 3 on");
+    return gThreadPool->schedule(boost::bind(&Binary::obtainData, shared_from_this(), boost::ref(data)));
+}
+
+qv::ECode Binary::isEqual(const BlobSPtr& other, bool& equal) const {
+    bool sameValue = false;
+    QV_TRY(Blob::isEqual(other, sameValue));
+    if (!sameValue) {
+        equal = false;
+        return qv::ok;
+    }
+    if (other.get() == this) {
+        equal = true;
+        return qv::ok;
+    }
+    // Same type, so the other one is a binary too.
+    const Binary& that = static_cast<const Binary&>(*other);
+    if (exist_size() && that.exist_size() && size() != that.size()) {
+        equal = false;
+        return qv::ok;
+    }
+
+    // Both fetches are awaited before anything is read or returned: each
+    // task writes into a local of this frame.
+    primitive::DataSPtr mine;
+    primitive::DataSPtr theirs;
+    TaskFuture mineFetched = async_obtainData(mine);
+    TaskFuture theirsFetched = that.async_obtainData(theirs);
+    TaskFuture* fetches[] = {&mineFetched, &theirsFetched};
+    QV_TRY(waitForAll(fetches, 2));
+
+    if (!mine || !theirs)
+        return QV_FAIL(qv::null, "a binary gave no bytes");
+    equal = mine == theirs || mine->bytes() == theirs->bytes();
+    return qv::ok;
+}
+
+} // namespace orvek

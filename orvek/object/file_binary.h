@@ -1,0 +1,27 @@
+#ifndef DOVETEL_ORVEK_OBJECT_FILE_BINARY_H
+#define DOVETEL_ORVEK_OBJECT_FILE_BINARY_H
+
+// A binary whose bytes are a local file, read whole on the first request
+// and cached: every later request, on any thread, gets the same data.
+
+#include "orvek/object/file_binary-partial.h"
+
+namespace orvek {
+
+class FileBinary : public FileBinaryPartial {
+public:
+    // 111 without a path; 114 when the file cannot be opened or read (the
+    // cache then stays empty and a later call tries again).
+    [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
+
+protected:
+    friend class FileBinaryPartial;
+    friend class FileBinaryPartial::Builder;
+
+    FileBinary() = default;
+    FileBinary(const FileBinary&) = default;
+};
+
+} // namespace orvek
+
+#endif

@@ -1,0 +1,89 @@
+#include "orvek/object/object-partial.h"
+
+#include "orvek/object/object.h"
+#include "orvek/object/object_factory.h"
+
+#include <cassert>
+
+namespace orvek {
+
+const char ObjectPartial::inprocName[] = "orvek.object.Object";
+
+Object* ObjectPartial::clone(const Object& from) { return new Object(from); }
+
+ObjectSPtr ObjectPartial::shared_from_this() {
+    return boost::static_pointer_cast<Object>(boost::enable_shared_from_this<ObjectPartial>::shared_from_this());
+}
+
+boost::shared_ptr<const Object> ObjectPartial::shared_from_this() const {
+    return boost::static_pointer_cast<const Object>(
+        boost::enable_shared_from_this<ObjectPartial>::shared_from_this());
+}
+
+ObjectPartial::Builder::Builder() : object_(new Object()) {}
+
+ObjectPartial::Builder::Builder(const Object& from) : object_(ObjectFactory::cloneObject(from)) {}
+
+ObjectPartial::Builder::Builder(Object* adopt) : object_(adopt) {}
+
+ObjectPartial::Builder::~Builder() { delete object_; }
+
+ObjectPartial::Builder& ObjectPartial::Builder::set_source(const ESourceId& value) {
+    ObjectPartial* fields = object_;
+    fields->source_ = value;
+    fields->hasBits_ |= bitmask_source;
+    return *this;
+}
+
+ObjectPartial::Builder& ObjectPartial::Builder::clear_source() {
+    ObjectPartial* fields = object_;
+    fields->source_ = ESourceId();
+    fields->hasBits_ &= ~bitmask_source;
+    return *this;
+}
+
+ObjectPartial::Builder& ObjectPartial::Builder::set_descriptor(const DescriptorSPtr& value) {
+    ObjectPartial* fields = object_;
+    fields->descriptor_ = value;
+    fields->hasBits_ |= bitmask_descriptor;
+    return *this;
+}
+
+ObjectPartial::Builder& ObjectPartial::Builder::clear_descriptor() {
+    ObjectPartial* fields = object_;
+    fields->descriptor_.reset();
+    fields->hasBits_ &= ~bitmask_descriptor;
+    return *this;
+}
+
+ObjectPartial::Builder& ObjectPartial::Builder::set_metaData(const ObjectSPtr& value) {
+    ObjectPartial* fields = object_;
+    fields->metaData_ = value;
+    fields->hasBits_ |= bitmask_metaData;
+    return *this;
+}
+
+ObjectPartial::Builder& ObjectPartial::Builder::clear_metaData() {
+    ObjectPartial* fields = object_;
+    fields->metaData_.reset();
+    fields->hasBits_ &= ~bitmask_metaData;
+    return *this;
+}
+
+const Object& ObjectPartial::Builder::build() const {
+    assert(object_ && "the builder has handed its object out");
+    return *object_;
+}
+
+ObjectSPtr ObjectPartial::Builder::finalize() {
+    assert(object_ && "a builder builds one object");
+    ObjectSPtr handedOut(object_);
+    object_ = nullptr;
+    return handedOut;
+}
+
+// Registration of the root type.
+[[maybe_unused]] bool g_init_Object =
+    ObjectFactory::registerCloneFunction(ObjectPartial::staticInprocId(), &ObjectPartial::clone);
+
+} // namespace orvek

@@ -1,0 +1,33 @@
+#ifndef DOVETEL_ORVEK_SYSTEM_TESTS_ENGINE_ENVIRONMENT_H
+#define DOVETEL_ORVEK_SYSTEM_TESTS_ENGINE_ENVIRONMENT_H
+
+// Runs the program's start-up once per test binary (engine pool, option
+// groups, logger, memory manager) and its shut-down after the last test.
+
+#include "core/global/global_object_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvek_test {
+
+class EngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static const char* argv[] = {"orvek-test", nullptr};
+        manager_ = std::make_unique<glb::GlobalObjectManager>(1, argv);
+        ASSERT_EQ(qv::ok, manager_->startupResult());
+    }
+    void TearDown() override { manager_.reset(); }
+
+private:
+    std::unique_ptr<glb::GlobalObjectManager> manager_;
+};
+
+inline ::testing::Environment* const gEngineEnvironment =
+    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+} // namespace orvek_test
+
+#endif
