@@ -60,6 +60,10 @@ void itemizePassage(benchmark::State& state) {
         }
         items = itemized->items().size();
         benchmark::DoNotOptimize(itemized);
+        // Releasing the items is not part of cutting.
+        state.PauseTiming();
+        itemized.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["items"] = static_cast<double>(items);

@@ -103,11 +103,7 @@ qv::ECode TextParagraph::itemize(const EGrammarPart& part, std::vector<TextItemS
             consistent = false;
             break;
         }
-        items.push_back(TextSegmentPartial::Builder()
-                            .set_paragraph(self)
-                            .set_start(static_cast<std::size_t>(start))
-                            .set_end(static_cast<std::size_t>(end))
-                            .finalize());
+        items.push_back(TextSegment::make(self, static_cast<std::size_t>(start), static_cast<std::size_t>(end)));
     }
     if (!consistent || static_cast<std::size_t>(start) != bytes.size()) {
         items.resize(itemsBefore);
