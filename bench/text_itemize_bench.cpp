@@ -1,6 +1,6 @@
 // Throughput of cutting text into word items: a 5 MB passage, either as
 // many short paragraphs (as documents have them) or as one paragraph.
-// Run: build/orvek/text/orvek_text_bench (bytes_per_second is the figure).
+// Run: build/bench/text_itemize_bench (bytes_per_second is the figure).
 
 #include "core/error/qverror.h"
 #include "orvek/text/grammar_part.h"
