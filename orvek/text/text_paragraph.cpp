@@ -50,8 +50,7 @@ namespace {
 // closes the UText and points the cached iterator at an empty text again.
 class IteratorText {
 public:
-    IteratorText(icu::BreakIterator& iterator, const std::string& text, UErrorCode& status)
-        : iterator_(iterator) {
+    IteratorText(icu::BreakIterator& iterator, const std::string& text, UErrorCode& status) : iterator_(iterator) {
         utext_openUTF8(&text_, text.data(), static_cast<std::int64_t>(text.size()), &status);
         if (U_SUCCESS(status))
             iterator_.setText(&text_, status);
