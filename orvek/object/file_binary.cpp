@@ -50,15 +50,21 @@ void preferLargePages(std::string& bytes) {
 #endif
 }
 
-// Reads the whole file into `bytes`, sized to the file's length first.
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+enum class ReadResult { ok, failed, notRegular };
+
+// Reads the whole file into `bytes`, sized to the file's length first. Only
+// regular files are read: opening does not wait on a FIFO, and a device such
+// as /dev/zero is never read.
+ReadResult readWholeFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return ReadResult::failed;
     FileCloser closer(fd);
     struct stat status;
     if (::fstat(fd, &status) != 0)
-        return false;
+        return ReadResult::failed;
+    if (!S_ISREG(status.st_mode))
+        return ReadResult::notRegular;
     const std::size_t expected = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
     bytes.reserve(expected);
     preferLargePages(bytes);
@@ -81,14 +87,14 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return ReadResult::failed;
         }
         if (got == 0)
             break;
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
-    return true;
+    return ReadResult::ok;
 }
 
 } // namespace
@@ -100,8 +106,16 @@ qv::ECode FileBinary::obtainData(primitive::DataSPtr& data) const {
     primitive::DataSPtr& cache = cachedData();
     if (!cache) {
         primitive::Data::Builder builder;
-        if (!readWholeFile(path()->value(), *builder.mutable_bytes()))
-            return QV_FAIL(qv::systemError, nullptr);
+        switch (readWholeFile(path()->value(), *builder.mutable_bytes())) {
+        case ReadResult::ok:
+            break;
+        case ReadResult::notRegular:
+            return QV_FAIL(qv::inaccessible,
+                           qv::withDetails("The file is not a regular file", {{"filename", path()->value()}}).c_str());
+        case ReadResult::failed:
+            return QV_FAIL(qv::systemError,
+                           qv::withDetails("The file cannot be read", {{"filename", path()->value()}}).c_str());
+        }
         cache = builder.finalize();
     }
     if (!cache)

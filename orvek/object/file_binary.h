@@ -10,7 +10,8 @@ namespace orvek {
 
 class FileBinary : public FileBinaryPartial {
 public:
-    // 111 without a path; 114 when the file cannot be opened or read (the
+    // 111 without a path; 108 when the path is not a regular file (a folder,
+    // a FIFO, a device: never read); 114 when the file cannot be opened or read (the
     // cache then stays empty and a later call tries again).
     [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
 

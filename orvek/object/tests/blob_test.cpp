@@ -10,6 +10,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -144,6 +146,27 @@ TEST(FileBinary, ReadsTheFileOnceAndServesEveryLaterRequestFromTheCache) {
     EXPECT_EQ(seen[0], later);
 }
 
+// Only regular files are read: a folder, a FIFO or a device is refused at
+// once, without blocking on the FIFO or reading the device forever.
+TEST(FileBinary, RefusesWhatIsNotARegularFile) {
+    const std::string fifo = ::testing::TempDir() + "orvek_blob_test_fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string folder = ::testing::TempDir() + "orvek_blob_test_folder";
+    ::mkdir(folder.c_str(), 0700);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder}) {
+        SCOPED_TRACE(path);
+        primitive::DataSPtr data;
+        EXPECT_EQ(qv::inaccessible, fileBinary(path)->obtainData(data));
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ("The file is not a regular file: filename = " + path, report->messageStack());
+        EXPECT_FALSE(data);
+    }
+    std::remove(fifo.c_str());
+    ::rmdir(folder.c_str());
+}
+
 TEST(FileBinary, FailuresLeaveTheCacheEmpty) {
     primitive::DataSPtr data;
     EXPECT_EQ(qv::null, orvek::FileBinaryPartial::Builder().finalize()->obtainData(data));
@@ -161,10 +184,6 @@ TEST(FileBinary, FailuresLeaveTheCacheEmpty) {
     ASSERT_TRUE(data);
     EXPECT_EQ("now", data->bytes());
     std::remove(path.c_str());
-
-    // A directory cannot be read as a file.
-    EXPECT_EQ(qv::systemError, fileBinary(::testing::TempDir())->obtainData(data));
-    EXPECT_TRUE(qv::handleError());
 }
 
 TEST(FileBinary, PresetDataIsNeverFetched) {
