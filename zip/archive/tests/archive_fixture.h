@@ -1,0 +1,72 @@
+#ifndef DOVETEL_ZIP_ARCHIVE_TESTS_ARCHIVE_FIXTURE_H
+#define DOVETEL_ZIP_ARCHIVE_TESTS_ARCHIVE_FIXTURE_H
+
+// Scratch folders, crafted archives and error checks for the archive tests.
+
+#include "core/error/object/error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ziptest {
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+// Bytes that deflate hardly at all, the same for the same seed.
+std::string noise(std::size_t size, std::uint32_t seed);
+// Raw deflate data (no zlib header) of the bytes.
+std::string rawDeflate(const std::string& bytes);
+std::uint32_t crcOf(const std::string& bytes);
+
+// One entry of an archive written straight through the zip library, so that
+// tests can store what our writer refuses or lie about sizes and checksums.
+struct CraftedEntry {
+    std::string name;
+    std::string content;          // deflated by the library unless raw
+    bool stored = false;          // method 0 instead of deflate
+    bool raw = false;             // content is written as is, with the values below
+    std::uint64_t declaredSize = 0;
+    std::uint32_t declaredCrc = 0;
+    unsigned month = 5;           // stored month, 0 for January
+};
+void writeCrafted(const std::string& path, const std::vector<CraftedEntry>& entries);
+
+// Sets a 16-bit field of every local and central header: the offsets are
+// those of the local header; the central header's are two bytes further.
+void patchHeaders(std::string& archive, std::size_t localOffset, std::uint16_t value);
+const std::size_t kFlagOffset = 6;
+const std::size_t kMethodOffset = 8;
+// Replaces every occurrence of from (same length) in the bytes.
+void replaceAll(std::string& bytes, const std::string& from, const std::string& to);
+
+// Stored names in archive order, read straight through the zip library.
+std::vector<std::string> storedNames(const std::string& path);
+
+// Folder of the third-party test archives, or empty when absent.
+std::string corpusDir();
+
+// Expects a failure with the code, a pending report with that code, and a
+// message stack holding every fragment; takes the report off the thread.
+void expectFailure(qv::ECode expected, qv::ECode actual, const std::vector<std::string>& fragments = {});
+
+// A fresh scratch folder that is also the system temporary folder.
+class ScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string scratchPath(const std::string& name) const { return scratch_ + "/" + name; }
+
+    std::string scratch_;
+
+private:
+    std::string oldTmpdir_;
+    bool hadTmpdir_ = false;
+};
+
+} // namespace ziptest
+
+#endif

@@ -1,0 +1,389 @@
+#include "zip/archive/zip_archive_reader.h"
+
+#include "core/error/qverror.h"
+#include "core/logger/file_logger.h"
+#include "zip/archive/tests/archive_fixture.h"
+#include "zip/archive/zerror.h"
+#include "zip/archive/zip_archive_writer.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/filesystem.hpp>
+#include <boost/log/core/core.hpp>
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using ziptest::CraftedEntry;
+using ziptest::expectFailure;
+
+zip::ZipPathSPtr zpath(const std::string& text) { return zip::ZipPathFactory::create(text); }
+
+primitive::LocalPathSPtr lpath(const std::string& text) { return primitive::LocalPathFactory::create(text); }
+
+std::vector<std::string> pathsOf(const std::vector<zip::ZipArchiveReader::Files>& files) {
+    std::vector<std::string> paths;
+    for (const auto& f : files)
+        paths.push_back(f.path->value());
+    return paths;
+}
+
+class ZipArchiveReaderTest : public ziptest::ScratchTest {
+protected:
+    // Writes the entries straight through the zip library and opens them.
+    void openCrafted(zip::ZipArchiveReader& reader, const std::vector<CraftedEntry>& entries) {
+        const std::string path = scratchPath("crafted.zip");
+        ziptest::writeCrafted(path, entries);
+        ASSERT_EQ(qv::ok, reader.open(lpath(path)));
+    }
+};
+
+TEST_F(ZipArchiveReaderTest, ListsFileEntriesSortedByBytesAndSkipsFolders) {
+    const std::string big = ziptest::noise(200000, 7);
+    zip::ZipArchiveReader reader;
+    openCrafted(reader, {{"b", "bee"},
+                         {"a/x", big},
+                         {"a/", ""},
+                         {"a", "", true},
+                         {"\xc3\xa9t\xc3\xa9.txt", "summer"},
+                         {"A", "upper"},
+                         {"z-no-date", "x", false, false, 0, 0, 14}});
+
+    std::vector<zip::ZipArchiveReader::Files> files;
+    ASSERT_EQ(qv::ok, reader.getZipFiles(files));
+    // Upper case before lower case, a prefix before its extensions, bytes of
+    // 0x80 and above after every ASCII name.
+    EXPECT_EQ((std::vector<std::string>{"/A", "/a", "/a/x", "/b", "/z-no-date", "/\xc3\xa9t\xc3\xa9.txt"}),
+              pathsOf(files));
+    EXPECT_TRUE(files[4].modified.is_not_a_date_time()) << "month 15 is kept as no date";
+    const auto& x = files[2];
+    EXPECT_EQ(ziptest::crcOf(big), x.crc);
+    EXPECT_EQ(big.size(), x.uncompressedSize);
+    EXPECT_GT(x.compressedSize, 0u);
+    EXPECT_EQ(boost::posix_time::time_from_string("2012-06-24 19:45:10"), x.modified);
+
+    std::string bytes;
+    ASSERT_EQ(qv::ok, reader.uncompress(zpath("/a/x"), bytes)) << "larger than one read buffer";
+    EXPECT_EQ(big, bytes);
+    ASSERT_EQ(qv::ok, reader.uncompress(zpath("/a"), bytes)) << "an empty stored entry";
+    EXPECT_EQ("", bytes);
+    ASSERT_EQ(qv::ok, reader.uncompress(zpath("/\xc3\xa9t\xc3\xa9.txt"), bytes));
+    EXPECT_EQ("summer", bytes);
+
+    // A second listing gives the same records.
+    std::vector<zip::ZipArchiveReader::Files> again{files.front()};
+    ASSERT_EQ(qv::ok, reader.getZipFiles(again));
+    EXPECT_EQ(pathsOf(files), pathsOf(again));
+    EXPECT_EQ(qv::ok, reader.close());
+}
+
+TEST_F(ZipArchiveReaderTest, ArchivesWithoutFileEntriesListEmpty) {
+    // Only folders.
+    {
+        zip::ZipArchiveReader reader;
+        openCrafted(reader, {{"a/", ""}, {"a/b/", ""}});
+        std::vector<zip::ZipArchiveReader::Files> files(1);
+        EXPECT_EQ(qv::ok, reader.getZipFiles(files));
+        EXPECT_TRUE(files.empty());
+    }
+    // No entry at all: only the end record, as the writer makes it.
+    {
+        const std::string path = scratchPath("empty.zip");
+        zip::ZipArchiveWriter writer;
+        ASSERT_EQ(qv::ok, writer.open(lpath(path)));
+        ASSERT_EQ(qv::ok, writer.close());
+        EXPECT_EQ(22u, ziptest::readFile(path).size());
+
+        zip::ZipArchiveReader reader;
+        ASSERT_EQ(qv::ok, reader.open(lpath(path)));
+        std::vector<zip::ZipArchiveReader::Files> files(1);
+        EXPECT_EQ(qv::ok, reader.getZipFiles(files));
+        EXPECT_TRUE(files.empty());
+        std::string bytes;
+        expectFailure(qv::endOf, reader.uncompress(zpath("/a"), bytes), {"No such entry in the archive: path = /a"});
+        EXPECT_EQ(qv::ok, reader.close());
+    }
+}
+
+TEST_F(ZipArchiveReaderTest, LocatesEntriesByExactPath) {
+    zip::ZipArchiveReader reader;
+    openCrafted(reader, {{"word/document.xml", "<w/>"}});
+    struct Row {
+        zip::ZipPathSPtr path;
+        qv::ECode code;
+        std::vector<std::string> message;
+    };
+    const Row rows[] = {
+        {zpath("/word/document.xml"), qv::ok, {}},
+        {zpath("/Word/document.xml"), qv::endOf,
+         {"zlib library returned an error -100", "No such entry in the archive: path = /Word/document.xml"}},
+        {zpath("/word/document.xml/"), qv::endOf, {}},
+        {zpath("word/document.xml"), qv::inaccessible, {}},
+        {zpath(""), qv::inaccessible, {}},
+        {zip::ZipPathSPtr(), qv::inaccessible, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path ? "\"" + row.path->value() + "\"" : "null");
+        std::string bytes = "stale";
+        const qv::ECode code = reader.uncompress(row.path, bytes);
+        if (row.code == qv::ok) {
+            EXPECT_EQ(qv::ok, code);
+            EXPECT_EQ("<w/>", bytes);
+            continue;
+        }
+        EXPECT_EQ("", bytes);
+        expectFailure(row.code, code, row.message);
+    }
+}
+
+TEST_F(ZipArchiveReaderTest, RefusesUnsafeOrDuplicateNames) {
+    struct Row {
+        std::vector<CraftedEntry> entries;
+        std::string named; // the entry as the message names it
+        std::string reason;
+    };
+    const Row rows[] = {
+        {{{"../evil", "x"}}, "../evil", "\"..\" segment"},
+        {{{"a/../../b", "x"}}, "a/../../b", "\"..\" segment"},
+        {{{"a/..", "x"}}, "a/..", "\"..\" segment"},
+        {{{"../", ""}}, "../", "\"..\" segment"}, // folders are checked too
+        {{{"/etc/passwd", "x"}}, "/etc/passwd", "absolute"},
+        {{{"a\\b", "x"}}, "a\\b", "backslash"},
+        {{{"te@t", "x"}}, "te\\x00t", "NUL byte"}, // '@' becomes a zero byte below
+        {{{"same", "1"}, {"other", "2"}, {"same", "3"}}, "same", "same entry name twice"},
+        {{{"dir/", ""}, {"dir/", ""}}, "dir/", "same entry name twice"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.named);
+        const std::string path = scratchPath("names.zip");
+        ziptest::writeCrafted(path, row.entries);
+        std::string archive = ziptest::readFile(path);
+        ziptest::replaceAll(archive, "te@t", std::string("te\0t", 4));
+        ziptest::writeFile(path, archive);
+
+        zip::ZipArchiveReader reader;
+        ASSERT_EQ(qv::ok, reader.open(lpath(path)));
+        std::vector<zip::ZipArchiveReader::Files> files;
+        expectFailure(qv::invalidDataFormat, reader.getZipFiles(files), {"name = " + row.named, row.reason});
+        EXPECT_TRUE(files.empty());
+        // Reading any entry is refused the same way.
+        std::string bytes;
+        expectFailure(qv::invalidDataFormat, reader.uncompress(zpath("/other"), bytes), {row.reason});
+    }
+
+    // Look-alikes of refused names are fine.
+    zip::ZipArchiveReader reader;
+    openCrafted(reader, {{"..a", "1"}, {"a..", "2"}, {"a/.../b", "3"}, {"./c", "4"}});
+    std::vector<zip::ZipArchiveReader::Files> files;
+    ASSERT_EQ(qv::ok, reader.getZipFiles(files));
+    EXPECT_EQ((std::vector<std::string>{"/..a", "/./c", "/a..", "/a/.../b"}), pathsOf(files));
+}
+
+TEST_F(ZipArchiveReaderTest, RefusesDamagedOrLyingEntries) {
+    const std::string text(5000, 'a');
+    const std::string deflated = ziptest::rawDeflate(text);
+    struct Row {
+        const char* name;
+        CraftedEntry entry;
+        qv::ECode code;
+        std::string message;
+        std::size_t localOffset = 0; // header field to patch, 0 for none
+        std::uint16_t value = 0;
+    };
+    const Row rows[] = {
+        {"stored CRC mismatch", {"e", "hello", true, true, 5, 0x12345678}, qv::deserializationFailed,
+         "CRC-32 does not match its content: path = /e, stored = 12345678"},
+        {"deflated CRC mismatch", {"e", deflated, false, true, text.size(), 1}, qv::deserializationFailed,
+         "CRC-32 does not match"},
+        {"declared size too small", {"e", deflated, false, true, 100, ziptest::crcOf(text.substr(0, 100))},
+         qv::invalidDataFormat, "inflates past its declared size: path = /e, declared size = 100"},
+        {"declared size too large", {"e", deflated, false, true, 6000, ziptest::crcOf(text)},
+         qv::invalidDataFormat, "shorter than its declared size: path = /e, declared size = 6000, size = 5000"},
+        {"stream cut short", {"e", deflated.substr(0, deflated.size() / 2), false, true, text.size(),
+                              ziptest::crcOf(text)},
+         qv::invalidDataFormat, "compressed data ends early: path = /e"},
+        {"not deflate data", {"e", std::string(64, '\xff'), false, true, 64, 0}, qv::invalidDataFormat,
+         "compressed data is damaged: path = /e, reason = "},
+        {"stored sizes disagree", {"e", "hello", true, true, 3, ziptest::crcOf("hel")}, qv::invalidDataFormat,
+         "stored entry's sizes disagree: path = /e, compressed size = 5, size = 3"},
+        {"encrypted", {"e", "hello", true}, qv::invalidDataFormat, "entry is encrypted: path = /e",
+         ziptest::kFlagOffset, 1},
+        {"LZMA", {"e", "hello", true}, qv::invalidDataFormat,
+         "unsupported compression method: path = /e, method = 14", ziptest::kMethodOffset, 14},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = scratchPath("damaged.zip");
+        ziptest::writeCrafted(path, {{"fine", "fine"}, row.entry});
+        if (row.localOffset != 0) {
+            std::string archive = ziptest::readFile(path);
+            ziptest::patchHeaders(archive, row.localOffset, row.value);
+            ziptest::writeFile(path, archive);
+        }
+        zip::ZipArchiveReader reader;
+        ASSERT_EQ(qv::ok, reader.open(lpath(path)));
+        std::string bytes = "stale";
+        expectFailure(row.code, reader.uncompress(zpath("/e"), bytes), {row.message, "Cannot read the entry: path = /e"});
+        EXPECT_EQ("", bytes) << "no partial content";
+        // The reader stays usable.
+        if (row.localOffset == 0) {
+            ASSERT_EQ(qv::ok, reader.uncompress(zpath("/fine"), bytes));
+            EXPECT_EQ("fine", bytes);
+        }
+    }
+}
+
+TEST_F(ZipArchiveReaderTest, CapsEntrySizeTotalAndEntryCount) {
+    const std::string kilo(1200, 'k');
+    zip::ZipArchiveReader reader;
+    openCrafted(reader, {{"a", kilo}, {"b", kilo}, {"c", kilo}, {"big", std::string(5000, 'b')}});
+    zip::ZipArchiveReader::Limits limits;
+    limits.maxEntrySize = 4000;
+    limits.maxTotalSize = 3000;
+    reader.setLimits(limits);
+    EXPECT_EQ(3000u, reader.limits().maxTotalSize);
+
+    std::string bytes;
+    expectFailure(qv::invalidDataFormat, reader.uncompress(zpath("/big"), bytes),
+                  {"larger than the limit: path = /big, size = 5000, limit = 4000"});
+    ASSERT_EQ(qv::ok, reader.uncompress(zpath("/a"), bytes));
+    ASSERT_EQ(qv::ok, reader.uncompress(zpath("/b"), bytes));
+    // 3 × 1200 bytes would pass the total, also when the same entry is asked again.
+    expectFailure(qv::invalidDataFormat, reader.uncompress(zpath("/a"), bytes),
+                  {"inflates to more than the limit: path = /a, limit = 3000"});
+
+    zip::ZipArchiveReader counted;
+    openCrafted(counted, {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    limits = zip::ZipArchiveReader::Limits();
+    limits.maxEntries = 2;
+    counted.setLimits(limits);
+    std::vector<zip::ZipArchiveReader::Files> files;
+    expectFailure(qv::invalidDataFormat, counted.getZipFiles(files),
+                  {"more entries than the limit", "limit = 2", "Cannot list the archive"});
+
+    EXPECT_EQ(std::uint64_t(1) << 30, zip::ZipArchiveReader::Limits().maxEntrySize);
+    EXPECT_EQ(std::uint64_t(4) << 30, zip::ZipArchiveReader::Limits().maxTotalSize);
+}
+
+TEST_F(ZipArchiveReaderTest, RefusesWhatIsNotARegularArchiveFile) {
+    const std::string folder = scratchPath("folder.zip");
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+    const std::string fifo = scratchPath("fifo.zip");
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string text = scratchPath("text.zip");
+    ziptest::writeFile(text, "just some text, no archive\n");
+    const std::string empty = scratchPath("empty-file.zip");
+    ziptest::writeFile(empty, "");
+    const std::string missing = scratchPath("missing.zip");
+
+    struct Row {
+        std::string path;
+        std::string message;
+    };
+    const std::string notRegular = "The file is not a regular file: filename = ";
+    const std::string notValid = "The file either doesn't exist or is not valid: filename = ";
+    std::vector<Row> rows = {
+        {folder, notRegular + folder}, {fifo, notRegular + fifo}, {text, notValid + text},
+        {empty, notValid + empty},     {missing, notValid + missing},
+    };
+    // Devices are never read: reading /dev/zero would not end.
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        if (::access(device, R_OK) == 0)
+            rows.push_back({device, notRegular + device});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        zip::ZipArchiveReader reader;
+        expectFailure(qv::inaccessible, reader.open(lpath(row.path)), {row.message});
+        std::vector<zip::ZipArchiveReader::Files> files;
+        expectFailure(qv::notInitialized, reader.getZipFiles(files), {"No archive is open"});
+        EXPECT_EQ(qv::ok, reader.close());
+    }
+}
+
+TEST_F(ZipArchiveReaderTest, OpensOnceAndClosesIdempotently) {
+    const std::string path = scratchPath("once.zip");
+    ziptest::writeCrafted(path, {{"a", "1"}});
+    zip::ZipArchiveReader reader;
+    std::string bytes;
+    expectFailure(qv::notInitialized, reader.uncompress(zpath("/a"), bytes), {"No archive is open"});
+    ASSERT_EQ(qv::ok, reader.open(lpath(path)));
+    expectFailure(qv::alreadyExists, reader.open(lpath(path)), {"already holds an archive: filename = " + path});
+    ASSERT_EQ(qv::ok, reader.uncompress(zpath("/a"), bytes));
+    EXPECT_EQ(qv::ok, reader.close());
+    EXPECT_EQ(qv::ok, reader.close());
+    expectFailure(qv::notInitialized, reader.uncompress(zpath("/a"), bytes));
+    // Reopened after close.
+    ASSERT_EQ(qv::ok, reader.open(lpath(path)));
+    ASSERT_EQ(qv::ok, reader.uncompress(zpath("/a"), bytes));
+    EXPECT_EQ("1", bytes);
+}
+
+TEST_F(ZipArchiveReaderTest, ThreadsShareOneReader) {
+    std::vector<CraftedEntry> entries;
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({"e" + std::to_string(i), ziptest::noise(70000 + i * 1000, i)});
+    zip::ZipArchiveReader reader;
+    openCrafted(reader, entries);
+
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                for (int i = 0; i < 8; ++i) {
+                    const int e = (i + t) % 8;
+                    std::string bytes;
+                    if (reader.uncompress(zpath("/e" + std::to_string(e)), bytes) != qv::ok ||
+                        bytes != entries[e].content)
+                        ++failures[t];
+                    std::vector<zip::ZipArchiveReader::Files> files;
+                    if (reader.getZipFiles(files) != qv::ok || files.size() != 8)
+                        ++failures[t];
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), failures);
+}
+
+TEST(ZipErrorTest, TranslatesLibraryResults) {
+    struct Row {
+        int zcode;
+        qv::ECode code;
+    };
+    const Row rows[] = {{-105, qv::deserializationFailed}, {-104, qv::unexpected}, {-103, qv::invalidDataFormat},
+                        {-102, qv::invalidArgument},       {-100, qv::endOf},      {-1, qv::unknown}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.zcode);
+        EXPECT_EQ(row.code, qv::translate_zcode(row.zcode));
+    }
+
+    // Any other value is logged once as a Warning.
+    const std::string dir = (boost::filesystem::temp_directory_path() /
+                             boost::filesystem::unique_path("dovetel-zerror-%%%%-%%%%")).string();
+    std::ostringstream console;
+    std::streambuf* saved = std::clog.rdbuf(console.rdbuf());
+    lgr::FileLogger::init(true, dir + "/dovetel_%02N.log", 0);
+    lgr::FileLogger::setSeverityFilter(lgr::Warning);
+    EXPECT_EQ(qv::unknown, qv::translate_zcode(-3));
+    EXPECT_EQ(qv::deserializationFailed, qv::translate_zcode(-105));
+    boost::log::core::get()->flush();
+    std::clog.rdbuf(saved);
+    boost::log::core::get()->remove_all_sinks();
+    boost::system::error_code ec;
+    boost::filesystem::remove_all(dir, ec);
+    EXPECT_EQ("|Warning|: unhandled zcode -3\n", console.str());
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#ifndef DOVETEL_ZIP_ARCHIVE_ZIP_ARCHIVE_READER_H
+#define DOVETEL_ZIP_ARCHIVE_ZIP_ARCHIVE_READER_H
+
+// Reads the file entries of an existing zip archive into memory, one entry
+// at a time. The archive is untrusted: entry names are checked, declared
+// sizes only bound what is inflated, and nothing is written to disk.
+
+#include "core/error/object/error.h"
+#include "core/primitive/system/local_path.h"
+#include "zip/object/zip_path.h"
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zip {
+
+class ZipArchiveReader;
+typedef boost::shared_ptr<ZipArchiveReader> ZipArchiveReaderSPtr;
+
+class ZipArchiveReader {
+public:
+    // One file entry of the archive.
+    struct Files {
+        ZipPathSPtr path;               // "/" and the stored name
+        std::uint64_t crc = 0;          // stored CRC-32
+        std::uint64_t compressedSize = 0;
+        std::uint64_t uncompressedSize = 0;
+        boost::posix_time::ptime modified; // stored local time; not_a_date_time when invalid
+    };
+
+    // Bounds on what one reader inflates; an entry or a total above them is
+    // refused with 403.
+    struct Limits {
+        std::uint64_t maxEntrySize = theDefaultMaxEntrySize;
+        std::uint64_t maxTotalSize = theDefaultMaxTotalSize; // over every uncompress call
+        std::uint64_t maxEntries = theDefaultMaxEntries;
+    };
+    static const std::uint64_t theDefaultMaxEntrySize = std::uint64_t(1) << 30;
+    static const std::uint64_t theDefaultMaxTotalSize = std::uint64_t(4) << 30;
+    static const std::uint64_t theDefaultMaxEntries = 1000000;
+
+    ZipArchiveReader();
+    ZipArchiveReader(const ZipArchiveReader&) = delete;
+    ZipArchiveReader& operator=(const ZipArchiveReader&) = delete;
+    // Closes a still open archive.
+    ~ZipArchiveReader();
+
+    // Set before the reader is shared.
+    void setLimits(const Limits& limits);
+    const Limits& limits() const;
+
+    // Opens the archive. 108 "The file either doesn't exist or is not valid"
+    // when it cannot be opened or is no archive, 108 when it is not a regular
+    // file (a folder, a FIFO, a device is never read), 101 when this reader
+    // already holds an archive.
+    [[nodiscard]] qv::ECode open(const primitive::LocalPathSPtr& file);
+
+    // The file entries sorted by path bytes; folders are skipped. The whole
+    // directory is checked first: 403 naming the entry for an empty,
+    // absolute, NUL, backslash, ".." or duplicate name.
+    [[nodiscard]] qv::ECode getZipFiles(std::vector<Files>& files);
+
+    // Replaces bytes with the inflated content of the entry at path ("/"
+    // first, case-sensitive). 108 for an empty path or one without a leading
+    // '/', 104 when there is no such entry, 403 for damaged data, an
+    // unsupported method, encryption or a size above the limits or unlike
+    // the declared one, 303 for a CRC-32 mismatch, 301 when memory runs out.
+    [[nodiscard]] qv::ECode uncompress(const ZipPathSPtr& path, std::string& bytes);
+
+    // Closes the archive; the handle is released whatever the outcome.
+    [[nodiscard]] qv::ECode close();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> mImpl;
+};
+
+// Orders records by path bytes, compared as unsigned; a prefix comes first.
+bool compareFiles(const ZipArchiveReader::Files& a, const ZipArchiveReader::Files& b);
+
+} // namespace zip
+
+#endif
