@@ -55,6 +55,7 @@ const std::unordered_map<Name, Tag>& wordTags() {
         {u"commentRangeEnd", Tag::commentRangeEnd},
         {u"hyperlink", Tag::hyperlink},
         {u"del", Tag::del},
+        {u"moveFrom", Tag::moveFrom},
         {u"fldChar", Tag::fldChar},
         {u"fldSimple", Tag::fldSimple},
         {u"instrText", Tag::instrText},
@@ -255,6 +256,7 @@ void PlainHandler::start(Tag tag, bool wordprocessing, const xercesc::Attributes
         return;
     switch (tag) {
     case Tag::del:
+    case Tag::moveFrom: // the text moved away from here reads at its new place
         ++mSuppress;
         break;
     case Tag::fldChar: {
@@ -346,7 +348,7 @@ void PlainHandler::end(Tag tag) {
     default:
         if (!mInParagraph)
             break;
-        if (tag == Tag::del) {
+        if (tag == Tag::del || tag == Tag::moveFrom) {
             unsuppress();
         } else if (tag == Tag::instrText) {
             if (!mFields.empty())

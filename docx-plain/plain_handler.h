@@ -34,6 +34,7 @@ enum class Tag {
     commentRangeEnd,
     hyperlink,
     del,
+    moveFrom,
     fldChar,
     fldSimple,
     instrText,

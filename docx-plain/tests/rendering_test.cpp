@@ -1,6 +1,6 @@
 #include "docx-plain/convertor.h"
 #include "docx-plain/plain_handler.h"
-#include "docx-plain/tests/sax_fixture.h"
+#include "docx-plain/tests/package_fixture.h"
 
 #include "core/error/qverror.h"
 
@@ -50,6 +50,10 @@ TEST(RenderingTest, MainDocumentParts) {
         {"deleted text is left out",
          "<w:p><w:ins><w:r><w:t>Hel</w:t></w:r></w:ins><w:del><w:r><w:delText>p</w:delText></w:r></w:del></w:p>",
          "Hel" + P + "\n"},
+        {"moved text reads at its new place only",
+         "<w:p><w:moveFrom><w:r><w:t>moved</w:t></w:r></w:moveFrom><w:r><w:t>stay</w:t></w:r></w:p>"
+         "<w:p><w:moveTo><w:r><w:t>moved</w:t></w:r></w:moveTo></w:p>",
+         "stay" + P + "\nmoved" + P + "\n"},
         {"old paragraph properties are left out",
          "<w:p><w:pPr><w:pPrChange><w:pPr><w:r><w:t>old</w:t></w:r></w:pPr></w:pPrChange></w:pPr><w:r><w:t>new</w:t></w:r></w:p>",
          "new" + P + "\n"},

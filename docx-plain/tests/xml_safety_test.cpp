@@ -1,5 +1,5 @@
 #include "docx-plain/convertor.h"
-#include "docx-plain/tests/sax_fixture.h"
+#include "docx-plain/tests/package_fixture.h"
 
 #include "core/error/qverror.h"
 

@@ -1,11 +1,13 @@
-#ifndef DOVETEL_DOCX_PLAIN_TESTS_SAX_FIXTURE_H
-#define DOVETEL_DOCX_PLAIN_TESTS_SAX_FIXTURE_H
+#ifndef DOVETEL_DOCX_PLAIN_TESTS_PACKAGE_FIXTURE_H
+#define DOVETEL_DOCX_PLAIN_TESTS_PACKAGE_FIXTURE_H
 
 #include "docx-plain/sax_library.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace docx {
 namespace test {
@@ -37,6 +39,23 @@ inline std::string document(const std::string& body, const std::string& prefix =
 inline std::string paragraph(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
 
 const std::string P = "\xC2\xB6";
+
+// A relationships part of (id, type ending, target) triples; the type is
+// the transitional relationship namespace followed by the ending. A target
+// beginning with "!" is external (the "!" removed).
+std::string relationships(const std::vector<std::vector<std::string> >& triples);
+
+// A part of one of the note kinds ("footnotes", "endnotes", "comments") or a
+// header or footer ("hdr", "ftr") holding the given content.
+std::string partXml(const std::string& root, const std::string& content);
+
+// Entry name and bytes.
+typedef std::vector<std::pair<std::string, std::string> > Parts;
+
+// Writes a word-processing package holding the parts; the content types,
+// the package relationships and the main document's relationships are
+// added unless given (an empty text leaves a part out). False on failure.
+bool writePackage(const std::string& path, const Parts& parts);
 
 } // namespace test
 } // namespace docx
