@@ -4,7 +4,7 @@
 // The diff of the whole program: dtl's O(NP) edit script, with this system's
 // numbering of edits and a work limit that no diff may pass.
 //
-//   orvek::Diff<std::string> diff(first, second);
+//   orvek::Diff<std::string> diff(first, second);  // as dtl::Diff<elem, sequence, comparator>
 //   QV_TRY(orvek::compose(diff));            // 117 at the work limit
 //   for (const auto& entry : diff.getSes()) ... entry.second.type ...
 //
@@ -82,8 +82,9 @@ private:
 
 // One diff of two sequences under Equal, a dtl-style comparator whose
 // impl(first, second) gets an element of the first sequence, then one of
-// the second. Composed once, by orvek::compose or orvek::async_compose.
-template <class Elem, class Equal = dtl::Compare<Elem>, class Sequence = std::vector<Elem> >
+// the second; the parameters are those of dtl::Diff. Composed once, by
+// orvek::compose or orvek::async_compose.
+template <class Elem, class Sequence = std::vector<Elem>, class Equal = dtl::Compare<Elem> >
 class Diff {
 public:
     typedef std::pair<Elem, dtl::eleminfo> SesElem;

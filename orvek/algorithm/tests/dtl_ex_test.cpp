@@ -10,7 +10,7 @@
 
 namespace {
 
-typedef orvek::Diff<char, dtl::Compare<char>, std::string> CharDiff;
+typedef orvek::Diff<char, std::string> CharDiff;
 
 // The script as text: one "<type>:<beforeIdx>:<afterIdx>:<element>" per entry.
 std::string describe(const CharDiff::SesElemVec& script) {
@@ -105,7 +105,7 @@ TEST(DtlExTest, ComparatorSeesTheFirstSequenceFirst) {
         std::vector<std::string> second = {"b1", "b3"};
         for (std::size_t i = 0; i < extra; ++i)
             second.push_back("b" + std::to_string(9 + i));
-        orvek::Diff<std::string, Asymmetric> diff(first, second);
+        orvek::Diff<std::string, std::vector<std::string>, Asymmetric> diff(first, second);
         ASSERT_EQ(qv::ok, orvek::compose(diff));
         EXPECT_EQ(first.size() + extra, diff.getSes().size());
         EXPECT_EQ("a1", diff.getSes()[0].first);
