@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sstream>
 #include <unistd.h>
 
@@ -99,8 +100,14 @@ int CompareApp::main() {
     }
     docx::SaxLibrary library;
     qv::ECode code = library.initialize();
-    if (!qv::isError(code))
-        code = compare(gAppConfig->mProtocol, gAppConfig->mLeg1File, gAppConfig->mLeg2File, gAppConfig->mResultFile);
+    if (!qv::isError(code)) {
+        try {
+            code = compare(gAppConfig->mProtocol, gAppConfig->mLeg1File, gAppConfig->mLeg2File,
+                           gAppConfig->mResultFile);
+        } catch (const std::bad_alloc&) {
+            code = QV_FAIL(qv::allocationFailed, "out of memory");
+        }
+    }
     if (qv::isError(code)) {
         logFailure(code);
         return 1;

@@ -4,8 +4,8 @@
 // The diff of the whole program: dtl's O(NP) edit script, with this system's
 // numbering of edits and a work limit that no diff may pass.
 //
-//   orvek::Diff<std::string> diff(first, second);  // as dtl::Diff<elem, sequence, comparator>
-//   QV_TRY(orvek::compose(diff));            // 117 at the work limit
+//   orvek::Diff<std::string> diff(first, second); // parameters as dtl::Diff's
+//   QV_TRY(orvek::compose(diff));                  // 117 at the work limit
 //   for (const auto& entry : diff.getSes()) ... entry.second.type ...
 //
 // Edit scripts: type 0 common (beforeIdx the 1-based index in the first
