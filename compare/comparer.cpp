@@ -11,7 +11,8 @@ namespace comp {
 
 namespace {
 
-// Lines are diffed as numbers: equal lines get equal numbers.
+// Both diffs run over numbers: code points are numbers already, and lines
+// are numbered so that equal lines get equal numbers.
 typedef orvek::Diff<std::uint32_t> NumberDiff;
 typedef NumberDiff::SesElemVec Script;
 
