@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "apps/dovetel/tests/program_test.h"
 
-#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
@@ -12,39 +12,12 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using dovetel_test::RunResult;
+using dovetel_test::readFile;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path.string(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Each test runs the program in a fresh working folder with its own log folder.
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public dovetel_test::ProgramTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / fs::unique_path("dovetel-cli-%%%%-%%%%");
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    RunResult run(const std::string& args, bool defaultLogDir = true) {
-        const std::string logArg = defaultLogDir ? " --log.directory " + (dir / "logs").string() : "";
-        const std::string command = "cd '" + dir.string() + "' && '" DOVETEL_EXE "' " + args + logArg +
-                                    " > out.txt 2> err.txt";
-        const int raw = std::system(command.c_str());
-        return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"), readFile(dir / "err.txt")};
-    }
-
-    void writeConfig(const std::string& text) { std::ofstream((dir / "config.ini").string()) << text; }
-
-    fs::path dir;
+    void writeConfig(const std::string& text) { writeFile("config.ini", text); }
 };
 
 // No mode: a hint on standard output and status 1.

@@ -1,6 +1,7 @@
 #include "apps/dovetel/compare_app.h"
 #include "core/error/qverror.h"
 #include "docx-plain/sax_library.h"
+#include "apps/dovetel/tests/program_test.h"
 #include "docx-plain/tests/package_fixture.h"
 #include "orvek/algorithm/dtl_ex.h"
 
@@ -15,35 +16,10 @@
 
 namespace fs = boost::filesystem;
 using namespace docx::test;
+using dovetel_test::RunResult;
+using dovetel_test::readFile;
 
 namespace {
-
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path.string(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The files of a folder, sorted; the log folder left out.
-std::string listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().filename() != "logs")
-            names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    std::string text;
-    for (const auto& name : names)
-        text += name + " ";
-    return text;
-}
 
 const std::string theHtmlDiv = "<div class=\"%\">\n  <table>\n    <tbody>\n";
 const std::string theDivEnd = "    </tbody>\n  </table>\n</div>\n\n";
@@ -58,25 +34,8 @@ std::string div(const std::string& divClass) {
 }
 
 // Runs the program in a fresh working folder holding the test's packages.
-class CompareAppTest : public ::testing::Test {
+class CompareAppTest : public dovetel_test::ProgramTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / fs::unique_path("dovetel-compare-%%%%-%%%%");
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    RunResult run(const std::string& args) {
-        const std::string command = "cd '" + dir.string() + "' && '" DOVETEL_EXE "' " + args +
-                                    " --log.directory " + (dir / "logs").string() + " > out.txt 2> err.txt";
-        const int raw = std::system(command.c_str());
-        RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"),
-                         readFile(dir / "err.txt")};
-        fs::remove(dir / "out.txt");
-        fs::remove(dir / "err.txt");
-        return result;
-    }
-
     // A package whose body is the paragraphs, each a run of text.
     void writeDocument(const std::string& name, const std::vector<std::string>& paragraphs) {
         std::string body;
@@ -94,7 +53,6 @@ protected:
         return CompareApp::compare(protocol, leg1, leg2, result);
     }
 
-    fs::path dir;
 };
 
 namespace {
@@ -114,7 +72,7 @@ TEST_F(CompareAppTest, RewordedParagraphInBothReports) {
                   "<span class=\"same\">The </span><span class=\"delete\">cat</span><span class=\"insert\">dog</span>"
                   "<span class=\"same\"> sat" + P + "</span>" + theRowEnd + theDivEnd,
               readFile(dir / "result.txt"));
-    EXPECT_EQ("a.docx b.docx result.txt ", listing(dir));
+    EXPECT_EQ("a.docx b.docx result.txt ", listing());
 }
 
 // A change too large to show piece by piece: a deleted and an inserted paragraph.
@@ -175,7 +133,7 @@ TEST_F(CompareAppTest, MissingOptionIsReported) {
     RunResult r = run("-c -1 a.docx -r result.txt");
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos, r.err.find("missing required parameter: leg2_file")) << r.err;
-    EXPECT_EQ("a.docx ", listing(dir));
+    EXPECT_EQ("a.docx ", listing());
     r = run("-c -1 a.docx -2 a.docx");
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos, r.err.find("missing required parameter: result_file")) << r.err;
@@ -188,7 +146,7 @@ TEST_F(CompareAppTest, UnknownProtocolFails) {
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos, r.err.find("unknown(119)")) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("Rev. dovetel-files/")) << r.err;
-    EXPECT_EQ("a.docx ", listing(dir));
+    EXPECT_EQ("a.docx ", listing());
 }
 
 // Failures leave an earlier result file as it was and no file of their own.
@@ -214,7 +172,7 @@ TEST_F(CompareAppTest, FailuresLeaveNoResultBehind) {
         EXPECT_EQ(1, r.status);
         EXPECT_NE(std::string::npos, r.err.find(row.expected)) << r.err;
         EXPECT_EQ("earlier", readFile(dir / "result.txt"));
-        EXPECT_EQ("a.docx broken.docx result.txt ", listing(dir));
+        EXPECT_EQ("a.docx broken.docx result.txt ", listing());
     }
 }
 
@@ -237,9 +195,9 @@ TEST_F(CompareAppTest, DiffStoppedAtItsLimitFailsTheComparison) {
     orvek::setDiffCoordinateLimit(saved);
     EXPECT_EQ(qv::unable, code);
     qv::ignoreError();
-    EXPECT_EQ("a.docx b.docx ", listing(dir));
+    EXPECT_EQ("a.docx b.docx ", listing());
     EXPECT_EQ(qv::ok, compareInProcess("docx-plain-1.0", (dir / "a.docx").string(), (dir / "b.docx").string(), result));
-    EXPECT_EQ("a.docx b.docx result.txt ", listing(dir));
+    EXPECT_EQ("a.docx b.docx result.txt ", listing());
 }
 
 } // namespace

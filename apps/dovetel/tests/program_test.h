@@ -1,0 +1,80 @@
+#ifndef DOVETEL_APPS_DOVETEL_TESTS_PROGRAM_TEST_H
+#define DOVETEL_APPS_DOVETEL_TESTS_PROGRAM_TEST_H
+
+// Runs dovetel-files in a fresh working folder, with its log in "logs" there,
+// and collects the status and both output streams.
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace dovetel_test {
+
+namespace fs = boost::filesystem;
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path.string(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / fs::unique_path("dovetel-run-%%%%-%%%%");
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the program with the arguments; with `logHere` the log goes to dir/logs.
+    RunResult run(const std::string& args, bool logHere = true) {
+        const std::string logArg = logHere ? " --log.directory '" + (dir / "logs").string() + "'" : "";
+        const std::string command = "cd '" + dir.string() + "' && '" DOVETEL_EXE "' " + args + logArg +
+                                    " > out.txt 2> err.txt";
+        const int raw = std::system(command.c_str());
+        RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"),
+                         readFile(dir / "err.txt")};
+        fs::remove(dir / "out.txt");
+        fs::remove(dir / "err.txt");
+        return result;
+    }
+
+    // The names in the working folder, sorted, the log folder left out.
+    std::string listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename() != "logs")
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (const auto& name : names)
+            text += name + " ";
+        return text;
+    }
+
+    std::string log() const { return readFile(dir / "logs" / "dovetel_00.log"); }
+
+    void writeFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream((dir / name).string(), std::ios::binary) << bytes;
+    }
+
+    fs::path dir;
+};
+
+} // namespace dovetel_test
+
+#endif
