@@ -232,9 +232,10 @@ MergedTextItemSPtr makeItem(const TextItemSPtr& base, const TextItemSPtr& leg1, 
     return builder.finalize();
 }
 
-// The item at `index` gives way to its versions, all in conflict.
-qv::ECode handleStyleConflict(std::size_t index, const TextStyleTriple& triple, std::vector<TextItemSPtr>& items) {
-    const MergedTextItemSPtr item = merged(items[index]);
+// The versions that the item at `index` gives way to, all in conflict, in
+// list order.
+qv::ECode splitVersions(const MergedTextItem& item, const TextStyleTriple& triple,
+                        std::vector<MergedTextItemSPtr>& created) {
     const Styles& s = triple.styles;
     bool baseLeg1 = false, baseLeg2 = false, legs = false;
     if (s[0] && s[1])
@@ -244,52 +245,54 @@ qv::ECode handleStyleConflict(std::size_t index, const TextStyleTriple& triple, 
     if (s[1] && s[2])
         QV_TRY(s[1]->isEqual(s[2], legs));
 
-    items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
-    const auto insert = [&](const MergedTextItemSPtr& created) {
-        items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), created);
-    };
-    if (item->base()) {
+    // Each new item goes in front of those made before it.
+    const auto insert = [&created](const MergedTextItemSPtr& made) { created.insert(created.begin(), made); };
+    if (item.base()) {
         // The base version, with the leg that kept its style.
         if (baseLeg1)
-            insert(makeItem(item->base(), item->leg1(), TextItemSPtr(), TextMerge::mergeDetailBaseLeg1));
+            insert(makeItem(item.base(), item.leg1(), TextItemSPtr(), TextMerge::mergeDetailBaseLeg1));
         else if (baseLeg2)
-            insert(makeItem(item->base(), TextItemSPtr(), item->leg2(), TextMerge::mergeDetailBaseLeg2));
+            insert(makeItem(item.base(), TextItemSPtr(), item.leg2(), TextMerge::mergeDetailBaseLeg2));
         else
-            insert(makeItem(item->base(), TextItemSPtr(), TextItemSPtr(), TextMerge::mergeDetailBase));
+            insert(makeItem(item.base(), TextItemSPtr(), TextItemSPtr(), TextMerge::mergeDetailBase));
     }
     if (legs) {
         // Both legs styled it alike.
-        insert(makeItem(TextItemSPtr(), item->leg1(), item->leg2(), TextMerge::mergeDetailLegs));
+        insert(makeItem(TextItemSPtr(), item.leg1(), item.leg2(), TextMerge::mergeDetailLegs));
     } else {
         // Each leg's own version.
-        if (item->leg1() && !baseLeg1)
-            insert(makeItem(TextItemSPtr(), item->leg1(), TextItemSPtr(), TextMerge::mergeDetailLeg1));
-        if (item->leg2() && !baseLeg2)
-            insert(makeItem(TextItemSPtr(), TextItemSPtr(), item->leg2(), TextMerge::mergeDetailLeg2));
+        if (item.leg1() && !baseLeg1)
+            insert(makeItem(TextItemSPtr(), item.leg1(), TextItemSPtr(), TextMerge::mergeDetailLeg1));
+        if (item.leg2() && !baseLeg2)
+            insert(makeItem(TextItemSPtr(), TextItemSPtr(), item.leg2(), TextMerge::mergeDetailLeg2));
     }
     return qv::ok;
 }
 
 // A style conflict at `index`: reported, then the item is split into its
-// versions. An item of a single version cannot be split: it is flagged as a
+// versions. An item that cannot be split into fewer versions (one version,
+// or versions whose styles compare equal but do not merge) is flagged as a
 // conflict instead, so the walk always moves on.
 qv::ECode styleConflict(const MergeObjectsSubjectSPtr& subject, std::size_t index, const TextStyleTriple& triple,
                         std::vector<TextItemSPtr>& items, bool& advance) {
     const MergedTextItemSPtr item = merged(items[index]);
-    const unsigned present = pattern(*item);
-    const bool single = present == 1 || present == 2 || present == 4;
-    advance = single;
-    if (single && item->detail().conflict())
-        return qv::ok;
+    std::vector<MergedTextItemSPtr> created;
+    QV_TRY(splitVersions(*item, triple, created));
+    const bool split = !(created.size() == 1 && pattern(*created.front()) == pattern(*item)) && !created.empty() &&
+                       pattern(*item) != 1 && pattern(*item) != 2 && pattern(*item) != 4;
+    advance = !split;
+    if (!split && item->detail().conflict())
+        return qv::ok; // already flagged and reported
     if (subject)
         QV_TRY(subject->notifyTextStyleConflict(1));
-    if (single) {
+    if (!split) {
         MergeDetail detail = item->detail();
         detail.set_conflict(true);
         items[index] = makeItem(item->base(), item->leg1(), item->leg2(), detail);
         return qv::ok;
     }
-    QV_TRY(handleStyleConflict(index, triple, items));
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), created.begin(), created.end());
     return qv::ok;
 }
 

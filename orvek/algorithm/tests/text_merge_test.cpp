@@ -36,6 +36,7 @@ public:
     explicit ValueStyle(int value) : value_(value) {}
     int value() const { return value_; }
     static bool singleFails;
+    static bool twinsFail;
 
     qv::ECode isEqual(const ObjectSPtr& other, bool& equal) const override {
         if (!other)
@@ -63,7 +64,7 @@ public:
         return qv::ok;
     }
     qv::ECode mergeTwins(const MergeObjectsSubjectSPtr&, const ObjectSPtr& other, ObjectSPtr& result) override {
-        if (value(other) != value_)
+        if (twinsFail || value(other) != value_)
             return QV_FAIL(qv::unable, nullptr);
         result = shared_from_this();
         return qv::ok;
@@ -88,6 +89,7 @@ private:
 };
 
 bool ValueStyle::singleFails = false;
+bool ValueStyle::twinsFail = false;
 
 // Styled byte range of a paragraph.
 struct Range {
@@ -192,6 +194,7 @@ protected:
         gMergeConfig->maxChangedPercentage = saved.maxChangedPercentage;
         gMergeConfig->minSizeOfChangesHole = saved.minSizeOfChangesHole;
         ValueStyle::singleFails = false;
+        ValueStyle::twinsFail = false;
         EXPECT_FALSE(qv::handleError()) << "a report was left behind";
     }
 
@@ -507,17 +510,35 @@ TEST_F(TextMergeTest, WordRestyledIncompatiblyByBothLegsIsSplit) {
               details);
 }
 
-TEST_F(TextMergeTest, SingleVersionThatCannotBeMergedIsFlaggedNotSplitAgain) {
-    // Leg 1 adds a styled word; the style kind cannot merge a single version.
-    ValueStyle::singleFails = true;
-    ObjectSPtr result;
-    ASSERT_EQ(qv::ok, TextMerge::merge3way(subject, passage({paragraph("a c", theBase, {{0, 3, 1}})}),
-                                           passage({paragraph("a X c", theLeg1, {{0, 5, 1}})}),
-                                           passage({paragraph("a c", theLeg2, {{0, 3, 1}})}), result));
-    const TextParagraphSPtr p = TextPassage::downcast(result)->paragraphs().at(0);
-    EXPECT_EQ("a X c", p->text());
-    EXPECT_FALSE(observer->styleConflicts.empty());
-    EXPECT_FALSE(observer->itemConflicts.empty());
+TEST_F(TextMergeTest, ItemsThatCannotBeSplitFurtherAreFlagged) {
+    // Style kinds that cannot merge what the split leaves: the walk must end,
+    // with the item kept once and flagged, one notice each.
+    struct Case {
+        const char* name;
+        bool singleFails, twinsFail;
+        const char* leg2;
+    };
+    const std::vector<Case> cases = {
+        {"a word of one leg whose single style does not merge", true, false, "a c"},
+        {"a word both legs added alike whose twin styles do not merge", false, true, "a X c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueStyle::singleFails = c.singleFails;
+        ValueStyle::twinsFail = c.twinsFail;
+        observer->styleConflicts.clear();
+        observer->itemConflicts.clear();
+        const std::size_t leg2Size = std::string(c.leg2).size();
+        ObjectSPtr result;
+        ASSERT_EQ(qv::ok, TextMerge::merge3way(subject, passage({paragraph("a c", theBase, {{0, 3, 1}})}),
+                                               passage({paragraph("a X c", theLeg1, {{0, 5, 1}})}),
+                                               passage({paragraph(c.leg2, theLeg2, {{0, leg2Size, 1}})}), result));
+        const TextParagraphSPtr p = TextPassage::downcast(result)->paragraphs().at(0);
+        EXPECT_EQ("a X c", p->text());
+        // "X" and the space added with it.
+        EXPECT_EQ(2u, observer->styleConflicts.size());
+        EXPECT_EQ((std::vector<std::pair<std::size_t, std::size_t> >{{2, 4}}), observer->itemConflicts);
+    }
 }
 
 TEST_F(TextMergeTest, MarkStylesMerge) {
