@@ -577,3 +577,47 @@ TEST_F(TextMergeTest, MarkStylesMerge) {
 
 } // namespace
 } // namespace orvek_test
+
+namespace orvek_test {
+namespace {
+
+TEST_F(TextMergeTest, ConflictRunsAreReportedOnce) {
+    struct Case {
+        const char* flags; // '1' a conflicting item
+        std::vector<std::pair<std::size_t, std::size_t> > runs;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"000", {}},
+        {"0110", {{1, 3}}},
+        {"1001", {{0, 1}, {3, 4}}},
+        {"0111", {{1, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        observer->itemConflicts.clear();
+        std::vector<TextItemSPtr> items;
+        for (const char* flag = c.flags; *flag; ++flag) {
+            MergedTextItemPartial::Builder builder;
+            builder.set_detail(MergeDetail().set_conflict(*flag == '1'));
+            items.push_back(builder.finalize());
+        }
+        EXPECT_EQ(qv::ok, TextMerge::notifyConflicts(subject, items));
+        EXPECT_EQ(c.runs, observer->itemConflicts);
+        EXPECT_EQ(qv::ok, TextMerge::notifyConflicts(MergeObjectsSubjectSPtr(), items));
+    }
+}
+
+TEST_F(TextMergeTest, PassageMergeUsesTheWordMerge) {
+    const ObjectSPtr base = passage({"one two three"}, theBase);
+    ObjectSPtr result;
+    ASSERT_EQ(qv::ok, base->merge3way(subject, passage({"one 2 three"}, theLeg1),
+                                      passage({"one two three four"}, theLeg2), result));
+    const TextPassageSPtr merged = TextPassage::downcast(result);
+    ASSERT_EQ(1u, merged->paragraphs().size());
+    EXPECT_EQ("one two2 three four", merged->paragraphs()[0]->text());
+    EXPECT_TRUE(observer->itemConflicts.empty());
+}
+
+} // namespace
+} // namespace orvek_test
