@@ -298,6 +298,7 @@ qv::ECode TextMerge::convert(const EditScript& script, const std::vector<TextIte
     const std::uint64_t hole = holeSize();
     std::uint64_t total = 0, changed = 0, blocks = 0;
     changeList.reserve(changeList.size() + size);
+    map.reserve(map.size() + size);
 
     const auto legItem = [&legItems](long long index) { return legItems[static_cast<std::size_t>(index - 1)]; };
 
