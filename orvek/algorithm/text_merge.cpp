@@ -159,6 +159,8 @@ typedef boost::shared_ptr<MergedTextItemPartial::Builder> MergedItemBuilderSPtr;
 
 qv::ECode TextMerge::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base, const ObjectSPtr& leg1,
                                const ObjectSPtr& leg2, ObjectSPtr& result) {
+    if (!base || !leg1 || !leg2)
+        return QV_FAIL(qv::null, "a text passage to merge is missing");
     TextItemizedPassageSPtr itemized[3];
     const ObjectSPtr* versions[3] = {&base, &leg1, &leg2};
     for (int i = 0; i < 3; ++i)
@@ -175,6 +177,8 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr&, const Tex
                                        const TextItemizedPassageSPtr& leg1, const TextItemizedPassageSPtr& leg2,
                                        TextItemizedPassageSPtr& merged) {
     lgr::ScopeIndicator scope(__PRETTY_FUNCTION__);
+    if (!base || !leg1 || !leg2)
+        return QV_FAIL(qv::null, "a text passage to merge is missing");
     assert(gThreadPool && "the engine pool exists from start-up level 3 on");
 
     typedef Diff<TextItemSPtr, std::vector<TextItemSPtr>, TextItem::Compare> ItemDiff;

@@ -307,6 +307,21 @@ TEST_F(TextMergeTest, EmptyPassagesArePointless) {
     qv::ignoreError();
 }
 
+TEST_F(TextMergeTest, MissingVersionFailsWithNull) {
+    const ObjectSPtr some = passage({"a"}, theBase);
+    const std::vector<std::vector<ObjectSPtr> > cases = {
+        {ObjectSPtr(), some, some}, {some, ObjectSPtr(), some}, {some, some, ObjectSPtr()}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        ObjectSPtr result;
+        EXPECT_EQ(qv::null, TextMerge::merge3way(subject, cases[i][0], cases[i][1], cases[i][2], result));
+        EXPECT_FALSE(result);
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_NE(std::string::npos, report->messageStack().find("a text passage to merge is missing"));
+    }
+}
+
 TEST_F(TextMergeTest, DiffWorkLimitAnswersUnable) {
     setDiffCoordinateLimit(5);
     ObjectSPtr result;
