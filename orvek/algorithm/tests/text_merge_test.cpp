@@ -636,3 +636,41 @@ TEST_F(TextMergeTest, PassageMergeUsesTheWordMerge) {
 
 } // namespace
 } // namespace orvek_test
+
+namespace orvek_test {
+namespace {
+
+TEST_F(TextMergeTest, ParagraphTakesTheLanguageOfItsLastKnownWord) {
+    const auto withLocale = [](const char* text, const char* locale) {
+        TextParagraphPartial::Builder builder;
+        builder.set_text(text);
+        builder.set_locale(i18n::UnderscoreLocale(locale));
+        return builder.finalize();
+    };
+    ObjectSPtr result;
+    ASSERT_EQ(qv::ok, TextMerge::merge3way(subject, passage({withLocale("a b", "de_DE")}),
+                                           passage({withLocale("a b c", "fr_FR")}),
+                                           passage({withLocale("a b", "de_DE")}), result));
+    // The base words come from the German base, the added ones from leg 1.
+    EXPECT_EQ("fr_FR", TextPassage::downcast(result)->paragraphs().at(0)->locale().name());
+}
+
+TEST_F(TextMergeTest, StyleKindWithoutEmptyStyleFallsBack) {
+    // The root style kind cannot make an empty style: the word merge gives
+    // up with 117 so that a coarser merge takes over.
+    class Plain : public TextStyle {};
+    ObjectPartial::Builder builder(new Plain);
+    builder.set_descriptor(theValueKind);
+    const TextStyleSPtr plain = TextStylePartial::downcast(builder.finalize());
+    TextParagraphPartial::Builder styled;
+    styled.set_text("a b");
+    styled.set_markStyles({plain});
+    ObjectSPtr result;
+    EXPECT_EQ(qv::unable, TextMerge::merge3way(subject, passage({styled.finalize()}), passage({"a b"}, theLeg1),
+                                               passage({"a c"}, theLeg2), result));
+    EXPECT_FALSE(result);
+    qv::ignoreError();
+}
+
+} // namespace
+} // namespace orvek_test
