@@ -15,8 +15,8 @@ typedef boost::shared_ptr<TextItemizedPassage> TextItemizedPassageSPtr;
 class TextPassage : public TextPassagePartial {
 public:
     // The word-level merge with this passage as base; leg1 and leg2 are text
-    // passages. Answers 112 while no word-level merge is built in, so that
-    // the caller falls back to a coarser merge.
+    // passages. 112 or 117 when the caller should fall back to a coarser
+    // merge.
     [[nodiscard]] qv::ECode merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1,
                                       const ObjectSPtr& leg2, ObjectSPtr& result) override;
     [[nodiscard]] qv::ECode merge2way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg,
