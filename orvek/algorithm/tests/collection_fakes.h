@@ -5,7 +5,9 @@
 // it logs every event with the texts of the objects it was given.
 
 #include "orvek/algorithm/merge_objects_subject.h"
+#include "orvek/descriptor/descriptor.h"
 #include "orvek/object/data_binary.h"
+#include "orvek/object/object_factory.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/make_shared.hpp>
@@ -28,10 +30,13 @@ inline BlobSPtr blob(const std::string& text, bool canonical = true) {
     return builder.finalize();
 }
 
-// The text of a blob made by blob(); "-" for none.
+// The text of a blob made by blob(), or the descriptor of another object;
+// "-" for none.
 inline std::string text(const ObjectSPtr& object) {
     if (!object)
         return "-";
+    if (!orvek::ObjectFactory::isA(object, orvek::BinaryPartial::staticInprocId()))
+        return orvek::descriptorText(object->descriptor());
     primitive::DataSPtr data;
     if (qv::isError(orvek::BinaryPartial::downcast(object)->obtainData(data)) || !data)
         return "?";
