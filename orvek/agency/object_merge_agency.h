@@ -1,0 +1,65 @@
+#ifndef DOVETEL_ORVEK_AGENCY_OBJECT_MERGE_AGENCY_H
+#define DOVETEL_ORVEK_AGENCY_OBJECT_MERGE_AGENCY_H
+
+// A merge policy that decides the conflicts of registered descriptors by a
+// rule, picking one of the given versions whole; that version is also its
+// own packed form. Objects of other descriptors it leaves to the next
+// observer (205). Derived agencies supply the rule.
+
+#include "orvek/algorithm/i_merge_policy_observer.h"
+
+#include <boost/function.hpp>
+#include <boost/functional/hash.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include <unordered_map>
+
+namespace orvek {
+
+class ObjectMergeAgency : public IMergePolicyObserver {
+public:
+    // Says whether the agency takes an object of a registered descriptor;
+    // an empty predicate takes every one. Runs under the agency's lock, so
+    // it must not call back into the agency.
+    typedef boost::function<bool(const ObjectSPtr&)> Predicate;
+
+    ObjectMergeAgency() = default;
+    ObjectMergeAgency(const ObjectMergeAgency&) = delete;
+    ObjectMergeAgency& operator=(const ObjectMergeAgency&) = delete;
+
+    // Adds the descriptor or replaces its predicate; 100. Safe while others merge.
+    [[nodiscard]] qv::ECode registerObject(const DescriptorSPtr& descriptor, const Predicate& predicate);
+
+    // The descriptor of the first version (base, leg 1, the single object)
+    // decides whether the agency takes the conflict.
+    [[nodiscard]] qv::ECode onCollision(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
+                                        bool& handled, ObjectSPtr& out) override;
+    [[nodiscard]] qv::ECode onMissingChange(const ObjectSPtr& base, const ObjectSPtr& leg, bool& handled,
+                                            ObjectSPtr& out) override;
+    [[nodiscard]] qv::ECode onEvilTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2, bool& handled,
+                                        ObjectSPtr& out) override;
+    [[nodiscard]] qv::ECode onUnmergeableSingle(const ObjectSPtr& object, bool& handled, ObjectSPtr& out) override;
+    // A registered object passes through: its stored form is its packed form.
+    [[nodiscard]] qv::ECode onPackage(const ObjectSPtr& merged, ObjectSPtr& out) override;
+
+protected:
+    [[nodiscard]] virtual qv::ECode choose3way(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
+                                               ObjectSPtr& out) = 0;
+    [[nodiscard]] virtual qv::ECode choose2way(const ObjectSPtr& base, const ObjectSPtr& leg, ObjectSPtr& out) = 0;
+    [[nodiscard]] virtual qv::ECode chooseTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out) = 0;
+    [[nodiscard]] virtual qv::ECode chooseSingle(const ObjectSPtr& object, ObjectSPtr& out) = 0;
+
+private:
+    // 100 when the object's descriptor is registered and its predicate
+    // takes the object; otherwise 205 (an empty object included).
+    [[nodiscard]] qv::ECode accepts(const ObjectSPtr& object);
+
+    boost::mutex mutex_;
+    std::unordered_map<DescriptorSPtr, Predicate, boost::hash<DescriptorSPtr>> registry_;
+};
+
+typedef boost::shared_ptr<ObjectMergeAgency> ObjectMergeAgencySPtr;
+
+} // namespace orvek
+
+#endif

@@ -1,0 +1,41 @@
+#ifndef DOVETEL_ORVEK_DOCUMENT_I_DOCUMENT_OBSERVER_H
+#define DOVETEL_ORVEK_DOCUMENT_I_DOCUMENT_OBSERVER_H
+
+// The parts of a document that preprocess, explain and pack its objects.
+// Answer 100 to take an object, 205 when it is not yours, 1000 (the
+// default) never to be asked for that event again.
+
+#include "core/error/qverror.h"
+#include "orvek/object/object-partial.h"
+
+namespace orvek {
+
+// Event ids under which a document asks its observers.
+struct EDocumentEvent {
+    enum Value : int {
+        preprocessObject = 0,
+        explainObject = 1,
+        packObject = 2,
+    };
+};
+
+class IDocumentObserver {
+public:
+    virtual ~IDocumentObserver() = default;
+
+    [[nodiscard]] virtual qv::ECode onPreprocessObject(const ObjectSPtr&, ObjectSPtr&) {
+        return QV_FAIL(qv::discontinue, nullptr);
+    }
+    [[nodiscard]] virtual qv::ECode onExplainObject(const ObjectSPtr&, ObjectSPtr&) {
+        return QV_FAIL(qv::discontinue, nullptr);
+    }
+    [[nodiscard]] virtual qv::ECode onPackObject(const ObjectSPtr&, ObjectSPtr&) {
+        return QV_FAIL(qv::discontinue, nullptr);
+    }
+};
+
+typedef boost::shared_ptr<IDocumentObserver> IDocumentObserverSPtr;
+
+} // namespace orvek
+
+#endif

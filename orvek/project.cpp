@@ -1,0 +1,18 @@
+#include "orvek/project.h"
+
+#include "core/global/global_object_manager.h"
+
+#include <boost/make_shared.hpp>
+
+#include <exception>
+
+namespace orvek {
+
+Project::Project() : mDescriptorManager(boost::make_shared<DescriptorManager>()) {
+    if (!glb::BoostFilesystemPathInit::initialized)
+        throw std::bad_exception();
+}
+
+Project::~Project() = default;
+
+} // namespace orvek
