@@ -1,0 +1,26 @@
+#ifndef DOVETEL_ORVEK_RESULTS_MERGED_BLOB_H
+#define DOVETEL_ORVEK_RESULTS_MERGED_BLOB_H
+
+// One merged item of a sequence: the chosen blob and how it came about.
+// It compares and merges as a blob; the detail takes no part in that.
+
+#include "orvek/results/merged_blob-partial.h"
+
+namespace orvek {
+
+class MergedBlob : public MergedBlobPartial {
+public:
+    // "Source: <source>\nAction: <action>\n", then the chosen blob's own dump.
+    [[nodiscard]] qv::ECode dump(std::ostream& out) const override;
+
+protected:
+    friend class MergedBlobPartial;
+    friend class MergedBlobPartial::Builder;
+
+    MergedBlob() = default;
+    MergedBlob(const MergedBlob&) = default;
+};
+
+} // namespace orvek
+
+#endif

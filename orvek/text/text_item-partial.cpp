@@ -1,0 +1,48 @@
+#include "orvek/text/text_item-partial.h"
+
+#include "orvek/text/text_item.h"
+#include "orvek/text/text_item_factory.h"
+#include "orvek/text/text_paragraph.h"
+
+#include <cassert>
+
+namespace orvek {
+
+// Not registered: no item is ever a bare text item.
+const char TextItemPartial::inprocName[] = "orvek.text.TextItem";
+
+TextItemPartial::TextItemPartial() = default;
+TextItemPartial::TextItemPartial(const TextItemPartial&) = default;
+TextItemPartial::~TextItemPartial() = default;
+
+TextItemPartial::Builder::Builder(const TextItem& from) : object_(TextItemFactory::cloneItem(from)) {}
+
+TextItemPartial::Builder::Builder(TextItem* adopt) : object_(adopt) {}
+
+TextItemPartial::Builder::~Builder() { delete object_; }
+
+TextItemPartial::Builder& TextItemPartial::Builder::set_paragraph(const TextParagraphSPtr& value) {
+    TextItemPartial* fields = object_;
+    fields->paragraph_ = value;
+    return *this;
+}
+
+TextItemPartial::Builder& TextItemPartial::Builder::clear_paragraph() {
+    TextItemPartial* fields = object_;
+    fields->paragraph_.reset();
+    return *this;
+}
+
+const TextItem& TextItemPartial::Builder::build() const {
+    assert(object_ && "the builder has handed its item out");
+    return *object_;
+}
+
+TextItemSPtr TextItemPartial::Builder::finalize() {
+    assert(object_ && "a builder builds one item");
+    TextItemSPtr handedOut(object_);
+    object_ = nullptr;
+    return handedOut;
+}
+
+} // namespace orvek

@@ -1,0 +1,112 @@
+#ifndef DOVETEL_ORVEK_TEXT_TEXT_ITEM_PARTIAL_H
+#define DOVETEL_ORVEK_TEXT_TEXT_ITEM_PARTIAL_H
+
+// Generated layer of the root text item: the paragraph the item was cut
+// from, the type identifier and the root builder. Text items are not merge
+// objects; their types are registered with TextItemFactory.
+
+#include "orvek/object/partial_support.h"
+
+#include <boost/shared_ptr.hpp>
+
+namespace orvek {
+
+class TextItem;
+class TextParagraph;
+typedef boost::shared_ptr<TextItem> TextItemSPtr;
+typedef boost::shared_ptr<TextParagraph> TextParagraphSPtr;
+
+class TextItemPartial {
+public:
+    class Builder;
+
+    static const char inprocName[];
+    static InprocId staticInprocId() { return inprocIdOf(inprocName); }
+    virtual InprocId runtimeInprocId() const { return staticInprocId(); }
+    // Items may be released through any level's pointer.
+    virtual ~TextItemPartial();
+
+    // Shared by every item cut from the paragraph; null for merged items.
+    const TextParagraphSPtr& paragraph() const { return paragraph_; }
+
+    static TextItemSPtr downcast(const TextItemSPtr& item) { return item; }
+
+protected:
+    TextItemPartial();
+    TextItemPartial(const TextItemPartial&);
+    TextItemPartial& operator=(const TextItemPartial&) = delete;
+
+private:
+    TextParagraphSPtr paragraph_;
+};
+
+// Holds the item under construction until finalize hands it out; a builder
+// destroyed before that deletes it.
+class TextItemPartial::Builder {
+public:
+    // Starts on a clone of `from`, made by the clone function registered
+    // for its runtime type, so the copy keeps the most derived type.
+    explicit Builder(const TextItem& from);
+    // Adopts an item that a derived level's builder allocated.
+    explicit Builder(TextItem* adopt);
+    ~Builder();
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
+    Builder& set_paragraph(const TextParagraphSPtr& value);
+    Builder& clear_paragraph();
+
+    // The item under construction, still owned by the builder.
+    const TextItem& build() const;
+    // Hands the item out; the builder is empty afterwards.
+    TextItemSPtr finalize();
+
+protected:
+    TextItem* object_;
+};
+
+} // namespace orvek
+
+// The root setters repeated in a derived level's builder, so that a chain
+// of calls keeps the derived builder type.
+#define ORVEK_TEXT_ITEM_BUILDER_SETTERS                                                      \
+    Builder& set_paragraph(const ::orvek::TextParagraphSPtr& value) {                        \
+        ::orvek::TextItemPartial::Builder::set_paragraph(value);                             \
+        return *this;                                                                        \
+    }
+
+#define ORVEK_TEXT_ITEM_BUILDER_DECLARATIONS(Type, TypeSPtr)                                 \
+    explicit Builder(const Type& from);                                                      \
+    explicit Builder(Type* adopt);                                                           \
+    const Type& build() const;                                                               \
+    TypeSPtr finalize();
+
+#define ORVEK_TEXT_ITEM_BUILDER_DEFINITIONS(Partial, Type, ParentPartial)                    \
+    Partial::Builder::Builder(const Type& from) : ParentPartial::Builder(from) {}             \
+    Partial::Builder::Builder(Type* adopt) : ParentPartial::Builder(adopt) {}                \
+    const Type& Partial::Builder::build() const {                                            \
+        return static_cast<const Type&>(::orvek::TextItemPartial::Builder::build());         \
+    }                                                                                        \
+    boost::shared_ptr<Type> Partial::Builder::finalize() {                                   \
+        return boost::static_pointer_cast<Type>(::orvek::TextItemPartial::Builder::finalize()); \
+    }
+
+// Type identifier, downcast and clone of a derived text item level.
+#define ORVEK_TEXT_ITEM_PARTIAL_DECLARATIONS(Type, TypeSPtr)                                 \
+public:                                                                                      \
+    static const char inprocName[];                                                          \
+    static ::orvek::InprocId staticInprocId() { return ::orvek::inprocIdOf(inprocName); }     \
+    ::orvek::InprocId runtimeInprocId() const override { return staticInprocId(); }          \
+    static TypeSPtr downcast(const ::orvek::TextItemSPtr& item);                             \
+    static ::orvek::TextItem* clone(const ::orvek::TextItem& from);
+
+#define ORVEK_TEXT_ITEM_PARTIAL_DEFINITIONS(Partial, Type, name)                             \
+    const char Partial::inprocName[] = name;                                                 \
+    boost::shared_ptr<Type> Partial::downcast(const ::orvek::TextItemSPtr& item) {           \
+        return boost::static_pointer_cast<Type>(item);                                       \
+    }                                                                                        \
+    ::orvek::TextItem* Partial::clone(const ::orvek::TextItem& from) {                       \
+        return new Type(static_cast<const Type&>(from));                                     \
+    }
+
+#endif

@@ -1,0 +1,119 @@
+#include "orvek/text/text_paragraph.h"
+
+#include "core/error/qverror.h"
+#include "orvek/text/break_iterator_cache.h"
+#include "orvek/text/grammar_part.h"
+#include "orvek/text/text_paragraph_style.h"
+#include "orvek/text/text_segment.h"
+#include "orvek/text/text_style.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace orvek {
+
+qv::ECode TextParagraph::positionStyle(std::size_t position, const DescriptorSPtr& descriptor,
+                                       TextParagraphStyleSPtr& style) const {
+    style.reset();
+    const TextPosition at(position);
+    for (const TextParagraphStyleSPtr& range : styles()) {
+        if (range && range->start() <= at && at < range->end() && range->style() &&
+            range->style()->descriptor() == descriptor) {
+            style = range;
+            break;
+        }
+    }
+    return qv::ok;
+}
+
+qv::ECode TextParagraph::markStyle(const DescriptorSPtr& descriptor, TextStyleSPtr& style) const {
+    style.reset();
+    if (!exist_markStyles())
+        return qv::ok;
+    for (const TextStyleSPtr& candidate : markStyles()) {
+        if (candidate && candidate->descriptor() == descriptor) {
+            style = candidate;
+            break;
+        }
+    }
+    return qv::ok;
+}
+
+namespace {
+
+// The iterator reads the paragraph's bytes in place through a UTF-8 UText,
+// so its boundaries are byte offsets into the text as it stands. The guard
+// closes the UText and points the cached iterator at an empty text again.
+class IteratorText {
+public:
+    IteratorText(icu::BreakIterator& iterator, const std::string& text, UErrorCode& status)
+        : iterator_(iterator) {
+        utext_openUTF8(&text_, text.data(), static_cast<std::int64_t>(text.size()), &status);
+        if (U_SUCCESS(status))
+            iterator_.setText(&text_, status);
+    }
+    ~IteratorText() {
+        UErrorCode status = U_ZERO_ERROR;
+        UText empty = UTEXT_INITIALIZER;
+        utext_openUTF8(&empty, "", 0, &status);
+        iterator_.setText(&empty, status);
+        utext_close(&empty);
+        utext_close(&text_);
+    }
+    IteratorText(const IteratorText&) = delete;
+    IteratorText& operator=(const IteratorText&) = delete;
+
+private:
+    icu::BreakIterator& iterator_;
+    UText text_ = UTEXT_INITIALIZER;
+};
+
+} // namespace
+
+qv::ECode TextParagraph::itemize(const EGrammarPart& part, std::vector<TextItemSPtr>& items) const {
+    icu::BreakIterator* iterator = nullptr;
+    QV_TRY(BreakIteratorCache::acquire(locale(), part, iterator));
+
+    const std::string& bytes = text();
+    // ICU boundaries are 32-bit.
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return QV_FAIL(qv::pointless, "paragraph too long to itemize");
+
+    UErrorCode status = U_ZERO_ERROR;
+    IteratorText attached(*iterator, bytes, status);
+    if (U_FAILURE(status)) {
+        const std::string message = "can't set break iterator text: status = " + std::to_string(status);
+        return QV_FAIL(qv::unexpected, message.c_str());
+    }
+
+    // Items point to this paragraph, which is immutable once built.
+    const TextParagraphSPtr self = boost::const_pointer_cast<TextParagraph>(shared_from_this());
+    const std::size_t itemsBefore = items.size();
+    std::int32_t start = iterator->first();
+    bool consistent = start == 0;
+    for (std::int32_t end = iterator->next(); consistent && end != icu::BreakIterator::DONE;
+         start = end, end = iterator->next()) {
+        // Boundaries must rise inside the text; anything else would shift
+        // every later offset.
+        if (end <= start || static_cast<std::size_t>(end) > bytes.size()) {
+            consistent = false;
+            break;
+        }
+        items.push_back(TextSegmentPartial::Builder()
+                            .set_paragraph(self)
+                            .set_start(static_cast<std::size_t>(start))
+                            .set_end(static_cast<std::size_t>(end))
+                            .finalize());
+    }
+    if (!consistent || static_cast<std::size_t>(start) != bytes.size()) {
+        items.resize(itemsBefore);
+        return QV_FAIL(qv::pointless, "break iterator boundaries do not match the text");
+    }
+    return qv::ok;
+}
+
+} // namespace orvek
