@@ -4,6 +4,7 @@
 #include "orvek/algorithm/merge_objects_subject.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/set.h"
+#include "orvek/results/sources_merged_blob.h"
 
 #include <algorithm>
 #include <cassert>
@@ -27,12 +28,15 @@ std::uint64_t keyOf(const BlobSPtr& item) { return item->exist_crc() ? item->crc
 
 // The result item of a class of equal items: the first of them; for a
 // trackable set a merged blob standing for all of them.
-qv::ECode resultItem(const EProperties& properties, const Items& equalItems, BlobSPtr& out) {
+BlobSPtr resultItem(const EProperties& properties, const Items& equalItems) {
     assert(!equalItems.empty());
-    if (properties.has(EProperties::trackable()))
-        return QV_FAIL(qv::notImplemented, "trackable sets");
-    out = equalItems.front();
-    return qv::ok;
+    if (!properties.has(EProperties::trackable()))
+        return equalItems.front();
+    SourcesMergedBlobPartial::Builder builder;
+    builder.set_detail(MergeDetail().set_action(EMergeAction::no()).set_source(EMergeSource::multiple()))
+        .set_blob(equalItems.front())
+        .set_sources(equalItems);
+    return builder.finalize();
 }
 
 // Classes of equal items in the order they were first met; the checksum
@@ -60,15 +64,11 @@ public:
         return qv::ok;
     }
 
-    qv::ECode result(const EProperties& properties, Items& out) const {
+    void result(const EProperties& properties, Items& out) const {
         out.clear();
         out.reserve(classes_.size());
-        for (const Items& equalItems : classes_) {
-            BlobSPtr item;
-            QV_TRY(resultItem(properties, equalItems, item));
-            out.push_back(item);
-        }
-        return qv::ok;
+        for (const Items& equalItems : classes_)
+            out.push_back(resultItem(properties, equalItems));
     }
 
 private:
@@ -108,15 +108,11 @@ public:
         return qv::ok;
     }
 
-    qv::ECode result(const EProperties& properties, Items& out) const {
+    void result(const EProperties& properties, Items& out) const {
         out.clear();
         out.reserve(entries_.size());
-        for (const Entry& entry : entries_) {
-            BlobSPtr item;
-            QV_TRY(resultItem(properties, entry.blobs, item));
-            out.push_back(item);
-        }
-        return qv::ok;
+        for (const Entry& entry : entries_)
+            out.push_back(resultItem(properties, entry.blobs));
     }
 
 private:
@@ -159,7 +155,7 @@ public:
         return qv::ok;
     }
 
-    qv::ECode result(const EProperties& properties, Items& out) const {
+    void result(const EProperties& properties, Items& out) const {
         std::vector<const Entry*> kept;
         for (const Entry& entry : entries_)
             if (entry.score > 0)
@@ -173,12 +169,8 @@ public:
         });
         out.clear();
         out.reserve(kept.size());
-        for (const Entry* entry : kept) {
-            BlobSPtr item;
-            QV_TRY(resultItem(properties, Items{entry->item}, item));
-            out.push_back(item);
-        }
-        return qv::ok;
+        for (const Entry* entry : kept)
+            out.push_back(resultItem(properties, Items{entry->item}));
     }
 
 private:
@@ -207,7 +199,7 @@ qv::ECode computeUnion(const EUniqueness& uniqueness, const EProperties& propert
         UnionMap map(totalSize(lists));
         for (const Items* list : lists)
             QV_TRY(map.add(*list));
-        QV_TRY(map.result(properties, out));
+        map.result(properties, out);
         return qv::ok;
     }
     if (uniqueness == EUniqueness::multiple()) {
@@ -215,7 +207,7 @@ qv::ECode computeUnion(const EUniqueness& uniqueness, const EProperties& propert
         std::uint64_t number = 0;
         for (const Items* list : lists)
             QV_TRY(map.add(*list, ++number));
-        QV_TRY(map.result(properties, out));
+        map.result(properties, out);
         return qv::ok;
     }
     return QV_FAIL(qv::impossible, "unknown set uniqueness");
@@ -237,7 +229,7 @@ qv::ECode computeClassificationUnion(const EProperties& properties, const std::v
         QV_TRY(map.add(*vote.list, vote.weight, vote.positionWeight, offset));
         offset += vote.list->size();
     }
-    QV_TRY(map.result(properties, out));
+    map.result(properties, out);
     return qv::ok;
 }
 
