@@ -5,6 +5,7 @@
 #include "orvek/object/data_binary.h"
 #include "orvek/object/object_factory.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace orvek {
@@ -45,9 +46,9 @@ void appendItem(const std::string& text, std::size_t first, std::size_t last, co
                       .finalize());
 }
 
-// What may stand between two quoted items, or after the last: white space
-// alone (not nothing), or one comma or semicolon with white space around it.
-bool isQuotedSeparator(const std::string& text, std::size_t first, std::size_t last) {
+// Whether a stretch holds only white space and at most one comma or
+// semicolon: what may stand between two quoted items.
+bool isQuotedGap(const std::string& text, std::size_t first, std::size_t last) {
     std::size_t separators = 0;
     for (std::size_t i = first; i < last; ++i) {
         if (isSeparator(text[i]))
@@ -55,25 +56,26 @@ bool isQuotedSeparator(const std::string& text, std::size_t first, std::size_t l
         else if (!isSpace(text[i]))
             return false;
     }
-    return separators == 1 || (separators == 0 && first < last);
+    return separators <= 1;
 }
 
-// Whether the text (up to its first NUL) is a list of quoted items and
-// separators only. An item holds no quote, so a text such as `"a" x "b"`
-// is not one: it is read as separated, and its x is kept.
+// Whether the text (up to its first NUL) is a list of quoted items: between
+// two items and after the last only white space and at most one comma or
+// semicolon. An item holds no quote, so a text such as `"a" x "b"` is not
+// one: it is read as separated, and its x is kept.
 bool isQuotedList(const std::string& text) {
-    const std::size_t length = text.find('\0') == std::string::npos ? text.size() : text.find('\0');
+    const std::size_t length = std::min(text.find('\0'), text.size());
     if (length == 0 || text[0] != '"')
         return false;
     std::size_t open = 0;
     for (;;) {
         const std::size_t close = text.find('"', open + 1);
-        if (close == std::string::npos || close >= length)
+        if (close >= length)
             return false;
         const std::size_t next = text.find('"', close + 1);
-        if (next == std::string::npos || next >= length)
-            return close + 1 == length || isQuotedSeparator(text, close + 1, length);
-        if (!isQuotedSeparator(text, close + 1, next))
+        if (next >= length)
+            return isQuotedGap(text, close + 1, length);
+        if (!isQuotedGap(text, close + 1, next))
             return false;
         open = next;
     }
