@@ -63,7 +63,9 @@ qv::ECode DependencyManager::removeAllDependenciesForObject(const ObjectSPtr& ob
     return qv::ok;
 }
 
-bool DependencyManager::isDependee(const ObjectSPtr& object) const { return dependees_.count(object) != 0; }
+bool DependencyManager::isDependee(const ObjectSPtr& object) const {
+    return dependees_.count(object) != 0;
+}
 
 bool DependencyManager::hasRecursiveDependency(const ObjectSPtr& from, const ObjectSPtr& to) const {
     // Follows the dependee links; each object is visited once.

@@ -8,13 +8,13 @@
 #include "orvek/object/dictionary.h"
 #include "orvek/object/object_factory.h"
 
-#include <boost/make_shared.hpp>
-
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <functional>
 #include <queue>
+#include <string_view>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,23 +24,108 @@ namespace {
 
 enum Place { basePlace = 0, leg1Place = 1, leg2Place = 2 };
 
-// The versions of one key. A merge object so that it can stand in a
-// dependency manager; never merged itself.
-class Merge3WayObject : public Object {
-public:
-    explicit Merge3WayObject(std::size_t order) : order(order) {}
-
-    DictionaryPairSPtr pairs[3]; // by place; empty where that version lacks the key
-    const std::size_t order;     // position of the key's first appearance
+// The versions of one key: the pair each version has (null where it lacks
+// the key), pointing into the input dictionaries, which outlive the merge.
+struct Record {
+    const DictionaryPairSPtr* pairs[3] = {nullptr, nullptr, nullptr};
+    std::uint32_t firstLink = 0; // its links to dependees: links[firstLink, lastLink)
+    std::uint32_t lastLink = 0;
+    std::uint32_t dependers = 0; // pending records that depend on it
     bool forced = false;         // must be handed to the subject whatever the values
 };
-typedef boost::shared_ptr<Merge3WayObject> RecordSPtr;
 
-// The pending keys in order of first appearance (the base's entries, then
-// those only the legs have), so that the merge order never depends on hashing.
+// Finds a key's record: open addressing in one block sized for every pair
+// of the three versions, so filling it never rehashes or allocates.
+class KeyIndex {
+public:
+    explicit KeyIndex(std::size_t pairs) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * pairs)
+            capacity *= 2;
+        slots_.resize(capacity);
+    }
+
+    static std::size_t hash(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+    // Asks the memory for the slot of a key that will be looked up soon: in
+    // a large dictionary nearly every lookup would otherwise wait for it.
+    void prefetch(std::size_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+
+    // The record of the key, or `next` when the key is new.
+    std::uint32_t findOrAdd(std::string_view key, std::size_t hash, std::uint32_t next) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.record == none) {
+                slot = Slot{hash, key, next};
+                return next;
+            }
+            if (slot.hash == hash && slot.key == key)
+                return slot.record;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t none = UINT32_MAX;
+    struct Slot {
+        std::size_t hash = 0;
+        std::string_view key;
+        std::uint32_t record = none;
+    };
+    std::vector<Slot> slots_;
+};
+
+// The keys in order of first appearance (the base's entries, then those
+// only the legs have), so that the merge order never depends on hashing,
+// and the links between them over the three versions, grouped by depender.
 struct Records {
-    std::vector<RecordSPtr> inOrder;
-    std::unordered_map<std::string, std::size_t> byKey;
+    explicit Records(std::size_t pairs) : byKey(pairs) { inOrder.reserve(pairs); }
+
+    std::vector<Record> inOrder;
+    KeyIndex byKey;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> edges; // (depender, dependee), as read
+    std::vector<std::uint32_t> links;                           // dependees, grouped by depender
+
+    // Groups the edges by depender and counts each record's dependers.
+    void link() {
+        for (const auto& edge : edges) {
+            ++inOrder[edge.first].lastLink;
+            ++inOrder[edge.second].dependers;
+        }
+        std::uint32_t next = 0;
+        for (Record& record : inOrder) {
+            record.firstLink = next;
+            next += record.lastLink;
+            record.lastLink = record.firstLink;
+        }
+        links.resize(edges.size());
+        for (const auto& edge : edges)
+            links[inOrder[edge.first].lastLink++] = edge.second;
+        edges.clear();
+        edges.shrink_to_fit();
+    }
+
+    // Whether the links go round: taking away every record that nothing
+    // depends on, and then what that frees, leaves records over.
+    bool circular() const {
+        std::vector<std::uint32_t> dependers(inOrder.size());
+        std::vector<std::uint32_t> free;
+        for (std::uint32_t i = 0; i < inOrder.size(); ++i) {
+            dependers[i] = inOrder[i].dependers;
+            if (dependers[i] == 0)
+                free.push_back(i);
+        }
+        std::size_t taken = 0;
+        while (!free.empty()) {
+            const Record& record = inOrder[free.back()];
+            free.pop_back();
+            ++taken;
+            for (std::uint32_t link = record.firstLink; link < record.lastLink; ++link)
+                if (--dependers[links[link]] == 0)
+                    free.push_back(links[link]);
+        }
+        return taken != inOrder.size();
+    }
 };
 
 typedef std::vector<std::pair<std::string, ObjectSPtr>> ResolvedList;
@@ -51,30 +136,56 @@ std::string describe(const char* text, const ObjectSPtr& object, const std::stri
 
 // Enters one version's entries and links. Of two pairs with one key, the
 // later one takes part.
-qv::ECode populate(const Dictionary& dictionary, Place place, Records& records, DependencyManager& manager) {
+qv::ECode populate(const Dictionary& dictionary, Place place, Records& records) {
+    // The record of each value, for the links; sorted by value, the later
+    // of two pairs with one value last.
+    typedef std::pair<const Object*, std::uint32_t> Owner;
     const bool linked = dictionary.dependencyManager() != nullptr;
-    std::unordered_map<const Object*, std::size_t> owner;
-    for (const DictionaryPairSPtr& pair : dictionary.pairs()) {
-        if (!pair)
+    std::vector<Owner> owners;
+    if (linked)
+        owners.reserve(dictionary.pairs().size());
+
+    // All hashes first, so that each lookup can ask early for a slot a few
+    // pairs ahead.
+    const std::vector<DictionaryPairSPtr>& pairs = dictionary.pairs();
+    std::vector<std::size_t> hashes(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (!pairs[i])
             return QV_FAIL(qv::null, nullptr);
-        const auto entry = records.byKey.emplace(pair->key(), records.inOrder.size());
-        if (entry.second)
-            records.inOrder.push_back(boost::make_shared<Merge3WayObject>(records.inOrder.size()));
-        records.inOrder[entry.first->second]->pairs[place] = pair;
+        hashes[i] = KeyIndex::hash(pairs[i]->key());
+    }
+    const std::size_t ahead = 8;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (i + ahead < pairs.size())
+            records.byKey.prefetch(hashes[i + ahead]);
+        const DictionaryPairSPtr& pair = pairs[i];
+        const std::uint32_t next = static_cast<std::uint32_t>(records.inOrder.size());
+        const std::uint32_t index = records.byKey.findOrAdd(pair->key(), hashes[i], next);
+        if (index == next)
+            records.inOrder.emplace_back();
+        records.inOrder[index].pairs[place] = &pair;
         if (linked && pair->value())
-            owner[pair->value().get()] = entry.first->second;
+            owners.emplace_back(pair->value().get(), index);
     }
     if (!linked)
         return qv::ok;
+    std::stable_sort(owners.begin(), owners.end(),
+                     [](const Owner& a, const Owner& b) { return std::less<const Object*>()(a.first, b.first); });
+    const auto recordOf = [&owners](const ObjectSPtr& value) -> const Owner* {
+        const auto after =
+            std::upper_bound(owners.begin(), owners.end(), value.get(),
+                             [](const Object* v, const Owner& o) { return std::less<const Object*>()(v, o.first); });
+        return after == owners.begin() || (after - 1)->first != value.get() ? nullptr : &*(after - 1);
+    };
     for (const DependencyManager::LinkMap::value_type& links : dictionary.dependencyManager()->getDependers()) {
-        const auto depender = owner.find(links.first.get());
-        if (depender == owner.end())
+        const Owner* depender = recordOf(links.first);
+        if (!depender)
             return QV_FAIL(qv::null, nullptr);
         for (const ObjectSPtr& value : links.second) {
-            const auto dependee = owner.find(value.get());
-            if (dependee == owner.end())
+            const Owner* dependee = recordOf(value);
+            if (!dependee)
                 return QV_FAIL(qv::null, nullptr);
-            QV_TRY(manager.addDependency(records.inOrder[depender->second], records.inOrder[dependee->second]));
+            records.edges.emplace_back(depender->second, dependee->second);
         }
     }
     return qv::ok;
@@ -87,7 +198,7 @@ public:
         : subject_(subject), type_(type) {}
 
     // Settles one key; `handedOver` tells whether it went to the subject.
-    qv::ECode settle(const Merge3WayObject& record, bool& handedOver);
+    qv::ECode settle(const Record& record, bool& handedOver);
     // Packs the resolved keys, latest first, behind the settled ones.
     qv::ECode packResolved();
 
@@ -95,7 +206,9 @@ public:
 
 private:
     void store(const std::string& key, const BlobSPtr& value);
-    qv::ECode considerToDrop(const std::string& key, const BlobSPtr& value);
+    // Keeps a version's entry; its own pair when its value is unchanged.
+    void keep(const DictionaryPairSPtr* pair, const BlobSPtr& value);
+    qv::ECode considerToDrop(const DictionaryPairSPtr* pair, const BlobSPtr& value);
     qv::ECode dropped(const ObjectSPtr& value) const;
     // What the subject answers for a key: a resolved object to pack later,
     // or nothing, and then every version given leaves the result.
@@ -117,13 +230,20 @@ void KeyMerge::store(const std::string& key, const BlobSPtr& value) {
         pairs_.push_back(DictionaryPair::Builder().set_key(key).set_value(value).finalize());
 }
 
-qv::ECode KeyMerge::considerToDrop(const std::string& key, const BlobSPtr& value) {
+void KeyMerge::keep(const DictionaryPairSPtr* pair, const BlobSPtr& value) {
+    if ((*pair)->value() == value)
+        pairs_.push_back(*pair);
+    else
+        store((*pair)->key(), value);
+}
+
+qv::ECode KeyMerge::considerToDrop(const DictionaryPairSPtr* pair, const BlobSPtr& value) {
     if (type_ == DictionaryPartial::EType::composition()) {
         QV_TRY(dropped(value));
         return qv::ok;
     }
     if (type_ == DictionaryPartial::EType::mixture()) {
-        store(key, value);
+        keep(pair, value);
         return qv::ok;
     }
     return QV_FAIL(qv::impossible, nullptr);
@@ -178,13 +298,13 @@ qv::ECode KeyMerge::unmergeable(const std::string& key, const BlobSPtr& single) 
     return qv::ok;
 }
 
-qv::ECode KeyMerge::settle(const Merge3WayObject& record, bool& handedOver) {
+qv::ECode KeyMerge::settle(const Record& record, bool& handedOver) {
     handedOver = false;
     BlobSPtr values[3];
     for (int place = basePlace; place <= leg2Place; ++place) {
         if (!record.pairs[place])
             continue;
-        QV_TRY(subject_->preprocessBlob(record.pairs[place]->value(), values[place]));
+        QV_TRY(subject_->preprocessBlob((*record.pairs[place])->value(), values[place]));
         // An entry without a value cannot be merged, nor left out silently.
         if (!values[place])
             return QV_FAIL(qv::null, nullptr);
@@ -192,10 +312,10 @@ qv::ECode KeyMerge::settle(const Merge3WayObject& record, bool& handedOver) {
     const BlobSPtr& b = values[basePlace];
     const BlobSPtr& l1 = values[leg1Place];
     const BlobSPtr& l2 = values[leg2Place];
-    const std::string& key = (record.pairs[basePlace]    ? record.pairs[basePlace]
-                              : record.pairs[leg1Place] ? record.pairs[leg1Place]
-                                                        : record.pairs[leg2Place])
-                                 ->key();
+    const DictionaryPairSPtr* const b0 = record.pairs[basePlace];
+    const DictionaryPairSPtr* const p1 = record.pairs[leg1Place];
+    const DictionaryPairSPtr* const p2 = record.pairs[leg2Place];
+    const std::string& key = (*(b0 ? b0 : p1 ? p1 : p2))->key();
 
     bool comparable = !record.forced;
     for (const BlobSPtr& value : values)
@@ -208,19 +328,22 @@ qv::ECode KeyMerge::settle(const Merge3WayObject& record, bool& handedOver) {
             if (equal) {
                 QV_TRY(b->isEqual(l2, equal));
                 // Unchanged everywhere: the base's value; changed in leg 2 only: leg 2's.
-                store(key, equal ? b : l2);
+                if (equal)
+                    keep(b0, b);
+                else
+                    keep(p2, l2);
                 return qv::ok;
             }
             QV_TRY(b->isEqual(l2, equal));
             // Changed in leg 1 only.
             if (equal) {
-                store(key, l1);
+                keep(p1, l1);
                 return qv::ok;
             }
             QV_TRY(l1->isEqual(l2, equal));
             // Changed identically in both legs.
             if (equal) {
-                store(key, l1);
+                keep(p1, l1);
                 return qv::ok;
             }
         }
@@ -235,7 +358,7 @@ qv::ECode KeyMerge::settle(const Merge3WayObject& record, bool& handedOver) {
             QV_TRY(b->isEqual(leg, equal));
             // Removed by one leg, unchanged in the other: the kind decides.
             if (equal) {
-                QV_TRY(considerToDrop(key, b));
+                QV_TRY(considerToDrop(b0, b));
                 return qv::ok;
             }
         }
@@ -249,7 +372,7 @@ qv::ECode KeyMerge::settle(const Merge3WayObject& record, bool& handedOver) {
             QV_TRY(l1->isEqual(l2, equal));
             // Added identically by both legs.
             if (equal) {
-                store(key, l1);
+                keep(p1, l1);
                 return qv::ok;
             }
         }
@@ -267,9 +390,9 @@ qv::ECode KeyMerge::settle(const Merge3WayObject& record, bool& handedOver) {
     }
     // Removed by both legs: the kind decides. Added by one leg: kept.
     if (b)
-        QV_TRY(considerToDrop(key, b));
+        QV_TRY(considerToDrop(b0, b));
     else
-        store(key, single);
+        keep(p1 ? p1 : p2, single);
     return qv::ok;
 }
 
@@ -282,10 +405,9 @@ qv::ECode KeyMerge::packResolved() {
             continue;
         // Entries hold blobs; anything else would be read as one later.
         if (!ObjectFactory::isA(packed, BlobPartial::staticInprocId()))
-            return QV_FAIL(qv::mismatch,
-                           describe("Dictionary merge was given a packed object that is not a blob", it->second,
-                                    it->first)
-                               .c_str());
+            return QV_FAIL(qv::mismatch, describe("Dictionary merge was given a packed object that is not a blob",
+                                                  it->second, it->first)
+                                             .c_str());
         store(it->first, BlobPartial::downcast(packed));
     }
     return qv::ok;
@@ -315,46 +437,40 @@ qv::ECode DictionaryMerge::merge3way(const MergeObjectsSubjectSPtr& subject, con
     if (versions[leg1Place]->type() != type || versions[leg2Place]->type() != type)
         return QV_FAIL(qv::mismatch, nullptr);
 
-    Records records;
-    DependencyManager manager;
+    Records records(versions[basePlace]->pairs().size() + versions[leg1Place]->pairs().size() +
+                    versions[leg2Place]->pairs().size());
     for (int place = basePlace; place <= leg2Place; ++place)
-        QV_TRY(populate(*versions[place], static_cast<Place>(place), records, manager));
-    if (manager.hasCircular())
+        QV_TRY(populate(*versions[place], static_cast<Place>(place), records));
+    records.link();
+    if (records.circular())
         return QV_FAIL(qv::inaccessible, nullptr);
 
     // The next key is the earliest pending one that no pending key depends on.
-    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<std::size_t>> ready;
-    for (const RecordSPtr& record : records.inOrder)
-        if (!manager.isDependee(record))
-            ready.push(record->order);
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<std::uint32_t>> ready;
+    for (std::uint32_t i = 0; i < records.inOrder.size(); ++i)
+        if (records.inOrder[i].dependers == 0)
+            ready.push(i);
 
     KeyMerge merge(subject, type);
     merge.pairs().reserve(records.inOrder.size());
-    std::vector<ObjectSPtr> dependees;
     for (std::size_t remaining = records.inOrder.size(); remaining > 0; --remaining) {
         // Keys remain but each has a depender: the links go round.
         if (ready.empty())
             return QV_FAIL(qv::inaccessible, nullptr);
-        const RecordSPtr record = records.inOrder[ready.top()];
+        const Record& record = records.inOrder[ready.top()];
         ready.pop();
 
         bool handedOver = false;
-        QV_TRY(merge.settle(*record, handedOver));
+        QV_TRY(merge.settle(record, handedOver));
 
-        dependees.clear();
-        const DependencyManager::LinkMap::const_iterator links = manager.getDependers().find(record);
-        if (links != manager.getDependers().end())
-            dependees.assign(links->second.begin(), links->second.end());
-        QV_TRY(manager.removeAllDependenciesForObject(record));
-        for (const ObjectSPtr& dependee : dependees) {
-            Merge3WayObject& next = static_cast<Merge3WayObject&>(*dependee);
+        for (std::uint32_t link = record.firstLink; link < record.lastLink; ++link) {
+            Record& dependee = records.inOrder[records.links[link]];
             // What a key handed to the subject depends on goes to the subject too.
             if (handedOver)
-                next.forced = true;
-            if (!manager.isDependee(dependee))
-                ready.push(next.order);
+                dependee.forced = true;
+            if (--dependee.dependers == 0)
+                ready.push(records.links[link]);
         }
-        records.inOrder[record->order].reset();
     }
     QV_TRY(merge.packResolved());
 

@@ -31,8 +31,8 @@ qv::ECode viewAsGroup(const ObjectSPtr& object, GroupSPtr& group) {
 class MemberMerges {
 public:
     MemberMerges(const MergeObjectsSubjectSPtr& subject, const GroupSPtr (&groups)[3])
-        : subject_(subject), groups_(groups), count_(groups[0]->values().size()), results_(count_),
-          futures_(count_), reports_(count_), resolutions_(count_) {}
+        : subject_(subject), groups_(groups), count_(groups[0]->values().size()), results_(count_), futures_(count_),
+          reports_(count_), resolutions_(count_) {}
     ~MemberMerges() {
         for (TaskFuture& future : futures_)
             if (future.valid())
@@ -136,8 +136,8 @@ qv::ECode MemberMerges::settleFailed(std::size_t i, const qv::ErrorSPtr& report)
         code = subject_->notifyUnmergeableSingle(first, resolution);
     if (!qv::isError(code))
         return qv::ok;
-    const std::string message = "Group merge was unable to resolve collision for object: index = " +
-                                std::to_string(i) + ", descriptor = " + descriptorText(first->descriptor());
+    const std::string message = "Group merge was unable to resolve collision for object: index = " + std::to_string(i) +
+                                ", descriptor = " + descriptorText(first->descriptor());
     QV_CONTEXT(message.c_str());
     qv::appendError(report);
     return code;
@@ -149,8 +149,8 @@ qv::ECode MemberMerges::packResolutions() {
             continue;
         const qv::ECode code = subject_->notifyPackage(resolutions_[i], results_[i]);
         if (qv::isError(code)) {
-            const std::string message = "Group merge was unable to pack object: descriptor = " +
-                                        descriptorText(resolutions_[i]->descriptor());
+            const std::string message =
+                "Group merge was unable to pack object: descriptor = " + descriptorText(resolutions_[i]->descriptor());
             QV_CONTEXT(message.c_str());
             return code;
         }
@@ -160,8 +160,8 @@ qv::ECode MemberMerges::packResolutions() {
 
 } // namespace
 
-qv::ECode GroupMerge::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,
-                                const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out) {
+qv::ECode GroupMerge::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base, const ObjectSPtr& leg1,
+                                const ObjectSPtr& leg2, ObjectSPtr& out) {
     lgr::ScopeIndicator scope(__PRETTY_FUNCTION__);
     assert(subject && "a merge needs its subject");
     GroupSPtr groups[3];

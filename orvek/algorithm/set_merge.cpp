@@ -24,7 +24,9 @@ typedef SetPartial::EProperties EProperties;
 // Kind 3 has no named constant: the versions' items one after the other.
 const EType joined(3);
 
-std::uint64_t keyOf(const BlobSPtr& item) { return item->exist_crc() ? item->crc() : 0; }
+std::uint64_t keyOf(const BlobSPtr& item) {
+    return item->exist_crc() ? item->crc() : 0;
+}
 
 // The result item of a class of equal items: the first of them; for a
 // trackable set a merged blob standing for all of them.
@@ -278,9 +280,8 @@ qv::ECode mergeSets(const MergeObjectsSubjectSPtr& subject, Case mergeCase, cons
     std::vector<const Items*> all;
     for (const Items& items : prepared)
         all.push_back(&items);
-    const std::vector<const Items*> legs(mergeCase == Case::threeWay || mergeCase == Case::twoWay ? all.begin() + 1
-                                                                                                 : all.begin(),
-                                         all.end());
+    const std::vector<const Items*> legs(
+        mergeCase == Case::threeWay || mergeCase == Case::twoWay ? all.begin() + 1 : all.begin(), all.end());
 
     const EType& type = first.type();
     const EProperties& properties = first.properties();
@@ -304,8 +305,8 @@ qv::ECode mergeSets(const MergeObjectsSubjectSPtr& subject, Case mergeCase, cons
         uniqueness = EUniqueness::single();
         if (mergeCase == Case::threeWay) {
             // What either leg added stays, what either leg removed goes.
-            QV_TRY(computeClassificationUnion(
-                properties, {{all[0], -3, -1.0}, {all[1], 2, 1.0}, {all[2], 2, 1.0}}, items));
+            QV_TRY(computeClassificationUnion(properties, {{all[0], -3, -1.0}, {all[1], 2, 1.0}, {all[2], 2, 1.0}},
+                                              items));
         } else if (mergeCase == Case::twoWay) {
             // What the leg removed goes; the base's order barely counts.
             QV_TRY(computeClassificationUnion(properties, {{all[0], -1, 0.000001}, {all[1], 2, 1.0}}, items));
@@ -343,8 +344,8 @@ qv::ECode SetMerge::merge2way(const MergeObjectsSubjectSPtr& subject, const Obje
     return qv::ok;
 }
 
-qv::ECode SetMerge::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1,
-                               const ObjectSPtr& leg2, ObjectSPtr& out) {
+qv::ECode SetMerge::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
+                               ObjectSPtr& out) {
     lgr::ScopeIndicator scope(__PRETTY_FUNCTION__);
     QV_TRY(mergeSets(subject, Case::twins, {leg1, leg2}, out));
     return qv::ok;

@@ -13,7 +13,9 @@ typedef boost::posix_time::ptime Date;
 typedef SmartDatePartial::EType EType;
 typedef std::vector<SmartDateSPtr> Dates;
 
-bool isMissing(const Date& date) { return date.is_special(); }
+bool isMissing(const Date& date) {
+    return date.is_special();
+}
 
 // The later of two dates, the first on a tie; a missing date never wins
 // over a real one.
@@ -36,7 +38,9 @@ const Date& earlier(const Date& first, const Date& second) {
 }
 
 // The chosen date, or the fallback when the chosen one is missing.
-const Date& orElse(const Date& chosen, const Date& fallback) { return isMissing(chosen) ? fallback : chosen; }
+const Date& orElse(const Date& chosen, const Date& fallback) {
+    return isMissing(chosen) ? fallback : chosen;
+}
 
 void build(const SmartDate& first, const Date& date, ObjectSPtr& out) {
     out = SmartDateFactory::create(ObjectPartial::ESourceId::merger(), first.descriptor(), first.type(), date);

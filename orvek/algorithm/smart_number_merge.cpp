@@ -29,7 +29,9 @@ long long increase(long long value, long long base) {
 }
 
 // The larger of two values, the first on a tie.
-long long larger(long long first, long long second) { return second > first ? second : first; }
+long long larger(long long first, long long second) {
+    return second > first ? second : first;
+}
 
 void build(const SmartNumber& first, long long value, ObjectSPtr& out) {
     out = SmartNumberPartial::Builder()

@@ -64,8 +64,8 @@ void build(const SmartPlainText& first, const std::string& text, ObjectSPtr& out
 
 } // namespace
 
-qv::ECode SmartPlainTextMerge::merge3way(const MergeObjectsSubjectSPtr&, const ObjectSPtr& base,
-                                         const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out) {
+qv::ECode SmartPlainTextMerge::merge3way(const MergeObjectsSubjectSPtr&, const ObjectSPtr& base, const ObjectSPtr& leg1,
+                                         const ObjectSPtr& leg2, ObjectSPtr& out) {
     Texts v;
     const qv::ECode code = viewTexts({&base, &leg1, &leg2}, v);
     if (qv::isError(code))
@@ -87,8 +87,8 @@ qv::ECode SmartPlainTextMerge::merge3way(const MergeObjectsSubjectSPtr&, const O
     return qv::ok;
 }
 
-qv::ECode SmartPlainTextMerge::merge2way(const MergeObjectsSubjectSPtr&, const ObjectSPtr& base,
-                                         const ObjectSPtr& leg, ObjectSPtr& out) {
+qv::ECode SmartPlainTextMerge::merge2way(const MergeObjectsSubjectSPtr&, const ObjectSPtr& base, const ObjectSPtr& leg,
+                                         ObjectSPtr& out) {
     Texts v;
     const qv::ECode code = viewTexts({&base, &leg}, v);
     if (qv::isError(code))
@@ -131,8 +131,7 @@ qv::ECode SmartPlainTextMerge::mergeTwins(const MergeObjectsSubjectSPtr&, const 
     return qv::ok;
 }
 
-qv::ECode SmartPlainTextMerge::mergeSingle(const MergeObjectsSubjectSPtr&, const ObjectSPtr& object,
-                                           ObjectSPtr& out) {
+qv::ECode SmartPlainTextMerge::mergeSingle(const MergeObjectsSubjectSPtr&, const ObjectSPtr& object, ObjectSPtr& out) {
     Texts v;
     const qv::ECode code = viewTexts({&object}, v);
     if (qv::isError(code))

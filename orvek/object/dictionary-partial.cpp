@@ -44,8 +44,7 @@ DictionaryPartial::Builder& DictionaryPartial::Builder::erase_pairs() {
     return *this;
 }
 
-DictionaryPartial::Builder&
-DictionaryPartial::Builder::set_dependencyManager(const DependencyManagerSPtr& value) {
+DictionaryPartial::Builder& DictionaryPartial::Builder::set_dependencyManager(const DependencyManagerSPtr& value) {
     DictionaryPartial* fields = static_cast<Dictionary*>(object_);
     fields->dependencyManager_ = value;
     fields->hasBits_ |= bitmask_dependencyManager;

@@ -12,8 +12,8 @@ ObjectSPtr Dictionary::emptyCounterpart() const {
     return builder.finalize();
 }
 
-qv::ECode Dictionary::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1,
-                                const ObjectSPtr& leg2, ObjectSPtr& result) {
+qv::ECode Dictionary::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
+                                ObjectSPtr& result) {
     QV_TRY(DictionaryMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }
@@ -24,8 +24,7 @@ qv::ECode Dictionary::merge2way(const MergeObjectsSubjectSPtr& subject, const Ob
     return qv::ok;
 }
 
-qv::ECode Dictionary::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other,
-                                 ObjectSPtr& result) {
+qv::ECode Dictionary::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other, ObjectSPtr& result) {
     // No entry existed in the base.
     QV_TRY(DictionaryMerge::merge3way(subject, emptyCounterpart(), shared_from_this(), other, result));
     return qv::ok;

@@ -11,7 +11,9 @@ const char DictionaryPair::inprocName[] = "orvek.object.DictionaryPair";
 
 DictionaryPair::Builder::Builder() : object_(new DictionaryPair()) {}
 
-DictionaryPair::Builder::~Builder() { delete object_; }
+DictionaryPair::Builder::~Builder() {
+    delete object_;
+}
 
 DictionaryPair::Builder& DictionaryPair::Builder::set_key(std::string value) {
     object_->key_ = std::move(value);

@@ -12,11 +12,15 @@ namespace orvek {
 
 namespace {
 
-void releaseGroup(Group* group, const mem::MemoryManagerSPtr&) { deleteGroup(group); }
+void releaseGroup(Group* group, const mem::MemoryManagerSPtr&) {
+    deleteGroup(group);
+}
 
 } // namespace
 
-void deleteGroup(Group* group) { delete group; }
+void deleteGroup(Group* group) {
+    delete group;
+}
 
 void queueForDeletion(Group* group) {
     if (!group)

@@ -34,9 +34,15 @@ qv::ECode Set::mergeSingle(const MergeObjectsSubjectSPtr& subject, ObjectSPtr& r
 namespace {
 
 // The character classes of the list syntax, as the C locale has them.
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isSeparator(char c) { return c == ',' || c == ';'; }
-bool isLineBreak(char c) { return c == '\n' || c == '\r' || c == '\f'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isSeparator(char c) {
+    return c == ',' || c == ';';
+}
+bool isLineBreak(char c) {
+    return c == '\n' || c == '\r' || c == '\f';
+}
 
 void appendItem(const std::string& text, std::size_t first, std::size_t last, const DescriptorSPtr& descriptor,
                 std::vector<BlobSPtr>& out) {

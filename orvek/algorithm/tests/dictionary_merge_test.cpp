@@ -175,8 +175,8 @@ TEST_F(DictionaryMergeTest, ADependerIsSettledBeforeWhatItDependsOn) {
                             dictionary({{"b", blob("b")}, {"a", blob("a")}}),
                             dictionary({{"b", blob("b")}, {"a", blob("a")}})));
     EXPECT_EQ((Texts{"b=b", "a=a"}), contents(out));
-    ASSERT_EQ(qv::ok, merge(dictionary({{"b", blob("b")}, {"a", blob("a")}}),
-                            dictionary({{"b", b}, {"a", a}}, linked), dictionary({{"b", blob("b")}, {"a", blob("a")}})));
+    ASSERT_EQ(qv::ok, merge(dictionary({{"b", blob("b")}, {"a", blob("a")}}), dictionary({{"b", b}, {"a", a}}, linked),
+                            dictionary({{"b", blob("b")}, {"a", blob("a")}})));
     EXPECT_EQ((Texts{"a=a", "b=b"}), contents(out));
 }
 

@@ -5,8 +5,8 @@
 
 namespace orvek {
 
-qv::ECode SmartDate::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1,
-                               const ObjectSPtr& leg2, ObjectSPtr& result) {
+qv::ECode SmartDate::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
+                               ObjectSPtr& result) {
     QV_TRY(SmartDateMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }
@@ -16,8 +16,7 @@ qv::ECode SmartDate::merge2way(const MergeObjectsSubjectSPtr& subject, const Obj
     return qv::ok;
 }
 
-qv::ECode SmartDate::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other,
-                                ObjectSPtr& result) {
+qv::ECode SmartDate::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other, ObjectSPtr& result) {
     QV_TRY(SmartDateMerge::mergeTwins(subject, shared_from_this(), other, result));
     return qv::ok;
 }
@@ -29,7 +28,11 @@ qv::ECode SmartDate::mergeSingle(const MergeObjectsSubjectSPtr& subject, ObjectS
 
 SmartDateSPtr SmartDateFactory::create(const ObjectPartial::ESourceId& source, const DescriptorSPtr& descriptor,
                                        const SmartDatePartial::EType& type, const boost::posix_time::ptime& value) {
-    return SmartDatePartial::Builder().set_source(source).set_descriptor(descriptor).set_type(type).set_value(value)
+    return SmartDatePartial::Builder()
+        .set_source(source)
+        .set_descriptor(descriptor)
+        .set_type(type)
+        .set_value(value)
         .finalize();
 }
 

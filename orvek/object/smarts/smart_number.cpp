@@ -6,7 +6,7 @@
 namespace orvek {
 
 qv::ECode SmartNumber::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
-                          ObjectSPtr& result) {
+                                 ObjectSPtr& result) {
     QV_TRY(SmartNumberMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }

@@ -5,8 +5,8 @@
 
 namespace orvek {
 
-qv::ECode SmartPlainText::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
-                          ObjectSPtr& result) {
+qv::ECode SmartPlainText::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1,
+                                    const ObjectSPtr& leg2, ObjectSPtr& result) {
     QV_TRY(SmartPlainTextMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }
@@ -16,7 +16,8 @@ qv::ECode SmartPlainText::merge2way(const MergeObjectsSubjectSPtr& subject, cons
     return qv::ok;
 }
 
-qv::ECode SmartPlainText::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other, ObjectSPtr& result) {
+qv::ECode SmartPlainText::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other,
+                                     ObjectSPtr& result) {
     QV_TRY(SmartPlainTextMerge::mergeTwins(subject, shared_from_this(), other, result));
     return qv::ok;
 }

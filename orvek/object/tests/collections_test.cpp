@@ -204,7 +204,8 @@ TEST(GroupTest, GroupsFromItsOwnBuilderAreDestroyedLaterOnThePool) {
     ASSERT_EQ(qv::ok, orvek::gMemoryManager->free(0));
     EXPECT_EQ(1, destroyed.load());
 
-    orvek::GroupSPtr plain = orvek::GroupPartial::Builder().set_values({boost::make_shared<Tracked>(destroyed)}).finalize();
+    orvek::GroupSPtr plain =
+        orvek::GroupPartial::Builder().set_values({boost::make_shared<Tracked>(destroyed)}).finalize();
     plain.reset();
     EXPECT_EQ(2, destroyed.load()) << "the generated builder's groups go at once";
 }
@@ -224,8 +225,10 @@ TEST(CollectionTypesTest, AreRegisteredAndCloneWithTheirFields) {
 
     // A clone shares the pairs and the dependency manager.
     const auto manager = boost::make_shared<orvek::DependencyManager>();
-    const orvek::DictionaryPairSPtr pair =
-        orvek::DictionaryPair::Builder().set_key("k").set_value(orvek::DataBinaryPartial::Builder().finalize()).finalize();
+    const orvek::DictionaryPairSPtr pair = orvek::DictionaryPair::Builder()
+                                               .set_key("k")
+                                               .set_value(orvek::DataBinaryPartial::Builder().finalize())
+                                               .finalize();
     const orvek::DictionarySPtr dictionary = orvek::DictionaryPartial::Builder()
                                                  .set_type(orvek::DictionaryPartial::EType::mixture())
                                                  .set_pairs({pair})
