@@ -1,6 +1,7 @@
 #include "orvek/project.h"
 
 #include "core/global/global_object_manager.h"
+#include "core/xml/libxml2_parser_init.h"
 
 #include <boost/make_shared.hpp>
 
@@ -9,7 +10,7 @@
 namespace orvek {
 
 Project::Project() : mDescriptorManager(boost::make_shared<DescriptorManager>()) {
-    if (!glb::BoostFilesystemPathInit::initialized)
+    if (!glb::BoostFilesystemPathInit::initialized || !LibXML2ParserInit::initialized)
         throw std::bad_exception();
 }
 

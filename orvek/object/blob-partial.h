@@ -41,6 +41,7 @@ public:
 protected:
     BlobPartial() = default;
     BlobPartial(const BlobPartial&) = default;
+    BlobPartial& operator=(const BlobPartial&) = default;
 
 private:
     std::uint32_t hasBits_ = 0;

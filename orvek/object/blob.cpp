@@ -2,6 +2,7 @@
 
 #include "core/error/qverror.h"
 #include "core/thread_pool/thread_pool.h"
+#include "core/xml/xml_node.h"
 #include "orvek/algorithm/blob_merge.h"
 #include "orvek/system/global_thread_pool.h"
 
@@ -43,8 +44,11 @@ qv::ECode Blob::isEqual(const BlobSPtr& other, bool& equal) const {
         return QV_FAIL(qv::null, nullptr);
     if (runtimeInprocId() != other->runtimeInprocId())
         equal = false;
-    else if (exist_crc() && other->exist_crc())
+    else if (exist_crc() && other->exist_crc()) {
         equal = crc() == other->crc();
+        if (!equal)
+            ++xml::XmlNode::gChecksumUnequal;
+    }
     else
         equal = true;
     return qv::ok;

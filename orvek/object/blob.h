@@ -47,6 +47,7 @@ protected:
 
     Blob() = default;
     Blob(const Blob&) = default;
+    Blob& operator=(const Blob&) = default;
 };
 
 } // namespace orvek

@@ -6,7 +6,9 @@
 #include <boost/thread/mutex.hpp>
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +32,24 @@ private:
     int fd_;
 };
 
+// Large inputs are whole files of hundreds of megabytes: asking for large
+// pages spares most of the page faults of filling a fresh buffer.
+void preferLargePages(std::string& bytes) {
+#ifdef MADV_HUGEPAGE
+    const std::size_t kLarge = 8u << 20;
+    if (bytes.capacity() < kLarge)
+        return;
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + bytes.capacity()) & ~(page - 1);
+    if (end > begin)
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)bytes;
+#endif
+}
+
 // Reads the whole file into `bytes`, sized to the file's length first.
 bool readWholeFile(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -40,6 +60,8 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
     if (::fstat(fd, &status) != 0)
         return false;
     const std::size_t expected = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
+    bytes.reserve(expected);
+    preferLargePages(bytes);
     bytes.resize(expected);
     std::size_t filled = 0;
     for (;;) {

@@ -66,7 +66,7 @@ public:
 protected:
     ObjectPartial() = default;
     ObjectPartial(const ObjectPartial&) = default;
-    ObjectPartial& operator=(const ObjectPartial&) = delete;
+    ObjectPartial& operator=(const ObjectPartial&) = default;
 
 private:
     std::uint32_t hasBits_ = 0;

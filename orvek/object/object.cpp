@@ -16,6 +16,7 @@ namespace orvek {
 
 Object::Object() = default;
 Object::Object(const Object& other) = default;
+Object& Object::operator=(const Object& other) = default;
 Object::~Object() = default;
 
 qv::ECode Object::merge3way(const MergeObjectsSubjectSPtr&, const ObjectSPtr&, const ObjectSPtr&, ObjectSPtr&) {

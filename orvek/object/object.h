@@ -70,6 +70,7 @@ protected:
     Object();
     // Clones share the observer notifier.
     Object(const Object& other);
+    Object& operator=(const Object& other);
 
 private:
     boost::shared_ptr<nfr::LightWeakNotifier<IObjectObserver>> notifier_;

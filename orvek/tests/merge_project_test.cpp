@@ -346,9 +346,10 @@ TEST_F(MergeProjectTest, Metadata) {
     EXPECT_EQ(both, out);
     // Leg 1 without metadata: leg 2's stands alone.
     leg1->metadata.result.reset();
-    m2->onSingle = Answer{qv::ok, m2};
+    const ScriptedObjectSPtr alone = scripted("alone");
+    m2->onSingle = Answer{qv::ok, alone};
     ASSERT_EQ(qv::ok, project->obtainMetadata(orvek::EMergeSource::legs(), out));
-    EXPECT_EQ(m2, out);
+    EXPECT_EQ(alone, out);
 
     EXPECT_EQ(qv::impossible, project->obtainMetadata(orvek::EMergeSource(), out));
     qv::ErrorSPtr report = qv::handleError();

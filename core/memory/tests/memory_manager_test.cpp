@@ -54,6 +54,8 @@ protected:
         manager = boost::make_shared<MemoryManager>(pool);
     }
     void TearDown() override {
+        // A batch holds the manager; finishing releases it, as the owner does at shut-down.
+        manager->finish();
         manager.reset();
         pool->finish();
         mem::gMemoryConfig.reset();

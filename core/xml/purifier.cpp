@@ -1,0 +1,173 @@
+#include "core/xml/purifier.h"
+
+#include "core/error/qverror.h"
+#include "core/xml/libxml2_private.h"
+#include "core/xml/xml_element.h"
+#include "core/xml/xml_node_free_bucket.h"
+
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+namespace xml {
+
+namespace {
+
+ElementId identity(const xmlNode* node) {
+    return ElementId(node->ns ? node->ns->prefix : nullptr, node->name);
+}
+
+// Kinds that can be cut out of a tree. The document node, namespace nodes
+// (copies owned by the result) and the nodes that hold the purified node
+// itself are never removed.
+bool removable(const xmlNode* node, const xmlNode* start) {
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+        break;
+    default:
+        return false;
+    }
+    for (const xmlNode* inner = start; inner; inner = inner->parent) {
+        if (inner == node)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Purifier::Purifier() = default;
+Purifier::~Purifier() = default;
+
+void Purifier::registerXPath(const std::string& expression, const std::vector<Namespace>& namespaces) {
+    xpathRules.emplace_back(expression, namespaces);
+}
+
+void Purifier::registerEmptyElement(const NamespaceName& prefix, const ElementName& name) {
+    emptyElementRules.insert(ElementId(prefix, name));
+}
+
+void Purifier::registerAttributeValue(const AttributeId& attribute) {
+    globalAttributeRules[attribute] = std::nullopt;
+}
+
+void Purifier::registerAttributeValue(const NamespaceName& prefix, const AttributeName& name) {
+    registerAttributeValue(AttributeId(prefix, name));
+}
+
+void Purifier::registerAttributeValue(const NamespaceName& prefix, const AttributeName& name,
+                                      const AttributeValue& value) {
+    globalAttributeRules[AttributeId(prefix, name)] = value;
+}
+
+void Purifier::registerAttributeValue(const ElementId& element, const AttributeId& attribute) {
+    elementAttributeRules[element][attribute] = std::nullopt;
+}
+
+void Purifier::registerAttributeValue(const NamespaceName& elementPrefix, const ElementName& elementName,
+                                      const NamespaceName& attributePrefix, const AttributeName& attributeName) {
+    registerAttributeValue(ElementId(elementPrefix, elementName), AttributeId(attributePrefix, attributeName));
+}
+
+void Purifier::registerAttributeValue(const ElementId& element, const AttributeId& attribute,
+                                      const AttributeValue& value) {
+    elementAttributeRules[element][attribute] = value;
+}
+
+void Purifier::registerAttributeValue(const NamespaceName& elementPrefix, const ElementName& elementName,
+                                      const NamespaceName& attributePrefix, const AttributeName& attributeName,
+                                      const AttributeValue& value) {
+    registerAttributeValue(ElementId(elementPrefix, elementName), AttributeId(attributePrefix, attributeName), value);
+}
+
+qv::ECode Purifier::purify(xmlNode* node) const {
+    if (!node)
+        return QV_FAIL(qv::null, nullptr);
+
+    if (!xpathRules.empty())
+        QV_TRY(purifyXPath(node));
+
+    if (!globalAttributeRules.empty() || !elementAttributeRules.empty()) {
+        for (xmlNode* current = node; current; current = XmlElement::nextDocElement(current, node)) {
+            if (current->type != XML_ELEMENT_NODE || !current->properties)
+                continue;
+            purifyProperties(globalAttributeRules, current);
+            if (elementAttributeRules.empty())
+                continue;
+            const auto rules = elementAttributeRules.find(identity(current));
+            if (rules != elementAttributeRules.end())
+                purifyProperties(rules->second, current);
+        }
+    }
+
+    // Registered empty elements, from the leaves up. A parent left without
+    // children is looked at again, as a leaf.
+    if (emptyElementRules.empty())
+        return qv::ok;
+    xmlNode* const end = XmlElement::nextNotChildElement(node, nullptr);
+    xmlNode* current = node;
+    while (current && current != end) {
+        xmlNode* leaf = current;
+        while (detail::hasChildList(leaf))
+            leaf = leaf->children;
+        xmlNode* next = XmlElement::nextNotChildElement(leaf, nullptr);
+        const bool hasAttributes = leaf->type == XML_ELEMENT_NODE && leaf->properties;
+        if (!hasAttributes && emptyElementRules.count(identity(leaf))) {
+            xmlNode* parent = leaf->parent;
+            xmlUnlinkNode(leaf);
+            xmlFreeNode(leaf);
+            if (leaf == node)
+                break;
+            if (!parent->children)
+                next = parent;
+        }
+        current = next;
+    }
+    return qv::ok;
+}
+
+qv::ECode Purifier::purifyXPath(xmlNode* node) const {
+    // Matched nodes are unlinked at once, so later rules search a smaller
+    // tree, and freed together when the step ends.
+    const XmlNodeFreeBucketSPtr bucket = XmlNodeFreeBucket::create();
+    for (const auto& rule : xpathRules) {
+        xmlXPathContext* context = xmlXPathNewContext(node->doc);
+        if (!context)
+            return QV_FAIL(qv::null, nullptr);
+        for (const Namespace& binding : rule.second) {
+            const int result = xmlXPathRegisterNs(context, binding.namespaceName(), binding.namespaceHref());
+            if (result != 0) {
+                xmlXPathFreeContext(context);
+                return QV_FAIL(result < 0 ? qv::systemError : qv::unexpected, nullptr);
+            }
+        }
+        xmlXPathObject* found = xmlXPathEvalExpression(BAD_CAST rule.first.c_str(), context);
+        if (found && found->type == XPATH_NODESET && found->nodesetval) {
+            const xmlNodeSet* set = found->nodesetval;
+            for (int i = 0; i < set->nodeNr; ++i) {
+                if (removable(set->nodeTab[i], node))
+                    bucket->insert(set->nodeTab[i]);
+            }
+        }
+        xmlXPathFreeObject(found);
+        xmlXPathFreeContext(context);
+    }
+    return qv::ok;
+}
+
+void Purifier::purifyProperties(const AttributeRules& rules, xmlNode* element) {
+    for (const auto& rule : rules) {
+        xmlAttr* attribute = XmlElement::getAttribute(element, rule.first);
+        if (!attribute)
+            continue;
+        if (rule.second && rule.second->text() != reinterpret_cast<const char*>(detail::attributeValueText(attribute)))
+            continue;
+        xmlRemoveProp(attribute);
+    }
+}
+
+} // namespace xml

@@ -1,0 +1,73 @@
+#ifndef DOVETEL_CORE_XML_PURIFIER_H
+#define DOVETEL_CORE_XML_PURIFIER_H
+
+// Strips markup that changes between saves without any change of content
+// (renewed identifiers, attributes restating defaults, empty property
+// elements) from a freshly parsed tree. Formats derive a purifier and
+// register their rules in its constructor, at start-up; afterwards the rules
+// are only read and purify may run on several documents at once.
+
+#include "core/error/object/error.h"
+#include "core/xml/primitive/attribute_id.h"
+#include "core/xml/primitive/attribute_value.h"
+#include "core/xml/primitive/element_id.h"
+#include "core/xml/primitive/namespace.h"
+#include "core/xml/xml_fwd.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace xml {
+
+class Purifier {
+public:
+    Purifier();
+    virtual ~Purifier();
+
+    // An absolute XPath 1.0 expression with the bindings of its prefixes;
+    // every node it selects in the document is removed.
+    void registerXPath(const std::string& expression, const std::vector<Namespace>& namespaces);
+    // An element removed when it has neither children nor attributes.
+    void registerEmptyElement(const NamespaceName& prefix, const ElementName& name);
+
+    // An attribute removed from every element, whatever its value.
+    void registerAttributeValue(const AttributeId& attribute);
+    void registerAttributeValue(const NamespaceName& prefix, const AttributeName& name);
+    // An attribute removed from every element where it has this value.
+    void registerAttributeValue(const NamespaceName& prefix, const AttributeName& name, const AttributeValue& value);
+    // An attribute removed from this element, whatever its value.
+    void registerAttributeValue(const ElementId& element, const AttributeId& attribute);
+    void registerAttributeValue(const NamespaceName& elementPrefix, const ElementName& elementName,
+                                const NamespaceName& attributePrefix, const AttributeName& attributeName);
+    // An attribute removed from this element when it has this value.
+    void registerAttributeValue(const ElementId& element, const AttributeId& attribute, const AttributeValue& value);
+    void registerAttributeValue(const NamespaceName& elementPrefix, const ElementName& elementName,
+                                const NamespaceName& attributePrefix, const AttributeName& attributeName,
+                                const AttributeValue& value);
+
+    // Applies the XPath rules (in registration order), then the attribute
+    // rules, then removes registered empty elements from the leaves up.
+    // Pass the root element of a parsed part. A failure of the XPath step
+    // is passed on and the later steps do not run.
+    [[nodiscard]] qv::ECode purify(xmlNode* node) const;
+
+private:
+    // Absent: remove whatever the value; present: remove only on this value.
+    typedef std::unordered_map<AttributeId, std::optional<AttributeValue>> AttributeRules;
+
+    [[nodiscard]] qv::ECode purifyXPath(xmlNode* node) const;
+    static void purifyProperties(const AttributeRules& rules, xmlNode* element);
+
+    std::vector<std::pair<std::string, std::vector<Namespace>>> xpathRules;
+    std::unordered_set<ElementId> emptyElementRules;
+    AttributeRules globalAttributeRules;
+    std::unordered_map<ElementId, AttributeRules> elementAttributeRules;
+};
+
+} // namespace xml
+
+#endif

@@ -1,0 +1,105 @@
+#include "core/xml/crc64.h"
+#include "core/xml/primitive/attribute_id.h"
+#include "core/xml/primitive/element_id.h"
+#include "core/xml/primitive/namespace.h"
+#include "core/xml/primitive/namespaced_attribute.h"
+
+#include <boost/crc.hpp>
+#include <gtest/gtest.h>
+#include <libxml/tree.h>
+
+#include <random>
+#include <unordered_set>
+
+namespace {
+
+using namespace xml;
+
+TEST(TypedNames, NilPrefixIsNullForTheLibraryButNilUriIsEmpty) {
+    xmlNs* defaultNs = xmlNewNs(nullptr, BAD_CAST "urn:a", nullptr);
+    xmlNs* prefixed = xmlNewNs(nullptr, BAD_CAST "urn:a", BAD_CAST "w");
+
+    EXPECT_TRUE(NamespaceName(defaultNs).isNil());
+    EXPECT_EQ(nullptr, static_cast<const xmlChar*>(NamespaceName(defaultNs)));
+    EXPECT_TRUE(NamespaceName(static_cast<const xmlNs*>(nullptr)).isNil());
+    EXPECT_STREQ("w", reinterpret_cast<const char*>(static_cast<const xmlChar*>(NamespaceName(prefixed))));
+    EXPECT_EQ(nullptr, static_cast<const xmlChar*>(NamespaceName::nil));
+    EXPECT_TRUE(NamespaceName(static_cast<const xmlChar*>(nullptr)).isNil());
+
+    const xmlChar* nilHref = NamespaceHref::nil;
+    ASSERT_NE(nullptr, nilHref);
+    EXPECT_STREQ("", reinterpret_cast<const char*>(nilHref));
+    EXPECT_EQ("http://www.w3.org/XML/1998/namespace", NamespaceHref::xml.text());
+    EXPECT_STREQ(reinterpret_cast<const char*>(XML_XML_NAMESPACE), NamespaceHref::xml.text().c_str());
+    EXPECT_EQ("xml", NamespaceName::xml.text());
+    EXPECT_EQ("space", AttributeName::space.text());
+
+    xmlFreeNs(defaultNs);
+    xmlFreeNs(prefixed);
+}
+
+TEST(TypedNames, PairsAreEqualHowEverTheyWereMade) {
+    const ElementId typed(NamespaceName("w"), ElementName("p"));
+    const ElementId fromLibrary(BAD_CAST "w", BAD_CAST "p");
+    EXPECT_EQ(typed, fromLibrary);
+    EXPECT_EQ(std::hash<ElementId>()(typed), std::hash<ElementId>()(fromLibrary));
+    EXPECT_NE(ElementId(NamespaceName::nil, ElementName("p")), typed);
+    EXPECT_EQ(ElementId(NamespaceName::nil, ElementName("p")), ElementId(nullptr, BAD_CAST "p"));
+
+    std::unordered_set<ElementId> keys{typed, ElementId(NamespaceName::nil, ElementName("p"))};
+    EXPECT_EQ(2u, keys.size());
+    EXPECT_EQ(1u, keys.count(fromLibrary));
+
+    EXPECT_EQ(NamespacedAttribute(BAD_CAST "r", BAD_CAST "id"),
+              NamespacedAttribute(NamespaceName("r"), AttributeName("id")));
+    EXPECT_EQ(AttributeId(nullptr, BAD_CAST "val"), AttributeId(NamespaceName::nil, AttributeName("val")));
+}
+
+TEST(TypedNames, OrderIsByFirstPartThenSecondBytewise) {
+    struct Row {
+        const char* prefixA;
+        const char* nameA;
+        const char* prefixB;
+        const char* nameB;
+    } rows[] = {
+        {"a", "z", "b", "a"},
+        {"w", "b", "w", "ba"},
+        {"", "z", "a", "a"},      // nil first
+        {"w", "B", "w", "b"},     // upper case before lower case
+        {"w", "z", "w", "\xc3\xa9"}, // bytes compare unsigned
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.prefixA) + ":" + row.nameA + " < " + row.prefixB + ":" + row.nameB);
+        const ElementId a(NamespaceName(row.prefixA), ElementName(row.nameA));
+        const ElementId b(NamespaceName(row.prefixB), ElementName(row.nameB));
+        EXPECT_TRUE(a < b);
+        EXPECT_FALSE(b < a);
+        EXPECT_TRUE(NamespacedAttribute(NamespaceName(row.prefixA), AttributeName(row.nameA)) <
+                    NamespacedAttribute(NamespaceName(row.prefixB), AttributeName(row.nameB)));
+    }
+    EXPECT_TRUE(Namespace(NamespaceName("a"), NamespaceHref("urn:z")) <
+                Namespace(NamespaceName("a"), NamespaceHref("urn:zz")));
+}
+
+TEST(Crc64, MatchesEcma182AsBoostComputesIt) {
+    math::Crc64 check;
+    check.process_bytes("123456789", 9);
+    EXPECT_EQ(0x6C40DF5F0B497347ull, check.checksum());
+
+    std::mt19937 random(7);
+    for (std::size_t length : {0u, 1u, 7u, 256u, 4099u}) {
+        SCOPED_TRACE(length);
+        std::string bytes(length, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random());
+        boost::crc_optimal<64, 0x42F0E1EBA9EA3693ull, 0, 0, false, false> expected;
+        expected.process_bytes(bytes.data(), bytes.size());
+        math::Crc64 actual;
+        // In two pieces: the register carries over.
+        actual.process_bytes(bytes.data(), length / 2);
+        actual.process_bytes(bytes.data() + length / 2, length - length / 2);
+        EXPECT_EQ(expected.checksum(), actual.checksum());
+    }
+}
+
+} // namespace

@@ -1,0 +1,370 @@
+#include "core/memory/memory_configuration.h"
+#include "core/memory/memory_manager.h"
+#include "core/xml/string_output_buffer.h"
+#include "core/xml/tests/xml_test_support.h"
+#include "core/xml/xml_element.h"
+#include "core/xml/xml_node_free_bucket.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using xml::XmlDoc;
+using xml::XmlDocSPtr;
+using xmltest::markup;
+using xmltest::parse;
+using xmltest::root;
+
+class XmlDocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xmltest::startUp();
+        qv::resetError();
+    }
+};
+
+// Counts every attempt of the parser to open an external resource.
+class LoaderProbe {
+public:
+    LoaderProbe() : saved(xmlGetExternalEntityLoader()) {
+        calls = 0;
+        xmlSetExternalEntityLoader(&load);
+    }
+    ~LoaderProbe() { xmlSetExternalEntityLoader(saved); }
+    static std::atomic<int> calls;
+
+private:
+    static xmlParserInput* load(const char*, const char*, xmlParserCtxt*) {
+        ++calls;
+        return nullptr;
+    }
+    xmlExternalEntityLoader saved;
+};
+std::atomic<int> LoaderProbe::calls{0};
+
+TEST_F(XmlDocTest, ParseDropsBlankTextNodes) {
+    XmlDocSPtr doc = parse("<a> <b/>\n\t</a>");
+    xmlNode* a = root(doc);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, a->children);
+    EXPECT_STREQ("b", reinterpret_cast<const char*>(a->children->name));
+    EXPECT_EQ(a->children, a->last);
+    // Text with more than blanks stays as written.
+    EXPECT_EQ("<a> x <b/></a>", markup(root(parse("<a> x <b/></a>"))));
+}
+
+TEST_F(XmlDocTest, ParseFailuresGive403AndAnEmptyDocument) {
+    struct Row {
+        const char* text;
+        const char* message;
+    } rows[] = {
+        {"", "xml parse error: name = part.xml, context->errNo = 4"},
+        {"<a><b></a>", "xml parse error: name = part.xml, context->errNo = 77"},
+        {"<a>&undeclared;</a>", "xml parse error: name = part.xml, context->errNo = 26"},
+        {"<!DOCTYPE a><a/>", "xml parse error: name = part.xml, a document type declaration is not allowed"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
+         "xml parse error: name = part.xml, a document type declaration is not allowed"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        XmlDocSPtr doc = parse("<old/>");
+        EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("part.xml", row.text, doc));
+        EXPECT_EQ(row.message, xmltest::errorMessages());
+        EXPECT_FALSE(doc);
+    }
+}
+
+// An external entity and an entity-expansion bomb, as hostile package parts
+// carry them: both are refused before any entity is declared or read.
+TEST_F(XmlDocTest, HostileDocumentTypeDeclarationsAreRefusedWithoutReadingAnything) {
+    namespace fs = boost::filesystem;
+    const fs::path secret = fs::temp_directory_path() / fs::unique_path("dovetel-secret-%%%%-%%%%.txt");
+    std::ofstream(secret.string()) << "SECRET";
+    const std::string externalEntity =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE REMOTE [\n<!ENTITY testent SYSTEM \"file://" + secret.string() + "\">\n"
+        "<!ENTITY net SYSTEM \"http://127.0.0.1:9/\">\n]>\n"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body><w:p><w:r><w:t>&testent;&net;</w:t></w:r></w:p></w:body></w:document>";
+    std::string bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n";
+    for (int level = 1; level <= 9; ++level) {
+        bomb += "<!ENTITY lol" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            bomb += level == 1 ? "&lol;" : "&lol" + std::to_string(level - 1) + ";";
+        bomb += "\">\n";
+    }
+    bomb += "]>\n<sst><si><t>&lol9;</t></si></sst>";
+    const std::string externalSubset = "<!DOCTYPE a SYSTEM \"file://" + secret.string() + "\"><a/>";
+
+    for (const std::string& text : {externalEntity, bomb, externalSubset}) {
+        SCOPED_TRACE(text.substr(0, 60));
+        LoaderProbe probe;
+        XmlDocSPtr doc;
+        EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("word/document.xml", text, doc));
+        EXPECT_EQ("xml parse error: name = word/document.xml, a document type declaration is not allowed",
+                  xmltest::errorMessages());
+        EXPECT_FALSE(doc);
+        EXPECT_EQ(0, LoaderProbe::calls.load());
+    }
+    // XInclude is never processed: the element stays an element.
+    LoaderProbe probe;
+    XmlDocSPtr doc = parse("<a xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"file://" +
+                           secret.string() + "\" parse=\"text\"/></a>");
+    EXPECT_EQ(std::string::npos, markup(root(doc)).find("SECRET"));
+    EXPECT_EQ(0, LoaderProbe::calls.load());
+    fs::remove(secret);
+}
+
+TEST_F(XmlDocTest, RelativeNamespaceUrisAreNotLoggedOtherWarningsAre) {
+    {
+        xmltest::LogCapture log;
+        parse("<a xmlns=\"relative\"><b xmlns:p=\"also/relative\"/></a>");
+        EXPECT_TRUE(log.warnings().empty());
+    }
+    xmltest::LogCapture log;
+    parse("<?xml version=\"1.1\"?><a/>");
+    const std::vector<std::string> warnings = log.warnings();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ("Unsupported version '1.1'\n", warnings[0]);
+}
+
+TEST_F(XmlDocTest, DumpFormatsAndRejectsUnknownFormatTypes) {
+    XmlDocSPtr doc = parse("<a><b>t</b><c/></a>");
+    std::string out;
+    ASSERT_EQ(qv::ok, XmlDoc::dump(doc, XmlDoc::compact, out));
+    EXPECT_EQ("<?xml version=\"1.0\"?>\n<a><b>t</b><c/></a>\n", out);
+    ASSERT_EQ(qv::ok, XmlDoc::dump(doc, XmlDoc::indented, out));
+    EXPECT_EQ("<?xml version=\"1.0\"?>\n<a>\n  <b>t</b>\n  <c/>\n</a>\n", out);
+
+    for (int format : {0, 3}) {
+        SCOPED_TRACE(format);
+        out = "unchanged";
+        EXPECT_EQ(qv::invalidArgument, XmlDoc::dump(doc, static_cast<XmlDoc::FormatType>(format), out));
+        EXPECT_EQ("unknown FormatType value", xmltest::errorMessages());
+        EXPECT_EQ("unchanged", out);
+    }
+}
+
+TEST_F(XmlDocTest, StandaloneDeclarationFollowsTheFactoryArgument) {
+    struct Row {
+        int standalone;
+        const char* declaration;
+    } rows[] = {
+        {1, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"},
+        {2, "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"},
+        {3, "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n"},
+        {7, "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.standalone);
+        XmlDocSPtr doc = xml::XmlDocFactory::create(static_cast<XmlDoc::Standalone>(row.standalone));
+        ASSERT_TRUE(doc);
+        ASSERT_NE(nullptr, doc->dict);
+        xmlNode* element = nullptr;
+        ASSERT_EQ(qv::ok, XmlDoc::createElement(doc.get(), xml::ElementName("Types"), element));
+        xmlDocSetRootElement(doc.get(), element);
+        std::string out;
+        ASSERT_EQ(qv::ok, xml::StringOutputBuffer::convert(doc, out));
+        EXPECT_EQ(std::string(row.declaration) + "<Types/>\n", out);
+    }
+}
+
+TEST_F(XmlDocTest, StringOutputIsIndentedUtf8) {
+    XmlDocSPtr doc = parse("<w:d xmlns:w=\"urn:w\"><w:p><w:t>caf\xc3\xa9 &amp; co</w:t></w:p></w:d>");
+    std::string out = "old";
+    ASSERT_EQ(qv::ok, xml::StringOutputBuffer::convert(doc, out));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<w:d xmlns:w=\"urn:w\">\n  <w:p>\n    <w:t>caf\xc3\xa9 &amp; co</w:t>\n  </w:p>\n</w:d>\n",
+              out);
+    EXPECT_EQ(qv::null, xml::StringOutputBuffer::convert(XmlDocSPtr(), out));
+}
+
+TEST_F(XmlDocTest, CreateElementBelongsToTheDocumentButIsLinkedNowhere) {
+    XmlDocSPtr doc = xml::XmlDocFactory::create(XmlDoc::standaloneYes);
+    xmlNode* holder = xmlNewDocNode(doc.get(), nullptr, BAD_CAST "holder", nullptr);
+    xmlDocSetRootElement(doc.get(), holder);
+    xmlNs* ns = xmlNewNs(holder, BAD_CAST "urn:w", BAD_CAST "w");
+    xmlNode* element = nullptr;
+    ASSERT_EQ(qv::ok, XmlDoc::createElement(doc.get(), ns, xml::ElementName("p"), element));
+    EXPECT_EQ(doc.get(), element->doc);
+    EXPECT_EQ(nullptr, element->parent);
+    EXPECT_EQ(ns, element->ns);
+    xmlFreeNode(element);
+}
+
+TEST_F(XmlDocTest, CloneAsRootElementCopiesNameNamespacesAttributesAndChildren) {
+    XmlDocSPtr source = parse(
+        "<w:document xmlns:w=\"urn:w\" xmlns:mc=\"urn:mc\" xmlns:w14=\"urn:w14\" mc:Ignorable=\"w14\" plain=\"1\">"
+        "<w:body><w:p w14:paraId=\"7\">text</w:p></w:body></w:document>");
+    XmlDocSPtr target = parse("<old><child/></old>");
+    ASSERT_EQ(qv::ok, XmlDoc::cloneAsRootElement(root(source), target));
+    // Both attributes, the declaration named only in mc:Ignorable, and the children.
+    EXPECT_EQ("<w:document xmlns:w=\"urn:w\" xmlns:mc=\"urn:mc\" xmlns:w14=\"urn:w14\" mc:Ignorable=\"w14\" "
+              "plain=\"1\"><w:body><w:p w14:paraId=\"7\">text</w:p></w:body></w:document>",
+              markup(root(target)));
+    EXPECT_EQ(root(target), target->children) << "the old root is gone";
+    EXPECT_EQ(nullptr, root(target)->next);
+
+    // An element of the target's own tree, which the old root holds.
+    XmlDocSPtr same = parse("<a xmlns:x=\"urn:x\"><x:b k=\"v\"><c/></x:b></a>");
+    ASSERT_EQ(qv::ok, XmlDoc::cloneAsRootElement(root(same)->children, same));
+    EXPECT_EQ("<x:b xmlns:x=\"urn:x\" k=\"v\"><c/></x:b>", markup(root(same)));
+
+    // Text children and attributes of the xml namespace.
+    XmlDocSPtr text = parse("<w:t xmlns:w=\"urn:w\" xml:space=\"preserve\"> a <!--c--></w:t>");
+    ASSERT_EQ(qv::ok, XmlDoc::cloneAsRootElement(root(text), target));
+    EXPECT_EQ("<w:t xmlns:w=\"urn:w\" xml:space=\"preserve\"> a <!--c--></w:t>", markup(root(target)));
+
+    XmlDocSPtr empty;
+    EXPECT_EQ(qv::null, XmlDoc::cloneAsRootElement(root(source), empty));
+    qv::resetError();
+    EXPECT_EQ(qv::null, XmlDoc::cloneAsRootElement(nullptr, target));
+    qv::resetError();
+}
+
+class DeferredReleaseTest : public XmlDocTest {
+protected:
+    void SetUp() override {
+        XmlDocTest::SetUp();
+        mem::gMemoryConfig = boost::make_shared<mem::MemoryConfiguration>();
+        pool = boost::make_shared<tpool::ThreadPool>(2, 2);
+        manager = boost::make_shared<mem::MemoryManager>(pool);
+    }
+    // The way the program shuts down: what is queued runs, the batches end,
+    // then the manager is finished (which also lets go of its last batch).
+    void TearDown() override {
+        if (!manager->isCanceled()) {
+            EXPECT_EQ(qv::ok, manager->free(0));
+        }
+        pool->finish();
+        manager->finish();
+        manager.reset();
+        mem::gMemoryConfig.reset();
+    }
+    tpool::ThreadPoolSPtr pool;
+    mem::MemoryManagerSPtr manager;
+};
+
+TEST_F(DeferredReleaseTest, DocumentsMadeWithAManagerAreQueuedOnce) {
+    XmlDocSPtr parsed;
+    ASSERT_EQ(qv::ok, XmlDoc::parse("a.xml", "<a><b><c>t</c></b><d/></a>", manager, parsed));
+    XmlDocSPtr made = xml::XmlDocFactory::create(XmlDoc::standaloneYes, manager);
+    parsed.reset();
+    made.reset();
+    EXPECT_EQ(2u, manager->pendingCount());
+    ASSERT_EQ(qv::ok, manager->free(0));
+    EXPECT_EQ(0u, manager->pendingCount());
+}
+
+TEST_F(DeferredReleaseTest, ACancelledManagerStopsTheReleaseBeforeAnyNode) {
+    XmlDocSPtr keeper = parse("<a><b><c>t</c></b><d/></a>");
+    xmlDoc* doc = xmlCopyDoc(keeper.get(), 1);
+    xmlNode* a = xmlDocGetRootElement(doc);
+    manager->cancel();
+    XmlDoc::free(doc, manager);
+    // Nothing was freed: the tree is whole, only unlinked from its document.
+    EXPECT_EQ(nullptr, xmlDocGetRootElement(doc));
+    EXPECT_EQ("<a><b><c>t</c></b><d/></a>", markup(a));
+    xmlFreeNode(a);
+    xmlFreeDoc(doc);
+}
+
+TEST_F(DeferredReleaseTest, ReleaseAfterTheManagerWasCancelled) {
+    // Without profiling the release is dropped: the tree is left to the end
+    // of the process (here freed by the test, which shows it was not freed).
+    XmlDocSPtr doc;
+    ASSERT_EQ(qv::ok, XmlDoc::parse("a.xml", "<a><b/></a>", manager, doc));
+    xmlDoc* raw = doc.get();
+    manager->cancel();
+    doc.reset();
+    EXPECT_EQ(0u, manager->pendingCount());
+    xmlFreeDoc(raw);
+
+    // With profiling it runs at once, with no manager, and frees everything.
+    mem::gMemoryConfig->profiling = true;
+    ASSERT_EQ(qv::ok, XmlDoc::parse("a.xml", "<a><b/></a>", manager, doc));
+    doc.reset();
+    EXPECT_EQ(0u, manager->pendingCount());
+}
+
+TEST_F(DeferredReleaseTest, BucketFreesEachNodeOnceAndKeepsTheDocumentUntilThen) {
+    XmlDocSPtr doc = parse("<a><b><c/><d>t</d></b><e/></a>");
+    xmlNode* a = root(doc);
+    xmlNode* b = a->children;
+    xmlNode* d = b->children->next;
+    boost::weak_ptr<xmlDoc> watch = doc;
+
+    xml::XmlNodeFreeBucketSPtr bucket = xml::XmlNodeFreeBucket::create(doc, manager);
+    bucket->insert(d); // a former descendant of b, inserted before b
+    bucket->insert(b);
+    bucket->insert(b);
+    bucket->insert(nullptr);
+    EXPECT_EQ("<a><e/></a>", markup(a));
+
+    doc.reset();
+    EXPECT_FALSE(watch.expired()) << "the bucket keeps the document";
+    bucket.reset();
+    EXPECT_EQ(1u, manager->pendingCount());
+    ASSERT_EQ(qv::ok, manager->free(0));
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(DeferredReleaseTest, BucketFreeStopsOnACancelledManager) {
+    XmlDocSPtr doc = parse("<a><b><c/></b></a>");
+    xml::XmlNodeFreeBucketSPtr bucket = xml::XmlNodeFreeBucket::create();
+    xmlNode* b = root(doc)->children;
+    bucket->insert(b);
+    manager->cancel();
+    xml::XmlNodeFreeBucket::free(bucket.get(), manager);
+    EXPECT_EQ("<b><c/></b>", markup(b)) << "nothing freed";
+    bucket.reset(); // now freed at once
+}
+
+// Every document has a dictionary of its own, so trees freed in the
+// background never share memory with trees still being worked on.
+TEST_F(DeferredReleaseTest, TreesFreedInTheBackgroundShareNothingWithOtherTrees) {
+    XmlDocSPtr one = parse("<a><b/></a>");
+    XmlDocSPtr two = parse("<a><b/></a>");
+    XmlDocSPtr made = xml::XmlDocFactory::create(XmlDoc::standaloneYes);
+    ASSERT_NE(nullptr, one->dict);
+    EXPECT_NE(one->dict, two->dict);
+    EXPECT_NE(one->dict, made->dict);
+
+    std::string body;
+    for (int i = 0; i < 300; ++i)
+        body += "<w:p w:rsid=\"" + std::to_string(i) + "\"><w:r><w:t>x</w:t></w:r></w:p>";
+    const std::string text = "<w:body xmlns:w=\"urn:w\">" + body + "</w:body>";
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 40; ++i) {
+                XmlDocSPtr doc;
+                if (qv::isError(XmlDoc::parse("p.xml", text, manager, doc))) {
+                    failed = true;
+                    return;
+                }
+                XmlDocSPtr copy = xml::XmlDocFactory::create(XmlDoc::standaloneYes, manager);
+                unsigned long long checksum = 0;
+                if (qv::isError(XmlDoc::cloneAsRootElement(xmlDocGetRootElement(doc.get()), copy)) ||
+                    qv::isError(xml::XmlNode::getChecksum(xmlDocGetRootElement(copy.get()), checksum)))
+                    failed = true;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(qv::ok, manager->free(0));
+}
+
+} // namespace

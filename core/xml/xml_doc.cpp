@@ -1,0 +1,259 @@
+#include "core/xml/xml_doc.h"
+
+#include "core/error/qverror.h"
+#include "core/logger/logger.h"
+#include "core/memory/memory_manager.h"
+#include "core/xml/libxml2_private.h"
+#include "core/xml/xml_node.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <sstream>
+
+namespace xml {
+
+namespace {
+
+std::string formatMessage(const char* format, va_list args) {
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (length < 0)
+        return std::string();
+    if (static_cast<std::size_t>(length) < sizeof small)
+        return std::string(small, length);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(length);
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// libxml2's warning that a namespace URI is relative, for a default
+// declaration ("xmlns: URI u is not absolute") or a prefixed one
+// ("xmlns:p: URI u is not absolute").
+bool isRelativeUriWarning(const std::string& text) {
+    if (text.compare(0, 5, "xmlns") != 0 || !endsWith(text, "is not absolute\n"))
+        return false;
+    const std::size_t uri = text.find(": URI ");
+    return uri == 5 || (uri != std::string::npos && text[5] == ':');
+}
+
+// Parser warnings become Warning records, unchanged.
+void warning(void*, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatMessage(format, args);
+    va_end(args);
+    if (isRelativeUriWarning(text))
+        return;
+    LGR_LOG(lgr::Warning) << text;
+}
+
+// Only the outcome of a parse counts; its errors are reported nowhere.
+void ignoreError(void*, const char*, ...) {}
+
+struct ParseState {
+    bool doctype = false;
+};
+
+// A document type declaration stops the parse before its subset is read:
+// no entity is declared, so none can be expanded or fetched.
+void refuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    xmlParserCtxt* parser = static_cast<xmlParserCtxt*>(context);
+    if (ParseState* state = static_cast<ParseState*>(parser->_private))
+        state->doctype = true;
+    xmlStopParser(parser);
+}
+
+void freeAtOnce(xmlDoc* doc) {
+    if (doc)
+        xmlFreeDoc(doc);
+}
+
+// The release action of a document made with a memory manager.
+void queueForDeletion(xmlDoc* doc, const mem::MemoryManagerSPtr& memoryManager) {
+    if (!doc)
+        return;
+    memoryManager->queue([doc](const mem::MemoryManagerSPtr& manager) { XmlDoc::free(doc, manager); });
+}
+
+XmlDocSPtr wrap(xmlDoc* doc, const mem::MemoryManagerSPtr& memoryManager) {
+    if (memoryManager)
+        return XmlDocSPtr(doc, [memoryManager](xmlDoc* d) { queueForDeletion(d, memoryManager); });
+    return XmlDocSPtr(doc, &freeAtOnce);
+}
+
+std::string parseErrorMessage(const std::string& name, const std::string& reason) {
+    std::ostringstream message;
+    message << "xml parse error" << ": " << "name" << " = " << name << ", " << reason;
+    return message.str();
+}
+
+} // namespace
+
+qv::ECode XmlDoc::parse(const std::string& name, const std::string& text, XmlDocSPtr& doc) {
+    QV_TRY(parse(name, text, mem::nullMemoryManager, doc));
+    return qv::ok;
+}
+
+qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
+                        const mem::MemoryManagerSPtr& memoryManager, XmlDocSPtr& doc) {
+    doc.reset();
+    if (text.size() > static_cast<std::size_t>(INT_MAX))
+        return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, "the text is too large").c_str());
+    xmlParserCtxt* context = xmlNewParserCtxt();
+    if (!context)
+        return QV_FAIL(qv::null, nullptr);
+    ParseState state;
+    context->_private = &state;
+    context->sax->warning = &warning;
+    context->sax->error = &ignoreError;
+    context->sax->fatalError = &ignoreError;
+    context->sax->internalSubset = &refuseDoctype;
+
+    // No entity substitution, DTD loading, XInclude or huge-input option.
+    const int options = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
+    xmlDoc* result = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), name.c_str(),
+                                       nullptr, options);
+    const int errNo = context->errNo;
+    xmlFreeParserCtxt(context);
+
+    if (result && (state.doctype || result->intSubset || result->extSubset)) {
+        xmlFreeDoc(result);
+        result = nullptr;
+        state.doctype = true;
+    }
+    if (!result) {
+        const std::string reason = state.doctype ? std::string("a document type declaration is not allowed")
+                                                 : "context->errNo" + std::string(" = ") + std::to_string(errNo);
+        return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, reason).c_str());
+    }
+    doc = wrap(result, memoryManager);
+    return qv::ok;
+}
+
+qv::ECode XmlDoc::dump(const XmlDocSPtr& doc, FormatType format, std::string& out) {
+    if (format != compact && format != indented)
+        return QV_FAIL(qv::invalidArgument, "unknown FormatType value");
+    if (!doc)
+        return QV_FAIL(qv::null, nullptr);
+    xmlChar* memory = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemory(doc.get(), &memory, &size, format == indented ? 1 : 0);
+    if (!memory)
+        return QV_FAIL(qv::invalidDataFormat, nullptr);
+    out.assign(reinterpret_cast<const char*>(memory), size);
+    xmlFree(memory);
+    return qv::ok;
+}
+
+qv::ECode XmlDoc::createElement(xmlDoc* doc, xmlNs* ns, const ElementNameChar* name, xmlNode*& out) {
+    xmlNode* node = lib::xmlNewDocNode(doc, ns, name);
+    if (!node)
+        return QV_FAIL(qv::null, nullptr);
+    out = node;
+    return qv::ok;
+}
+
+qv::ECode XmlDoc::createElement(xmlDoc* doc, const ElementNameChar* name, xmlNode*& out) {
+    QV_TRY(createElement(doc, nullptr, name, out));
+    return qv::ok;
+}
+
+namespace {
+
+// Frees the old root element when the copy is done or has failed: the
+// element copied may lie inside it.
+struct OldRoot {
+    xmlNode* node;
+    ~OldRoot() {
+        if (node)
+            xmlFreeNode(node);
+    }
+};
+
+} // namespace
+
+qv::ECode XmlDoc::cloneAsRootElement(xmlNode* element, XmlDocSPtr& doc) {
+    if (!doc || !element)
+        return QV_FAIL(qv::null, nullptr);
+    xmlDoc* target = doc.get();
+    OldRoot oldRoot{xmlDocGetRootElement(target)};
+    if (oldRoot.node)
+        xmlUnlinkNode(oldRoot.node);
+
+    xmlNode* root = lib::xmlNewDocNode(target, nullptr, ElementName(element->name));
+    if (!root)
+        return QV_FAIL(qv::null, nullptr);
+    xmlDocSetRootElement(target, root);
+
+    // The element's own declarations, so that prefixes named only in
+    // attribute values stay declared.
+    for (const xmlNs* ns = element->nsDef; ns; ns = ns->next) {
+        if (!xmlNewNs(root, ns->href, ns->prefix))
+            return QV_FAIL(qv::null, nullptr);
+    }
+    if (element->ns) {
+        xmlNs* ns = nullptr;
+        for (xmlNs* candidate = root->nsDef; candidate && !ns; candidate = candidate->next) {
+            if (xmlStrEqual(candidate->prefix, element->ns->prefix) && xmlStrEqual(candidate->href, element->ns->href))
+                ns = candidate;
+        }
+        if (!ns)
+            ns = xmlNewNs(root, element->ns->href, element->ns->prefix);
+        if (!ns)
+            return QV_FAIL(qv::null, nullptr);
+        xmlSetNs(root, ns);
+    }
+    for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
+        xmlNs* ns = nullptr;
+        if (attribute->ns)
+            QV_TRY(XmlNode::getOrAddNamespace(root, NamespaceName(attribute->ns), NamespaceHref(attribute->ns->href), ns));
+        if (!xmlSetNsProp(root, ns, attribute->name, detail::attributeValueText(attribute)))
+            return QV_FAIL(qv::null, nullptr);
+    }
+    for (xmlNode* child = element->children; child && detail::hasChildList(element); child = child->next)
+        QV_TRY(XmlNode::cloneNode(child, root, nullptr));
+    return qv::ok;
+}
+
+void XmlDoc::free(xmlDoc* doc, const mem::MemoryManagerSPtr& memoryManager) {
+    if (!doc)
+        return;
+    if (!memoryManager) {
+        xmlFreeDoc(doc);
+        return;
+    }
+    if (xmlNode* root = xmlDocGetRootElement(doc)) {
+        xmlUnlinkNode(root);
+        if (!detail::freeLeavesFirst(root, memoryManager.get(), nullptr))
+            return;
+    }
+    xmlFreeDoc(doc);
+}
+
+XmlDocSPtr XmlDocFactory::create(XmlDoc::Standalone standalone) {
+    return create(standalone, mem::nullMemoryManager);
+}
+
+XmlDocSPtr XmlDocFactory::create(XmlDoc::Standalone standalone, const mem::MemoryManagerSPtr& memoryManager) {
+    xmlDoc* doc = xmlNewDoc(XmlDoc::version);
+    if (!doc)
+        return XmlDocSPtr();
+    if (standalone != XmlDoc::standaloneDefault)
+        doc->standalone = standalone == XmlDoc::standaloneYes ? 1 : 0;
+    doc->dict = xmlDictCreate();
+    return wrap(doc, memoryManager);
+}
+
+} // namespace xml

@@ -1,0 +1,88 @@
+#ifndef DOVETEL_CORE_XML_XML_DOC_H
+#define DOVETEL_CORE_XML_XML_DOC_H
+
+// The life of libxml2 document trees: making, parsing, writing, replacing
+// the root element and releasing, at once or later on a memory manager.
+//
+// A document and its nodes are used by one thread at a time; share a tree
+// between threads only behind a lock. Every document has a name dictionary
+// of its own, so a tree released in the background never touches memory
+// that another tree still uses.
+
+#include "core/error/object/error.h"
+#include "core/xml/primitive/attribute_value.h"
+#include "core/xml/primitive/element_name.h"
+#include "core/xml/xml_fwd.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+namespace mem {
+class MemoryManager;
+typedef boost::shared_ptr<MemoryManager> MemoryManagerSPtr;
+} // namespace mem
+
+namespace xml {
+
+// The only owner of a document and of every node linked into it. Its
+// release action (free at once, or one deferred release on a memory
+// manager) is fixed by the operation that made it.
+typedef boost::shared_ptr<xmlDoc> XmlDocSPtr;
+
+class XmlDoc {
+public:
+    static const AttributeValue version; // "1.0"
+
+    enum Standalone {
+        standaloneDefault = 1, // no standalone declaration is written
+        standaloneNo = 2,      // standalone="no"; any value but 1 and 3 acts as this
+        standaloneYes = 3,     // standalone="yes"
+    };
+
+    enum FormatType {
+        compact = 1,
+        indented = 2,
+    };
+
+    // Parses the text. A document type declaration is refused (parts never
+    // carry one), so no entity is declared, expanded or loaded; the parser
+    // never reaches the network. Text nodes holding only blanks are dropped.
+    // On failure doc is empty: 111 without a parser context, 403 when the
+    // text is not well-formed or has a document type declaration.
+    [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text, XmlDocSPtr& doc);
+    // The same; the document is released on the memory manager.
+    [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text,
+                                         const mem::MemoryManagerSPtr& memoryManager, XmlDocSPtr& doc);
+
+    // out becomes the document's text; 402 for an unknown FormatType.
+    [[nodiscard]] static qv::ECode dump(const XmlDocSPtr& doc, FormatType format, std::string& out);
+
+    // A new element of the document, linked nowhere; 111 when none is made.
+    [[nodiscard]] static qv::ECode createElement(xmlDoc* doc, xmlNs* ns, const ElementNameChar* name,
+                                                 xmlNode*& out);
+    [[nodiscard]] static qv::ECode createElement(xmlDoc* doc, const ElementNameChar* name, xmlNode*& out);
+
+    // Replaces the document's root element by a copy of the element: its
+    // name and namespace, every attribute and deep copies of its children.
+    [[nodiscard]] static qv::ECode cloneAsRootElement(xmlNode* element, XmlDocSPtr& doc);
+
+    // Releases a document: at once with an empty manager, else node by node,
+    // stopping as soon as the manager is cancelled (the rest is left to the
+    // end of the process). This is the deferred release action itself.
+    static void free(xmlDoc* doc, const mem::MemoryManagerSPtr& memoryManager);
+};
+
+inline const AttributeValue XmlDoc::version{"1.0"};
+
+class XmlDocFactory {
+public:
+    // An empty document, version "1.0", with a name dictionary of its own.
+    static XmlDocSPtr create(XmlDoc::Standalone standalone);
+    // The same, released on the memory manager.
+    static XmlDocSPtr create(XmlDoc::Standalone standalone, const mem::MemoryManagerSPtr& memoryManager);
+};
+
+} // namespace xml
+
+#endif

@@ -1,0 +1,88 @@
+#include "core/xml/xml_namespace_manager.h"
+
+#include "core/logger/logger.h"
+
+#include <libxml/tree.h>
+
+namespace xml {
+
+namespace {
+
+// Declarations own their strings (they are never in a dictionary).
+void setText(const xmlChar*& field, const std::string& text) {
+    const xmlChar* copy = text.empty() ? nullptr : xmlStrdup(BAD_CAST text.c_str());
+    if (field)
+        xmlFree(const_cast<xmlChar*>(field));
+    field = copy;
+}
+
+bool declaresPrefix(const xmlNode* element, const NamespaceName& prefix, const xmlNs* except) {
+    for (const xmlNs* ns = element->nsDef; ns; ns = ns->next) {
+        if (ns != except && NamespaceName(ns) == prefix)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+NamespaceHref XmlNamespaceManager::getNamespaceHref(const NamespaceName& prefix) const {
+    const auto found = prefixes.find(prefix);
+    return found == prefixes.end() ? NamespaceHref::nil : found->second;
+}
+
+NamespaceName XmlNamespaceManager::getNamespaceName(const NamespaceHref& href) const {
+    for (const auto& entry : prefixes) {
+        if (entry.second == href)
+            return entry.first;
+    }
+    return NamespaceName::nil;
+}
+
+NamespaceHref XmlNamespaceManager::namespaceAliasOrigin(const NamespaceHref& href) const {
+    const auto found = aliases.find(href);
+    return found == aliases.end() ? NamespaceHref::nil : getNamespaceHref(found->second);
+}
+
+qv::ECode XmlNamespaceManager::normalizeNodePrefixes(xmlNode* element, NamespaceNameRemap& renames) const {
+    if (!element || element->type != XML_ELEMENT_NODE)
+        return qv::ok;
+    for (xmlNs* ns = element->nsDef; ns; ns = ns->next) {
+        const NamespaceHref href(ns->href);
+        const NamespaceName prefix(ns);
+
+        // An alternative URI: the canonical URI replaces it, the prefix stays.
+        const NamespaceHref origin = namespaceAliasOrigin(href);
+        if (!origin.isNil()) {
+            setText(ns->href, origin.text());
+            continue;
+        }
+
+        const NamespaceName canonical = getNamespaceName(href);
+        const auto known = prefixes.find(prefix);
+        if (known != prefixes.end()) {
+            if (known->second == href)
+                continue; // already canonical
+            if (canonical.isNil()) {
+                LGR_LOG(lgr::Warning) << "Namespace with prefix '" << prefix << "' that is in the table has a different href"
+                                      << " XmlNamespaceManager::normalizePrefixes can not resolve the problem"
+                                      << " because the href '" << href << "' is not in the table";
+                continue;
+            }
+        } else if (canonical.isNil()) {
+            continue; // an unknown namespace keeps its prefix
+        }
+
+        // Renaming must not declare one prefix twice on the element.
+        if (declaresPrefix(element, canonical, ns)) {
+            LGR_LOG(lgr::Warning) << "Namespace with prefix '" << prefix << "' is not renamed to '" << canonical
+                                  << "' because the element already declares that prefix";
+            continue;
+        }
+        renames[prefix] = canonical;
+        setText(ns->prefix, canonical.text());
+    }
+    return qv::ok;
+}
+
+} // namespace xml

@@ -1,0 +1,7 @@
+#include "core/xml/xml_object.h"
+
+namespace xml {
+
+XmlObject::~XmlObject() = default;
+
+} // namespace xml
