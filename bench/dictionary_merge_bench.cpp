@@ -1,7 +1,7 @@
 // Three-way merge of large dictionaries: each leg changes, removes and adds
 // its own tenth of the keys, and a fifth of the keys hang in dependency
 // chains. The time per merge should grow about linearly with the keys.
-// Run: build/orvek/algorithm/orvek_dictionary_merge_bench
+// Run: build/bench/dictionary_merge_bench (best in a Release build)
 
 #include "core/error/qverror.h"
 #include "core/global/global_object_manager.h"

@@ -14,8 +14,8 @@ qv::ECode MergeDetailStyle::isEqual(const ObjectSPtr& other, bool& equal) const 
     }
     const MergeDetail& mine = detail();
     const MergeDetail& theirs = static_cast<const MergeDetailStyle&>(*other).detail();
-    equal = mine.action() == theirs.action() && mine.source() == theirs.source() &&
-            mine.conflict() == theirs.conflict();
+    equal =
+        mine.action() == theirs.action() && mine.source() == theirs.source() && mine.conflict() == theirs.conflict();
     return qv::ok;
 }
 

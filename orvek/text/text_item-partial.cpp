@@ -13,6 +13,7 @@ const char TextItemPartial::inprocName[] = "orvek.text.TextItem";
 
 TextItemPartial::TextItemPartial() = default;
 TextItemPartial::TextItemPartial(const TextItemPartial&) = default;
+TextItemPartial::TextItemPartial(const TextParagraphSPtr& paragraph) : paragraph_(paragraph) {}
 TextItemPartial::~TextItemPartial() = default;
 
 TextItemPartial::Builder::Builder(const TextItem& from) : object_(TextItemFactory::cloneItem(from)) {}

@@ -34,6 +34,7 @@ public:
 protected:
     TextItemPartial();
     TextItemPartial(const TextItemPartial&);
+    explicit TextItemPartial(const TextParagraphSPtr& paragraph);
     TextItemPartial& operator=(const TextItemPartial&) = delete;
 
 private:

@@ -39,6 +39,7 @@ protected:
 
     TextItem() = default;
     TextItem(const TextItem&) = default;
+    explicit TextItem(const TextParagraphSPtr& paragraph) : TextItemPartial(paragraph) {}
 };
 
 } // namespace orvek

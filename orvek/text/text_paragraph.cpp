@@ -50,8 +50,7 @@ namespace {
 // closes the UText and points the cached iterator at an empty text again.
 class IteratorText {
 public:
-    IteratorText(icu::BreakIterator& iterator, const std::string& text, UErrorCode& status)
-        : iterator_(iterator) {
+    IteratorText(icu::BreakIterator& iterator, const std::string& text, UErrorCode& status) : iterator_(iterator) {
         utext_openUTF8(&text_, text.data(), static_cast<std::int64_t>(text.size()), &status);
         if (U_SUCCESS(status))
             iterator_.setText(&text_, status);
@@ -103,11 +102,7 @@ qv::ECode TextParagraph::itemize(const EGrammarPart& part, std::vector<TextItemS
             consistent = false;
             break;
         }
-        items.push_back(TextSegmentPartial::Builder()
-                            .set_paragraph(self)
-                            .set_start(static_cast<std::size_t>(start))
-                            .set_end(static_cast<std::size_t>(end))
-                            .finalize());
+        items.push_back(TextSegment::make(self, static_cast<std::size_t>(start), static_cast<std::size_t>(end)));
     }
     if (!consistent || static_cast<std::size_t>(start) != bytes.size()) {
         items.resize(itemsBefore);

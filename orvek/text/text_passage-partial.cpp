@@ -15,8 +15,7 @@ TextPassagePartial::~TextPassagePartial() = default;
 
 TextPassagePartial::Builder::Builder() : ObjectPartial::Builder(new TextPassage()) {}
 
-TextPassagePartial::Builder&
-TextPassagePartial::Builder::set_paragraphs(const std::vector<TextParagraphSPtr>& value) {
+TextPassagePartial::Builder& TextPassagePartial::Builder::set_paragraphs(const std::vector<TextParagraphSPtr>& value) {
     *mutable_paragraphs() = value;
     return *this;
 }

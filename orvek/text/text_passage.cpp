@@ -8,8 +8,7 @@
 
 namespace orvek {
 
-qv::ECode TextPassage::merge3way(const MergeObjectsSubjectSPtr&, const ObjectSPtr&, const ObjectSPtr&,
-                                 ObjectSPtr&) {
+qv::ECode TextPassage::merge3way(const MergeObjectsSubjectSPtr&, const ObjectSPtr&, const ObjectSPtr&, ObjectSPtr&) {
     return QV_FAIL(qv::pointless, "word-level text merge not available");
 }
 

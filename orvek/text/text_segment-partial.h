@@ -25,6 +25,9 @@ public:
 protected:
     TextSegmentPartial() = default;
     TextSegmentPartial(const TextSegmentPartial&) = default;
+    // All fields at once, for segments made without a builder.
+    TextSegmentPartial(const TextParagraphSPtr& paragraph, std::size_t start, std::size_t end)
+        : TextItem(paragraph), start_(start), end_(end) {}
 
 private:
     std::size_t start_ = 0;

@@ -4,10 +4,26 @@
 #include "core/i18n/locale_name.h"
 #include "orvek/text/text_paragraph.h"
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <cstring>
 
 namespace orvek {
+
+namespace {
+
+// Adds nothing to a segment but a constructor that make_shared can reach.
+struct MadeSegment : TextSegment {
+    MadeSegment(const TextParagraphSPtr& paragraph, std::size_t start, std::size_t end)
+        : TextSegment(paragraph, start, end) {}
+};
+
+} // namespace
+
+TextSegmentSPtr TextSegment::make(const TextParagraphSPtr& paragraph, std::size_t start, std::size_t end) {
+    return boost::make_shared<MadeSegment>(paragraph, start, end);
+}
 
 qv::ECode TextSegment::bytes(const char*& data, std::size_t& size) const {
     if (!paragraph())

@@ -39,11 +39,18 @@ public:
 protected:
     friend class TextSegmentPartial;
     friend class TextSegmentPartial::Builder;
+    friend class TextParagraph;
 
     TextSegment() = default;
     TextSegment(const TextSegment&) = default;
+    TextSegment(const TextParagraphSPtr& paragraph, std::size_t start, std::size_t end)
+        : TextSegmentPartial(paragraph, start, end) {}
 
 private:
+    // A finished segment in one allocation with its reference count: the
+    // cutting of a paragraph makes millions of them.
+    static TextSegmentSPtr make(const TextParagraphSPtr& paragraph, std::size_t start, std::size_t end);
+
     // The segment's bytes inside the paragraph text, without copying them.
     [[nodiscard]] qv::ECode bytes(const char*& data, std::size_t& size) const;
 };

@@ -27,7 +27,8 @@ TEST_F(MergedBlobTest, DumpWritesSourceActionAndTheChosenBlob) {
     std::ostringstream chosenDump;
     ASSERT_EQ(qv::ok, chosen->dump(chosenDump));
 
-    const MergeDetail removedByLeg1 = MergeDetail().set_action(EMergeAction::removed()).set_source(EMergeSource::leg1());
+    const MergeDetail removedByLeg1 =
+        MergeDetail().set_action(EMergeAction::removed()).set_source(EMergeSource::leg1());
     const orvek::ObjectSPtr results[] = {
         orvek::MergedBlobPartial::Builder().set_detail(removedByLeg1).set_blob(chosen).finalize(),
         orvek::SourcesMergedBlobPartial::Builder()
@@ -90,7 +91,8 @@ TEST_F(MergedBlobTest, EqualityIsThatOfBlobsAndIgnoresTheDetail) {
         BlobSPtr first, second;
         bool equal;
     } cases[] = {
-        {"same checksum, different details", orvek::MergedBlobPartial::Builder().set_crc(5).set_detail(added).finalize(),
+        {"same checksum, different details",
+         orvek::MergedBlobPartial::Builder().set_crc(5).set_detail(added).finalize(),
          orvek::MergedBlobPartial::Builder().set_crc(5).set_detail(removed).finalize(), true},
         {"different checksums", orvek::MergedBlobPartial::Builder().set_crc(5).finalize(),
          orvek::MergedBlobPartial::Builder().set_crc(6).finalize(), false},

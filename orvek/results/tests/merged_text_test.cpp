@@ -37,7 +37,12 @@ protected:
 
 orvek::MergedTextItemSPtr merged(const TextItemSPtr& base, const TextItemSPtr& leg1, const TextItemSPtr& leg2,
                                  const MergeDetail& detail = MergeDetail()) {
-    return orvek::MergedTextItemPartial::Builder().set_base(base).set_leg1(leg1).set_leg2(leg2).set_detail(detail).finalize();
+    return orvek::MergedTextItemPartial::Builder()
+        .set_base(base)
+        .set_leg1(leg1)
+        .set_leg2(leg2)
+        .set_detail(detail)
+        .finalize();
 }
 
 TEST_F(MergedTextTest, RepresentativeIsBaseThenLeg1ThenLeg2) {

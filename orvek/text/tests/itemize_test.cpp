@@ -1,3 +1,4 @@
+#include "orvek/object/object_factory.h"
 #include "orvek/text/break_iterator_cache.h"
 #include "orvek/text/grammar_part.h"
 #include "orvek/text/text_itemized_passage.h"
@@ -62,6 +63,18 @@ TEST_F(ItemizeTest, WordsSpacesAndPunctuationBecomeSegments) {
         EXPECT_TRUE(item->getLocale(locale));
         EXPECT_EQ("en_US", locale.name());
     }
+}
+
+TEST_F(ItemizeTest, UnusualLocaleNamesFallBackToRootRules) {
+    const std::string names[] = {"", "!!", std::string(300, 'a'), "zz_ZZ", "en_US@x=\xFF"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ((Ranges{{0, 1}, {1, 2}, {2, 6}, {6, 7}, {7, 10}, {10, 11}}),
+                  ranges(itemize("A long day.", EGrammarPart::word(), name.c_str())));
+    }
+    std::vector<TextItemSPtr> items;
+    EXPECT_EQ(qv::ok, orvek_test::paragraph("A long day.")->itemize(EGrammarPart::word(), items));
+    EXPECT_EQ(6u, items.size());
 }
 
 TEST_F(ItemizeTest, OffsetsCountTheBytesOfEveryCharacter) {
@@ -210,7 +223,9 @@ TEST_F(ItemizeTest, PassageMergesOnlyThreeWays) {
     EXPECT_EQ(qv::notImplemented, qv::handleError()->code());
     EXPECT_FALSE(result);
 
-    // A clone shares the paragraphs.
+    // A registered type, whose clone shares the paragraphs.
+    EXPECT_TRUE(orvek::ObjectFactory::isParent(orvek::ObjectPartial::staticInprocId(),
+                                               orvek::TextPassagePartial::staticInprocId()));
     const orvek::TextPassageSPtr copy = orvek::TextPassagePartial::Builder(*text).finalize();
     EXPECT_NE(text, copy);
     EXPECT_EQ(text->paragraphs(), copy->paragraphs());

@@ -125,17 +125,19 @@ TEST_F(TextItemTest, RegistryKnowsTheItemTypes) {
     using orvek::TextItemPartial;
     using orvek::TextParagraphMarkPartial;
     using orvek::TextSegmentPartial;
-    EXPECT_TRUE(TextItemFactory::isParent(TextItemPartial::staticInprocId(), TextParagraphMarkPartial::staticInprocId()));
-    EXPECT_TRUE(TextItemFactory::isParent(TextItemPartial::staticInprocId(), TextSegmentPartial::staticInprocId()));
-    EXPECT_FALSE(
-        TextItemFactory::isParent(TextParagraphMarkPartial::staticInprocId(), TextParagraphMarkPartial::staticInprocId()));
-    EXPECT_FALSE(TextItemFactory::isParent(TextSegmentPartial::staticInprocId(), TextItemPartial::staticInprocId()));
+    const orvek::InprocId itemId = TextItemPartial::staticInprocId();
+    const orvek::InprocId markId = TextParagraphMarkPartial::staticInprocId();
+    const orvek::InprocId segmentId = TextSegmentPartial::staticInprocId();
+    EXPECT_TRUE(TextItemFactory::isParent(itemId, markId));
+    EXPECT_TRUE(TextItemFactory::isParent(itemId, segmentId));
+    EXPECT_FALSE(TextItemFactory::isParent(markId, markId));
+    EXPECT_FALSE(TextItemFactory::isParent(segmentId, itemId));
 
     const auto text = paragraph("ab");
-    EXPECT_TRUE(TextItemFactory::isA(mark(text), TextParagraphMarkPartial::staticInprocId()));
-    EXPECT_FALSE(TextItemFactory::isA(segment(text, 0, 1), TextParagraphMarkPartial::staticInprocId()));
-    EXPECT_TRUE(TextItemFactory::isA(segment(text, 0, 1), TextItemPartial::staticInprocId()));
-    EXPECT_FALSE(TextItemFactory::isA(TextItemSPtr(), TextItemPartial::staticInprocId()));
+    EXPECT_TRUE(TextItemFactory::isA(mark(text), markId));
+    EXPECT_FALSE(TextItemFactory::isA(segment(text, 0, 1), markId));
+    EXPECT_TRUE(TextItemFactory::isA(segment(text, 0, 1), itemId));
+    EXPECT_FALSE(TextItemFactory::isA(TextItemSPtr(), itemId));
 }
 
 TEST_F(TextItemTest, BuilderFromAnItemKeepsItsTypeAndFields) {
@@ -159,7 +161,8 @@ TEST_F(TextItemTest, SegmentAndMarkFindTheirParagraphsStyles) {
     const auto link = orvek::DescriptorFactory::create("link");
     const auto boldStyle = orvek_test::style(bold);
     const auto boldRange = orvek_test::range(12, 13, boldStyle);
-    const auto text = paragraph("0123456789abcdef", nullptr, {orvek_test::range(0, 12, orvek_test::style(link)), boldRange});
+    const auto linkRange = orvek_test::range(0, 12, orvek_test::style(link));
+    const auto text = paragraph("0123456789abcdef", nullptr, {linkRange, boldRange});
 
     orvek::TextParagraphStyleSPtr found;
     ASSERT_EQ(qv::ok, segment(text, 10, 16)->positionStyle(2, bold, found));

@@ -144,8 +144,9 @@ TEST_F(TextParagraphTest, PositionStyleTakesTheFirstCoveringStyleOfTheKind) {
         orvek::DescriptorSPtr kind;
         TextParagraphStyleSPtr expected;
     } cases[] = {
-        {1, kindA, nullptr}, {2, kindA, first}, {5, kindA, first}, {6, kindA, second}, {8, kindA, second},
-        {9, kindA, nullptr}, {0, kindB, other}, {9, kindB, nullptr}, {3, orvek::DescriptorFactory::create("A"), nullptr},
+        {1, kindA, nullptr}, {2, kindA, first},  {5, kindA, first},   {6, kindA, second},
+        {8, kindA, second},  {9, kindA, nullptr}, {0, kindB, other},  {9, kindB, nullptr},
+        {3, orvek::DescriptorFactory::create("A"), nullptr},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE("position " + std::to_string(row.position));
@@ -216,7 +217,8 @@ TEST_F(TextParagraphTest, AreEqualCallsIsEqualOnlyWhenBothStylesExist) {
 
 TEST_F(TextParagraphTest, BaseStyleOperationsAreUnable) {
     class Plain : public orvek::TextStyle {};
-    const TextStyleSPtr plain = orvek::TextStylePartial::downcast(orvek::ObjectPartial::Builder(new Plain()).finalize());
+    const TextStyleSPtr plain =
+        orvek::TextStylePartial::downcast(orvek::ObjectPartial::Builder(new Plain()).finalize());
     EXPECT_EQ(orvek::ObjectPartial::staticInprocId(), plain->runtimeInprocId());
     EXPECT_FALSE(plain->exist_crc());
 
