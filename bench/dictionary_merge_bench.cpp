@@ -1,6 +1,10 @@
 // Three-way merge of large dictionaries: each leg changes, removes and adds
 // its own tenth of the keys, and a fifth of the keys hang in dependency
-// chains. The time per merge should grow about linearly with the keys.
+// chains. The time per merge should grow about linearly with the keys. For
+// scale, dictionary_read times what any merge must do at least: read every
+// key and value of the three versions once; from 10,000 to 100,000 keys the
+// inputs outgrow the processor caches, and both times grow faster than the
+// keys for that alone.
 // Run: build/bench/dictionary_merge_bench (best in a Release build)
 
 #include "core/error/qverror.h"
@@ -88,6 +92,30 @@ void mergeDictionaries(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
     state.counters["merged_keys"] = static_cast<double>(merged);
 }
+
+// Hashes every key and reads every value's checksum once.
+void readDictionaries(benchmark::State& state) {
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    Version versions[3];
+    makeVersions(count, versions);
+    const orvek::ObjectSPtr dictionaries[3] = {versions[0].dictionary(), versions[1].dictionary(),
+                                               versions[2].dictionary()};
+    for (auto _ : state) {
+        std::size_t sum = 0;
+        for (const orvek::ObjectSPtr& dictionary : dictionaries)
+            for (const orvek::DictionaryPairSPtr& pair : orvek::DictionaryPartial::downcast(dictionary)->pairs())
+                sum += std::hash<std::string>()(pair->key()) + pair->value()->crc();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+BENCHMARK(readDictionaries)
+    ->Name("dictionary_read/keys")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(mergeDictionaries)
     ->Name("dictionary_merge3way/keys")
