@@ -113,7 +113,9 @@ class GroupMergeTest : public ::testing::Test {
 protected:
     void TearDown() override {
         EXPECT_FALSE(qv::handleError()) << "a report was left behind";
-        // Groups wait for the memory manager; release them before it finishes.
+        // Groups wait for the memory manager, which drops what is still
+        // queued when it finishes: release them now.
+        out.reset();
         if (orvek::gMemoryManager)
             (void)orvek::gMemoryManager->free(0);
     }
