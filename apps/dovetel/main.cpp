@@ -1,3 +1,4 @@
+#include "apps/dovetel/compare_app.h"
 #include "apps/dovetel/revision.h"
 #include "core/configuration/configuration_manager.h"
 #include "core/global/global_object_manager.h"
@@ -31,10 +32,8 @@ int main(int argc, const char** argv) {
         std::cerr << "dovetel-files: merge mode is not available in this build" << std::endl;
         return 2;
     }
-    if (options.count("compare")) {
-        std::cerr << "dovetel-files: compare mode is not available in this build" << std::endl;
-        return 1;
-    }
+    if (options.count("compare"))
+        return CompareApp::main();
     std::cout << "dovetel-files -h for help" << std::endl;
     return 1;
 }

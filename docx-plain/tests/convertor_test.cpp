@@ -1,0 +1,205 @@
+#include "docx-plain/convertor.h"
+#include "docx-plain/plain_handler.h"
+#include "docx-plain/tests/package_fixture.h"
+
+#include "core/error/qverror.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <fstream>
+
+namespace docx {
+namespace {
+
+using namespace test;
+
+[[maybe_unused]] ::testing::Environment* const gSax = ::testing::AddGlobalTestEnvironment(new SaxEnvironment);
+
+std::string marker(const std::string& text) { return PlainHandler::line(text); }
+
+class ConvertorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mDir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("dovetel-conv-%%%%-%%%%");
+        boost::filesystem::create_directories(mDir);
+    }
+    void TearDown() override { boost::filesystem::remove_all(mDir); }
+
+    // Converts a package of the parts; the code, and the text when it succeeded.
+    qv::ECode convert(const Parts& parts, std::string& text) {
+        const std::string path = (mDir / "in.docx").string();
+        EXPECT_TRUE(writePackage(path, parts));
+        Convertor convertor;
+        return convertor.convert(primitive::LocalPathFactory::create(path), text);
+    }
+
+    std::string rendering(const Parts& parts) {
+        std::string text;
+        EXPECT_EQ(qv::ok, convert(parts, text));
+        qv::ignoreError();
+        return text;
+    }
+
+    boost::filesystem::path mDir;
+};
+
+const std::string theBody = document(paragraph("Body"));
+
+TEST_F(ConvertorTest, BodyAloneHasNoMarkers) {
+    EXPECT_EQ("Body" + P + "\n", rendering({{"/word/document.xml", theBody}}));
+    // A main document without relationships has no other parts.
+    EXPECT_EQ("Body" + P + "\n",
+              rendering({{"/word/document.xml", theBody}, {"/word/_rels/document.xml.rels", ""}}));
+}
+
+// Headers first, then body, comments, footnotes, endnotes and footers,
+// whatever the order of the relationships.
+TEST_F(ConvertorTest, BlocksComeInTheirFixedOrder) {
+    const std::string text = rendering({
+        {"/word/document.xml", theBody},
+        {"/word/_rels/document.xml.rels",
+         relationships({{"rId1", "footer", "footer1.xml"},
+                        {"rId2", "endnotes", "endnotes.xml"},
+                        {"rId3", "footnotes", "footnotes.xml"},
+                        {"rId4", "header", "header1.xml"},
+                        {"rId5", "comments", "comments.xml"},
+                        {"rId6", "styles", "styles.xml"}})},
+        {"/word/footer1.xml", partXml("ftr", paragraph("Foot"))},
+        {"/word/header1.xml", partXml("hdr", paragraph("Head"))},
+        {"/word/footnotes.xml", partXml("footnotes", "<w:footnote w:id=\"1\">" + paragraph("FN") + "</w:footnote>")},
+        {"/word/endnotes.xml", partXml("endnotes", "<w:endnote w:id=\"1\">" + paragraph("EN") + "</w:endnote>")},
+        {"/word/comments.xml", partXml("comments", "<w:comment w:id=\"0\">" + paragraph("CM") + "</w:comment>")},
+    });
+    EXPECT_EQ(marker("header begin") + "\nHead" + P + "\n" + marker("header end") + "\n\n" + "Body" + P + "\n" +
+                  "\n\n" + marker("comments begin") + "\n\n\xE2\x92\x9E CM" + P + "\n\n" + marker("comments end") +
+                  "\n\n" + marker("footnotes begin") + "\n\n\xE2\x92\xA1" "FN" + P + "\n\n" +
+                  marker("footnotes end") + "\n\n" + marker("endnotes begin") + "\n\n\xE2\x92\xA0" "EN" + P +
+                  "\n\n" + marker("endnotes end") + "\n\n" + marker("footer begin") + "\nFoot" + P + "\n\n" +
+                  marker("footer end") + "\n",
+              text);
+}
+
+TEST_F(ConvertorTest, HeadersAndFootersInRelationshipOrder) {
+    struct Row {
+        const char* name;
+        std::vector<std::vector<std::string> > relations;
+        std::string expectedHeaders;
+    };
+    const std::string next = "\n" + marker("next header") + "\n";
+    const Row rows[] = {
+        {"rId12 after rId3",
+         {{"rId12", "header", "header2.xml"}, {"rId3", "header", "header1.xml"}},
+         marker("headers begin") + "\nH1" + P + "\n" + next + "H2" + P + "\n" + marker("headers end")},
+        {"an empty header is not counted",
+         {{"rId1", "header", "header1.xml"}, {"rId2", "header", "empty.xml"}},
+         marker("header begin") + "\nH1" + P + "\n" + marker("header end")},
+        {"ids of any form, none lost",
+         {{"R5f3a", "header", "header2.xml"}, {"R0b1c", "header", "header1.xml"}},
+         marker("headers begin") + "\nH1" + P + "\n" + next + "H2" + P + "\n" + marker("headers end")},
+        {"absolute and relative targets",
+         {{"rId1", "header", "/word/header1.xml"}, {"rId2", "header", "../word/./sub/../header2.xml"}},
+         marker("headers begin") + "\nH1" + P + "\n" + next + "H2" + P + "\n" + marker("headers end")},
+        {"external targets are skipped",
+         {{"rId1", "header", "header1.xml"}, {"rId2", "header", "!http://example.com/h.xml"}},
+         marker("header begin") + "\nH1" + P + "\n" + marker("header end")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = rendering({
+            {"/word/document.xml", theBody},
+            {"/word/_rels/document.xml.rels", relationships(row.relations)},
+            {"/word/header1.xml", partXml("hdr", paragraph("H1"))},
+            {"/word/header2.xml", partXml("hdr", paragraph("H2"))},
+            {"/word/empty.xml", partXml("hdr", "<w:p/>")},
+        });
+        EXPECT_EQ(row.expectedHeaders + "\n\nBody" + P + "\n", text);
+    }
+}
+
+TEST_F(ConvertorTest, FootnotesOfSeparatorsOnlyWriteNoBlock) {
+    EXPECT_EQ("Body" + P + "\n",
+              rendering({{"/word/document.xml", theBody},
+                         {"/word/_rels/document.xml.rels", relationships({{"rId1", "footnotes", "footnotes.xml"}})},
+                         {"/word/footnotes.xml",
+                          partXml("footnotes", "<w:footnote w:type=\"separator\" w:id=\"-1\">" + paragraph("s") +
+                                                   "</w:footnote><w:footnote w:id=\"0\">" + paragraph("c") +
+                                                   "</w:footnote>")}}));
+}
+
+// Each part's hyperlinks are looked up in its own relationships.
+TEST_F(ConvertorTest, HyperlinksUseTheirPartsRelationships) {
+    const std::string link = "<w:p><w:hyperlink r:id=\"rId2\"><w:r><w:t>x</w:t></w:r></w:hyperlink></w:p>";
+    const std::string text = rendering({
+        {"/word/document.xml", document(link)},
+        {"/word/_rels/document.xml.rels",
+         relationships({{"rId1", "header", "header1.xml"}, {"rId2", "hyperlink", "!http://body/"}})},
+        {"/word/header1.xml", partXml("hdr", link)},
+        {"/word/_rels/header1.xml.rels", relationships({{"rId2", "hyperlink", "!http://header/"}})},
+    });
+    EXPECT_EQ(marker("header begin") + "\n<http://header/> x" + P + "\n" + marker("header end") + "\n\n<http://body/> x" + P +
+                  "\n",
+              text);
+}
+
+// The main document is the one the package relationships name.
+TEST_F(ConvertorTest, MainDocumentFromThePackageRelationships) {
+    EXPECT_EQ("Main" + P + "\n",
+              rendering({{"/_rels/.rels", relationships({{"rId1", "officeDocument", "/doc/main.xml"}})},
+                         {"/doc/main.xml", document(paragraph("Main"))},
+                         {"/word/_rels/document.xml.rels", ""}}));
+    // Without package relationships, the usual place.
+    EXPECT_EQ("Body" + P + "\n", rendering({{"/_rels/.rels", ""}, {"/word/document.xml", theBody}}));
+}
+
+TEST_F(ConvertorTest, Failures) {
+    struct Row {
+        const char* name;
+        Parts parts;
+        qv::ECode code;
+    };
+    const Row rows[] = {
+        {"no main document", {}, qv::invalidDataFormat},
+        {"a header that is not in the archive",
+         {{"/word/document.xml", theBody},
+          {"/word/_rels/document.xml.rels", relationships({{"rId1", "header", "header9.xml"}})}},
+         qv::invalidDataFormat},
+        {"relationships that are not well formed",
+         {{"/word/document.xml", theBody}, {"/word/_rels/document.xml.rels", "<Relationships><Relationship"}},
+         qv::unexpected},
+        {"a main document that is not well formed", {{"/word/document.xml", theBody.substr(0, 150)}},
+         qv::unexpected},
+        {"a footnotes part that is not well formed",
+         {{"/word/document.xml", theBody},
+          {"/word/_rels/document.xml.rels", relationships({{"rId1", "footnotes", "footnotes.xml"}})},
+          {"/word/footnotes.xml", "<w:footnotes>"}},
+         qv::unexpected},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = "unchanged";
+        qv::resetError();
+        EXPECT_EQ(row.code, convert(row.parts, text));
+        EXPECT_EQ("unchanged", text);
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(row.code, report->code());
+        EXPECT_NE(std::string::npos, report->locationStack().find("convert("));
+    }
+}
+
+TEST_F(ConvertorTest, FilesThatAreNoPackage) {
+    std::ofstream((mDir / "text.docx").string()) << "not a zip archive";
+    const std::string paths[] = {(mDir / "missing.docx").string(), (mDir / "text.docx").string(), mDir.string()};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        Convertor convertor;
+        std::string text;
+        EXPECT_EQ(qv::inaccessible, convertor.convert(primitive::LocalPathFactory::create(path), text));
+        qv::ignoreError();
+    }
+}
+
+} // namespace
+} // namespace docx

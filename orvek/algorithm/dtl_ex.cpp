@@ -1,0 +1,61 @@
+#include "orvek/algorithm/dtl_ex.h"
+
+#include <boost/icl/closed_interval.hpp>
+#include <boost/icl/interval_set.hpp>
+
+#include <algorithm>
+#include <atomic>
+
+namespace orvek {
+
+namespace {
+std::atomic<std::uint64_t> gLimit{theDiffCoordinateLimit};
+} // namespace
+
+std::uint64_t diffCoordinateLimit() { return gLimit.load(std::memory_order_relaxed); }
+
+void setDiffCoordinateLimit(std::uint64_t limit) { gLimit.store(limit, std::memory_order_relaxed); }
+
+IndexRanges conflictRanges(const std::vector<ChangeSource>& sources) {
+    typedef boost::icl::closed_interval<std::size_t> Interval;
+    typedef boost::icl::interval_set<std::size_t, std::less, Interval> Set;
+
+    // One joining set per source: consecutive changes of one source form one range.
+    Set bySource[3];
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        switch (sources[i]) {
+        case ChangeSource::legs:
+            bySource[0].add(Interval(i, i));
+            break;
+        case ChangeSource::leg1:
+            bySource[1].add(Interval(i, i));
+            break;
+        case ChangeSource::leg2:
+            bySource[2].add(Interval(i, i));
+            break;
+        case ChangeSource::none:
+            break;
+        }
+    }
+    IndexRanges ranges;
+    for (const Set& set : bySource)
+        for (const Interval& interval : set)
+            ranges.emplace_back(interval.lower(), interval.upper());
+    std::sort(ranges.begin(), ranges.end());
+
+    // Ranges of one source never touch, so two touching ranges come from
+    // different sources.
+    Set conflicts;
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        if (ranges[i].first == ranges[i - 1].second + 1) {
+            conflicts.add(Interval(ranges[i - 1].first, ranges[i - 1].second));
+            conflicts.add(Interval(ranges[i].first, ranges[i].second));
+        }
+    }
+    IndexRanges result;
+    for (const Interval& interval : conflicts)
+        result.emplace_back(interval.lower(), interval.upper());
+    return result;
+}
+
+} // namespace orvek

@@ -1,0 +1,266 @@
+#include "orvek/algorithm/dtl_ex.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef orvek::Diff<char, std::string> CharDiff;
+
+// The script as text: one "<type>:<beforeIdx>:<afterIdx>:<element>" per entry.
+std::string describe(const CharDiff::SesElemVec& script) {
+    std::string text;
+    for (const auto& entry : script) {
+        text += std::to_string(entry.second.type) + ":" + std::to_string(entry.second.beforeIdx) + ":" +
+                std::to_string(entry.second.afterIdx) + ":" + entry.first + " ";
+    }
+    return text;
+}
+
+// Rebuilds both sequences from a script, checking the indices on the way.
+void replay(const CharDiff::SesElemVec& script, const std::string& first, const std::string& second) {
+    std::string a, b;
+    for (const auto& entry : script) {
+        const auto& info = entry.second;
+        switch (info.type) {
+        case orvek::sesCommon:
+            ASSERT_EQ(static_cast<long long>(a.size()) + 1, info.beforeIdx);
+            ASSERT_EQ(static_cast<long long>(b.size()) + 1, info.afterIdx);
+            a += entry.first;
+            b += entry.first;
+            break;
+        case orvek::sesDelete:
+            ASSERT_EQ(static_cast<long long>(a.size()) + 1, info.beforeIdx);
+            ASSERT_EQ(0, info.afterIdx);
+            a += entry.first;
+            break;
+        case orvek::sesAdd:
+            ASSERT_EQ(static_cast<long long>(b.size()) + 1, info.beforeIdx);
+            ASSERT_EQ(0, info.afterIdx);
+            b += entry.first;
+            break;
+        default:
+            FAIL() << "edit type " << info.type;
+        }
+    }
+    EXPECT_EQ(first, a);
+    EXPECT_EQ(second, b);
+}
+
+// Restores the process-wide limit after a test that lowers it.
+class LimitGuard {
+public:
+    explicit LimitGuard(std::uint64_t limit) : mSaved(orvek::diffCoordinateLimit()) {
+        orvek::setDiffCoordinateLimit(limit);
+    }
+    ~LimitGuard() { orvek::setDiffCoordinateLimit(mSaved); }
+
+private:
+    std::uint64_t mSaved;
+};
+
+TEST(DtlExTest, ScriptsUseTheSystemNumberingWhicheverSideIsLonger) {
+    struct Row {
+        const char* first;
+        const char* second;
+        const char* script;
+    };
+    const Row rows[] = {
+        {"", "", ""},
+        {"abc", "axc", "0:1:1:a 1:2:0:b 2:2:0:x 0:3:3:c "},
+        // The library swaps the sequences internally when the first is not shorter.
+        {"abcd", "ad", "0:1:1:a 1:2:0:b 1:3:0:c 0:4:2:d "},
+        {"ad", "abcd", "0:1:1:a 2:2:0:b 2:3:0:c 0:2:4:d "},
+        {"", "xy", "2:1:0:x 2:2:0:y "},
+        {"xy", "", "1:1:0:x 1:2:0:y "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.first) + " / " + row.second);
+        CharDiff diff(row.first, row.second);
+        ASSERT_EQ(qv::ok, orvek::compose(diff));
+        EXPECT_TRUE(diff.composed());
+        EXPECT_EQ(row.script, describe(diff.getSes()));
+        replay(diff.getSes(), row.first, row.second);
+    }
+}
+
+// The comparator always gets the first sequence's element first, so an
+// asymmetric equality keeps its meaning.
+TEST(DtlExTest, ComparatorSeesTheFirstSequenceFirst) {
+    struct Asymmetric {
+        bool impl(const std::string& fromFirst, const std::string& fromSecond) const {
+            EXPECT_EQ('a', fromFirst[0]);
+            EXPECT_EQ('b', fromSecond[0]);
+            return fromFirst.substr(1) == fromSecond.substr(1);
+        }
+    };
+    for (std::size_t extra = 0; extra < 3; ++extra) {
+        SCOPED_TRACE(extra);
+        std::vector<std::string> first = {"a1", "a2", "a3"};
+        std::vector<std::string> second = {"b1", "b3"};
+        for (std::size_t i = 0; i < extra; ++i)
+            second.push_back("b" + std::to_string(9 + i));
+        orvek::Diff<std::string, std::vector<std::string>, Asymmetric> diff(first, second);
+        ASSERT_EQ(qv::ok, orvek::compose(diff));
+        EXPECT_EQ(first.size() + extra, diff.getSes().size());
+        EXPECT_EQ("a1", diff.getSes()[0].first);
+    }
+}
+
+TEST(DtlExTest, ReachingTheLimitAnswers117WithItsLocation) {
+    const std::string first(300, 'a');
+    const std::string second(300, 'b');
+    {
+        LimitGuard guard(1000);
+        CharDiff diff(first, second);
+        qv::resetError();
+        ASSERT_EQ(qv::unable, orvek::compose(diff));
+        EXPECT_FALSE(diff.composed());
+        EXPECT_TRUE(diff.getSes().empty());
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(qv::unable, report->code());
+        EXPECT_EQ("", report->messageStack());
+        EXPECT_NE(std::string::npos, report->locationStack().find("orvek/algorithm/dtl_ex.h"));
+        EXPECT_NE(std::string::npos, report->locationStack().find("compose"));
+    }
+    // The default limit is far away, and small diffs never reach it.
+    EXPECT_EQ(orvek::theDiffCoordinateLimit, orvek::diffCoordinateLimit());
+    CharDiff diff(first, second);
+    ASSERT_EQ(qv::ok, orvek::compose(diff));
+    replay(diff.getSes(), first, second);
+}
+
+// Whatever the limit, a diff ends: either with a script that rebuilds both
+// sequences or with 117, also when the library restarts past its own
+// coordinate cap or swaps the sequences.
+TEST(DtlExTest, EveryLimitEndsWithAWholeScriptOr117) {
+    std::mt19937 random(7);
+    auto randomText = [&random](std::size_t size, char letters) {
+        std::string text;
+        std::uniform_int_distribution<int> pick(0, letters - 1);
+        for (std::size_t i = 0; i < size; ++i)
+            text += static_cast<char>('a' + pick(random));
+        return text;
+    };
+    int stopped = 0, finished = 0;
+    for (int round = 0; round < 60; ++round) {
+        const std::string first = randomText(random() % 400, 2 + round % 5);
+        const std::string second = randomText(random() % 400, 2 + round % 7);
+        const std::uint64_t limit = 1 + random() % 20000;
+        SCOPED_TRACE(std::to_string(first.size()) + "/" + std::to_string(second.size()) + " limit " +
+                     std::to_string(limit));
+        LimitGuard guard(limit);
+        CharDiff diff(first, second);
+        const qv::ECode code = orvek::compose(diff);
+        if (code == qv::unable) {
+            ++stopped;
+            qv::ignoreError();
+            continue;
+        }
+        ASSERT_EQ(qv::ok, code);
+        ++finished;
+        replay(diff.getSes(), first, second);
+    }
+    EXPECT_GT(stopped, 0);
+    EXPECT_GT(finished, 0);
+
+    // Long, unrelated sequences make the library restart past two million
+    // coordinates; the work limit still stops them.
+    const std::string first = randomText(6000, 20);
+    const std::string second = randomText(6000, 20);
+    {
+        LimitGuard guard(3000000);
+        CharDiff diff(first, second);
+        EXPECT_EQ(qv::unable, orvek::compose(diff));
+        qv::ignoreError();
+    }
+    CharDiff diff(first, second);
+    ASSERT_EQ(qv::ok, orvek::compose(diff));
+    replay(diff.getSes(), first, second);
+}
+
+TEST(DtlExTest, AsyncComposeCarriesTheCodeAndReport) {
+    const tpool::ThreadPoolSPtr pool = boost::make_shared<tpool::ThreadPool>(2, 2);
+    CharDiff small("abc", "abd");
+    const std::string first(300, 'a');
+    const std::string second(300, 'b');
+    tpool::Future smallFuture = orvek::async_compose(*pool, small);
+    tpool::Future bigFuture;
+    {
+        LimitGuard guard(100); // read when the diff is made
+        CharDiff* big = new CharDiff(first, second);
+        bigFuture = orvek::async_compose(*pool, *big);
+        qv::resetError();
+        EXPECT_EQ(qv::unable, tpool::waitForReport(bigFuture));
+        delete big;
+    }
+    const qv::ErrorSPtr report = qv::handleError();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(qv::unable, report->code());
+    EXPECT_EQ(qv::ok, tpool::waitForReport(smallFuture));
+    EXPECT_EQ("0:1:1:a 0:2:2:b 1:3:0:c 2:3:0:d ", describe(small.getSes()));
+    pool->finish();
+}
+
+TEST(DtlExTest, DeletesMoveBeforeAddsWithinEachStretch) {
+    struct Row {
+        const char* types; // one digit per entry
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"221121", "112212"},
+        {"0210", "0120"},
+        {"1212", "1122"},
+        {"22", "22"},
+        {"11", "11"},
+        {"20210", "20120"},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.types);
+        CharDiff::SesElemVec script;
+        for (const char* c = row.types; *c; ++c) {
+            dtl::eleminfo info{static_cast<long long>(script.size()), 0, *c - '0'};
+            script.emplace_back(static_cast<char>('A' + script.size()), info);
+        }
+        orvek::deletesBeforeAdds(script);
+        std::string types, order;
+        for (const auto& entry : script) {
+            types += static_cast<char>('0' + entry.second.type);
+            order += entry.first;
+        }
+        EXPECT_EQ(row.expected, types);
+        if (std::string(row.types) == "221121") {
+            EXPECT_EQ("CDABFE", order) << "each run keeps its order";
+        }
+    }
+}
+
+TEST(DtlExTest, ConflictRangesJoinTouchingChangesOfDifferentSources) {
+    using S = orvek::ChangeSource;
+    struct Row {
+        const char* name;
+        std::vector<S> sources;
+        orvek::IndexRanges expected;
+    };
+    const Row rows[] = {
+        {"all, leg 1, leg 2, all", {S::none, S::leg1, S::leg2, S::none}, {{1, 2}}},
+        {"all, leg 1, all, leg 2", {S::none, S::leg1, S::none, S::leg2}, {}},
+        {"legs, leg 1, leg 1, leg 2", {S::legs, S::leg1, S::leg1, S::leg2}, {{0, 3}}},
+        {"one source only", {S::leg1, S::leg1, S::none, S::leg1}, {}},
+        {"two conflicts", {S::leg1, S::leg2, S::none, S::legs, S::leg2, S::none}, {{0, 1}, {3, 4}}},
+        {"nothing", {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.expected, orvek::conflictRanges(row.sources));
+    }
+}
+
+} // namespace
