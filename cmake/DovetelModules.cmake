@@ -25,7 +25,16 @@ function(_dovetel_visit name)
   set_property(GLOBAL APPEND PROPERTY _DOVETEL_ORDER ${name})
 endfunction()
 
+# Links the modules' closure into the target. Modules may gain dependencies
+# after this call (a later directory adds to their list), so the closure is
+# taken once every directory has been read.
 function(dovetel_link_modules target)
+  # A deferred call reads its arguments when it runs: write the values in now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _dovetel_link_closure ${target} ${ARGN})")
+endfunction()
+
+function(_dovetel_link_closure target)
   set_property(GLOBAL PROPERTY _DOVETEL_SEEN "")
   set_property(GLOBAL PROPERTY _DOVETEL_ORDER "")
   foreach(m IN LISTS ARGN)
