@@ -7,6 +7,7 @@
 #include "core/logger/logger.h"
 #include "orvek/document/output_document.h"
 #include "orvek/merge_project.h"
+#include "text/text_document.h"
 #include "zip/zip_document.h"
 
 #include <boost/make_shared.hpp>
@@ -68,6 +69,10 @@ qv::ECode MergeApp::merge(const std::string& protocol, const std::string& baseFi
         QV_TRY(mergeZip(base, leg1, leg2, result));
         return qv::ok;
     }
+    if (protocol == "text-vessa-1.0") {
+        QV_TRY(mergeText(base, leg1, leg2, result));
+        return qv::ok;
+    }
     return QV_FAIL(qv::unknown, qv::withDetails("unknown format", {{"format", protocol}}).c_str());
 }
 
@@ -76,6 +81,15 @@ qv::ECode MergeApp::mergeZip(const primitive::LocalPathSPtr& base, const primiti
     const orvek::DocumentSPtr baseDocument = boost::make_shared<zip::ZipDocument>(base);
     const orvek::DocumentSPtr leg1Document = boost::make_shared<zip::ZipDocument>(leg1);
     const orvek::DocumentSPtr leg2Document = boost::make_shared<zip::ZipDocument>(leg2);
+    QV_TRY(merge(baseDocument, leg1Document, leg2Document, result));
+    return qv::ok;
+}
+
+qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
+                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
+    const orvek::DocumentSPtr baseDocument = boost::make_shared<text::TextDocument>(base);
+    const orvek::DocumentSPtr leg1Document = boost::make_shared<text::TextDocument>(leg1);
+    const orvek::DocumentSPtr leg2Document = boost::make_shared<text::TextDocument>(leg2);
     QV_TRY(merge(baseDocument, leg1Document, leg2Document, result));
     return qv::ok;
 }

@@ -29,6 +29,10 @@ private:
                                             const primitive::LocalPathSPtr& leg1,
                                             const primitive::LocalPathSPtr& leg2,
                                             const primitive::LocalPathSPtr& result);
+    [[nodiscard]] static qv::ECode mergeText(const primitive::LocalPathSPtr& base,
+                                             const primitive::LocalPathSPtr& leg1,
+                                             const primitive::LocalPathSPtr& leg2,
+                                             const primitive::LocalPathSPtr& result);
     [[nodiscard]] static qv::ECode merge(const orvek::DocumentSPtr& base, const orvek::DocumentSPtr& leg1,
                                          const orvek::DocumentSPtr& leg2, const primitive::LocalPathSPtr& result);
 };

@@ -285,4 +285,93 @@ TEST_F(MergeCommandTest, CorpusOfBadArchives) {
     }
 }
 
+std::string numberedLines(int count, const std::string& end) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "line " + std::to_string(i) + end;
+    return text;
+}
+
+// Changes at different lines of both legs merge; CRLF line ends stay, and
+// a line one leg removed does not come back.
+TEST_F(MergeCommandTest, TextChangesAtDifferentLinesMerge) {
+    const std::string base = numberedLines(10, "\r\n");
+    std::string leg1 = base, leg2 = base;
+    leg1.replace(leg1.find("line 2\r\n"), 8, "line two\r\n");
+    leg1.erase(leg1.find("line 5\r\n"), 8);
+    leg2.replace(leg2.find("line 8\r\n"), 8, "line eight\r\n");
+    leg2.insert(leg2.find("line 10\r\n"), "inserted\r\n");
+    writeFile(dir / "base.txt", base);
+    writeFile(dir / "leg1.txt", leg1);
+    writeFile(dir / "leg2.txt", leg2);
+    const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "leg2.txt");
+    ASSERT_EQ(0, r.status) << r.log;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("line 1\r\nline two\r\nline 3\r\nline 4\r\nline 6\r\nline 7\r\nline eight\r\nline 9\r\ninserted\r\n"
+              "line 10\r\n",
+              readFile(dir / "result"));
+    EXPECT_EQ(0u, temporaryFiles());
+}
+
+// One line changed differently in both legs: status 1, both versions kept.
+TEST_F(MergeCommandTest, TextLineChangedInBothLegsIsAConflict) {
+    const std::string base = numberedLines(6, "\n");
+    std::string leg1 = base, leg2 = base;
+    leg1.replace(leg1.find("line 3\n"), 7, "line three\n");
+    leg2.replace(leg2.find("line 3\n"), 7, "line III\n");
+    writeFile(dir / "base.txt", base);
+    writeFile(dir / "leg1.txt", leg1);
+    writeFile(dir / "leg2.txt", leg2);
+    const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "leg2.txt");
+    ASSERT_EQ(1, r.status) << r.log;
+    const std::string result = readFile(dir / "result");
+    EXPECT_NE(std::string::npos, result.find("line three\n")) << result;
+    EXPECT_NE(std::string::npos, result.find("line III\n")) << result;
+    EXPECT_EQ(0u, result.find("line 1\nline 2\n")) << result;
+    EXPECT_NE(std::string::npos, result.find("line 4\nline 5\nline 6\n")) << result;
+}
+
+// A leg identical to the base gives the other leg byte for byte, also
+// without a final line feed; three identical files give leg 1.
+TEST_F(MergeCommandTest, TextUnchangedLegCopiesTheOther) {
+    writeFile(dir / "base.txt", "a\nb\nc\n");
+    writeFile(dir / "other.txt", "a\r\nB\nc");
+    writeFile(dir / "same.txt", "a\nb\nc\n");
+    struct Case {
+        const char* leg1;
+        const char* leg2;
+        const char* expected;
+    };
+    const Case cases[] = {{"base.txt", "other.txt", "other.txt"},
+                          {"other.txt", "base.txt", "other.txt"},
+                          {"same.txt", "base.txt", "same.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.leg1) + " " + c.leg2);
+        const RunResult r = merge("text-vessa-1.0", "base.txt", c.leg1, c.leg2);
+        ASSERT_EQ(0, r.status) << r.log;
+        EXPECT_EQ(readFile(dir / c.expected), readFile(dir / "result"));
+    }
+}
+
+// Folders, FIFOs and missing files as text inputs end with status 2.
+TEST_F(MergeCommandTest, BadTextInputsFailCleanly) {
+    writeFile(dir / "base.txt", "a\n");
+    writeFile(dir / "leg1.txt", "b\n");
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(0, ::mkfifo(path("fifo").c_str(), 0600));
+    struct Case {
+        const char* leg2;
+        std::vector<std::string> fragments;
+    };
+    const Case cases[] = {
+        {"folder", {"inaccessible(108)", "The file is not a regular file: filename = folder"}},
+        {"fifo", {"inaccessible(108)", "The file is not a regular file: filename = fifo"}},
+        {"missing.txt", {"notFound(202)", "File not found: filename = missing.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leg2);
+        expectFailure(merge("text-vessa-1.0", "base.txt", "leg1.txt", c.leg2), c.fragments);
+    }
+}
+
 } // namespace
