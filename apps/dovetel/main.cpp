@@ -1,4 +1,5 @@
 #include "apps/dovetel/compare_app.h"
+#include "apps/dovetel/merge_app.h"
 #include "apps/dovetel/revision.h"
 #include "core/configuration/configuration_manager.h"
 #include "core/global/global_object_manager.h"
@@ -28,10 +29,8 @@ int main(int argc, const char** argv) {
         std::cout << cfg::gBannerLine1 << '\n' << cfg::gBannerLine2 << '\n' << revision << std::endl;
         return 0;
     }
-    if (options.count("merge")) {
-        std::cerr << "dovetel-files: merge mode is not available in this build" << std::endl;
-        return 2;
-    }
+    if (options.count("merge"))
+        return MergeApp::main();
     if (options.count("compare"))
         return CompareApp::main();
     std::cout << "dovetel-files -h for help" << std::endl;

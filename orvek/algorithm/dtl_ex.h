@@ -21,6 +21,9 @@
 
 #include "core/error/qverror.h"
 #include "core/thread_pool/thread_pool.h"
+#include "orvek/results/merge_detail.h"
+
+#include <boost/shared_ptr.hpp>
 
 #include <dtl/dtl.hpp>
 
@@ -201,6 +204,53 @@ enum class ChangeSource {
 // whose changes from different sources touch with nothing between them.
 typedef std::vector<std::pair<std::size_t, std::size_t> > IndexRanges;
 IndexRanges conflictRanges(const std::vector<ChangeSource>& sources);
+
+// The conflict source of a merged item: its detail's source, unless the
+// item is unchanged.
+inline ChangeSource changeSourceOf(const MergeDetail& detail) {
+    if (detail.action() == EMergeAction::no())
+        return ChangeSource::none;
+    if (detail.source() == EMergeSource::legs())
+        return ChangeSource::legs;
+    if (detail.source() == EMergeSource::leg1())
+        return ChangeSource::leg1;
+    if (detail.source() == EMergeSource::leg2())
+        return ChangeSource::leg2;
+    return ChangeSource::none;
+}
+
+// Sets the conflict flag of every builder's detail (true inside a conflict
+// range of conflictRanges), finalizes the builders in order into `out`, then
+// reports each conflict range, first and last index, through the subject's
+// notifyConflict; a null subject hears nothing. Fails only when a report
+// fails, and `out` is complete by then.
+//   QV_TRY((checkForConflicts<Blob, MergedBlob>(subject, builders, values)));
+template <class Item, class MergedItem, class Subject>
+[[nodiscard]] qv::ECode checkForConflicts(
+    const boost::shared_ptr<Subject>& subject,
+    const std::vector<boost::shared_ptr<typename MergedItem::Builder> >& builders,
+    std::vector<boost::shared_ptr<Item> >& out) {
+    std::vector<ChangeSource> sources;
+    sources.reserve(builders.size());
+    for (const boost::shared_ptr<typename MergedItem::Builder>& builder : builders)
+        sources.push_back(changeSourceOf(builder->build().detail()));
+    const IndexRanges conflicts = conflictRanges(sources);
+
+    out.clear();
+    out.reserve(builders.size());
+    IndexRanges::const_iterator range = conflicts.begin();
+    for (std::size_t i = 0; i < builders.size(); ++i) {
+        while (range != conflicts.end() && range->second < i)
+            ++range;
+        builders[i]->mutable_detail()->set_conflict(range != conflicts.end() && range->first <= i);
+        out.push_back(builders[i]->finalize());
+    }
+    if (subject) {
+        for (const std::pair<std::size_t, std::size_t>& conflict : conflicts)
+            QV_TRY(subject->notifyConflict(conflict.first, conflict.second, out));
+    }
+    return qv::ok;
+}
 
 } // namespace orvek
 

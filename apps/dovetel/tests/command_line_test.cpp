@@ -25,7 +25,10 @@ TEST_F(CommandLineTest, NoModePrintsTheHint) {
     RunResult r = run("");
     EXPECT_EQ(1, r.status);
     EXPECT_EQ("dovetel-files -h for help\n", r.out);
-    EXPECT_EQ("", r.err);
+    // Only the engine's shut-down records reach the console.
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(0u, line.find("Info: memory ")) << line;
 }
 
 // Help wins over every mode and lists the option groups in key order.

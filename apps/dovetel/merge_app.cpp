@@ -1,0 +1,108 @@
+#include "apps/dovetel/merge_app.h"
+
+#include "apps/dovetel/app_configuration.h"
+#include "apps/dovetel/revision.h"
+#include "core/configuration/configuration_manager.h"
+#include "core/error/qverror.h"
+#include "core/logger/logger.h"
+#include "orvek/document/output_document.h"
+#include "orvek/merge_project.h"
+#include "text/text_document.h"
+#include "zip/zip_document.h"
+
+#include <boost/make_shared.hpp>
+
+#include <new>
+
+int MergeApp::mErrorLevel = 0;
+
+namespace {
+
+// The pending report in the log: revision, code, messages, call stack.
+void logFailure(qv::ECode code) {
+    LGR_LOG(lgr::Info) << revisionText();
+    qv::ErrorSPtr report = qv::handleError();
+    if (!report) {
+        report = boost::make_shared<qv::Error>();
+        report->set_code(code);
+    }
+    LGR_LOG(lgr::Error) << report->codeName() << "(" << static_cast<int>(report->code()) << ")";
+    const std::string messages = report->messageStack();
+    if (!messages.empty()) {
+        LGR_LOG(lgr::Error) << messages;
+        LGR_LOG(lgr::Error) << "CALL STACK--------------------------";
+    }
+    LGR_LOG(lgr::Error) << "\n" << report->locationStack();
+}
+
+} // namespace
+
+int MergeApp::main() {
+    const boost::program_options::variables_map options = cfg::gManager->variablesMap();
+    for (const char* name : {"base_file", "leg1_file", "leg2_file", "result_file"}) {
+        if (!options.count(name)) {
+            LGR_LOG(lgr::Error) << "missing required parameter: " << name;
+            return 2;
+        }
+    }
+    qv::ECode code;
+    try {
+        code = merge(gAppConfig->mProtocol, gAppConfig->mBaseFile, gAppConfig->mLeg1File, gAppConfig->mLeg2File,
+                     gAppConfig->mResultFile);
+    } catch (const std::bad_alloc&) {
+        code = QV_FAIL(qv::allocationFailed, "out of memory");
+    }
+    if (qv::isError(code)) {
+        logFailure(code);
+        return 2;
+    }
+    return mErrorLevel;
+}
+
+qv::ECode MergeApp::merge(const std::string& protocol, const std::string& baseFile, const std::string& leg1File,
+                          const std::string& leg2File, const std::string& resultFile) {
+    const primitive::LocalPathSPtr base = primitive::LocalPathFactory::create(baseFile);
+    const primitive::LocalPathSPtr leg1 = primitive::LocalPathFactory::create(leg1File);
+    const primitive::LocalPathSPtr leg2 = primitive::LocalPathFactory::create(leg2File);
+    const primitive::LocalPathSPtr result = primitive::LocalPathFactory::create(resultFile);
+    if (protocol == "zip-vessa-1.0") {
+        QV_TRY(mergeZip(base, leg1, leg2, result));
+        return qv::ok;
+    }
+    if (protocol == "text-vessa-1.0") {
+        QV_TRY(mergeText(base, leg1, leg2, result));
+        return qv::ok;
+    }
+    return QV_FAIL(qv::unknown, qv::withDetails("unknown format", {{"format", protocol}}).c_str());
+}
+
+qv::ECode MergeApp::mergeZip(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
+                             const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
+    const orvek::DocumentSPtr baseDocument = boost::make_shared<zip::ZipDocument>(base);
+    const orvek::DocumentSPtr leg1Document = boost::make_shared<zip::ZipDocument>(leg1);
+    const orvek::DocumentSPtr leg2Document = boost::make_shared<zip::ZipDocument>(leg2);
+    QV_TRY(merge(baseDocument, leg1Document, leg2Document, result));
+    return qv::ok;
+}
+
+qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
+                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
+    const orvek::DocumentSPtr baseDocument = boost::make_shared<text::TextDocument>(base);
+    const orvek::DocumentSPtr leg1Document = boost::make_shared<text::TextDocument>(leg1);
+    const orvek::DocumentSPtr leg2Document = boost::make_shared<text::TextDocument>(leg2);
+    QV_TRY(merge(baseDocument, leg1Document, leg2Document, result));
+    return qv::ok;
+}
+
+qv::ECode MergeApp::merge(const orvek::DocumentSPtr& base, const orvek::DocumentSPtr& leg1,
+                          const orvek::DocumentSPtr& leg2, const primitive::LocalPathSPtr& result) {
+    const orvek::MergeProjectSPtr project = boost::make_shared<orvek::MergeProject>();
+    project->setBaseDocument(base);
+    project->setLeg1Document(leg1);
+    project->setLeg2Document(leg2);
+    orvek::OutputDocumentSPtr output;
+    QV_TRY(project->execute(output));
+    mErrorLevel = project->hasConflicts() ? 1 : 0;
+    QV_TRY(output->save(result));
+    return qv::ok;
+}

@@ -1,0 +1,40 @@
+#ifndef DOVETEL_APPS_DOVETEL_MERGE_APP_H
+#define DOVETEL_APPS_DOVETEL_MERGE_APP_H
+
+#include "core/error/object/error.h"
+#include "core/primitive/system/local_path.h"
+#include "orvek/document/document.h"
+
+#include <string>
+
+// The merge mode: merges base, leg 1 and leg 2 in the format the protocol
+// names and saves the result.
+class MergeApp {
+public:
+    // 0 for a clean merge, 1 when conflicts remain (the result is written
+    // either way), 2 for a missing option or any failure, which is logged;
+    // a failed run writes no result file.
+    static int main();
+
+    // The status of the last successful merge: 1 with conflicts, else 0.
+    static int mErrorLevel;
+
+private:
+    friend class MergeAppTest;
+
+    [[nodiscard]] static qv::ECode merge(const std::string& protocol, const std::string& baseFile,
+                                         const std::string& leg1File, const std::string& leg2File,
+                                         const std::string& resultFile);
+    [[nodiscard]] static qv::ECode mergeZip(const primitive::LocalPathSPtr& base,
+                                            const primitive::LocalPathSPtr& leg1,
+                                            const primitive::LocalPathSPtr& leg2,
+                                            const primitive::LocalPathSPtr& result);
+    [[nodiscard]] static qv::ECode mergeText(const primitive::LocalPathSPtr& base,
+                                             const primitive::LocalPathSPtr& leg1,
+                                             const primitive::LocalPathSPtr& leg2,
+                                             const primitive::LocalPathSPtr& result);
+    [[nodiscard]] static qv::ECode merge(const orvek::DocumentSPtr& base, const orvek::DocumentSPtr& leg1,
+                                         const orvek::DocumentSPtr& leg2, const primitive::LocalPathSPtr& result);
+};
+
+#endif

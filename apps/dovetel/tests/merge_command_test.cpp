@@ -1,0 +1,377 @@
+// Merge mode from the command line: statuses, result files, log reports and
+// what a run leaves behind, for zip archives and text files.
+
+#include "zip/archive/tests/archive_fixture.h"
+#include "zip/archive/zip_archive_reader.h"
+#include "zip/archive/zip_archive_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+typedef std::map<std::string, std::string> Entries;
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+    std::string log;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path.string(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path.string(), std::ios::binary) << bytes;
+}
+
+// Each test runs the program in a fresh working folder with its own log and
+// temporary folders.
+class MergeCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / fs::unique_path("dovetel-merge-%%%%-%%%%");
+        fs::create_directories(dir / "tmp");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult run(const std::string& args) {
+        fs::remove_all(dir / "logs");
+        const std::string command = "cd '" + dir.string() + "' && TMPDIR='" + (dir / "tmp").string() + "' '" DOVETEL_EXE
+                                    "' " + args + " --log.directory '" + (dir / "logs").string() +
+                                    "' > out.txt 2> err.txt";
+        const int raw = std::system(command.c_str());
+        return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"), readFile(dir / "err.txt"),
+                         readFile(dir / "logs" / "dovetel_00.log")};
+    }
+
+    RunResult merge(const std::string& protocol, const std::string& base, const std::string& leg1,
+                    const std::string& leg2, const std::string& result = "result") {
+        return run("-m -p " + protocol + " -b '" + base + "' -1 '" + leg1 + "' -2 '" + leg2 + "' -r '" + result + "'");
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    void writeZip(const std::string& name, const Entries& entries) {
+        zip::ZipArchiveWriter writer;
+        ASSERT_EQ(qv::ok, writer.open(primitive::LocalPathFactory::create(path(name))));
+        for (const auto& entry : entries)
+            ASSERT_EQ(qv::ok, writer.add(zip::ZipPathFactory::create(entry.first), entry.second));
+        ASSERT_EQ(qv::ok, writer.close());
+    }
+
+    Entries readZip(const std::string& name) {
+        Entries entries;
+        zip::ZipArchiveReader reader;
+        EXPECT_EQ(qv::ok, reader.open(primitive::LocalPathFactory::create(path(name))));
+        std::vector<zip::ZipArchiveReader::Files> files;
+        EXPECT_EQ(qv::ok, reader.getZipFiles(files));
+        for (const auto& file : files)
+            EXPECT_EQ(qv::ok, reader.uncompress(file.path, entries[file.path->value()]));
+        return entries;
+    }
+
+    // Regular files left in the temporary folder.
+    std::size_t temporaryFiles() const {
+        std::size_t count = 0;
+        for (fs::recursive_directory_iterator it(dir / "tmp"), end; it != end; ++it)
+            if (fs::is_regular_file(it->symlink_status()))
+                ++count;
+        return count;
+    }
+
+    // A failed run: status 2, nothing on standard output, no result, no
+    // temporary file, the report in the log.
+    void expectFailure(const RunResult& r, const std::vector<std::string>& fragments) {
+        EXPECT_EQ(2, r.status) << r.log;
+        EXPECT_EQ("", r.out);
+        EXPECT_FALSE(fs::exists(dir / "result"));
+        EXPECT_EQ(0u, temporaryFiles());
+        for (const std::string& fragment : fragments)
+            EXPECT_NE(std::string::npos, r.log.find(fragment)) << fragment << "\n" << r.log;
+    }
+
+    fs::path dir;
+};
+
+const Entries theBase = {{"/a.txt", "alpha\n"}, {"/b.txt", "beta\n"}, {"/dir/c.txt", "gamma\n"}};
+
+// Edits of different entries merge, each entry keeping its own bytes.
+TEST_F(MergeCommandTest, ZipEditsOfDifferentEntriesMerge) {
+    Entries leg1 = theBase, leg2 = theBase;
+    leg1["/a.txt"] = "alpha one\n";
+    leg1["/new.txt"] = "added\n";
+    leg2["/dir/c.txt"] = "gamma two\n";
+    leg2.erase("/b.txt");
+    writeZip("base.zip", theBase);
+    writeZip("leg1.zip", leg1);
+    writeZip("leg2.zip", leg2);
+    const RunResult r = merge("zip-vessa-1.0", "base.zip", "leg1.zip", "leg2.zip", "result.zip");
+    ASSERT_EQ(0, r.status) << r.log;
+    EXPECT_EQ("", r.out);
+    const Entries expected = {
+        {"/a.txt", "alpha one\n"}, {"/dir/c.txt", "gamma two\n"}, {"/new.txt", "added\n"}};
+    EXPECT_EQ(expected, readZip("result.zip"));
+    EXPECT_EQ(0u, temporaryFiles());
+}
+
+// One entry changed differently in both legs cannot be resolved.
+TEST_F(MergeCommandTest, ZipEntryChangedInBothLegsFails) {
+    Entries leg1 = theBase, leg2 = theBase;
+    leg1["/b.txt"] = "beta one\n";
+    leg2["/b.txt"] = "beta two\n";
+    writeZip("base.zip", theBase);
+    writeZip("leg1.zip", leg1);
+    writeZip("leg2.zip", leg2);
+    const RunResult r = merge("zip-vessa-1.0", "base.zip", "leg1.zip", "leg2.zip");
+    expectFailure(r, {"unable(117)",
+                      "Unable to resolve conflict for object: descriptor = zip internal file, key = /b.txt"});
+}
+
+// Without a change the result is leg 1, byte for byte; a leg equal to the
+// base gives the other leg's bytes.
+TEST_F(MergeCommandTest, UnchangedLegsCopyBytes) {
+    Entries other = theBase;
+    other["/a.txt"] = "changed\n";
+    writeZip("base.zip", theBase);
+    writeZip("same.zip", theBase);
+    writeZip("other.zip", other);
+    // Different bytes of the same entries: a later time stamp.
+    struct Case {
+        const char* leg1;
+        const char* leg2;
+        const char* expected;
+    };
+    const Case cases[] = {{"same.zip", "base.zip", "same.zip"},
+                          {"base.zip", "other.zip", "other.zip"},
+                          {"other.zip", "base.zip", "other.zip"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.leg1) + " " + c.leg2);
+        fs::remove(dir / "result");
+        const RunResult r = merge("zip-vessa-1.0", "base.zip", c.leg1, c.leg2);
+        ASSERT_EQ(0, r.status) << r.log;
+        EXPECT_EQ(readFile(dir / c.expected), readFile(dir / "result"));
+    }
+}
+
+// Missing options, unknown protocols and missing inputs end with status 2
+// and a report in the log.
+TEST_F(MergeCommandTest, BadCommandLinesFail) {
+    writeZip("base.zip", theBase);
+    struct Case {
+        std::string args;
+        std::vector<std::string> fragments;
+        bool report; // the failure report follows the revision text
+    };
+    const Case cases[] = {
+        {"-m -b base.zip -1 base.zip -2 base.zip", {"missing required parameter: result_file"}, false},
+        {"-m -r result -2 base.zip", {"missing required parameter: base_file"}, false},
+        {"-m -p zip -b base.zip -1 base.zip -2 base.zip -r result",
+         {"unknown(119)", "unknown format: format = zip", "CALL STACK--------------------------", "merge_app.cpp"},
+         true},
+        {"-m -p Zip-vessa-1.0 -b base.zip -1 base.zip -2 base.zip -r result", {"unknown(119)"}, true},
+        {"-m -b base.zip -1 base.zip -2 base.zip -r result", {"unknown format: format = docx-vessa-1.0"}, true},
+        {"-m -p pptx-vessa-1.0 -b base.zip -1 base.zip -2 base.zip -r result",
+         {"unknown format: format = pptx-vessa-1.0"}, true},
+        {"-m -p zip-vessa-1.0 -b base.zip -1 missing.zip -2 base.zip -r result",
+         {"notFound(202)", "File not found: filename = missing.zip"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult r = run(c.args);
+        expectFailure(r, c.fragments);
+        const std::size_t revision = r.log.find("Rev. dovetel-files/");
+        if (c.report) {
+            ASSERT_NE(std::string::npos, revision);
+            EXPECT_LT(revision, r.log.find(c.fragments[0]));
+        } else {
+            EXPECT_EQ(std::string::npos, revision);
+        }
+    }
+}
+
+// Damaged and hostile inputs, odd kinds of files and an unwritable result
+// each end with a clear report, status 2 and nothing left behind.
+TEST_F(MergeCommandTest, BadZipInputsFailCleanly) {
+    Entries leg1 = theBase;
+    leg1["/a.txt"] = "alpha one\n";
+    writeZip("base.zip", theBase);
+    writeZip("leg1.zip", leg1);
+    writeFile(dir / "plain.zip", "this is no archive\n");
+    const std::string whole = readFile(dir / "base.zip");
+    writeFile(dir / "truncated.zip", whole.substr(0, whole.size() / 2));
+    ziptest::writeCrafted(path("escape.zip"), {{"../evil.txt", "x"}});
+    ziptest::writeCrafted(path("duplicate.zip"), {{"a.txt", "one"}, {"a.txt", "two"}});
+    // Inflates far past what its header declares.
+    ziptest::CraftedEntry bomb;
+    bomb.name = "a.txt";
+    bomb.raw = true;
+    bomb.content = ziptest::rawDeflate(std::string(64 << 20, '\0'));
+    bomb.declaredSize = 6;
+    bomb.declaredCrc = ziptest::crcOf("alpha\n");
+    ziptest::writeCrafted(path("bomb.zip"), {bomb});
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(0, ::mkfifo(path("fifo").c_str(), 0600));
+    writeFile(dir / "blocker", "a file where a folder should be");
+
+    struct Case {
+        std::string leg2;
+        std::string result;
+        std::vector<std::string> fragments;
+    };
+    const Case cases[] = {
+        {"plain.zip", "result", {"inaccessible(108)"}},
+        {"truncated.zip", "result", {"inaccessible(108)"}},
+        {"escape.zip", "result", {"invalidDataFormat(403)", "../evil.txt"}},
+        {"duplicate.zip", "result", {"invalidDataFormat(403)", "a.txt"}},
+        {"bomb.zip", "result", {"The entry inflates past its declared size: path = /a.txt"}},
+        {"folder", "result", {"inaccessible(108)", "The file is not a regular file: filename = folder"}},
+        {"fifo", "result", {"inaccessible(108)", "The file is not a regular file: filename = fifo"}},
+        {"base.zip", "blocker/result.zip", {"systemError(114)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leg2 + " -> " + c.result);
+        const std::string leg1File = c.leg2 == "base.zip" ? "leg1.zip" : "leg1.zip";
+        const RunResult r = merge("zip-vessa-1.0", "base.zip", leg1File, c.leg2, c.result);
+        expectFailure(r, c.fragments);
+        EXPECT_FALSE(fs::exists(dir / "blocker" / "result.zip"));
+    }
+}
+
+// Every damaged or hostile archive of the corpus as leg 2 ends in a merge or
+// in a clean failure, never in a crash, a hang or a partial result.
+TEST_F(MergeCommandTest, CorpusOfBadArchives) {
+    const fs::path corpus = fs::path(DOVETEL_CORPUS_DIR) / "bad";
+    if (!fs::is_directory(corpus))
+        GTEST_SKIP() << "no corpus at " << corpus;
+    writeZip("base.zip", theBase);
+    Entries leg1 = theBase;
+    leg1["/a.txt"] = "alpha one\n";
+    writeZip("leg1.zip", leg1);
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(corpus), end; it != end; ++it)
+        files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        fs::remove(dir / "result");
+        const RunResult r = merge("zip-vessa-1.0", "base.zip", "leg1.zip", file.string());
+        EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << r.status;
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ(0u, temporaryFiles());
+        if (r.status == 2) {
+            EXPECT_FALSE(fs::exists(dir / "result"));
+            EXPECT_NE(std::string::npos, r.log.find("CALL STACK")) << r.log;
+        } else {
+            // A merge wrote a complete, readable archive.
+            readZip("result");
+        }
+    }
+}
+
+std::string numberedLines(int count, const std::string& end) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "line " + std::to_string(i) + end;
+    return text;
+}
+
+// Changes at different lines of both legs merge; CRLF line ends stay, and
+// a line one leg removed does not come back.
+TEST_F(MergeCommandTest, TextChangesAtDifferentLinesMerge) {
+    const std::string base = numberedLines(10, "\r\n");
+    std::string leg1 = base, leg2 = base;
+    leg1.replace(leg1.find("line 2\r\n"), 8, "line two\r\n");
+    leg1.erase(leg1.find("line 5\r\n"), 8);
+    leg2.replace(leg2.find("line 8\r\n"), 8, "line eight\r\n");
+    leg2.insert(leg2.find("line 10\r\n"), "inserted\r\n");
+    writeFile(dir / "base.txt", base);
+    writeFile(dir / "leg1.txt", leg1);
+    writeFile(dir / "leg2.txt", leg2);
+    const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "leg2.txt");
+    ASSERT_EQ(0, r.status) << r.log;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("line 1\r\nline two\r\nline 3\r\nline 4\r\nline 6\r\nline 7\r\nline eight\r\nline 9\r\ninserted\r\n"
+              "line 10\r\n",
+              readFile(dir / "result"));
+    EXPECT_EQ(0u, temporaryFiles());
+}
+
+// One line changed differently in both legs: status 1, both versions kept.
+TEST_F(MergeCommandTest, TextLineChangedInBothLegsIsAConflict) {
+    const std::string base = numberedLines(6, "\n");
+    std::string leg1 = base, leg2 = base;
+    leg1.replace(leg1.find("line 3\n"), 7, "line three\n");
+    leg2.replace(leg2.find("line 3\n"), 7, "line III\n");
+    writeFile(dir / "base.txt", base);
+    writeFile(dir / "leg1.txt", leg1);
+    writeFile(dir / "leg2.txt", leg2);
+    const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "leg2.txt");
+    ASSERT_EQ(1, r.status) << r.log;
+    const std::string result = readFile(dir / "result");
+    EXPECT_NE(std::string::npos, result.find("line three\n")) << result;
+    EXPECT_NE(std::string::npos, result.find("line III\n")) << result;
+    EXPECT_EQ(0u, result.find("line 1\nline 2\n")) << result;
+    EXPECT_NE(std::string::npos, result.find("line 4\nline 5\nline 6\n")) << result;
+}
+
+// A leg identical to the base gives the other leg byte for byte, also
+// without a final line feed; three identical files give leg 1.
+TEST_F(MergeCommandTest, TextUnchangedLegCopiesTheOther) {
+    writeFile(dir / "base.txt", "a\nb\nc\n");
+    writeFile(dir / "other.txt", "a\r\nB\nc");
+    writeFile(dir / "same.txt", "a\nb\nc\n");
+    struct Case {
+        const char* leg1;
+        const char* leg2;
+        const char* expected;
+    };
+    const Case cases[] = {{"base.txt", "other.txt", "other.txt"},
+                          {"other.txt", "base.txt", "other.txt"},
+                          {"same.txt", "base.txt", "same.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.leg1) + " " + c.leg2);
+        const RunResult r = merge("text-vessa-1.0", "base.txt", c.leg1, c.leg2);
+        ASSERT_EQ(0, r.status) << r.log;
+        EXPECT_EQ(readFile(dir / c.expected), readFile(dir / "result"));
+    }
+}
+
+// Folders, FIFOs and missing files as text inputs end with status 2.
+TEST_F(MergeCommandTest, BadTextInputsFailCleanly) {
+    writeFile(dir / "base.txt", "a\n");
+    writeFile(dir / "leg1.txt", "b\n");
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(0, ::mkfifo(path("fifo").c_str(), 0600));
+    struct Case {
+        const char* leg2;
+        std::vector<std::string> fragments;
+    };
+    const Case cases[] = {
+        {"folder", {"inaccessible(108)", "The file is not a regular file: filename = folder"}},
+        {"fifo", {"inaccessible(108)", "The file is not a regular file: filename = fifo"}},
+        {"missing.txt", {"notFound(202)", "File not found: filename = missing.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leg2);
+        expectFailure(merge("text-vessa-1.0", "base.txt", "leg1.txt", c.leg2), c.fragments);
+    }
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#ifndef DOVETEL_ORVEK_ALGORITHM_SEQUENCE_DIFF_H
+#define DOVETEL_ORVEK_ALGORITHM_SEQUENCE_DIFF_H
+
+// The two-level diff that both sequence merges share. Each leg's items are
+// diffed against the base's; each edit script becomes a change list; the two
+// change lists are diffed against each other, and every entry of that
+// second diff stands for one merged item. All diffs of the sequence merges
+// are instantiated in sequence_diff.cpp alone.
+
+#include "core/error/object/error.h"
+#include "orvek/object/object-partial.h"
+
+#include <dtl/variables.hpp>
+
+#include <utility>
+#include <vector>
+
+namespace orvek {
+
+class Blob;
+class MergeDetail;
+typedef boost::shared_ptr<Blob> BlobSPtr;
+
+// What one leg did to one item: one entry of a change list.
+struct SequenceDiffElement {
+    int type = 0;           // of the first-level edit: 0 unchanged, 1 removed, 2 added
+    long long position = 0; // its beforeIdx: base index (unchanged, removed), leg index (added)
+    BlobSPtr baseItem;      // unchanged and removed entries
+    BlobSPtr legItem;       // added entries; in the trackable merge also unchanged ones
+};
+
+// An edit script: (element, edit information) pairs in script order, with
+// the numbering of orvek/algorithm/dtl_ex.h.
+typedef std::vector<std::pair<BlobSPtr, dtl::eleminfo>> BlobScript;
+typedef std::vector<SequenceDiffElement> ChangeList;
+typedef std::vector<std::pair<SequenceDiffElement, dtl::eleminfo>> ChangeScript;
+
+// Equality of change entries: the same type, the very same base item, and
+// equal leg items (both absent, or equal by isEqual; a failing test is
+// unequal and leaves no report). Symmetric.
+class SequenceDiffCompare {
+public:
+    bool impl(const SequenceDiffElement& x, const SequenceDiffElement& y) const;
+};
+
+// The order within a run of the second-level script: the key of an entry is
+// its position, plus the offset for an entry only leg 2 has; at equal keys
+// unchanged before removed before added, and then leg 1's before leg 2's.
+class SequenceDiffOrder {
+public:
+    explicit SequenceDiffOrder(long long offset) : mOffset(offset) {}
+    bool operator()(const ChangeScript::value_type& x, const ChangeScript::value_type& y) const;
+
+private:
+    long long key(const ChangeScript::value_type& entry) const;
+    long long mOffset;
+};
+
+// Diffs the base against leg 1 and against leg 2 as two tasks of the engine
+// pool, waits for both, and normalises both scripts (deletions before
+// additions within each stretch). A diff at the work limit fails with 117.
+[[nodiscard]] qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg1,
+                                 const std::vector<BlobSPtr>& leg2, BlobScript& script1, BlobScript& script2);
+
+// One change entry per script entry. With `legItems` (the leg's items), an
+// unchanged entry also keeps the leg's own item.
+void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legItems, ChangeList& list);
+
+// Diffs change list 1 against change list 2 on this thread (117 at the work
+// limit) and orders the runs of the result with orderRuns.
+[[nodiscard]] qv::ECode diffChanges(const ChangeList& list1, const ChangeList& list2, ChangeScript& ordered);
+
+// Sorts, stably, every maximal run of entries that only one leg has and
+// that holds entries of both legs, so that both legs' changes at one place
+// interleave by position.
+void orderRuns(ChangeScript& script);
+
+// The merge detail of a second-level entry; false for an entry to skip (an
+// item one leg kept while the other changed it).
+bool classify(const ChangeScript::value_type& entry, MergeDetail& detail);
+
+// Merges the base's metadata three ways with the legs' (when the base has
+// some), then leg 1's with leg 2's as twins (when both legs have some).
+// The results are dropped; a failure ends the sequence merge.
+[[nodiscard]] qv::ECode mergeSequenceMetaData(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,
+                                              const ObjectSPtr& leg1, const ObjectSPtr& leg2);
+
+} // namespace orvek
+
+#endif

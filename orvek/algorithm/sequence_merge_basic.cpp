@@ -1,0 +1,230 @@
+#include "orvek/algorithm/sequence_merge_basic.h"
+
+#include "core/error/qverror.h"
+#include "core/logger/logger.h"
+#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/merge_objects_subject.h"
+#include "orvek/algorithm/sequence_merge.h"
+#include "orvek/descriptor/descriptor.h"
+#include "orvek/object/complex_blob.h"
+#include "orvek/object/object_factory.h"
+#include "orvek/object/sequence.h"
+#include "orvek/object/sub_sequence.h"
+#include "orvek/results/merged_blob.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace orvek {
+
+namespace {
+
+typedef boost::shared_ptr<MergedBlob::Builder> MergedBuilderSPtr;
+
+// 1-based positions, both ends included; empty until widened.
+struct Span {
+    long long first = 1;
+    long long last = 0;
+
+    bool empty() const { return last < first; }
+    void widen(long long position) {
+        if (empty()) {
+            first = last = position;
+            return;
+        }
+        first = std::min(first, position);
+        last = std::max(last, position);
+    }
+};
+
+// Widens the base's and the leg's spans by the entries `entries` of a leg's
+// first-level script (change entry k stands for script entry k).
+void widenByScript(const BlobScript& script, const Span& entries, Span& base, Span& leg) {
+    if (entries.empty())
+        return;
+    const long long end = std::min(entries.last, static_cast<long long>(script.size()));
+    for (long long k = std::max(entries.first, 1LL); k <= end; ++k) {
+        const dtl::eleminfo& info = script[static_cast<std::size_t>(k - 1)].second;
+        switch (info.type) {
+        case sesCommon:
+            base.widen(info.beforeIdx);
+            leg.widen(info.afterIdx);
+            break;
+        case sesDelete:
+            base.widen(info.beforeIdx);
+            break;
+        default:
+            leg.widen(info.beforeIdx);
+            break;
+        }
+    }
+}
+
+// The items of `sequence` that the folded span covers; null for an empty span.
+ObjectSPtr subSequenceOf(const SequenceSPtr& sequence, const Span& span) {
+    if (span.empty() || span.first < 1)
+        return ObjectSPtr();
+    unsigned long from = static_cast<unsigned long>(span.first);
+    unsigned long to = static_cast<unsigned long>(span.last);
+    SequenceMerge::updateRange(sequence->rangeManager(), from, to);
+    return SubSequence::Builder()
+        .set_source(sequence->source())
+        .set_descriptor(sequence->subsequenceDescriptor())
+        .set_sequence(sequence)
+        .set_fromIndex(from)
+        .set_toIndex(to)
+        .finalize();
+}
+
+void addItem(std::vector<MergedBuilderSPtr>& builders, const BlobSPtr& item, const MergeDetail& detail) {
+    const MergedBuilderSPtr builder = boost::make_shared<MergedBlob::Builder>();
+    builder->set_blob(item);
+    builder->set_detail(detail);
+    builders.push_back(builder);
+}
+
+// A stretch merged in detail: its last entry and the items that stand for it.
+struct SubMerge {
+    std::size_t to = 0;
+    std::vector<BlobSPtr> items;
+};
+
+} // namespace
+
+qv::ECode SequenceMergeBasic_merge3way(const MergeObjectsSubjectSPtr& subject, const SequenceSPtr& base,
+                                       const SequenceSPtr& leg1, const SequenceSPtr& leg2, ObjectSPtr& out) {
+    QV_TRY(SequenceMergeBasic::merge3way(subject, base, leg1, leg2, out));
+    return qv::ok;
+}
+
+qv::ECode SequenceMergeBasic::detailedMerge(const MergeObjectsSubjectSPtr& subject, const ChangeScript& script,
+                                            std::size_t from, std::size_t to, const BlobScript& script1,
+                                            const BlobScript& script2, const SequenceSPtr& base,
+                                            const SequenceSPtr& leg1, const SequenceSPtr& leg2, bool& merged,
+                                            std::vector<BlobSPtr>& items) {
+    merged = false;
+    // The entries of the two change lists that the stretch involves.
+    Span list1, list2;
+    for (std::size_t i = from; i <= to && i < script.size(); ++i) {
+        const dtl::eleminfo& info = script[i].second;
+        if (info.type == sesCommon) {
+            list1.widen(info.beforeIdx);
+            list2.widen(info.afterIdx);
+        } else if (info.type == sesDelete) {
+            list1.widen(info.beforeIdx);
+        } else {
+            list2.widen(info.beforeIdx);
+        }
+    }
+    // The folded positions of each version that those entries touch.
+    Span baseSpan, leg1Span, leg2Span;
+    widenByScript(script1, list1, baseSpan, leg1Span);
+    widenByScript(script2, list2, baseSpan, leg2Span);
+
+    ObjectSPtr resolved;
+    const qv::ECode code = subject->resolve(subSequenceOf(base, baseSpan), subSequenceOf(leg1, leg1Span),
+                                            subSequenceOf(leg2, leg2Span), resolved);
+    if (code == qv::unable || code == qv::pointless) {
+        // Too different for a detailed merge: the stretch is merged item by item.
+        qv::ignoreError();
+        return qv::ok;
+    }
+    if (qv::isError(code)) {
+        QV_CONTEXT(nullptr);
+        return code;
+    }
+    if (!resolved || !ObjectFactory::isA(*resolved, SequencePartial::staticInprocId()))
+        return QV_FAIL(qv::unexpected, "the detailed merge of a stretch gave no sequence");
+    items = SequencePartial::downcast(resolved)->values();
+    merged = true;
+    return qv::ok;
+}
+
+qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, const SequenceSPtr& base,
+                                        const SequenceSPtr& leg1, const SequenceSPtr& leg2, ObjectSPtr& out) {
+    lgr::ScopeIndicator scope(__PRETTY_FUNCTION__);
+    // Folded ranges carry a descriptor of this merge alone.
+    const DescriptorSPtr internal = DescriptorFactory::create("SequenceMerge internal object");
+    std::vector<BlobSPtr> baseItems, leg1Items, leg2Items;
+    QV_TRY(SequenceMerge::getRangeMergeVector(subject, base, internal, baseItems));
+    QV_TRY(SequenceMerge::getRangeMergeVector(subject, leg1, internal, leg1Items));
+    QV_TRY(SequenceMerge::getRangeMergeVector(subject, leg2, internal, leg2Items));
+
+    BlobScript script1, script2;
+    QV_TRY(diffLegs(baseItems, leg1Items, leg2Items, script1, script2));
+    QV_TRY(mergeSequenceMetaData(subject, base, leg1, leg2));
+
+    ChangeList list1, list2;
+    makeChangeList(script1, nullptr, list1);
+    makeChangeList(script2, nullptr, list2);
+    ChangeScript script;
+    QV_TRY(diffChanges(list1, list2, script));
+
+    // Detailed merges of the stretches between items both legs kept.
+    std::map<std::size_t, SubMerge> subMerges;
+    if (base->subsequenceDescriptor() && subject) {
+        std::size_t from = 0, to = 0;
+        for (std::size_t i = 0; i <= script.size(); ++i) {
+            const bool end = i == script.size();
+            if (!end && !(script[i].second.type == sesCommon && script[i].first.type == sesCommon)) {
+                to = i;
+                continue;
+            }
+            // Only stretches of two entries or more are offered.
+            if (from < to) {
+                std::vector<BlobSPtr> items;
+                bool merged = false;
+                QV_TRY(detailedMerge(subject, script, from, to, script1, script2, base, leg1, leg2, merged, items));
+                if (merged) {
+                    SubMerge& record = subMerges[from];
+                    record.to = to;
+                    record.items.swap(items);
+                }
+            }
+            from = i + 1;
+            to = 0;
+        }
+    }
+
+    std::vector<MergedBuilderSPtr> builders;
+    builders.reserve(script.size());
+    std::map<std::size_t, SubMerge>::const_iterator subMerge = subMerges.begin();
+    for (std::size_t i = 0; i < script.size();) {
+        if (subMerge != subMerges.end() && subMerge->first == i) {
+            // A stretch merged in detail: its items stand for all its entries.
+            MergeDetail detail;
+            detail.set_action(EMergeAction::submerge()).set_source(EMergeSource::multiple());
+            for (const BlobSPtr& item : subMerge->second.items)
+                addItem(builders, item, detail);
+            i = subMerge->second.to + 1;
+            ++subMerge;
+            continue;
+        }
+        const ChangeScript::value_type& entry = script[i++];
+        MergeDetail detail;
+        if (!classify(entry, detail))
+            continue;
+        const BlobSPtr& item = entry.first.baseItem ? entry.first.baseItem : entry.first.legItem;
+        if (!item || item->descriptor() != internal) {
+            addItem(builders, item, detail);
+            continue;
+        }
+        // A folded range: each of its items with the range's detail.
+        if (!ObjectFactory::isA(*item, ComplexBlobPartial::staticInprocId()))
+            return QV_FAIL(qv::null, nullptr);
+        for (const BlobSPtr& member : ComplexBlobPartial::downcast(item)->blobs())
+            addItem(builders, member, detail);
+    }
+
+    std::vector<BlobSPtr> values;
+    QV_TRY((checkForConflicts<Blob, MergedBlob>(subject, builders, values)));
+    SequencePartial::Builder result;
+    result.set_descriptor(base->descriptor());
+    result.mutable_values()->swap(values);
+    out = result.finalize();
+    return qv::ok;
+}
+
+} // namespace orvek

@@ -1,0 +1,105 @@
+#include "orvek/algorithm/sequence_merge_trackable.h"
+
+#include "core/error/qverror.h"
+#include "core/logger/logger.h"
+#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/merge_objects_subject.h"
+#include "orvek/algorithm/sequence_merge.h"
+#include "orvek/object/sequence.h"
+#include "orvek/results/sources_merged_blob.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace orvek {
+
+namespace {
+
+typedef boost::shared_ptr<MergedBlob::Builder> MergedBuilderSPtr;
+// A base item (by identity) to the version leg 2 kept, else leg 1's.
+typedef std::unordered_map<const Blob*, BlobSPtr> VersionMap;
+
+void recordVersions(const ChangeList& list, VersionMap& versions) {
+    for (const SequenceDiffElement& change : list)
+        if (change.type == sesCommon && change.baseItem && change.legItem)
+            versions[change.baseItem.get()] = change.legItem;
+}
+
+void addSource(std::vector<BlobSPtr>& sources, const BlobSPtr& blob) {
+    if (blob && std::find(sources.begin(), sources.end(), blob) == sources.end())
+        sources.push_back(blob);
+}
+
+} // namespace
+
+qv::ECode SequenceMergeTrackable_merge3way(const MergeObjectsSubjectSPtr& subject, const SequenceSPtr& base,
+                                           const SequenceSPtr& leg1, const SequenceSPtr& leg2, ObjectSPtr& out) {
+    QV_TRY(SequenceMergeTrackable::merge3way(subject, base, leg1, leg2, out));
+    return qv::ok;
+}
+
+qv::ECode SequenceMergeTrackable::merge3way(const MergeObjectsSubjectSPtr& subject, const SequenceSPtr& base,
+                                            const SequenceSPtr& leg1, const SequenceSPtr& leg2, ObjectSPtr& out) {
+    lgr::ScopeIndicator scope(__PRETTY_FUNCTION__);
+    std::vector<BlobSPtr> baseItems, leg1Items, leg2Items;
+    QV_TRY(SequenceMerge::getMergeVector(subject, base, baseItems));
+    QV_TRY(SequenceMerge::getMergeVector(subject, leg1, leg1Items));
+    QV_TRY(SequenceMerge::getMergeVector(subject, leg2, leg2Items));
+
+    BlobScript script1, script2;
+    QV_TRY(diffLegs(baseItems, leg1Items, leg2Items, script1, script2));
+    QV_TRY(mergeSequenceMetaData(subject, base, leg1, leg2));
+
+    ChangeList list1, list2;
+    makeChangeList(script1, &leg1Items, list1);
+    makeChangeList(script2, &leg2Items, list2);
+    VersionMap versions;
+    recordVersions(list1, versions);
+    recordVersions(list2, versions);
+    ChangeScript script;
+    QV_TRY(diffChanges(list1, list2, script));
+
+    std::vector<MergedBuilderSPtr> builders;
+    builders.reserve(script.size());
+    for (const ChangeScript::value_type& entry : script) {
+        MergeDetail detail;
+        if (!classify(entry, detail))
+            continue;
+        // The versions this item stands for: the base's, then the legs' in leg order.
+        std::vector<BlobSPtr> sources;
+        addSource(sources, entry.first.baseItem);
+        addSource(sources, entry.first.legItem);
+        if (entry.second.type == sesCommon && entry.second.afterIdx >= 1 &&
+            static_cast<std::size_t>(entry.second.afterIdx) <= list2.size()) {
+            // Both legs' lists hold the entry: leg 2's has leg 2's version.
+            const SequenceDiffElement& other = list2[static_cast<std::size_t>(entry.second.afterIdx - 1)];
+            addSource(sources, other.baseItem);
+            addSource(sources, other.legItem);
+        }
+        if (entry.first.baseItem) {
+            const VersionMap::const_iterator kept = versions.find(entry.first.baseItem.get());
+            if (kept != versions.end())
+                addSource(sources, kept->second);
+        }
+        const boost::shared_ptr<SourcesMergedBlob::Builder> builder =
+            boost::make_shared<SourcesMergedBlob::Builder>();
+        builder->set_detail(detail);
+        // The sources hold equal values: any of them is the merged value.
+        if (!sources.empty())
+            builder->set_blob(sources.front());
+        builder->set_sources(sources);
+        builders.push_back(builder);
+    }
+
+    std::vector<BlobSPtr> values;
+    QV_TRY((checkForConflicts<Blob, MergedBlob>(subject, builders, values)));
+    SequencePartial::Builder result;
+    result.set_descriptor(base->descriptor());
+    result.mutable_values()->swap(values);
+    out = result.finalize();
+    return qv::ok;
+}
+
+} // namespace orvek

@@ -1,0 +1,208 @@
+#include "orvek/algorithm/sequence_diff.h"
+#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/merge_objects_subject.h"
+#include "orvek/algorithm/tests/sequence_support.h"
+#include "orvek/system/tests/engine_environment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvek::BlobSPtr;
+using orvek::ChangeScript;
+using orvek::EMergeAction;
+using orvek::EMergeSource;
+using orvek::MergeDetail;
+using orvek::SequenceDiffElement;
+using orvek_test::Items;
+
+class SequenceDiffTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_FALSE(qv::handleError()) << "a report was left behind"; }
+    Items items;
+};
+
+// One second-level entry: a change of `changeType` at `position`, in the
+// lists given by `legType` (0 both, 1 leg 1 only, 2 leg 2 only).
+ChangeScript::value_type entry(int legType, int changeType, long long position, const BlobSPtr& item) {
+    SequenceDiffElement change;
+    change.type = changeType;
+    change.position = position;
+    if (changeType == orvek::sesAdd)
+        change.legItem = item;
+    else
+        change.baseItem = item;
+    return ChangeScript::value_type(change, dtl::eleminfo{0, 0, legType});
+}
+
+TEST_F(SequenceDiffTest, RunsOfBothLegsInterleaveByPositionAndOthersKeepTheirOrder) {
+    const BlobSPtr a = items("a"), b = items("b"), c = items("c"), d = items("d"), e = items("e");
+    const BlobSPtr x = items("x");
+    struct Row {
+        const char* name;
+        ChangeScript script;
+        const char* order;
+    } rows[] = {
+        {"a run of leg 1 alone keeps the script order",
+         {entry(1, 2, 5, a), entry(1, 1, 2, b), entry(1, 2, 1, c)},
+         "a b c"},
+        {"equal keys and equal types: leg 1's entry first",
+         {entry(2, 2, 2, b), entry(1, 2, 2, a), entry(1, 2, 2, c)},
+         "a c b"},
+        {"the offset lines leg 2 up with leg 1 (least positions 3 and 1)",
+         {entry(1, 2, 3, a), entry(1, 2, 4, b), entry(2, 2, 2, c), entry(2, 2, 1, d)},
+         "a d b c"},
+        {"at equal keys unchanged before removed before added",
+         {entry(1, 2, 4, a), entry(2, 1, 4, b), entry(2, 0, 4, c)},
+         "c b a"},
+        {"each run is ordered on its own",
+         {entry(2, 2, 9, a), entry(1, 2, 1, b), entry(0, 0, 1, x), entry(1, 2, 9, c), entry(1, 2, 10, e),
+          entry(2, 2, 1, d)},
+         "b a x c d e"},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvek::orderRuns(row.script);
+        std::vector<BlobSPtr> order;
+        for (const auto& e : row.script)
+            order.push_back(e.first.baseItem ? e.first.baseItem : e.first.legItem);
+        EXPECT_EQ(row.order, items.names(order));
+    }
+}
+
+TEST_F(SequenceDiffTest, ClassificationOfSecondLevelEntries) {
+    const BlobSPtr a = items("a");
+    struct Row {
+        int legType, changeType;
+        bool kept;
+        const char* action;
+        const char* source;
+    } rows[] = {
+        {0, 0, true, "no", "all"},        {0, 1, true, "removed", "legs"}, {0, 2, true, "added", "legs"},
+        {1, 1, true, "removed", "leg1"},  {1, 2, true, "added", "leg1"},   {2, 1, true, "removed", "leg2"},
+        {2, 2, true, "added", "leg2"},    {1, 0, false, "", ""},           {2, 0, false, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.legType) + "/" + std::to_string(row.changeType));
+        MergeDetail detail;
+        ASSERT_EQ(row.kept, orvek::classify(entry(row.legType, row.changeType, 1, a), detail));
+        if (row.kept) {
+            EXPECT_STREQ(row.action, detail.action().shortName());
+            EXPECT_STREQ(row.source, detail.source().shortName());
+        }
+    }
+}
+
+TEST_F(SequenceDiffTest, ChangeEntriesCompareSymmetrically) {
+    const BlobSPtr base = items("x"), x1 = items("x"), x2 = items("x"), y = items("y");
+    auto change = [](int type, const BlobSPtr& baseItem, const BlobSPtr& legItem) {
+        SequenceDiffElement element;
+        element.type = type;
+        element.baseItem = baseItem;
+        element.legItem = legItem;
+        return element;
+    };
+    struct Row {
+        const char* name;
+        SequenceDiffElement x, y;
+        bool equal;
+    } rows[] = {
+        {"the same base item", change(1, base, nullptr), change(1, base, nullptr), true},
+        {"an equal but other base item", change(1, base, nullptr), change(1, x1, nullptr), false},
+        {"different types", change(0, base, nullptr), change(1, base, nullptr), false},
+        {"equal leg items", change(2, nullptr, x1), change(2, nullptr, x2), true},
+        {"unequal leg items", change(2, nullptr, x1), change(2, nullptr, y), false},
+        {"one leg item missing", change(0, base, x1), change(0, base, nullptr), false},
+    };
+    const orvek::SequenceDiffCompare compare;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.equal, compare.impl(row.x, row.y));
+        EXPECT_EQ(row.equal, compare.impl(row.y, row.x));
+    }
+}
+
+// Builders of merged items, one per letter: a unchanged (all), 1 added by
+// leg 1, 2 added by leg 2, l removed by both legs, m a detailed merge's
+// item, u unchanged but with source leg 1.
+std::vector<boost::shared_ptr<orvek::MergedBlob::Builder>> builders(Items& items, const std::string& kinds) {
+    std::vector<boost::shared_ptr<orvek::MergedBlob::Builder>> result;
+    for (char kind : kinds) {
+        MergeDetail detail;
+        switch (kind) {
+        case 'a':
+            detail.set_action(EMergeAction::no()).set_source(EMergeSource::all());
+            break;
+        case '1':
+            detail.set_action(EMergeAction::added()).set_source(EMergeSource::leg1());
+            break;
+        case '2':
+            detail.set_action(EMergeAction::added()).set_source(EMergeSource::leg2());
+            break;
+        case 'l':
+            detail.set_action(EMergeAction::removed()).set_source(EMergeSource::legs());
+            break;
+        case 'm':
+            detail.set_action(EMergeAction::submerge()).set_source(EMergeSource::multiple());
+            break;
+        default:
+            detail.set_action(EMergeAction::no()).set_source(EMergeSource::leg1());
+            break;
+        }
+        const auto builder = boost::make_shared<orvek::MergedBlob::Builder>();
+        builder->set_blob(items(std::string(1, kind))).set_detail(detail);
+        result.push_back(builder);
+    }
+    return result;
+}
+
+TEST_F(SequenceDiffTest, ConflictCheckFlagsTouchingChangesOfDifferentSourcesAndReportsEachRun) {
+    struct Row {
+        const char* name;
+        const char* sources;
+        const char* flags;
+        std::vector<std::string> notices;
+    } rows[] = {
+        {"all, leg 1, leg 2, all", "a12a", "-xx-", {"1-2/4"}},
+        {"all, leg 1, all, leg 2", "a1a2", "----", {}},
+        {"legs, leg 1, leg 1, leg 2", "l112", "xxxx", {"0-3/4"}},
+        {"an unchanged item of leg 1 never conflicts", "1u2", "---", {}},
+        {"two separate conflicts", "12a21a", "xx-xx-", {"0-1/6", "3-4/6"}},
+        {"a detailed merge's items never conflict", "1m2", "---", {}},
+        {"nothing", "", "", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const orvek::MergeObjectsSubjectSPtr subject = boost::make_shared<orvek::MergeObjectsSubject>();
+        const auto recorder = boost::make_shared<orvek_test::ConflictRecorder>();
+        ASSERT_EQ(qv::ok, subject->subscribeActivity(recorder));
+        std::vector<BlobSPtr> out;
+        ASSERT_EQ(qv::ok, (orvek::checkForConflicts<orvek::Blob, orvek::MergedBlob>(
+                              subject, builders(items, row.sources), out)));
+        std::string flags;
+        for (const BlobSPtr& item : out)
+            flags += orvek::MergedBlobPartial::downcast(item)->detail().conflict() ? "x" : "-";
+        EXPECT_EQ(row.flags, flags);
+        EXPECT_EQ(row.notices, recorder->notices);
+    }
+}
+
+TEST_F(SequenceDiffTest, ConflictCheckWithoutSubjectFlagsOnlyAndAFailedNoticeStopsTheReports) {
+    std::vector<BlobSPtr> out;
+    ASSERT_EQ(qv::ok, (orvek::checkForConflicts<orvek::Blob, orvek::MergedBlob>(
+                          orvek::MergeObjectsSubjectSPtr(), builders(items, "12"), out)));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_TRUE(orvek::MergedBlobPartial::downcast(out[1])->detail().conflict());
+
+    const orvek::MergeObjectsSubjectSPtr subject = boost::make_shared<orvek::MergeObjectsSubject>();
+    const auto recorder = boost::make_shared<orvek_test::ConflictRecorder>();
+    recorder->code = qv::invalidArgument;
+    ASSERT_EQ(qv::ok, subject->subscribeActivity(recorder));
+    EXPECT_EQ(qv::invalidArgument, (orvek::checkForConflicts<orvek::Blob, orvek::MergedBlob>(
+                                       subject, builders(items, "12a21"), out)));
+    EXPECT_TRUE(qv::handleError());
+    EXPECT_EQ(5u, out.size()) << "every item is finalized before the first notice";
+    EXPECT_EQ(std::vector<std::string>{"0-1/5"}, recorder->notices);
+}
+
+} // namespace

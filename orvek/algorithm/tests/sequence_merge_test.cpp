@@ -1,0 +1,441 @@
+#include "orvek/algorithm/sequence_merge.h"
+#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/merge_objects_subject.h"
+#include "orvek/algorithm/tests/sequence_support.h"
+#include "orvek/descriptor/descriptor.h"
+#include "orvek/object/sub_sequence.h"
+#include "orvek/results/sources_merged_blob.h"
+#include "orvek/system/tests/engine_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using orvek::BlobSPtr;
+using orvek::ObjectSPtr;
+using orvek::SequenceSPtr;
+using orvek_test::Items;
+using orvek_test::SequenceSpec;
+
+// Resolves sub-sequences as told and records them as
+// "event base=from-to leg1=from-to leg2=from-to" ("-" for a missing one).
+class DetailedMerger : public orvek::IMergeObjectsObserver {
+public:
+    std::function<qv::ECode(const std::vector<ObjectSPtr>&, ObjectSPtr&)> resolve;
+    std::vector<std::string> offers;
+
+    qv::ECode onCollision(const ObjectSPtr& b, const ObjectSPtr& l1, const ObjectSPtr& l2, ObjectSPtr& out) override {
+        return take("collision", {b, l1, l2}, out);
+    }
+    qv::ECode onMissingChange(const ObjectSPtr& b, const ObjectSPtr& l, ObjectSPtr& out) override {
+        return take("missingChange", {b, l}, out);
+    }
+    qv::ECode onEvilTwins(const ObjectSPtr& l1, const ObjectSPtr& l2, ObjectSPtr& out) override {
+        return take("evilTwins", {l1, l2}, out);
+    }
+    qv::ECode onUnmergeableSingle(const ObjectSPtr& o, ObjectSPtr& out) override {
+        return take("single", {o}, out);
+    }
+    qv::ECode onPackage(const ObjectSPtr& merged, ObjectSPtr& out) override {
+        out = merged;
+        return qv::ok;
+    }
+
+private:
+    qv::ECode take(const char* event, const std::vector<ObjectSPtr>& subs, ObjectSPtr& out) {
+        std::string text = event;
+        for (const ObjectSPtr& object : subs) {
+            const orvek::SubSequenceSPtr sub = orvek::SubSequence::downcast(object);
+            text += " " + std::string(orvek::ObjectPartial::ESourceId(sub->source()).value() == 1   ? "base"
+                                      : orvek::ObjectPartial::ESourceId(sub->source()).value() == 2 ? "leg1"
+                                                                                                    : "leg2") +
+                    "=" + std::to_string(sub->fromIndex()) + "-" + std::to_string(sub->toIndex());
+        }
+        offers.push_back(text);
+        if (!resolve)
+            return QV_FAIL(qv::notFound, "no resolution");
+        return resolve(subs, out);
+    }
+};
+
+class SequenceMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(qv::ok, subject->subscribeActivity(conflicts));
+        ASSERT_EQ(qv::ok, subject->subscribeMergeObjects(merger));
+    }
+    void TearDown() override { EXPECT_FALSE(qv::handleError()) << "a report was left behind"; }
+
+    // The three versions, each with its own source and the given settings.
+    qv::ECode merge(const std::string& base, const std::string& leg1, const std::string& leg2,
+                    SequenceSpec spec = SequenceSpec()) {
+        return merge(base, leg1, leg2, spec, spec, spec);
+    }
+    qv::ECode merge(const std::string& base, const std::string& leg1, const std::string& leg2, SequenceSpec baseSpec,
+                    SequenceSpec leg1Spec, SequenceSpec leg2Spec) {
+        baseSpec.source = orvek::ObjectPartial::ESourceId::base();
+        leg1Spec.source = orvek::ObjectPartial::ESourceId::leg1();
+        leg2Spec.source = orvek::ObjectPartial::ESourceId::leg2();
+        b = orvek_test::sequence(items.list(base), baseSpec);
+        l1 = orvek_test::sequence(items.list(leg1), leg1Spec);
+        l2 = orvek_test::sequence(items.list(leg2), leg2Spec);
+        result.reset();
+        return orvek::SequenceMerge::merge3way(subject, b, l1, l2, result);
+    }
+    std::string merged() const { return items.merged(result); }
+
+    Items items;
+    orvek::MergeObjectsSubjectSPtr subject = boost::make_shared<orvek::MergeObjectsSubject>();
+    boost::shared_ptr<orvek_test::ConflictRecorder> conflicts = boost::make_shared<orvek_test::ConflictRecorder>();
+    boost::shared_ptr<DetailedMerger> merger = boost::make_shared<DetailedMerger>();
+    SequenceSPtr b, l1, l2;
+    ObjectSPtr result;
+};
+
+TEST_F(SequenceMergeTest, MissingVersionsAre111AndOtherObjectsAre118) {
+    const SequenceSPtr s = orvek_test::sequence(items.list("a"));
+    const ObjectSPtr none, blob = items("a");
+    struct Row {
+        const char* name;
+        ObjectSPtr base, leg1, leg2;
+        qv::ECode code;
+    } rows[] = {
+        {"no base", none, s, s, qv::null},
+        {"no leg 1", s, none, s, qv::null},
+        {"no leg 2", s, s, none, qv::null},
+        {"a blob for leg 1", s, blob, s, qv::unexpected},
+        {"a blob for the base, and no leg 2", blob, s, none, qv::unexpected},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ObjectSPtr kept = items("kept");
+        ObjectSPtr out = kept;
+        EXPECT_EQ(row.code, orvek::SequenceMerge::merge3way(subject, row.base, row.leg1, row.leg2, out));
+        EXPECT_EQ(kept, out);
+        EXPECT_TRUE(qv::handleError());
+    }
+}
+
+TEST_F(SequenceMergeTest, BasicMergeCases) {
+    struct Row {
+        const char* name;
+        const char* base;
+        const char* leg1;
+        const char* leg2;
+        const char* merged;
+        std::vector<std::string> notices;
+    } rows[] = {
+        {"three equal sequences", "a b c", "a b c", "a b c", "a:no:all b:no:all c:no:all", {}},
+        {"three empty sequences", "", "", "", "", {}},
+        {"leg 1 removes an item leg 2 kept", "a b c", "a c", "a b c", "a:no:all b:removed:leg1 c:no:all", {}},
+        {"both legs insert the same item at one place", "a c", "a b c", "a b c", "a:no:all b:added:legs c:no:all",
+         {}},
+        {"both legs remove the same item", "a b c", "a c", "a c", "a:no:all b:removed:legs c:no:all", {}},
+        {"x replaced by x1 in leg 1 and by x2 in leg 2", "a x c", "a x1 c", "a x2 c",
+         "a:no:all x:removed:legs! x1:added:leg1! x2:added:leg2! c:no:all", {"1-3/5"}},
+        {"both legs append different items", "a", "a b", "a c", "a:no:all b:added:leg1! c:added:leg2!", {"1-2/3"}},
+        {"leg 1 removes what leg 2 changed", "a x c", "a c", "a x2 c", "a:no:all x:removed:legs! x2:added:leg2! c:no:all",
+         {"1-2/4"}},
+        {"changes of the two legs apart", "a b c d e", "a b1 c d e", "a b c d e1",
+         "a:no:all b:removed:leg1 b1:added:leg1 c:no:all d:no:all e:removed:leg2 e1:added:leg2", {}},
+        {"two separate conflicts", "a b c d", "b1 b c d1", "b2 b c d2",
+         "a:removed:legs! b1:added:leg1! b2:added:leg2! b:no:all c:no:all d:removed:legs! d1:added:leg1! d2:added:leg2!",
+         {"0-2/8", "5-7/8"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        conflicts->notices.clear();
+        ASSERT_EQ(qv::ok, merge(row.base, row.leg1, row.leg2));
+        EXPECT_EQ(row.merged, merged());
+        EXPECT_EQ(row.notices, conflicts->notices);
+        EXPECT_FALSE(orvek::SequencePartial::downcast(result)->exist_properties());
+    }
+}
+
+TEST_F(SequenceMergeTest, TheResultCarriesTheBasesDescriptorAndTheBaseItems) {
+    SequenceSpec spec;
+    spec.descriptor = orvek::DescriptorFactory::create("body");
+    ASSERT_EQ(qv::ok, merge("a b", "a b", "a", spec));
+    const SequenceSPtr out = orvek::SequencePartial::downcast(result);
+    EXPECT_EQ(spec.descriptor, out->descriptor());
+    ASSERT_EQ(2u, out->values().size());
+    EXPECT_EQ(b->values()[1], orvek::MergedBlobPartial::downcast(out->values()[1])->blob())
+        << "a removed item is the base's";
+}
+
+TEST_F(SequenceMergeTest, RangesMergeAsOneItemAndUnfoldInTheResult) {
+    SequenceSpec ranged;
+    ranged.ranges = {{1, 3}};
+    struct Row {
+        const char* name;
+        const char* base;
+        const char* leg1;
+        const char* leg2;
+        const char* merged;
+    } rows[] = {
+        {"a run kept by both legs", "a r1 r2 r3 b", "a r1 r2 r3 b", "a r1 r2 r3 b",
+         "a:no:all r1:no:all r2:no:all r3:no:all b:no:all"},
+        {"a run one leg changed inside is replaced as a whole", "a r1 r2 r3 b", "a r1 R r3 b", "a r1 r2 r3 b",
+         "a:no:all r1:removed:leg1 r2:removed:leg1 r3:removed:leg1 r1:added:leg1 R:added:leg1 r3:added:leg1 "
+         "b:no:all"},
+        {"a run one leg removed", "a r1 r2 r3 b", "a x y z b", "a r1 r2 r3 b",
+         "a:no:all r1:removed:leg1 r2:removed:leg1 r3:removed:leg1 x:added:leg1 y:added:leg1 z:added:leg1 "
+         "b:no:all"},
+        {"a run that ends at the last item", "a r1 r2 r3", "a r1 r2 r3", "a r1 r2 r3",
+         "a:no:all r1:no:all r2:no:all r3:no:all"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(qv::ok, merge(row.base, row.leg1, row.leg2, ranged));
+        EXPECT_EQ(row.merged, merged());
+    }
+}
+
+TEST_F(SequenceMergeTest, ARangePastTheLastItemIs118) {
+    SequenceSpec ranged, past;
+    ranged.ranges = {{1, 2}};
+    past.ranges = {{2, 3}};
+    EXPECT_EQ(qv::unexpected, merge("a b c", "a b c", "a b c", ranged, ranged, past));
+    EXPECT_TRUE(qv::handleError());
+    EXPECT_FALSE(result);
+}
+
+TEST_F(SequenceMergeTest, StretchesBetweenKeptItemsAreOfferedForADetailedMerge) {
+    SequenceSpec detailed;
+    detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
+    const std::vector<BlobSPtr> resolvedItems = items.list("m1 m2");
+    std::vector<ObjectSPtr> seen;
+    merger->resolve = [&](const std::vector<ObjectSPtr>& subs, ObjectSPtr& out) {
+        seen = subs;
+        out = orvek_test::sequence(resolvedItems);
+        return qv::ok;
+    };
+    ASSERT_EQ(qv::ok, merge("a x y c", "a x1 y1 c", "a x2 y c", detailed));
+    EXPECT_EQ(std::vector<std::string>{"collision base=1-2 leg1=1-2 leg2=1-2"}, merger->offers);
+    EXPECT_EQ("a:no:all m1:submerge:multiple m2:submerge:multiple c:no:all", merged());
+    EXPECT_TRUE(conflicts->notices.empty());
+    // Each sub-sequence names its own version, with its source and the descriptor.
+    ASSERT_EQ(3u, seen.size());
+    const SequenceSPtr versions[] = {b, l1, l2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const orvek::SubSequenceSPtr sub = orvek::SubSequence::downcast(seen[i]);
+        EXPECT_EQ(versions[i], sub->sequence());
+        EXPECT_EQ(versions[i]->source(), sub->source());
+        EXPECT_EQ(detailed.subsequenceDescriptor, sub->descriptor());
+    }
+}
+
+TEST_F(SequenceMergeTest, ADetailedStretchCoversFoldedRangesWhole) {
+    SequenceSpec detailed;
+    detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
+    detailed.ranges = {{1, 2}};
+    merger->resolve = [&](const std::vector<ObjectSPtr>&, ObjectSPtr& out) {
+        out = orvek_test::sequence(items.list("m"));
+        return qv::ok;
+    };
+    ASSERT_EQ(qv::ok, merge("a r1 r2 x c", "a r1 r2 x1 c", "a q1 q2 x c", detailed));
+    EXPECT_EQ(std::vector<std::string>{"collision base=1-3 leg1=1-3 leg2=1-3"}, merger->offers);
+    EXPECT_EQ("a:no:all m:submerge:multiple c:no:all", merged());
+}
+
+TEST_F(SequenceMergeTest, AStretchThatCannotBeMergedInDetailIsMergedItemByItem) {
+    SequenceSpec detailed;
+    detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
+    for (const qv::ECode code : {qv::pointless, qv::unable}) {
+        SCOPED_TRACE(code);
+        merger->offers.clear();
+        conflicts->notices.clear();
+        merger->resolve = [code](const std::vector<ObjectSPtr>&, ObjectSPtr&) {
+            return QV_FAIL(code, "too different");
+        };
+        ASSERT_EQ(qv::ok, merge("a x c", "a x1 c", "a x2 c", detailed));
+        EXPECT_EQ(1u, merger->offers.size());
+        EXPECT_EQ("a:no:all x:removed:legs! x1:added:leg1! x2:added:leg2! c:no:all", merged());
+        EXPECT_EQ(std::vector<std::string>{"1-3/5"}, conflicts->notices);
+        EXPECT_FALSE(qv::handleError()) << "the fallback drops the report";
+    }
+}
+
+TEST_F(SequenceMergeTest, ADetailedMergeThatFailsOtherwiseOrGivesNoSequenceEndsTheMerge) {
+    SequenceSpec detailed;
+    detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
+    struct Row {
+        const char* name;
+        std::function<qv::ECode(const std::vector<ObjectSPtr>&, ObjectSPtr&)> resolve;
+        qv::ECode code;
+    } rows[] = {
+        {"no observer takes it", nullptr, qv::notFound},
+        {"a rejected input", [](const std::vector<ObjectSPtr>&, ObjectSPtr&) { return QV_FAIL(qv::reject, nullptr); },
+         qv::reject},
+        {"a blob", [this](const std::vector<ObjectSPtr>&, ObjectSPtr& out) {
+             out = items("blob");
+             return qv::ok;
+         },
+         qv::unexpected},
+        {"nothing", [](const std::vector<ObjectSPtr>&, ObjectSPtr& out) {
+             out.reset();
+             return qv::ok;
+         },
+         qv::unexpected},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        merger->resolve = row.resolve;
+        EXPECT_EQ(row.code, merge("a x c", "a x1 c", "a x2 c", detailed));
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(qv::handleError());
+    }
+}
+
+TEST_F(SequenceMergeTest, OnlyStretchesOfTwoEntriesOrMoreAreOffered) {
+    SequenceSpec detailed;
+    detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
+    struct Row {
+        const char* name;
+        const char* base;
+        const char* leg1;
+        const char* leg2;
+        const char* merged;
+    } rows[] = {
+        {"one leg inserts one item", "a c", "a b c", "a c", "a:no:all b:added:leg1 c:no:all"},
+        {"both legs remove one item", "a b c", "a c", "a c", "a:no:all b:removed:legs c:no:all"},
+        {"nothing changed", "a b", "a b", "a b", "a:no:all b:no:all"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(qv::ok, merge(row.base, row.leg1, row.leg2, detailed));
+        EXPECT_EQ(row.merged, merged());
+        EXPECT_TRUE(merger->offers.empty());
+    }
+}
+
+// Restores the process-wide diff limit.
+class LimitGuard {
+public:
+    explicit LimitGuard(std::uint64_t limit) : mSaved(orvek::diffCoordinateLimit()) {
+        orvek::setDiffCoordinateLimit(limit);
+    }
+    ~LimitGuard() { orvek::setDiffCoordinateLimit(mSaved); }
+
+private:
+    std::uint64_t mSaved;
+};
+
+// The detailed merge of a long stretch is itself a sequence merge; under a
+// lowered limit its diff stops with 117 and the outer merge falls back.
+TEST_F(SequenceMergeTest, ADetailedMergeAtTheDiffLimitFallsBackToTheItemByItemMerge) {
+    SequenceSpec detailed;
+    detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
+    std::string base = "start", leg1 = "start", leg2 = "start";
+    for (int i = 0; i < 300; ++i) {
+        base += " b" + std::to_string(i);
+        leg1 += " l" + std::to_string(i);
+        leg2 += " r" + std::to_string(i);
+    }
+    base += " end";
+    leg1 += " end";
+    leg2 += " end";
+
+    // Merges the stretch's items as plain sequences under a small limit.
+    auto stretch = [](const ObjectSPtr& object) {
+        const orvek::SubSequenceSPtr sub = orvek::SubSequence::downcast(object);
+        const std::vector<BlobSPtr>& values = sub->sequence()->values();
+        return orvek_test::sequence(std::vector<BlobSPtr>(values.begin() + sub->fromIndex(),
+                                                          values.begin() + sub->toIndex() + 1));
+    };
+    qv::ECode inner = qv::ok;
+    merger->resolve = [&](const std::vector<ObjectSPtr>& subs, ObjectSPtr& out) {
+        LimitGuard guard(10000);
+        inner = orvek::SequenceMerge::merge3way(subject, stretch(subs[0]), stretch(subs[1]), stretch(subs[2]), out);
+        return inner;
+    };
+    ASSERT_EQ(qv::ok, merge(base, leg1, leg2, detailed));
+    EXPECT_EQ(qv::unable, inner);
+    const SequenceSPtr out = orvek::SequencePartial::downcast(result);
+    ASSERT_EQ(2u + 3 * 300, out->values().size());
+    EXPECT_EQ(std::vector<std::string>{"1-900/902"}, conflicts->notices);
+}
+
+TEST_F(SequenceMergeTest, TrackableMergeKeepsEveryVersionOfEachItem) {
+    SequenceSpec trackable;
+    trackable.trackable = true;
+    struct Row {
+        const char* name;
+        const char* base;
+        const char* leg1;
+        const char* leg2;
+        const char* merged;
+        const char* sources; // per merged item, separated by "|"
+        std::vector<std::string> notices;
+    } rows[] = {
+        {"three equal sequences", "a b", "a b", "a b", "a:no:all b:no:all", "a:base a:leg1 a:leg2|b:base b:leg1 b:leg2",
+         {}},
+        {"removed by both legs", "a b", "a", "a", "a:no:all b:removed:legs", "a:base a:leg1 a:leg2|b:base", {}},
+        {"removed by leg 1, kept by leg 2", "a b", "a", "a b", "a:no:all b:removed:leg1",
+         "a:base a:leg1 a:leg2|b:base b:leg2", {}},
+        {"removed by leg 2, kept by leg 1", "a b", "a b", "a", "a:no:all b:removed:leg2",
+         "a:base a:leg1 a:leg2|b:base b:leg1", {}},
+        {"added alike by both legs", "a", "a c", "a c", "a:no:all c:added:legs", "a:base a:leg1 a:leg2|c:leg1 c:leg2",
+         {}},
+        {"both legs append different items", "a", "a b", "a c", "a:no:all b:added:leg1! c:added:leg2!",
+         "a:base a:leg1 a:leg2|b:leg1|c:leg2", {"1-2/3"}},
+        {"leg 1 moves an item", "a b c", "b c a", "a b c", "a:removed:leg1 b:no:all c:no:all a:added:leg1",
+         "a:base a:leg2|b:base b:leg1 b:leg2|c:base c:leg1 c:leg2|a:leg1", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        conflicts->notices.clear();
+        ASSERT_EQ(qv::ok, merge(row.base, row.leg1, row.leg2, trackable));
+        EXPECT_EQ(row.merged, merged());
+        EXPECT_EQ(row.notices, conflicts->notices);
+        // Which version each source is, by object.
+        std::string sources;
+        for (const BlobSPtr& value : orvek::SequencePartial::downcast(result)->values()) {
+            ASSERT_EQ(orvek::SourcesMergedBlobPartial::staticInprocId(), value->runtimeInprocId());
+            const orvek::SourcesMergedBlobSPtr item = orvek::SourcesMergedBlobPartial::downcast(value);
+            EXPECT_EQ(item->sources().front(), item->blob());
+            std::string text;
+            for (const BlobSPtr& source : item->sources()) {
+                const SequenceSPtr versions[] = {b, l1, l2};
+                const char* roles[] = {"base", "leg1", "leg2"};
+                std::string role = "?";
+                for (int v = 0; v < 3; ++v)
+                    if (std::find(versions[v]->values().begin(), versions[v]->values().end(), source) !=
+                        versions[v]->values().end())
+                        role = roles[v];
+                text += (text.empty() ? "" : " ") + items.name(source) + ":" + role;
+            }
+            sources += (sources.empty() ? "" : "|") + text;
+        }
+        EXPECT_EQ(row.sources, sources);
+        EXPECT_FALSE(orvek::SequencePartial::downcast(result)->properties().has(
+            orvek::SequencePartial::EProperties::trackable()));
+    }
+}
+
+TEST_F(SequenceMergeTest, TheBaseAloneChoosesTheMerge) {
+    SequenceSpec plain, trackable;
+    trackable.trackable = true;
+    trackable.ranges = {{0, 1}};
+    // A trackable base ignores ranges and gives source-tracking items.
+    ASSERT_EQ(qv::ok, merge("a b", "a b", "a b", trackable, plain, plain));
+    EXPECT_EQ(orvek::SourcesMergedBlobPartial::staticInprocId(),
+              orvek::SequencePartial::downcast(result)->values()[0]->runtimeInprocId());
+    // A plain base is merged by the basic merge whatever the legs carry.
+    ASSERT_EQ(qv::ok, merge("a b", "a b", "a b", plain, trackable, trackable));
+    EXPECT_EQ(orvek::MergedBlobPartial::staticInprocId(),
+              orvek::SequencePartial::downcast(result)->values()[0]->runtimeInprocId());
+}
+
+TEST_F(SequenceMergeTest, ADiffAtTheLimitEndsTheMergeWith117) {
+    LimitGuard guard(50);
+    EXPECT_EQ(qv::unable, merge("a b c d e f g h", "s t u v w x y z", "a b c d e f g h"));
+    const qv::ErrorSPtr report = qv::handleError();
+    ASSERT_TRUE(report);
+    EXPECT_NE(std::string::npos, report->locationStack().find("sequence_merge.cpp"));
+    EXPECT_FALSE(result);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// The plain-text document: lines in, lines out, line ends kept as bytes.
+
+#include "text/text_document.h"
+
+#include "core/error/qverror.h"
+#include "orvek/document/output_document.h"
+#include "orvek/object/data_binary.h"
+#include "orvek/object/sequence.h"
+#include "orvek/results/merged_blob.h"
+#include "orvek/system/tests/engine_environment.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+class TextDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qv::resetError();
+        dir = fs::temp_directory_path() / fs::unique_path("dovetel-text-%%%%-%%%%");
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        EXPECT_FALSE(qv::handleError()) << "a report was left behind";
+    }
+
+    text::TextDocumentSPtr document(const std::string& name, const std::string& bytes) {
+        std::ofstream((dir / name).string(), std::ios::binary) << bytes;
+        return boost::make_shared<text::TextDocument>(primitive::LocalPathFactory::create((dir / name).string()));
+    }
+
+    static std::vector<std::string> lines(const orvek::ObjectSPtr& sequence) {
+        std::vector<std::string> result;
+        for (const orvek::BlobSPtr& value : orvek::SequencePartial::downcast(sequence)->values()) {
+            const orvek::DataBinarySPtr line = orvek::DataBinaryPartial::downcast(value);
+            EXPECT_EQ(line->data()->bytes().size(), line->size());
+            EXPECT_FALSE(line->exist_crc());
+            result.push_back(line->data()->bytes());
+        }
+        return result;
+    }
+
+    // Wraps each line as a merge result with the action.
+    static orvek::SequenceSPtr merged(const orvek::ObjectSPtr& sequence, const std::vector<orvek::EMergeAction>& actions) {
+        orvek::SequencePartial::Builder builder;
+        const auto& values = orvek::SequencePartial::downcast(sequence)->values();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            orvek::MergedBlobPartial::Builder item;
+            item.set_blob(values[i]);
+            item.mutable_detail()->set_action(actions.empty() ? orvek::EMergeAction::no() : actions[i]);
+            builder.mutable_values()->push_back(item.finalize());
+        }
+        return builder.finalize();
+    }
+
+    static std::string pack(const text::TextDocumentSPtr& doc, const orvek::ObjectSPtr& sequence) {
+        orvek::ObjectSPtr packed;
+        EXPECT_EQ(qv::ok, doc->packObject(sequence, packed));
+        return orvek::DataBinaryPartial::downcast(packed)->data()->bytes();
+    }
+
+    fs::path dir;
+};
+
+TEST_F(TextDocumentTest, SplitsAndPacksLines) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> lines;
+        std::string packed;
+    };
+    const Case cases[] = {
+        {"crlf", "x\r\ny\r\n", {"x\r", "y\r"}, "x\r\ny\r\n"},
+        {"no final line feed", "x\ny", {"x", "y"}, "x\ny\n"},
+        {"empty line between", "a\n\nb", {"a", "", "b"}, "a\n\nb\n"},
+        {"one line feed", "\n", {""}, "\n"},
+        {"empty", "", {}, ""},
+        {"one line", "only", {"only"}, "only\n"},
+        {"binary bytes", std::string("a\0b\n\xff\n", 6), {std::string("a\0b", 3), "\xff"}, std::string("a\0b\n\xff\n", 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = document("in.txt", c.input);
+        doc->set_source(orvek::ObjectPartial::ESourceId::base());
+        orvek::ObjectSPtr whole, explained;
+        ASSERT_EQ(qv::ok, doc->getObject(whole));
+        EXPECT_EQ(text::TextDocument::desc::wholeTextFile, whole->descriptor());
+        ASSERT_EQ(qv::ok, doc->explainObject(whole, explained));
+        EXPECT_EQ(text::TextDocument::desc::textDocument, explained->descriptor());
+        EXPECT_EQ(orvek::ObjectPartial::ESourceId::base(), explained->source());
+        EXPECT_EQ(c.lines, lines(explained));
+        EXPECT_EQ(c.packed, pack(doc, merged(explained, {})));
+
+        // A line sequence is not explained again.
+        orvek::ObjectSPtr again;
+        EXPECT_EQ(qv::unable, doc->explainObject(explained, again));
+        EXPECT_EQ(qv::unable, qv::handleError()->code());
+    }
+}
+
+// Lines a leg removed stay out of the result; added and kept lines are written.
+TEST_F(TextDocumentTest, PackingSkipsRemovedLines) {
+    const auto doc = document("in.txt", "keep\ngone\nnew\n");
+    orvek::ObjectSPtr whole, explained;
+    ASSERT_EQ(qv::ok, doc->getObject(whole));
+    ASSERT_EQ(qv::ok, doc->explainObject(whole, explained));
+    EXPECT_EQ("keep\nnew\n",
+              pack(doc, merged(explained, {orvek::EMergeAction::no(), orvek::EMergeAction::removed(),
+                                           orvek::EMergeAction::added()})));
+}
+
+TEST_F(TextDocumentTest, RefusesMissingAndIrregularInputs) {
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
+    struct Case {
+        std::string path;
+        qv::ECode code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {(dir / "missing").string(), qv::notFound, "File not found: filename = " + (dir / "missing").string()},
+        {(dir / "folder").string(), qv::inaccessible, "The file is not a regular file: filename = " + (dir / "folder").string()},
+        {(dir / "fifo").string(), qv::inaccessible, "The file is not a regular file: filename = " + (dir / "fifo").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        text::TextDocument doc(primitive::LocalPathFactory::create(c.path));
+        orvek::ObjectSPtr whole;
+        EXPECT_EQ(c.code, doc.getObject(whole));
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_NE(std::string::npos, report->messageStack().find(c.message)) << report->messageStack();
+    }
+    text::TextDocument doc(primitive::LocalPathFactory::create((dir / "missing").string()));
+    orvek::OutputDocumentSPtr output;
+    EXPECT_EQ(qv::unexpected, doc.createOutputDocument(orvek::ObjectSPtr(), output));
+    qv::resetError();
+    orvek::ObjectSPtr metadata;
+    EXPECT_EQ(qv::unexpected, doc.getMetadata(metadata));
+    qv::resetError();
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "text/text_document.h"
+
+#include "core/error/qverror.h"
+#include "orvek/descriptor/descriptor.h"
+#include "orvek/document/file_output_document.h"
+#include "orvek/object/data_binary.h"
+#include "orvek/object/file_binary.h"
+#include "orvek/object/object_factory.h"
+#include "orvek/object/sequence.h"
+#include "orvek/results/merged_blob.h"
+
+#include <boost/make_shared.hpp>
+
+#include <sys/stat.h>
+
+namespace text {
+
+const orvek::DescriptorSPtr TextDocument::desc::wholeTextFile = orvek::DescriptorFactory::create("whole text file");
+const orvek::DescriptorSPtr TextDocument::desc::textDocument = orvek::DescriptorFactory::create("text document");
+
+TextDocument::TextDocument(const primitive::LocalPathSPtr& file) : mFilePath(file) {}
+
+qv::ECode TextDocument::getObject(orvek::ObjectSPtr& object) {
+    if (!mFilePath)
+        return QV_FAIL(qv::null, nullptr);
+    struct stat status;
+    if (::stat(mFilePath->value().c_str(), &status) != 0)
+        return QV_FAIL(qv::notFound, qv::withDetails("File not found", {{"filename", mFilePath->value()}}).c_str());
+    if (!S_ISREG(status.st_mode))
+        return QV_FAIL(qv::inaccessible,
+                       qv::withDetails("The file is not a regular file", {{"filename", mFilePath->value()}}).c_str());
+    object = orvek::FileBinaryPartial::Builder()
+                 .set_source(source())
+                 .set_descriptor(desc::wholeTextFile)
+                 .set_path(mFilePath)
+                 .finalize();
+    return qv::ok;
+}
+
+qv::ECode TextDocument::getMetadata(orvek::ObjectSPtr&) { return QV_FAIL(qv::unexpected, nullptr); }
+
+std::vector<std::string> TextDocument::splitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(bytes.substr(start));
+            break;
+        }
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& explained) {
+    if (!object || object->descriptor() == desc::textDocument ||
+        !orvek::ObjectFactory::isA(object, orvek::BinaryPartial::staticInprocId()))
+        return QV_FAIL(qv::unable, nullptr);
+    primitive::DataSPtr data;
+    QV_TRY(orvek::BinaryPartial::downcast(object)->obtainData(data));
+
+    orvek::SequencePartial::Builder sequence;
+    sequence.set_source(source()).set_descriptor(desc::textDocument);
+    std::vector<orvek::BlobSPtr>& values = *sequence.mutable_values();
+    for (std::string& line : splitLines(data->bytes())) {
+        const unsigned long size = static_cast<unsigned long>(line.size());
+        values.push_back(orvek::DataBinaryPartial::Builder()
+                             .set_size(size)
+                             .set_data(primitive::DataFactory::create(std::move(line)))
+                             .finalize());
+    }
+    explained = sequence.finalize();
+    return qv::ok;
+}
+
+qv::ECode TextDocument::packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& packed) {
+    if (!orvek::ObjectFactory::isA(object, orvek::SequencePartial::staticInprocId()))
+        return QV_FAIL(qv::unexpected, nullptr);
+    const orvek::SequenceSPtr sequence = orvek::SequencePartial::downcast(object);
+    primitive::Data::Builder bytes;
+    std::string& out = *bytes.mutable_bytes();
+    for (const orvek::BlobSPtr& value : sequence->values()) {
+        // A merged line; a plain line counts as kept.
+        orvek::BlobSPtr line = value;
+        if (orvek::ObjectFactory::isA(value, orvek::MergedBlobPartial::staticInprocId())) {
+            const orvek::MergedBlobSPtr merged = orvek::MergedBlobPartial::downcast(value);
+            // A line a leg removed stays out of the result.
+            if (merged->detail().action() == orvek::EMergeAction::removed())
+                continue;
+            line = merged->blob();
+        }
+        if (!orvek::ObjectFactory::isA(line, orvek::BinaryPartial::staticInprocId()))
+            return QV_FAIL(qv::unexpected, nullptr);
+        primitive::DataSPtr data;
+        QV_TRY(orvek::BinaryPartial::downcast(line)->obtainData(data));
+        out.append(data->bytes());
+        out.push_back('\n');
+    }
+    packed = orvek::DataBinaryPartial::Builder().set_data(bytes.finalize()).finalize();
+    return qv::ok;
+}
+
+qv::ECode TextDocument::createOutputDocument(const orvek::ObjectSPtr& object, orvek::OutputDocumentSPtr& output) {
+    if (!object || !orvek::ObjectFactory::isA(object, orvek::BinaryPartial::staticInprocId()))
+        return QV_FAIL(qv::unexpected, nullptr);
+    output = boost::make_shared<orvek::FileOutputDocument>(orvek::BinaryPartial::downcast(object));
+    return qv::ok;
+}
+
+} // namespace text

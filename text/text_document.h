@@ -1,0 +1,51 @@
+#ifndef DOVETEL_TEXT_TEXT_DOCUMENT_H
+#define DOVETEL_TEXT_TEXT_DOCUMENT_H
+
+// A plain text file as a merge input: the whole file is one file binary,
+// which explains into a sequence of its lines, so that the versions merge
+// line by line. Text is bytes: no decoding, line ends kept as they are.
+
+#include "core/primitive/system/local_path.h"
+#include "orvek/document/document.h"
+
+namespace text {
+
+class TextDocument : public orvek::Document {
+public:
+    struct desc {
+        static const orvek::DescriptorSPtr wholeTextFile; // "whole text file"
+        static const orvek::DescriptorSPtr textDocument;  // "text document"
+    };
+
+    explicit TextDocument(const primitive::LocalPathSPtr& file);
+
+    // A file binary of the input, not read yet. 111 without a path; 202
+    // "File not found" when nothing is there; 108 when it is not a regular
+    // file (a folder, a FIFO, a device is never read).
+    [[nodiscard]] qv::ECode getObject(orvek::ObjectSPtr& object) override;
+    // No metadata: 118.
+    [[nodiscard]] qv::ECode getMetadata(orvek::ObjectSPtr& object) override;
+    // The line sequence of a binary: one value per line without its '\n'
+    // (a '\r' stays); no empty line after a final '\n'. 117 for a line
+    // sequence and for anything that is not a binary.
+    [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& explained) override;
+    // The bytes of a merged line sequence, every line written with a '\n'
+    // except lines a leg removed. 118 for anything else.
+    [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& packed) override;
+    // A file output document over the merged binary; 118 when it is empty
+    // or not a binary.
+    [[nodiscard]] qv::ECode createOutputDocument(const orvek::ObjectSPtr& object,
+                                                 orvek::OutputDocumentSPtr& output) override;
+
+    // Splits bytes into lines as explainObject does.
+    static std::vector<std::string> splitLines(const std::string& bytes);
+
+private:
+    primitive::LocalPathSPtr mFilePath;
+};
+
+typedef boost::shared_ptr<TextDocument> TextDocumentSPtr;
+
+} // namespace text
+
+#endif

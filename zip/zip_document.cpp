@@ -1,0 +1,122 @@
+#include "zip/zip_document.h"
+
+#include "core/error/qverror.h"
+#include "core/logger/logger.h"
+#include "core/primitive/system/temp_local_file.h"
+#include "orvek/descriptor/descriptor.h"
+#include "orvek/document/file_output_document.h"
+#include "orvek/object/dictionary.h"
+#include "orvek/object/file_binary.h"
+#include "orvek/object/object_factory.h"
+#include "zip/archive/zip_archive_reader.h"
+#include "zip/archive/zip_archive_writer.h"
+#include "zip/object/zip_binary.h"
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/make_shared.hpp>
+
+#include <sys/stat.h>
+
+namespace zip {
+
+const orvek::DescriptorSPtr ZipDocument::desc::wholeZipFile = orvek::DescriptorFactory::create("whole zip file");
+const orvek::DescriptorSPtr ZipDocument::desc::zipDictionary = orvek::DescriptorFactory::create("zip dictionary");
+const orvek::DescriptorSPtr ZipDocument::desc::zipInternalFile =
+    orvek::DescriptorFactory::create("zip internal file");
+
+ZipDocument::ZipDocument(const primitive::LocalPathSPtr& file) : mFilePath(file) {}
+
+ZipDocument::~ZipDocument() = default;
+
+qv::ECode ZipDocument::getObject(orvek::ObjectSPtr& object) {
+    if (!mFilePath)
+        return QV_FAIL(qv::null, nullptr);
+    struct stat status;
+    if (::stat(mFilePath->value().c_str(), &status) != 0)
+        return QV_FAIL(qv::notFound, qv::withDetails("File not found", {{"filename", mFilePath->value()}}).c_str());
+    if (!S_ISREG(status.st_mode))
+        return QV_FAIL(qv::inaccessible,
+                       qv::withDetails("The file is not a regular file", {{"filename", mFilePath->value()}}).c_str());
+    object = orvek::FileBinaryPartial::Builder()
+                 .set_source(source())
+                 .set_descriptor(desc::wholeZipFile)
+                 .set_path(mFilePath)
+                 .finalize();
+    return qv::ok;
+}
+
+qv::ECode ZipDocument::getMetadata(orvek::ObjectSPtr&) { return QV_FAIL(qv::unexpected, nullptr); }
+
+qv::ECode ZipDocument::explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& explained) {
+    // Only the whole file breaks down; a conflicting entry stays whole.
+    if (!object || object->descriptor() != desc::wholeZipFile)
+        return QV_FAIL(qv::unable, nullptr);
+
+    mReader = boost::make_shared<ZipArchiveReader>();
+    QV_TRY(mReader->open(mFilePath));
+    LGR_LOG(lgr::Analyze) << "Opened Archive File : " << mFilePath->value();
+    std::vector<ZipArchiveReader::Files> files;
+    QV_TRY(mReader->getZipFiles(files));
+
+    orvek::DictionaryPartial::Builder dictionary;
+    dictionary.set_source(source()).set_descriptor(desc::zipDictionary);
+    std::vector<orvek::DictionaryPairSPtr>& pairs = *dictionary.mutable_pairs();
+    pairs.reserve(files.size());
+    for (const ZipArchiveReader::Files& file : files) {
+        ZipBinarySPtr entry = ZipBinaryPartial::Builder()
+                                  .set_source(source())
+                                  .set_descriptor(desc::zipInternalFile)
+                                  .set_size(static_cast<unsigned long>(file.uncompressedSize))
+                                  .set_crc(file.crc)
+                                  .set_path(file.path)
+                                  .finalize();
+        entry->setReader(mReader);
+        pairs.push_back(orvek::DictionaryPair::Builder().set_key(file.path->value()).set_value(entry).finalize());
+        LGR_LOG(lgr::Analyze) << "Path : " << file.path->value() << " | crc : " << file.crc;
+    }
+    explained = dictionary.finalize();
+    return qv::ok;
+}
+
+qv::ECode ZipDocument::packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& packed) {
+    packed.reset();
+    if (!object)
+        return qv::ok;
+    if (object->descriptor() != desc::zipDictionary || !orvek::ObjectFactory::isA(object, orvek::DictionaryPartial::staticInprocId()))
+        return QV_FAIL(qv::notImplemented, nullptr);
+    const orvek::DictionarySPtr dictionary = orvek::DictionaryPartial::downcast(object);
+
+    primitive::TempLocalFileSPtr file;
+    QV_TRY(primitive::TempLocalFile::createByPattern("temp-vorla-file-%%%%%.zip", file));
+    // Replacing the previous archive removes it; a failure below drops the
+    // new one with `file`.
+    mTempFile.reset();
+    {
+        ZipArchiveWriter writer;
+        QV_TRY(writer.open(file->localPath()));
+        const boost::posix_time::ptime now = boost::posix_time::second_clock::local_time();
+        for (const orvek::DictionaryPairSPtr& pair : dictionary->pairs()) {
+            const orvek::BlobSPtr& value = pair->value();
+            if (!orvek::ObjectFactory::isA(value, ZipBinaryPartial::staticInprocId()))
+                return QV_FAIL(qv::unexpected,
+                               qv::withDetails("Not an archive entry", {{"key", pair->key()}}).c_str());
+            const ZipBinarySPtr entry = ZipBinaryPartial::downcast(value);
+            primitive::DataSPtr data;
+            QV_TRY(entry->obtainData(data));
+            QV_TRY(writer.add(entry->path(), now, data->bytes()));
+        }
+        QV_TRY(writer.close());
+    }
+    mTempFile = file;
+    packed = orvek::FileBinaryPartial::Builder().set_path(file->localPath()).finalize();
+    return qv::ok;
+}
+
+qv::ECode ZipDocument::createOutputDocument(const orvek::ObjectSPtr& object, orvek::OutputDocumentSPtr& output) {
+    if (!object || !orvek::ObjectFactory::isA(object, orvek::BinaryPartial::staticInprocId()))
+        return QV_FAIL(qv::unexpected, nullptr);
+    output = boost::make_shared<orvek::FileOutputDocument>(orvek::BinaryPartial::downcast(object));
+    return qv::ok;
+}
+
+} // namespace zip

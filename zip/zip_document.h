@@ -1,0 +1,62 @@
+#ifndef DOVETEL_ZIP_ZIP_DOCUMENT_H
+#define DOVETEL_ZIP_ZIP_DOCUMENT_H
+
+// A zip archive as a merge input: the whole file is one file binary, which
+// explains into a dictionary of the archive's file entries keyed by path;
+// a merged dictionary packs into a new archive in a private temporary file
+// that lives as long as the document.
+
+#include "core/primitive/system/local_path.h"
+#include "orvek/document/document.h"
+
+namespace primitive {
+class TempLocalFile;
+typedef boost::shared_ptr<TempLocalFile> TempLocalFileSPtr;
+} // namespace primitive
+
+namespace zip {
+
+class ZipArchiveReader;
+typedef boost::shared_ptr<ZipArchiveReader> ZipArchiveReaderSPtr;
+
+class ZipDocument : public orvek::Document {
+public:
+    struct desc {
+        static const orvek::DescriptorSPtr wholeZipFile;    // "whole zip file"
+        static const orvek::DescriptorSPtr zipDictionary;   // "zip dictionary"
+        static const orvek::DescriptorSPtr zipInternalFile; // "zip internal file"
+    };
+
+    explicit ZipDocument(const primitive::LocalPathSPtr& file);
+    ~ZipDocument() override;
+
+    // A file binary of the input, not read yet. 111 without a path; 202
+    // "File not found" when nothing is there; 108 when it is not a regular
+    // file (a folder, a FIFO, a device is never read).
+    [[nodiscard]] qv::ECode getObject(orvek::ObjectSPtr& object) override;
+    // No metadata: 118.
+    [[nodiscard]] qv::ECode getMetadata(orvek::ObjectSPtr& object) override;
+    // The dictionary of the file entries of a "whole zip file" object, in
+    // path order; 117 for any other object; the reader's code when the
+    // archive cannot be opened or listed.
+    [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& explained) override;
+    // A new archive of the entries of a "zip dictionary", in its order, as
+    // a file binary; 203 for any other object; an empty object packs to
+    // nothing. A failure leaves no temporary archive behind.
+    [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& packed) override;
+    // A file output document over the merged binary; 118 when it is empty
+    // or not a binary.
+    [[nodiscard]] qv::ECode createOutputDocument(const orvek::ObjectSPtr& object,
+                                                 orvek::OutputDocumentSPtr& output) override;
+
+protected:
+    primitive::LocalPathSPtr mFilePath;
+    ZipArchiveReaderSPtr mReader;
+    primitive::TempLocalFileSPtr mTempFile;
+};
+
+typedef boost::shared_ptr<ZipDocument> ZipDocumentSPtr;
+
+} // namespace zip
+
+#endif
