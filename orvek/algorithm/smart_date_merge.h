@@ -1,0 +1,32 @@
+#ifndef DOVETEL_ORVEK_ALGORITHM_SMART_DATE_MERGE_H
+#define DOVETEL_ORVEK_ALGORITHM_SMART_DATE_MERGE_H
+
+// A date merged by its rule (last, creditLast, earliest). A special time
+// (not-a-date-time, an infinity) stands for a missing date: it never wins
+// over a real date, and a rule whose candidates hold none falls back to a
+// real date of the other versions.
+// Versions must be of the kind (null: 111) with one rule (else 109); a rule
+// of 0 or another unknown value fails with 107. The result is always a new
+// value with the first version's descriptor and rule. Reached through the
+// merge operations of SmartDate, which pass the value itself first.
+
+#include "core/error/object/error.h"
+#include "orvek/object/object-partial.h"
+
+namespace orvek {
+
+class SmartDateMerge {
+public:
+    [[nodiscard]] static qv::ECode merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,
+                                             const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out);
+    [[nodiscard]] static qv::ECode merge2way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,
+                                             const ObjectSPtr& leg, ObjectSPtr& out);
+    [[nodiscard]] static qv::ECode mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1,
+                                              const ObjectSPtr& leg2, ObjectSPtr& out);
+    [[nodiscard]] static qv::ECode mergeSingle(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& object,
+                                               ObjectSPtr& out);
+};
+
+} // namespace orvek
+
+#endif

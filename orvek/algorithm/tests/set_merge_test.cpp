@@ -1,0 +1,259 @@
+#include "orvek/algorithm/set_merge.h"
+
+#include "orvek/algorithm/tests/collection_fakes.h"
+#include "orvek/algorithm/tests/subject_fakes.h"
+#include "orvek/object/set.h"
+#include "orvek/results/sources_merged_blob.h"
+#include "orvek/system/tests/engine_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using orvek::SetPartial;
+using orvek_test::BlobSPtr;
+using orvek_test::ObjectSPtr;
+typedef SetPartial::EType EType;
+typedef SetPartial::EUniqueness EUniqueness;
+typedef SetPartial::EProperties EProperties;
+typedef std::vector<std::string> Texts;
+
+const EType consolidation = EType::consolidation(), complete = EType::completeConsolidation(),
+            joined = EType(3), classification = EType::classification();
+const EUniqueness single = EUniqueness::single(), multiple = EUniqueness::multiple();
+
+// Items with a checksum exercise the checksum index; without one they all
+// share the key 0 and only isEqual tells them apart.
+BlobSPtr item(const std::string& text, bool checksummed) {
+    if (!checksummed)
+        return orvek_test::blob(text);
+    orvek::DataBinaryPartial::Builder builder;
+    builder.set_data(primitive::DataFactory::create(text)).set_crc(std::hash<std::string>()(text) % 7);
+    return builder.finalize();
+}
+
+struct Kind {
+    EType type;
+    EUniqueness uniqueness = EUniqueness::single();
+    EProperties properties;
+    orvek::DescriptorSPtr descriptor;
+};
+
+ObjectSPtr set(const Kind& kind, const Texts& items, bool checksummed = false) {
+    SetPartial::Builder builder;
+    builder.set_type(kind.type).set_uniqueness(kind.uniqueness).set_properties(kind.properties)
+        .set_descriptor(kind.descriptor);
+    for (const std::string& text : items)
+        builder.mutable_values()->push_back(item(text, checksummed));
+    return builder.finalize();
+}
+
+Texts texts(const ObjectSPtr& merged) {
+    Texts seen;
+    for (const BlobSPtr& value : SetPartial::downcast(merged)->values())
+        seen.push_back(orvek_test::text(value));
+    return seen;
+}
+
+enum class Case { threeWay, twoWay, twins, single };
+
+qv::ECode run(Case mergeCase, const orvek::MergeObjectsSubjectSPtr& subject, const std::vector<ObjectSPtr>& v,
+              ObjectSPtr& out) {
+    switch (mergeCase) {
+    case Case::threeWay:
+        return v[0]->merge3way(subject, v[1], v[2], out);
+    case Case::twoWay:
+        return v[0]->merge2way(subject, v[1], out);
+    case Case::twins:
+        return v[0]->mergeTwins(subject, v[1], out);
+    case Case::single:
+        return v[0]->mergeSingle(subject, out);
+    }
+    return qv::unknown;
+}
+
+class SetMergeTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_FALSE(qv::handleError()) << "a report was left behind"; }
+    orvek_test::ScriptedSubject fixture;
+    ObjectSPtr out;
+};
+
+TEST_F(SetMergeTest, EachKindJoinsTheVersionsItsOwnWay) {
+    struct Row {
+        const char* name;
+        EType type;
+        EUniqueness uniqueness;
+        Case mergeCase;
+        std::vector<Texts> versions;
+        Texts merged;
+        EUniqueness mergedUniqueness;
+    } rows[] = {
+        {"consolidation: the union of the legs", consolidation, single, Case::threeWay,
+         {{"a", "b"}, {"a"}, {"a", "c"}}, {"a", "c"}, single},
+        {"consolidation: a leg's removal is not honoured", consolidation, single, Case::threeWay,
+         {{"a"}, {}, {"a"}}, {"a"}, single},
+        {"consolidation, two-way: the leg", consolidation, single, Case::twoWay, {{"a", "b"}, {"b", "c"}},
+         {"b", "c"}, single},
+        {"consolidation, single: its own items once each", consolidation, single, Case::single, {{"a", "b", "a"}},
+         {"a", "b"}, single},
+        {"complete: the union of all", complete, single, Case::threeWay, {{"a", "b"}, {"a"}, {"a", "c"}},
+         {"a", "b", "c"}, single},
+        {"complete: items in the order first met", complete, single, Case::threeWay,
+         {{"c", "b"}, {"a"}, {"b", "d"}}, {"c", "b", "a", "d"}, single},
+        {"complete, two-way", complete, single, Case::twoWay, {{"a", "b"}, {"b", "c"}}, {"a", "b", "c"}, single},
+        {"complete, twins", complete, single, Case::twins, {{"a"}, {"b", "a"}}, {"a", "b"}, single},
+        {"complete, multiple: the largest count of one version", complete, multiple, Case::threeWay,
+         {{"a", "a"}, {"a"}, {"a", "a", "a"}}, {"a", "a", "a"}, multiple},
+        {"complete, single: one of each", complete, single, Case::threeWay, {{"a", "a"}, {"a"}, {"a", "a", "a"}},
+         {"a"}, single},
+        {"consolidation, multiple: twice in one leg, once in the other", consolidation, multiple, Case::threeWay,
+         {{}, {"a", "b", "a"}, {"a"}}, {"a", "b", "a"}, multiple},
+        {"kind 3: every version's items", joined, single, Case::threeWay, {{"a"}, {"a"}, {"b"}}, {"a", "a", "b"},
+         multiple},
+        {"kind 3, twins", joined, single, Case::twins, {{"a"}, {"a"}}, {"a", "a"}, multiple},
+        {"kind 3, single: united", joined, single, Case::single, {{"a", "a"}}, {"a"}, single},
+        {"classification: additions stay, removals go", classification, single, Case::threeWay,
+         {{"a", "b", "c"}, {"a", "c"}, {"a", "b", "c", "d"}}, {"a", "c", "d"}, single},
+        {"classification: a leg's new order wins", classification, single, Case::threeWay,
+         {{"a", "b"}, {"b", "a"}, {"a", "b"}}, {"b", "a"}, single},
+        {"classification: a repeated item votes twice", classification, single, Case::threeWay,
+         {{"a"}, {"a", "a"}, {}}, {"a"}, single},
+        {"classification: removed by both", classification, single, Case::threeWay, {{"a", "b"}, {"b"}, {"b"}},
+         {"b"}, single},
+        {"classification, two-way", classification, single, Case::twoWay, {{"a", "b"}, {"b", "c"}}, {"b", "c"},
+         single},
+        {"classification, twins", classification, single, Case::twins, {{"a", "b"}, {"b", "c"}}, {"a", "c", "b"},
+         single},
+        {"classification, single: unchanged", classification, multiple, Case::single, {{"b", "a", "a"}},
+         {"b", "a", "a"}, single},
+    };
+    for (const Row& row : rows) {
+        for (const bool checksummed : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (checksummed ? ", with checksums" : ""));
+            Kind kind;
+            kind.type = row.type;
+            kind.uniqueness = row.uniqueness;
+            std::vector<ObjectSPtr> versions;
+            for (const Texts& items : row.versions)
+                versions.push_back(set(kind, items, checksummed));
+            ObjectSPtr merged;
+            ASSERT_EQ(qv::ok, run(row.mergeCase, fixture.subject, versions, merged));
+            EXPECT_EQ(row.merged, texts(merged));
+            const orvek::SetSPtr result = SetPartial::downcast(merged);
+            EXPECT_EQ(row.mergedUniqueness, result->uniqueness());
+            EXPECT_EQ(row.type, result->type());
+        }
+    }
+    EXPECT_EQ(Texts{}, fixture.project->events()) << "a set merge raises no conflict";
+}
+
+TEST_F(SetMergeTest, TheResultIsANewSetWithTheFirstVersionsDescriptorAndNoProperties) {
+    Kind kind;
+    kind.type = consolidation;
+    kind.descriptor = orvek::DescriptorFactory::create("relationships");
+    Kind legs = kind;
+    legs.descriptor = orvek::DescriptorFactory::create("other");
+    const ObjectSPtr base = set(kind, {"a"});
+    ASSERT_EQ(qv::ok, base->merge3way(fixture.subject, set(legs, {"a"}), set(legs, {"a"}), out));
+    EXPECT_NE(base, out);
+    EXPECT_EQ(kind.descriptor, out->descriptor());
+    EXPECT_FALSE(out->exist_source());
+    EXPECT_FALSE(SetPartial::downcast(out)->exist_properties());
+}
+
+TEST_F(SetMergeTest, ATrackableSetGivesMergedBlobsThatKeepTheEqualItems) {
+    Kind kind;
+    kind.type = complete;
+    kind.uniqueness = multiple;
+    kind.properties = EProperties::trackable();
+    const ObjectSPtr base = set(kind, {"a", "a"}), leg1 = set(kind, {"a"}), leg2 = set(kind, {"b"});
+    ASSERT_EQ(qv::ok, base->merge3way(fixture.subject, leg1, leg2, out));
+    const std::vector<BlobSPtr>& values = SetPartial::downcast(out)->values();
+    ASSERT_EQ(3u, values.size());
+    const std::vector<BlobSPtr>& baseItems = SetPartial::downcast(base)->values();
+    const std::vector<BlobSPtr>& leg1Items = SetPartial::downcast(leg1)->values();
+    const std::vector<std::vector<BlobSPtr>> sources = {
+        {baseItems[0], leg1Items[0]}, {baseItems[1]}, {SetPartial::downcast(leg2)->values()[0]}};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(orvek::ObjectFactory::isA(values[i], orvek::SourcesMergedBlobPartial::staticInprocId()));
+        const orvek::SourcesMergedBlobSPtr merged = orvek::SourcesMergedBlobPartial::downcast(values[i]);
+        EXPECT_EQ(sources[i].front(), merged->blob());
+        EXPECT_EQ(sources[i], merged->sources());
+        EXPECT_EQ(orvek::EMergeAction::no(), merged->detail().action());
+        EXPECT_EQ(orvek::EMergeSource::multiple(), merged->detail().source());
+        EXPECT_FALSE(merged->detail().conflict());
+    }
+
+    // A classification keeps the first occurrence as its only source.
+    kind.type = classification;
+    kind.uniqueness = single;
+    const ObjectSPtr first = set(kind, {"a"});
+    ASSERT_EQ(qv::ok, first->mergeTwins(fixture.subject, set(kind, {"a"}), out));
+    ASSERT_EQ(1u, SetPartial::downcast(out)->values().size());
+    const orvek::SourcesMergedBlobSPtr kept =
+        orvek::SourcesMergedBlobPartial::downcast(SetPartial::downcast(out)->values()[0]);
+    EXPECT_EQ(std::vector<BlobSPtr>{SetPartial::downcast(first)->values()[0]}, kept->sources());
+}
+
+TEST_F(SetMergeTest, ItemsArePreprocessedBeforeTheyAreJoined) {
+    auto project = boost::make_shared<orvek_test::FakeMergeObjects>();
+    const orvek::MergeObjectsSubjectSPtr subject = boost::make_shared<orvek::MergeObjectsSubject>();
+    ASSERT_EQ(qv::ok, subject->subscribeMergeObjects(project));
+    project->preprocessed = orvek_test::blob("prepared");
+    orvek::DataBinaryPartial::Builder marked;
+    marked.set_data(primitive::DataFactory::create("raw"))
+        .set_properties(orvek::BlobPartial::EProperties(orvek::BlobPartial::EProperties::canonical().value() |
+                                                        orvek::BlobPartial::EProperties::preprocess().value()));
+    Kind kind;
+    kind.type = consolidation;
+    const ObjectSPtr leg = SetPartial::Builder().set_type(consolidation).set_values({marked.finalize()}).finalize();
+    ASSERT_EQ(qv::ok, set(kind, {})->merge2way(subject, leg, out));
+    EXPECT_EQ(Texts{"prepared"}, texts(out));
+}
+
+TEST_F(SetMergeTest, VersionsThatDoNotAgreeOrHaveNoRuleFail) {
+    Kind plain;
+    plain.type = consolidation;
+    Kind other = plain;
+    other.type = complete;
+    Kind many = plain;
+    many.uniqueness = multiple;
+    Kind trackable = plain;
+    trackable.properties = EProperties::trackable();
+    Kind noKind;
+    noKind.type = EType();
+    Kind noUniqueness = plain;
+    noUniqueness.uniqueness = EUniqueness();
+    struct Row {
+        const char* name;
+        qv::ECode code;
+        const char* message;
+        Case mergeCase;
+        std::vector<ObjectSPtr> versions;
+    } rows[] = {
+        {"a missing leg", qv::null, "", Case::threeWay, {set(plain, {}), set(plain, {}), ObjectSPtr()}},
+        {"no set", qv::mismatch, "", Case::twoWay, {set(plain, {}), orvek_test::blob("x")}},
+        {"kinds differ", qv::mismatch, "", Case::twoWay, {set(plain, {}), set(other, {})}},
+        {"uniqueness differs", qv::mismatch, "", Case::twins, {set(plain, {}), set(many, {})}},
+        {"properties differ", qv::mismatch, "", Case::threeWay, {set(plain, {}), set(plain, {}), set(trackable, {})}},
+        {"built without a kind", qv::impossible, "", Case::threeWay,
+         {set(noKind, {}), set(noKind, {}), set(noKind, {})}},
+        {"a union without uniqueness", qv::impossible, "unknown set uniqueness", Case::single,
+         {set(noUniqueness, {"a"})}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        out.reset();
+        EXPECT_EQ(row.code, run(row.mergeCase, fixture.subject, row.versions, out));
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(row.message, report->messageStack());
+        EXPECT_FALSE(out);
+    }
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+#include "orvek/algorithm/smart_date_merge.h"
+
+#include "orvek/algorithm/tests/collection_fakes.h"
+#include "orvek/object/smarts/smart_date.h"
+#include "orvek/object/smarts/smart_number.h"
+#include "orvek/object/smarts/smart_object.h"
+#include "orvek/object/smarts/smart_plain_text.h"
+#include "orvek/system/tests/engine_environment.h"
+
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/date_time/posix_time/time_formatters.hpp>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using orvek::ObjectPartial;
+using orvek_test::ObjectSPtr;
+using boost::posix_time::ptime;
+
+enum class Case { threeWay, twoWay, twins, single };
+
+// Runs the case on the first version, the others as its partners.
+qv::ECode run(Case mergeCase, const orvek::MergeObjectsSubjectSPtr& subject, const std::vector<ObjectSPtr>& v,
+              ObjectSPtr& out) {
+    switch (mergeCase) {
+    case Case::threeWay:
+        return v.at(0)->merge3way(subject, v.at(1), v.at(2), out);
+    case Case::twoWay:
+        return v.at(0)->merge2way(subject, v.at(1), out);
+    case Case::twins:
+        return v.at(0)->mergeTwins(subject, v.at(1), out);
+    case Case::single:
+        return v.at(0)->mergeSingle(subject, out);
+    }
+    return qv::unknown;
+}
+
+const orvek::DescriptorSPtr gDescriptor = orvek::DescriptorFactory::create("smart");
+
+class SmartMergeTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_FALSE(qv::handleError()) << "a report was left behind"; }
+
+    // The merged value is a new object of the merger with the first
+    // version's descriptor and rule.
+    void expectNewResult(const std::vector<ObjectSPtr>& versions, const ObjectSPtr& merged) {
+        ASSERT_TRUE(merged);
+        for (const ObjectSPtr& version : versions)
+            EXPECT_NE(version, merged);
+        EXPECT_EQ(ObjectPartial::ESourceId::merger(), merged->source());
+        EXPECT_EQ(versions.front()->descriptor(), merged->descriptor());
+    }
+
+    orvek_test::ScriptedSubject fixture;
+};
+
+ObjectSPtr number(orvek::SmartNumberPartial::EType type, long long value) {
+    return orvek::SmartNumberPartial::Builder().set_descriptor(gDescriptor).set_type(type).set_value(value).finalize();
+}
+
+TEST_F(SmartMergeTest, NumbersCountRevisionsOnAndTakeTheLargerLeg) {
+    const auto credit = orvek::SmartNumberPartial::EType::creditRevision();
+    const auto maximal = orvek::SmartNumberPartial::EType::maximal();
+    const long long max = std::numeric_limits<long long>::max(), min = std::numeric_limits<long long>::min();
+    struct Row {
+        const char* name;
+        orvek::SmartNumberPartial::EType type;
+        Case mergeCase;
+        std::vector<long long> values;
+        long long merged;
+    } rows[] = {
+        {"revision: both legs counted on", credit, Case::threeWay, {5, 7, 6}, 9},
+        {"revision: unchanged legs", credit, Case::threeWay, {5, 5, 5}, 6},
+        {"revision: legs below the base", credit, Case::threeWay, {5, 3, 4}, 6},
+        {"revision: one leg below, one equal", credit, Case::threeWay, {5, 4, 5}, 6},
+        {"revision, two-way", credit, Case::twoWay, {5, 7}, 8},
+        {"revision, twins", credit, Case::twins, {7, 6}, 14},
+        {"revision, single", credit, Case::single, {5}, 6},
+        {"revision saturates: huge increases", credit, Case::threeWay, {-5, max, max}, max},
+        {"revision saturates: the widest distance", credit, Case::threeWay, {min, max, 0}, max},
+        {"revision saturates: the base at the top", credit, Case::threeWay, {max, min, 0}, max},
+        {"revision saturates, twins", credit, Case::twins, {max, 1}, max},
+        {"revision saturates downwards, twins", credit, Case::twins, {min, min}, min + 1},
+        {"revision saturates, single", credit, Case::single, {max}, max},
+        {"maximal: the base is ignored", maximal, Case::threeWay, {9, 3, 4}, 4},
+        {"maximal: the larger leg", maximal, Case::threeWay, {10, 3, 7}, 7},
+        {"maximal, two-way: the leg", maximal, Case::twoWay, {10, 3}, 3},
+        {"maximal, twins", maximal, Case::twins, {3, 8}, 8},
+        {"maximal, single", maximal, Case::single, {3}, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<ObjectSPtr> versions;
+        for (const long long value : row.values)
+            versions.push_back(number(row.type, value));
+        ObjectSPtr merged;
+        ASSERT_EQ(qv::ok, run(row.mergeCase, fixture.subject, versions, merged));
+        expectNewResult(versions, merged);
+        EXPECT_EQ(row.merged, orvek::SmartNumberPartial::downcast(merged)->value());
+        EXPECT_EQ(row.type, orvek::SmartNumberPartial::downcast(merged)->type());
+    }
+}
+
+ptime day(int year, int month = 1) { return ptime(boost::gregorian::date(year, month, 1)); }
+
+ObjectSPtr date(orvek::SmartDatePartial::EType type, const ptime& value) {
+    return orvek::SmartDateFactory::create(ObjectPartial::ESourceId::leg1(), gDescriptor, type, value);
+}
+
+TEST_F(SmartMergeTest, DatesFollowTheirRuleAndAMissingDateNeverWins) {
+    const auto last = orvek::SmartDatePartial::EType::last();
+    const auto earliest = orvek::SmartDatePartial::EType::earliest();
+    const auto credit = orvek::SmartDatePartial::EType::creditLast();
+    const ptime none, future(boost::posix_time::pos_infin), past(boost::posix_time::neg_infin);
+    fixture.project->now = day(2030, 6);
+    struct Row {
+        const char* name;
+        orvek::SmartDatePartial::EType type;
+        Case mergeCase;
+        std::vector<ptime> values;
+        ptime merged;
+    } rows[] = {
+        {"last: the later leg", last, Case::threeWay, {day(2000), day(2010), day(2011)}, day(2011)},
+        {"last: the later leg even when the base is later", last, Case::threeWay,
+         {day(2020), day(2019), day(2018)}, day(2019)},
+        {"last: a leg without a date", last, Case::threeWay, {day(2020), none, day(2018)}, day(2018)},
+        {"last: an infinite leg is no date", last, Case::threeWay, {day(2020), future, day(2018)}, day(2018)},
+        {"last: neither leg has a date", last, Case::threeWay, {day(2020), none, none}, day(2020)},
+        {"last, two-way: the leg", last, Case::twoWay, {day(2020), day(2018)}, day(2018)},
+        {"last, two-way: the leg has no date", last, Case::twoWay, {day(2020), none}, day(2020)},
+        {"last, twins", last, Case::twins, {none, day(2018)}, day(2018)},
+        {"last, single", last, Case::single, {day(2018)}, day(2018)},
+        {"earliest: the base counts", earliest, Case::threeWay, {day(2015), day(2019), day(2021)}, day(2015)},
+        {"earliest: a leg", earliest, Case::threeWay, {day(2020), day(2019), day(2021)}, day(2019)},
+        {"earliest: a base without a date", earliest, Case::threeWay, {none, day(2019), day(2021)}, day(2019)},
+        {"earliest: a date before all time is no date", earliest, Case::threeWay, {day(2020), past, day(2021)},
+         day(2020)},
+        {"earliest, two-way", earliest, Case::twoWay, {day(2020), day(2019)}, day(2019)},
+        {"earliest, twins", earliest, Case::twins, {day(2020), none}, day(2020)},
+        {"earliest, single", earliest, Case::single, {day(2020)}, day(2020)},
+        {"nothing but missing dates", earliest, Case::threeWay, {none, none, none}, none},
+        {"credit last: the date of the merge", credit, Case::threeWay, {day(2040), day(2041), day(2042)},
+         day(2030, 6)},
+        {"credit last, two-way", credit, Case::twoWay, {day(2040), day(2041)}, day(2030, 6)},
+        {"credit last, twins", credit, Case::twins, {none, none}, day(2030, 6)},
+        {"credit last, single", credit, Case::single, {day(2040)}, day(2030, 6)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<ObjectSPtr> versions;
+        for (const ptime& value : row.values)
+            versions.push_back(date(row.type, value));
+        ObjectSPtr merged;
+        ASSERT_EQ(qv::ok, run(row.mergeCase, fixture.subject, versions, merged));
+        expectNewResult(versions, merged);
+        const ptime& value = orvek::SmartDatePartial::downcast(merged)->value();
+        EXPECT_TRUE(value == row.merged || (value.is_not_a_date_time() && row.merged.is_not_a_date_time()))
+            << boost::posix_time::to_simple_string(value);
+    }
+
+    // Nobody to ask for the date of the merge.
+    const orvek::MergeObjectsSubjectSPtr lonely = boost::make_shared<orvek::MergeObjectsSubject>();
+    ObjectSPtr merged;
+    EXPECT_EQ(qv::notFound, date(credit, day(2000))->mergeSingle(lonely, merged));
+    EXPECT_TRUE(qv::handleError());
+    EXPECT_FALSE(merged);
+}
+
+ObjectSPtr plain(orvek::SmartPlainTextPartial::EType type, const std::string& text,
+                 const std::string& parameter = "", const char* delimiter = nullptr) {
+    orvek::SmartPlainTextPartial::Builder builder;
+    builder.set_descriptor(gDescriptor).set_type(type).set_text(text).set_parameter(parameter);
+    if (delimiter)
+        builder.set_delimiter(delimiter);
+    return builder.finalize();
+}
+
+TEST_F(SmartMergeTest, TextsFollowTheirRule) {
+    typedef orvek::SmartPlainTextPartial::EType EType;
+    const EType description = EType::description(), legacy = EType::legacy(), recent = EType::recent(),
+                substitute = EType::substitute(), principal = EType::principal();
+    struct Row {
+        const char* name;
+        EType type;
+        Case mergeCase;
+        std::vector<std::string> texts;
+        std::string parameter, merged;
+        const char* leg1Delimiter = nullptr;
+    } rows[] = {
+        {"description: one leg's change joins both", description, Case::threeWay, {"A", "A", "B"}, "", "A / B"},
+        {"description: the smaller text first", description, Case::threeWay, {"", "b", "a"}, "", "a / b"},
+        {"description: equal legs once", description, Case::threeWay, {"x", "B", "B"}, "", "B"},
+        {"description: an empty leg gives the other", description, Case::threeWay, {"x", "", "B"}, "", "B"},
+        {"description: leg 1's delimiter", description, Case::threeWay, {"", "a", "b"}, "", "a | b", " | "},
+        {"description, twins", description, Case::twins, {"B", "C"}, "", "B / C"},
+        {"description, two-way: the leg", description, Case::twoWay, {"A", "B"}, "", "B"},
+        {"description, single", description, Case::single, {"A"}, "", "A"},
+        {"legacy: the base", legacy, Case::threeWay, {"A", "B", "C"}, "", "A"},
+        {"legacy, two-way: the base", legacy, Case::twoWay, {"A", "B"}, "", "A"},
+        {"legacy, twins: nothing", legacy, Case::twins, {"B", "C"}, "", ""},
+        {"recent: the leg that changed", recent, Case::threeWay, {"A", "A", "B"}, "", "B"},
+        {"recent: the base equals leg 2", recent, Case::threeWay, {"A", "B", "A"}, "", "B"},
+        {"recent: both changed, the smaller", recent, Case::threeWay, {"A", "C", "B"}, "", "B"},
+        {"recent, twins", recent, Case::twins, {"B", "C"}, "", "B"},
+        {"recent, twins with an empty leg", recent, Case::twins, {"", "C"}, "", "C"},
+        {"recent, two-way: the leg", recent, Case::twoWay, {"A", "B"}, "", "B"},
+        {"substitute: the parameter whatever the texts", substitute, Case::threeWay, {"T", "T", "T"}, "P", "P"},
+        {"substitute, twins", substitute, Case::twins, {"T", "U"}, "P", "P"},
+        {"substitute, single", substitute, Case::single, {"T"}, "P", "P"},
+        {"principal: a leg left the parameter", principal, Case::threeWay, {"x", "P", "Q"}, "P", "Q"},
+        {"principal: the other leg left it", principal, Case::threeWay, {"x", "R", "P"}, "P", "R"},
+        {"principal: both left it", principal, Case::threeWay, {"x", "R", "Q"}, "P", "P"},
+        {"principal, two-way", principal, Case::twoWay, {"P", "Q"}, "P", "Q"},
+        {"principal, twins", principal, Case::twins, {"R", "Q"}, "P", "P"},
+        {"principal, single", principal, Case::single, {"R"}, "P", "R"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<ObjectSPtr> versions;
+        for (std::size_t i = 0; i < row.texts.size(); ++i) {
+            const bool leg1 = (row.mergeCase == Case::twins && i == 0) || (row.mergeCase != Case::twins && i == 1);
+            versions.push_back(plain(row.type, row.texts[i], row.parameter, leg1 ? row.leg1Delimiter : nullptr));
+        }
+        ObjectSPtr merged;
+        ASSERT_EQ(qv::ok, run(row.mergeCase, fixture.subject, versions, merged));
+        expectNewResult(versions, merged);
+        const orvek::SmartPlainTextSPtr text = orvek::SmartPlainTextPartial::downcast(merged);
+        EXPECT_EQ(row.merged, text->text());
+        EXPECT_EQ(row.parameter, text->parameter());
+        EXPECT_EQ(" / ", text->delimiter());
+    }
+}
+
+TEST_F(SmartMergeTest, AWrappedObjectIsTheBasesOrNone) {
+    const auto base = orvek::SmartObjectPartial::EType::base();
+    const ObjectSPtr wrapped[] = {orvek_test::blob("b"), orvek_test::blob("l1"), orvek_test::blob("l2")};
+    const auto version = [&](int i, ObjectPartial::ESourceId source) {
+        return orvek::SmartObjectFactory::create(source, gDescriptor, base, wrapped[i]);
+    };
+    const auto fromBase = ObjectPartial::ESourceId::base(), fromLeg1 = ObjectPartial::ESourceId::leg1(),
+               fromLeg2 = ObjectPartial::ESourceId::leg2();
+    struct Row {
+        const char* name;
+        Case mergeCase;
+        std::vector<ObjectSPtr> versions;
+        ObjectSPtr merged;
+    } rows[] = {
+        {"three-way", Case::threeWay, {version(0, fromBase), version(1, fromLeg1), version(2, fromLeg2)}, wrapped[0]},
+        {"two-way", Case::twoWay, {version(0, fromBase), version(2, fromLeg2)}, wrapped[0]},
+        {"twins: no base takes part", Case::twins, {version(1, fromLeg1), version(2, fromLeg2)}, ObjectSPtr()},
+        {"single of the base", Case::single, {version(0, fromBase)}, wrapped[0]},
+        {"single of a leg", Case::single, {version(2, fromLeg2)}, ObjectSPtr()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ObjectSPtr merged;
+        ASSERT_EQ(qv::ok, run(row.mergeCase, fixture.subject, row.versions, merged));
+        expectNewResult(row.versions, merged);
+        EXPECT_EQ(row.merged, orvek::SmartObjectPartial::downcast(merged)->object());
+        EXPECT_FALSE(orvek::SmartObjectPartial::downcast(merged)->exist_timestamp());
+    }
+}
+
+TEST_F(SmartMergeTest, VersionsMustShareKindRuleAndParameter) {
+    typedef orvek::SmartPlainTextPartial::EType TextType;
+    const auto credit = orvek::SmartNumberPartial::EType::creditRevision();
+    struct Row {
+        const char* name;
+        qv::ECode code;
+        Case mergeCase;
+        std::vector<ObjectSPtr> versions;
+    } rows[] = {
+        {"a missing leg", qv::null, Case::threeWay, {number(credit, 1), number(credit, 1), ObjectSPtr()}},
+        {"rules differ", qv::mismatch, Case::twoWay,
+         {number(credit, 1), number(orvek::SmartNumberPartial::EType::maximal(), 1)}},
+        {"kinds differ", qv::mismatch, Case::twins, {number(credit, 1), plain(TextType::legacy(), "x")}},
+        {"parameters differ", qv::mismatch, Case::threeWay,
+         {plain(TextType::legacy(), "x", "p"), plain(TextType::legacy(), "x", "p"),
+          plain(TextType::legacy(), "x", "q")}},
+        {"a number without a rule", qv::impossible, Case::single, {number(orvek::SmartNumberPartial::EType(), 1)}},
+        {"a text without a rule", qv::impossible, Case::twins, {plain(TextType(), "a"), plain(TextType(), "b")}},
+        {"a text of rule 1", qv::impossible, Case::single, {plain(TextType(1), "a")}},
+        {"a date without a rule", qv::impossible, Case::twoWay,
+         {date(orvek::SmartDatePartial::EType(), day(2000)), date(orvek::SmartDatePartial::EType(), day(2001))}},
+        {"an object without a rule", qv::impossible, Case::single,
+         {orvek::SmartObjectFactory::create(ObjectPartial::ESourceId::base(), gDescriptor,
+                                            orvek::SmartObjectPartial::EType(), ObjectSPtr())}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ObjectSPtr merged;
+        EXPECT_EQ(row.code, run(row.mergeCase, fixture.subject, row.versions, merged));
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ("", report->messageStack());
+        EXPECT_FALSE(merged);
+    }
+}
+
+} // namespace
