@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 namespace orvek {
 
@@ -81,12 +82,111 @@ void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legIt
     }
 }
 
-qv::ECode diffChanges(const ChangeList& list1, const ChangeList& list2, ChangeScript& ordered) {
-    ChangeDiff diff(list1, list2);
+namespace {
+
+// Appends the script of list1[from1, to1) against list2[from2, to2), with
+// the indexes of the whole lists.
+qv::ECode diffStretch(const ChangeList& list1, std::size_t from1, std::size_t to1, const ChangeList& list2,
+                      std::size_t from2, std::size_t to2, ChangeScript& script) {
+    const long long offset1 = static_cast<long long>(from1), offset2 = static_cast<long long>(from2);
+    if (from1 == to1 || from2 == to2) {
+        // One side is empty: the other side's entries alone, no diff needed.
+        for (std::size_t i = from1; i < to1; ++i)
+            script.emplace_back(list1[i], dtl::eleminfo{static_cast<long long>(i) + 1, 0, sesDelete});
+        for (std::size_t j = from2; j < to2; ++j)
+            script.emplace_back(list2[j], dtl::eleminfo{static_cast<long long>(j) + 1, 0, sesAdd});
+        return qv::ok;
+    }
+    const ChangeList first(list1.begin() + static_cast<std::ptrdiff_t>(from1),
+                           list1.begin() + static_cast<std::ptrdiff_t>(to1));
+    const ChangeList second(list2.begin() + static_cast<std::ptrdiff_t>(from2),
+                            list2.begin() + static_cast<std::ptrdiff_t>(to2));
+    ChangeDiff diff(first, second);
     QV_TRY(compose(diff));
-    ordered = diff.getSes();
+    for (ChangeScript::value_type entry : diff.getSes()) {
+        if (entry.second.type == sesAdd) {
+            entry.second.beforeIdx += offset2;
+        } else {
+            entry.second.beforeIdx += offset1;
+            if (entry.second.type == sesCommon)
+                entry.second.afterIdx += offset2;
+        }
+        script.push_back(entry);
+    }
+    return qv::ok;
+}
+
+} // namespace
+
+qv::ECode diffChanges(const ChangeList& list1, const ChangeList& list2, ChangeScript& ordered) {
+    // Both lists hold every base item once, in base order: an item both legs
+    // kept alike is common to both scripts. Such items anchor the diff, which
+    // then runs only over the stretches between them: short diffs instead of
+    // one long one, which the library would give up restarting on the rest
+    // (a longer script than the shortest, its stretches out of place).
+    const SequenceDiffCompare equal;
+    ordered.clear();
+    ordered.reserve(std::max(list1.size(), list2.size()));
+    std::size_t i = 0, j = 0, from1 = 0, from2 = 0;
+    while (i < list1.size() && j < list2.size()) {
+        if (list1[i].type == sesAdd) {
+            ++i;
+            continue;
+        }
+        if (list2[j].type == sesAdd) {
+            ++j;
+            continue;
+        }
+        if (list1[i].position != list2[j].position) {
+            (list1[i].position < list2[j].position ? i : j)++;
+            continue;
+        }
+        if (list1[i].type == sesCommon && list2[j].type == sesCommon && equal.impl(list1[i], list2[j])) {
+            QV_TRY(diffStretch(list1, from1, i, list2, from2, j, ordered));
+            ordered.emplace_back(list1[i], dtl::eleminfo{static_cast<long long>(i) + 1,
+                                                         static_cast<long long>(j) + 1, sesCommon});
+            from1 = i + 1;
+            from2 = j + 1;
+        }
+        ++i;
+        ++j;
+    }
+    QV_TRY(diffStretch(list1, from1, list1.size(), list2, from2, list2.size(), ordered));
+    pairAlikeEntries(ordered);
     orderRuns(ordered);
     return qv::ok;
+}
+
+void pairAlikeEntries(ChangeScript& script) {
+    // Leg 2's unpaired entries of base items, by base position.
+    std::unordered_map<long long, std::size_t> leg2Entries;
+    for (std::size_t i = 0; i < script.size(); ++i)
+        if (script[i].second.type == sesAdd && script[i].first.type != sesAdd)
+            leg2Entries.emplace(script[i].first.position, i);
+    if (leg2Entries.empty())
+        return;
+    std::vector<bool> paired(script.size(), false);
+    bool any = false;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        ChangeScript::value_type& entry = script[i];
+        if (entry.second.type != sesDelete || entry.first.type == sesAdd)
+            continue;
+        const std::unordered_map<long long, std::size_t>::iterator found = leg2Entries.find(entry.first.position);
+        if (found == leg2Entries.end() || script[found->second].first.type != entry.first.type)
+            continue;
+        // The same edit of one base item in both lists: one entry both legs share.
+        entry.second = dtl::eleminfo{entry.second.beforeIdx, script[found->second].second.beforeIdx, sesCommon};
+        paired[found->second] = true;
+        leg2Entries.erase(found);
+        any = true;
+    }
+    if (!any)
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < script.size(); ++i)
+        if (!paired[i])
+            script[kept++] = script[i];
+    script.resize(kept);
 }
 
 void orderRuns(ChangeScript& script) {

@@ -67,8 +67,19 @@ private:
 void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legItems, ChangeList& list);
 
 // Diffs change list 1 against change list 2 on this thread (117 at the work
-// limit) and orders the runs of the result with orderRuns.
+// limit), then pairAlikeEntries and orderRuns. The items both legs kept
+// alike are taken as common first and the diff runs between them.
 [[nodiscard]] qv::ECode diffChanges(const ChangeList& list1, const ChangeList& list2, ChangeScript& ordered);
+
+// Joins the entries of one base item that both change lists hold alike
+// (both unchanged, or both removed) but that the diff left unpaired, one
+// only in leg 1's list and one only in leg 2's: leg 1's becomes an entry
+// both legs share, leg 2's goes. Without this an item both legs removed
+// would appear twice, and one both kept would be skipped twice and lost; a
+// diff leaves such pairs when it pairs crossing additions instead, or when
+// the library restarts past its coordinate cap and gives a longer script
+// than the shortest.
+void pairAlikeEntries(ChangeScript& script);
 
 // Sorts, stably, every maximal run of entries that only one leg has and
 // that holds entries of both legs, so that both legs' changes at one place

@@ -70,6 +70,48 @@ TEST_F(SequenceDiffTest, RunsOfBothLegsInterleaveByPositionAndOthersKeepTheirOrd
     }
 }
 
+// (leg type, change type, position, item) with the list indexes of a
+// second-level entry.
+ChangeScript::value_type indexed(int legType, int changeType, long long position, const BlobSPtr& item,
+                                 long long before, long long after) {
+    ChangeScript::value_type e = entry(legType, changeType, position, item);
+    e.second.beforeIdx = before;
+    e.second.afterIdx = after;
+    return e;
+}
+
+std::string describe(const Items& items, const ChangeScript& script) {
+    std::string text;
+    for (const auto& e : script)
+        text += (text.empty() ? "" : " ") + items.name(e.first.baseItem ? e.first.baseItem : e.first.legItem) +
+                ":" + std::to_string(e.second.type) + ":" + std::to_string(e.second.beforeIdx) + ":" +
+                std::to_string(e.second.afterIdx);
+    return text;
+}
+
+TEST_F(SequenceDiffTest, EntriesOfOneBaseItemThatTheDiffLeftUnpairedArePairedAgain) {
+    const BlobSPtr x = items("x"), y = items("y"), a = items("a");
+    struct Row {
+        const char* name;
+        ChangeScript script;
+        const char* paired;
+    } rows[] = {
+        {"kept by both legs, paired crossing additions between",
+         {indexed(1, 0, 1, x, 1, 0), indexed(0, 2, 2, a, 2, 1), indexed(2, 0, 1, x, 2, 0)},
+         "x:0:1:2 a:0:2:1"},
+        {"removed by both legs", {indexed(2, 1, 3, y, 1, 0), indexed(1, 1, 3, y, 4, 0)}, "y:0:4:1"},
+        {"kept by one leg, removed by the other: left alone",
+         {indexed(1, 0, 1, x, 1, 0), indexed(2, 1, 1, x, 1, 0)},
+         "x:1:1:0 x:2:1:0"},
+        {"additions are never paired", {indexed(1, 2, 1, a, 1, 0), indexed(2, 2, 1, a, 1, 0)}, "a:1:1:0 a:2:1:0"},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvek::pairAlikeEntries(row.script);
+        EXPECT_EQ(row.paired, describe(items, row.script));
+    }
+}
+
 TEST_F(SequenceDiffTest, ClassificationOfSecondLevelEntries) {
     const BlobSPtr a = items("a");
     struct Row {

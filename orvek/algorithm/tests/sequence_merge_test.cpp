@@ -140,6 +140,8 @@ TEST_F(SequenceMergeTest, BasicMergeCases) {
          {"1-2/4"}},
         {"changes of the two legs apart", "a b c d e", "a b1 c d e", "a b c d e1",
          "a:no:all b:removed:leg1 b1:added:leg1 c:no:all d:no:all e:removed:leg2 e1:added:leg2", {}},
+        {"an item both legs kept between additions that cross", "x", "x a", "a x",
+         "a:added:leg2 x:no:all a:added:leg1", {}},
         {"two separate conflicts", "a b c d", "b1 b c d1", "b2 b c d2",
          "a:removed:legs! b1:added:leg1! b2:added:leg2! b:no:all c:no:all d:removed:legs! d1:added:leg1! d2:added:leg2!",
          {"0-2/8", "5-7/8"}},
@@ -152,6 +154,41 @@ TEST_F(SequenceMergeTest, BasicMergeCases) {
         EXPECT_EQ(row.notices, conflicts->notices);
         EXPECT_FALSE(orvek::SequencePartial::downcast(result)->exist_properties());
     }
+}
+
+// Many scattered edits make the second-level diff long enough for the
+// library to restart on the rest; no item may be lost or doubled.
+TEST_F(SequenceMergeTest, ScatteredEditsOfBothLegsAllArriveInALongSequence) {
+    const int count = 20000;
+    std::string base, leg1, leg2, expected;
+    unsigned seed = 11;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 100; };
+    for (int i = 0; i < count; ++i) {
+        const std::string item = "i" + std::to_string(i);
+        base += " " + item;
+        // Leg 1 edits places 0 mod 4, leg 2 places 2 mod 4: 5% of the items each.
+        const int leg = i % 4 == 0 ? 1 : i % 4 == 2 ? 2 : 0;
+        const unsigned roll = leg ? next() : 99;
+        std::string edited = " " + item;
+        if (roll < 7)
+            edited = " " + item + "x" + std::to_string(leg); // replaced
+        else if (roll < 14)
+            edited = ""; // removed
+        else if (roll < 20)
+            edited += " n" + std::to_string(i); // an item inserted after it
+        leg1 += leg == 1 ? edited : " " + item;
+        leg2 += leg == 2 ? edited : " " + item;
+        expected += edited;
+    }
+    ASSERT_EQ(qv::ok, merge(base, leg1, leg2));
+    std::string kept;
+    for (const BlobSPtr& value : orvek::SequencePartial::downcast(result)->values()) {
+        const orvek::MergedBlobSPtr item = orvek::MergedBlobPartial::downcast(value);
+        if (item->detail().action() != orvek::EMergeAction::removed())
+            kept += " " + items.name(item->blob());
+    }
+    EXPECT_TRUE(kept == expected) << "the merged items differ from the expected merge";
+    EXPECT_TRUE(conflicts->notices.empty());
 }
 
 TEST_F(SequenceMergeTest, TheResultCarriesTheBasesDescriptorAndTheBaseItems) {
