@@ -11,7 +11,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <sys/stat.h>
 
 namespace text {
 
@@ -21,19 +20,7 @@ const orvek::DescriptorSPtr TextDocument::desc::textDocument = orvek::Descriptor
 TextDocument::TextDocument(const primitive::LocalPathSPtr& file) : mFilePath(file) {}
 
 qv::ECode TextDocument::getObject(orvek::ObjectSPtr& object) {
-    if (!mFilePath)
-        return QV_FAIL(qv::null, nullptr);
-    struct stat status;
-    if (::stat(mFilePath->value().c_str(), &status) != 0)
-        return QV_FAIL(qv::notFound, qv::withDetails("File not found", {{"filename", mFilePath->value()}}).c_str());
-    if (!S_ISREG(status.st_mode))
-        return QV_FAIL(qv::inaccessible,
-                       qv::withDetails("The file is not a regular file", {{"filename", mFilePath->value()}}).c_str());
-    object = orvek::FileBinaryPartial::Builder()
-                 .set_source(source())
-                 .set_descriptor(desc::wholeTextFile)
-                 .set_path(mFilePath)
-                 .finalize();
+    QV_TRY(orvek::FileBinary::wholeFile(mFilePath, source(), desc::wholeTextFile, object));
     return qv::ok;
 }
 

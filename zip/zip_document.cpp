@@ -15,7 +15,6 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/make_shared.hpp>
 
-#include <sys/stat.h>
 
 namespace zip {
 
@@ -29,19 +28,7 @@ ZipDocument::ZipDocument(const primitive::LocalPathSPtr& file) : mFilePath(file)
 ZipDocument::~ZipDocument() = default;
 
 qv::ECode ZipDocument::getObject(orvek::ObjectSPtr& object) {
-    if (!mFilePath)
-        return QV_FAIL(qv::null, nullptr);
-    struct stat status;
-    if (::stat(mFilePath->value().c_str(), &status) != 0)
-        return QV_FAIL(qv::notFound, qv::withDetails("File not found", {{"filename", mFilePath->value()}}).c_str());
-    if (!S_ISREG(status.st_mode))
-        return QV_FAIL(qv::inaccessible,
-                       qv::withDetails("The file is not a regular file", {{"filename", mFilePath->value()}}).c_str());
-    object = orvek::FileBinaryPartial::Builder()
-                 .set_source(source())
-                 .set_descriptor(desc::wholeZipFile)
-                 .set_path(mFilePath)
-                 .finalize();
+    QV_TRY(orvek::FileBinary::wholeFile(mFilePath, source(), desc::wholeZipFile, object));
     return qv::ok;
 }
 

@@ -1,7 +1,7 @@
 #include "apps/dovetel/compare_app.h"
 
 #include "apps/dovetel/app_configuration.h"
-#include "apps/dovetel/revision.h"
+#include "apps/dovetel/failure_report.h"
 #include "compare/comparer.h"
 #include "compare/formatter/plain_formatter.h"
 #include "compare/formatter/vessa_formatter.h"
@@ -27,22 +27,6 @@ namespace {
 const int theHoleSize = 4;
 const int theChangedPercentage = 50;
 
-// The pending report in the log: revision, code, messages, call stack.
-void logFailure(qv::ECode code) {
-    LGR_LOG(lgr::Info) << revisionText();
-    qv::ErrorSPtr report = qv::handleError();
-    if (!report) {
-        report = boost::make_shared<qv::Error>();
-        report->set_code(code);
-    }
-    LGR_LOG(lgr::Error) << report->codeName() << "(" << static_cast<int>(report->code()) << ")";
-    const std::string messages = report->messageStack();
-    if (!messages.empty()) {
-        LGR_LOG(lgr::Error) << messages;
-        LGR_LOG(lgr::Error) << "CALL STACK--------------------------";
-    }
-    LGR_LOG(lgr::Error) << "\n" << report->locationStack();
-}
 
 qv::ECode writeFailure(const std::string& path, int error) {
     const std::string message =

@@ -1,7 +1,7 @@
 #include "apps/dovetel/merge_app.h"
 
 #include "apps/dovetel/app_configuration.h"
-#include "apps/dovetel/revision.h"
+#include "apps/dovetel/failure_report.h"
 #include "core/configuration/configuration_manager.h"
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
@@ -15,27 +15,6 @@
 #include <new>
 
 int MergeApp::mErrorLevel = 0;
-
-namespace {
-
-// The pending report in the log: revision, code, messages, call stack.
-void logFailure(qv::ECode code) {
-    LGR_LOG(lgr::Info) << revisionText();
-    qv::ErrorSPtr report = qv::handleError();
-    if (!report) {
-        report = boost::make_shared<qv::Error>();
-        report->set_code(code);
-    }
-    LGR_LOG(lgr::Error) << report->codeName() << "(" << static_cast<int>(report->code()) << ")";
-    const std::string messages = report->messageStack();
-    if (!messages.empty()) {
-        LGR_LOG(lgr::Error) << messages;
-        LGR_LOG(lgr::Error) << "CALL STACK--------------------------";
-    }
-    LGR_LOG(lgr::Error) << "\n" << report->locationStack();
-}
-
-} // namespace
 
 int MergeApp::main() {
     const boost::program_options::variables_map options = cfg::gManager->variablesMap();

@@ -99,6 +99,20 @@ ReadResult readWholeFile(const std::string& path, std::string& bytes) {
 
 } // namespace
 
+qv::ECode FileBinary::wholeFile(const primitive::LocalPathSPtr& path, const ObjectPartial::ESourceId& source,
+                                const DescriptorSPtr& descriptor, ObjectSPtr& object) {
+    if (!path)
+        return QV_FAIL(qv::null, nullptr);
+    struct stat status;
+    if (::stat(path->value().c_str(), &status) != 0)
+        return QV_FAIL(qv::notFound, qv::withDetails("File not found", {{"filename", path->value()}}).c_str());
+    if (!S_ISREG(status.st_mode))
+        return QV_FAIL(qv::inaccessible,
+                       qv::withDetails("The file is not a regular file", {{"filename", path->value()}}).c_str());
+    object = FileBinaryPartial::Builder().set_source(source).set_descriptor(descriptor).set_path(path).finalize();
+    return qv::ok;
+}
+
 qv::ECode FileBinary::obtainData(primitive::DataSPtr& data) const {
     if (!path())
         return QV_FAIL(qv::null, nullptr);

@@ -15,6 +15,13 @@ public:
     // cache then stays empty and a later call tries again).
     [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
 
+    // The whole input file of a document as one binary; nothing is read yet.
+    // 111 without a path, 202 "File not found" when nothing is there, 108
+    // when it is not a regular file (a folder, a FIFO, a device).
+    [[nodiscard]] static qv::ECode wholeFile(const primitive::LocalPathSPtr& path,
+                                             const ObjectPartial::ESourceId& source,
+                                             const DescriptorSPtr& descriptor, ObjectSPtr& object);
+
 protected:
     friend class FileBinaryPartial;
     friend class FileBinaryPartial::Builder;
