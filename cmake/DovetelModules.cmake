@@ -45,6 +45,15 @@ function(_dovetel_link_closure target)
   target_link_libraries(${target} PRIVATE ${order})
 endfunction()
 
+# Third-party test documents, read in place; tests that need them skip when
+# the folder is absent. DOVETEL_CORPUS_DIR in the environment points elsewhere.
+if(DEFINED ENV{DOVETEL_CORPUS_DIR})
+  set(_dovetel_corpus "$ENV{DOVETEL_CORPUS_DIR}")
+else()
+  get_filename_component(_dovetel_corpus "${PROJECT_SOURCE_DIR}/../shared/corpus" ABSOLUTE)
+endif()
+set(DOVETEL_CORPUS_DIR "${_dovetel_corpus}" CACHE PATH "Third-party test documents")
+
 # A GoogleTest executable over the given modules, registered with CTest.
 function(dovetel_test name)
   if(NOT DOVETEL_TESTS)
@@ -55,7 +64,7 @@ function(dovetel_test name)
   dovetel_link_modules(${name} ${T_MODULES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
-    DOVETEL_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    DOVETEL_CORPUS_DIR="${DOVETEL_CORPUS_DIR}"
     DOVETEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
