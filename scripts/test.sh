@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${DOVETEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$jobs")
