@@ -41,7 +41,7 @@ struct LineScript {
 
 // Takes the run of changed lines at position: when it both deletes and adds,
 // compares the deleted lines with the added ones character by character and
-// on success leaves position on the run's last entry. 205 for a one-sided run.
+// on success leaves position on the run's last entry. qv::notInterested for a one-sided run.
 qv::ECode lineChanges(Comparer& comparer, const LineScript& lines, std::size_t& position,
                       IFormatterSPtr& formatter) {
     std::string deleted, inserted;

@@ -31,9 +31,9 @@ public:
     Convertor& operator=(const Convertor&) = delete;
 
     // Replaces text with the rendering of the package at path; on failure
-    // text is left as it was. 108 when the file is no readable archive, 403
-    // when a part it needs is missing or unreadable, 118 when a part is not
-    // well-formed XML, 301 when memory runs out, 303 for another parser failure.
+    // text is left as it was. qv::inaccessible when the file is no readable archive, qv::invalidDataFormat
+    // when a part it needs is missing or unreadable, qv::unexpected when a part is not
+    // well-formed XML, qv::allocationFailed when memory runs out, qv::deserializationFailed for another parser failure.
     [[nodiscard]] qv::ECode convert(const primitive::LocalPathSPtr& path, std::string& text);
 
     // Adds the relationships of a relationships part to relations; a later

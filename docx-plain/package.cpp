@@ -22,7 +22,7 @@ namespace {
 
 const char* const theDefaultMainPart = "/word/document.xml";
 
-// Replaces the pending report's code by 403: a part the rendering needs
+// Replaces the pending report's code by qv::invalidDataFormat: a part the rendering needs
 // cannot be read.
 qv::ECode invalidPackage() {
     qv::ErrorSPtr report = qv::handleError();
@@ -84,7 +84,7 @@ std::string percentDecoded(const std::string& text) {
 }
 
 // Reads a part; a name written with percent escapes is also looked up
-// decoded. 104 when the archive has neither.
+// decoded. qv::endOf when the archive has neither.
 qv::ECode readPart(zip::ZipArchiveReader& reader, const std::string& part, std::string& bytes) {
     const qv::ECode code = reader.uncompress(zip::ZipPathFactory::create(part), bytes);
     if (code == qv::endOf && part.find('%') != std::string::npos) {
@@ -96,7 +96,7 @@ qv::ECode readPart(zip::ZipArchiveReader& reader, const std::string& part, std::
     return qv::ok;
 }
 
-// Reads a part the rendering cannot do without: a missing or unreadable part gives 403.
+// Reads a part the rendering cannot do without: a missing or unreadable part gives qv::invalidDataFormat.
 qv::ECode readNeededPart(zip::ZipArchiveReader& reader, const std::string& part, std::string& bytes) {
     if (qv::isError(readPart(reader, part, bytes))) {
         QV_CONTEXT(nullptr);

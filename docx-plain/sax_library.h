@@ -16,8 +16,8 @@ public:
     // Terminates the library when initialize succeeded.
     ~SaxLibrary();
 
-    // Initialises the library with the locale "en_US"; 118 when it refuses
-    // to start, 301 when memory runs out.
+    // Initialises the library with the locale "en_US"; qv::unexpected when it refuses
+    // to start, qv::allocationFailed when memory runs out.
     [[nodiscard]] qv::ECode initialize();
 
 private:

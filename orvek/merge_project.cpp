@@ -20,7 +20,7 @@ namespace {
 
 // Waits for every explanation started, then looks at their reports in
 // argument order: the first failure becomes this thread's report. A
-// document that declines (205) leaves its explanation empty.
+// document that declines (qv::notInterested) leaves its explanation empty.
 qv::ECode waitForExplanations(TaskFuture* const* futures, ObjectSPtr* const* explained, std::size_t count) {
     std::vector<boost::shared_ptr<qv::Error>> reports(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -40,7 +40,7 @@ qv::ECode waitForExplanations(TaskFuture* const* futures, ObjectSPtr* const* exp
 }
 
 // The common end of the conflict handlers: merge the explained versions one
-// level deeper; a merge that fails (other than with 113) is resolved through
+// level deeper; a merge that fails (other than with qv::reject) is resolved through
 // the subject, whose answer comes back packed; a merge that succeeds tells
 // the explained versions that the result is prepared.
 template <class Merge, class Resolve, class Prepared>

@@ -39,8 +39,8 @@ public:
     void setLeg1Document(const DocumentSPtr& document);
     void setLeg2Document(const DocumentSPtr& document);
 
-    // Runs the merge once; 111 when a document is not set (nothing is
-    // started then), 113 from any merge level unchanged (no output then).
+    // Runs the merge once; qv::null when a document is not set (nothing is
+    // started then), qv::reject from any merge level unchanged (no output then).
     [[nodiscard]] virtual qv::ECode execute(OutputDocumentSPtr& output);
 
     // Blob and text-item conflicts reported during execute.

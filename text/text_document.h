@@ -19,20 +19,20 @@ public:
 
     explicit TextDocument(const primitive::LocalPathSPtr& file);
 
-    // A file binary of the input, not read yet. 111 without a path; 202
-    // "File not found" when nothing is there; 108 when it is not a regular
+    // A file binary of the input, not read yet. qv::null without a path; qv::notFound
+    // "File not found" when nothing is there; qv::inaccessible when it is not a regular
     // file (a folder, a FIFO, a device is never read).
     [[nodiscard]] qv::ECode getObject(orvek::ObjectSPtr& object) override;
-    // No metadata: 118.
+    // No metadata: qv::unexpected.
     [[nodiscard]] qv::ECode getMetadata(orvek::ObjectSPtr& object) override;
     // The line sequence of a binary: one value per line without its '\n'
-    // (a '\r' stays); no empty line after a final '\n'. 117 for a line
+    // (a '\r' stays); no empty line after a final '\n'. qv::unable for a line
     // sequence and for anything that is not a binary.
     [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& explained) override;
     // The bytes of a merged line sequence, every line written with a '\n'
-    // except lines a leg removed. 118 for anything else.
+    // except lines a leg removed. qv::unexpected for anything else.
     [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& packed) override;
-    // A file output document over the merged binary; 118 when it is empty
+    // A file output document over the merged binary; qv::unexpected when it is empty
     // or not a binary.
     [[nodiscard]] qv::ECode createOutputDocument(const orvek::ObjectSPtr& object,
                                                  orvek::OutputDocumentSPtr& output) override;

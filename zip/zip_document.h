@@ -30,21 +30,21 @@ public:
     explicit ZipDocument(const primitive::LocalPathSPtr& file);
     ~ZipDocument() override;
 
-    // A file binary of the input, not read yet. 111 without a path; 202
-    // "File not found" when nothing is there; 108 when it is not a regular
+    // A file binary of the input, not read yet. qv::null without a path; qv::notFound
+    // "File not found" when nothing is there; qv::inaccessible when it is not a regular
     // file (a folder, a FIFO, a device is never read).
     [[nodiscard]] qv::ECode getObject(orvek::ObjectSPtr& object) override;
-    // No metadata: 118.
+    // No metadata: qv::unexpected.
     [[nodiscard]] qv::ECode getMetadata(orvek::ObjectSPtr& object) override;
     // The dictionary of the file entries of a "whole zip file" object, in
-    // path order; 117 for any other object; the reader's code when the
+    // path order; qv::unable for any other object; the reader's code when the
     // archive cannot be opened or listed.
     [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& explained) override;
     // A new archive of the entries of a "zip dictionary", in its order, as
-    // a file binary; 203 for any other object; an empty object packs to
+    // a file binary; qv::notImplemented for any other object; an empty object packs to
     // nothing. A failure leaves no temporary archive behind.
     [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& packed) override;
-    // A file output document over the merged binary; 118 when it is empty
+    // A file output document over the merged binary; qv::unexpected when it is empty
     // or not a binary.
     [[nodiscard]] qv::ECode createOutputDocument(const orvek::ObjectSPtr& object,
                                                  orvek::OutputDocumentSPtr& output) override;

@@ -12,32 +12,30 @@ namespace {
 [[maybe_unused]] const bool gRegistered = cfg::registerConfigurationPointer(&gAppConfig);
 } // namespace
 
-po::options_description AppConfiguration::commandLineOptions() const {
-    auto* self = const_cast<AppConfiguration*>(this);
+po::options_description AppConfiguration::commandLineOptions() {
     po::options_description description = makeDescription("Application options");
     description.add_options()
         ("help,h", "print this help")
         ("version,V", "print application version")
         ("merge,m", "operate in 'merge' mode")
         ("compare,c", "operate in 'compare' mode")
-        ("protocol,p", po::value<std::string>(&self->mProtocol)->default_value("docx-vessa-1.0"), "protocol format version")
-        ("base_file,b", po::value<std::string>(&self->mBaseFile), "base file (merge-only)")
-        ("leg1_file,1", po::value<std::string>(&self->mLeg1File), "new file version #1")
-        ("leg2_file,2", po::value<std::string>(&self->mLeg2File), "new file version #2")
-        ("base_document_revision", po::value<std::string>(&self->mBaseDocumentRevision), "base document revision (merge-only)")
-        ("leg1_document_revision", po::value<std::string>(&self->mLeg1DocumentRevision), "leg1 document revision (merge-only)")
-        ("leg2_document_revision", po::value<std::string>(&self->mLeg2DocumentRevision), "leg2 document revision (merge-only)")
-        ("result_file,r", po::value<std::string>(&self->mResultFile), "result file")
-        ("config,x", po::value<std::string>(&self->mConfigFile)->default_value("config.ini"),
+        ("protocol,p", po::value<std::string>(&mProtocol)->default_value("docx-vessa-1.0"), "protocol format version")
+        ("base_file,b", po::value<std::string>(&mBaseFile), "base file (merge-only)")
+        ("leg1_file,1", po::value<std::string>(&mLeg1File), "new file version #1")
+        ("leg2_file,2", po::value<std::string>(&mLeg2File), "new file version #2")
+        ("base_document_revision", po::value<std::string>(&mBaseDocumentRevision), "base document revision (merge-only)")
+        ("leg1_document_revision", po::value<std::string>(&mLeg1DocumentRevision), "leg1 document revision (merge-only)")
+        ("leg2_document_revision", po::value<std::string>(&mLeg2DocumentRevision), "leg2 document revision (merge-only)")
+        ("result_file,r", po::value<std::string>(&mResultFile), "result file")
+        ("config,x", po::value<std::string>(&mConfigFile)->default_value("config.ini"),
          "specify the file used to define configuration parameters");
     return description;
 }
 
-po::options_description AppConfiguration::configurationOptions() const {
-    auto* self = const_cast<AppConfiguration*>(this);
+po::options_description AppConfiguration::configurationOptions() {
     po::options_description description = makeDescription("Application Configuration");
     description.add_options()
-        ("protocol,p", po::value<std::string>(&self->mProtocol), "protocol format version")
-        ("result_file,r", po::value<std::string>(&self->mResultFile), "result file");
+        ("protocol,p", po::value<std::string>(&mProtocol), "protocol format version")
+        ("result_file,r", po::value<std::string>(&mResultFile), "result file");
     return description;
 }

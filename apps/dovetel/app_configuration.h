@@ -11,8 +11,8 @@ public:
     static const std::int32_t theOrderingKey = 0;
 
     std::string name() const override { return "Dovetel"; }
-    boost::program_options::options_description commandLineOptions() const override;
-    boost::program_options::options_description configurationOptions() const override;
+    boost::program_options::options_description commandLineOptions() override;
+    boost::program_options::options_description configurationOptions() override;
 
     std::string mConfigFile;
     std::string mProtocol;

@@ -153,7 +153,7 @@ TEST(ComparerTest, SharedSuffixMovesTheCommonTail) {
 }
 
 // A character diff that reaches the work limit falls back to whole
-// paragraphs; a line diff that reaches it fails the comparison with 117
+// paragraphs; a line diff that reaches it fails the comparison with qv::unable
 // before anything is written.
 TEST(ComparerTest, WorkLimitStopsDiffs) {
     struct LimitGuard {

@@ -16,10 +16,12 @@ public:
     virtual ~Configuration() = default;
 
     virtual std::string name() const = 0;
-    virtual boost::program_options::options_description commandLineOptions() const;
+    // The option descriptions bind the group's fields, which the library
+    // writes when the parsed values are notified.
+    virtual boost::program_options::options_description commandLineOptions();
     virtual std::vector<std::string> commandLinePositionalOptions() const;
     virtual std::string commandLineExtraPositionalOptions() const;
-    virtual boost::program_options::options_description configurationOptions() const;
+    virtual boost::program_options::options_description configurationOptions();
 
     // Description with the library's default line length and half of it as
     // the minimum description width.

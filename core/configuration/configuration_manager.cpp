@@ -30,13 +30,13 @@ po::options_description Configuration::makeDescription(const std::string& captio
     return po::options_description(caption, lineLength, lineLength / 2);
 }
 
-po::options_description Configuration::commandLineOptions() const { return makeDescription(""); }
+po::options_description Configuration::commandLineOptions() { return makeDescription(""); }
 
 std::vector<std::string> Configuration::commandLinePositionalOptions() const { return {}; }
 
 std::string Configuration::commandLineExtraPositionalOptions() const { return {}; }
 
-po::options_description Configuration::configurationOptions() const { return makeDescription(""); }
+po::options_description Configuration::configurationOptions() { return makeDescription(""); }
 
 ConfigurationManager::ConfigurationManager() = default;
 ConfigurationManager::~ConfigurationManager() = default;
@@ -54,7 +54,7 @@ qv::ECode ConfigurationManager::parse(int argc, const char** argv) {
         po::positional_options_description positional;
         std::string extraPositional;
         for (const auto& entry : configurations_) {
-            const Configuration& group = *entry.second;
+            Configuration& group = *entry.second;
             commandLine.add(group.commandLineOptions());
             for (const std::string& name : group.commandLinePositionalOptions())
                 positional.add(name.c_str(), 1);

@@ -52,7 +52,7 @@ void ignoreError();
 std::string withDetails(const std::string& text,
                         std::initializer_list<std::pair<const char*, std::string>> details);
 
-// The shared report with code 100; never changed.
+// The shared report with code qv::ok; never changed.
 const ErrorSPtr& okError();
 
 // Text of a failed run for the log or standard error: the code's name and

@@ -13,8 +13,8 @@ public:
     static const std::int32_t theOrderingKey = 20;
 
     std::string name() const override { return "Logger"; }
-    boost::program_options::options_description commandLineOptions() const override;
-    boost::program_options::options_description configurationOptions() const override;
+    boost::program_options::options_description commandLineOptions() override;
+    boost::program_options::options_description configurationOptions() override;
 
     severity_level severityFilter() const { return static_cast<severity_level>(level); }
 
@@ -24,7 +24,7 @@ public:
     bool obfuscated = false;
 
 private:
-    void addCommonOptions(boost::program_options::options_description& description) const;
+    void addCommonOptions(boost::program_options::options_description& description);
 };
 
 typedef boost::shared_ptr<LoggerConfiguration> LoggerConfigurationSPtr;

@@ -14,11 +14,10 @@ namespace {
 [[maybe_unused]] const bool gRegistered = cfg::registerConfigurationPointer(&gMemoryConfig);
 } // namespace
 
-po::options_description MemoryConfiguration::commandLineOptions() const {
+po::options_description MemoryConfiguration::commandLineOptions() {
     po::options_description description = makeDescription("Memory Manager options");
-    auto* self = const_cast<MemoryConfiguration*>(this);
     description.add_options()
-        ("memory.profiling", po::value<bool>(&self->profiling)->default_value(false),
+        ("memory.profiling", po::value<bool>(&profiling)->default_value(false),
          "true of this value will enforce the memory manager to free all the objects avoiding a profiler to be misleaded with a false memory leaks");
     return description;
 }

@@ -13,7 +13,7 @@ public:
     static const std::int32_t theOrderingKey = 20;
 
     std::string name() const override { return "Memory"; }
-    boost::program_options::options_description commandLineOptions() const override;
+    boost::program_options::options_description commandLineOptions() override;
 
     bool profiling = false;
 };

@@ -24,16 +24,16 @@ public:
     LightWeakNotifier(const LightWeakNotifier&) = delete;
     LightWeakNotifier& operator=(const LightWeakNotifier&) = delete;
 
-    // Sets the observer; X* must convert to IListener*. 101 when it already
-    // is the observer, 116 while another one is alive, 111 for an empty pointer.
+    // Sets the observer; X* must convert to IListener*. qv::alreadyExists when it already
+    // is the observer, qv::tooMany while another one is alive, qv::null for an empty pointer.
     template <class X>
     qv::ECode subscribe(const boost::shared_ptr<X>& listener);
 
-    // 100 when there is no observer, it took the event or it answered 1000;
-    // otherwise 119 with the observer's report folded in.
+    // qv::ok when there is no observer, it took the event or it answered qv::discontinue;
+    // otherwise qv::unknown with the observer's report folded in.
     qv::ECode dispatch(int eventId, const CallbackFunction& callback) const;
 
-    // 100 when the observer took the event, its failure, or `defaultCode`
+    // qv::ok when the observer took the event, its failure, or `defaultCode`
     // (recorded when it is an error) when there is none or it declined.
     qv::ECode findFirstInterested(int eventId, const CallbackFunction& callback,
                                   qv::ECode defaultCode) const;
@@ -47,7 +47,7 @@ private:
         return listener_.lock();
     }
 
-    // Records a 1000 answer of `listener`, unless it is no longer the observer.
+    // Records a qv::discontinue answer of `listener`, unless it is no longer the observer.
     void abandon(const IListener* listener, int eventId) const {
         boost::unique_lock<boost::shared_mutex> lock(rwMutex_);
         if (listener_.lock().get() == listener)

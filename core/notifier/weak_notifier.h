@@ -3,8 +3,8 @@
 
 // A list of observers held weakly. Events go to every observer (`dispatch`)
 // or to the observers in subscription order until one takes it
-// (`findFirstInterested`). Observers answer 100 to take an event, 205 to
-// pass it on this time and 1000 to never be asked for that event id again.
+// (`findFirstInterested`). Observers answer qv::ok to take an event, qv::notInterested to
+// pass it on this time and qv::discontinue to never be asked for that event id again.
 // An observer that has expired is skipped; the notifier never keeps one alive.
 
 #include "core/notifier/detail/list_notifier.h"

@@ -11,7 +11,7 @@ namespace xml {
 class StringOutputBuffer {
 public:
     // out becomes the document's indented text, encoding declared "utf-8":
-    // the form in which parts are written into packages. 118 when the
+    // the form in which parts are written into packages. qv::unexpected when the
     // library fails or the text written differs from what it reports.
     [[nodiscard]] static qv::ECode convert(const XmlDocSPtr& doc, std::string& out);
 };

@@ -13,10 +13,10 @@ namespace xml {
 
 class Validator {
 public:
-    // 100 when the node exists and has no sibling; 111 null, 116 siblings.
+    // qv::ok when the node exists and has no sibling; qv::null for null, qv::tooMany for siblings.
     [[nodiscard]] static qv::ECode expectAlone(xmlNode* node);
-    // 100 when the node is an element with that prefix and local name (nil:
-    // no prefix). 111 null, or a prefix expected and the node has none; 118
+    // qv::ok when the node is an element with that prefix and local name (nil:
+    // no prefix). qv::null for null, or a prefix expected and the node has none; qv::unexpected
     // another kind, prefix or name.
     [[nodiscard]] static qv::ECode expectElement(xmlNode* node, const NamespaceName& prefix,
                                                  const ElementName& name);

@@ -19,7 +19,7 @@ public:
 
     xmlAttr* attribute() const { return attribute_; }
 
-    // A free-standing attribute (belonging to no element); 111 when none is made.
+    // A free-standing attribute (belonging to no element); qv::null when none is made.
     [[nodiscard]] static qv::ECode newAttribute(xmlNs* ns, const AttributeName& name,
                                                 const AttributeValueChar* value, xmlAttr*& out);
 
@@ -28,7 +28,7 @@ public:
     // scope at the element; otherwise (a source of another document) a
     // declaration of the same prefix and URI in scope at the element, added
     // to it when there is none, so the copy never points into another tree.
-    // 111 for a null source or element, a source without value text, or
+    // qv::null for a null source or element, a source without value text, or
     // when the library makes nothing.
     [[nodiscard]] static qv::ECode cloneAttribute(xmlAttr* source, xmlNode* element);
 

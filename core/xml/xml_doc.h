@@ -48,17 +48,17 @@ public:
     // Parses the text. A document type declaration is refused (parts never
     // carry one), so no entity is declared, expanded or loaded; the parser
     // never reaches the network. Text nodes holding only blanks are dropped.
-    // On failure doc is empty: 111 without a parser context, 403 when the
+    // On failure doc is empty: qv::null without a parser context, qv::invalidDataFormat when the
     // text is not well-formed or has a document type declaration.
     [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text, XmlDocSPtr& doc);
     // The same; the document is released on the memory manager.
     [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text,
                                          const mem::MemoryManagerSPtr& memoryManager, XmlDocSPtr& doc);
 
-    // out becomes the document's text; 402 for an unknown FormatType.
+    // out becomes the document's text; qv::invalidArgument for an unknown FormatType.
     [[nodiscard]] static qv::ECode dump(const XmlDocSPtr& doc, FormatType format, std::string& out);
 
-    // A new element of the document, linked nowhere; 111 when none is made.
+    // A new element of the document, linked nowhere; qv::null when none is made.
     [[nodiscard]] static qv::ECode createElement(xmlDoc* doc, xmlNs* ns, const ElementNameChar* name,
                                                  xmlNode*& out);
     [[nodiscard]] static qv::ECode createElement(xmlDoc* doc, const ElementNameChar* name, xmlNode*& out);

@@ -48,22 +48,22 @@ public:
     static const xmlChar* getAttributeValue(xmlNode* node, const AttributeId& id);
 
     // Appends a new attribute; an existing one of that name is not replaced.
-    // 111 for a null node or when the library makes nothing.
+    // qv::null for a null node or when the library makes nothing.
     [[nodiscard]] static qv::ECode newAttribute(xmlNode* node, xmlNs* ns, const AttributeName& name,
                                                 const AttributeValueChar* value);
 
     // text becomes the content of the element's single text child (empty
-    // when it has no children) or of a text node. 111 for a null node, 403
+    // when it has no children) or of a text node. qv::null for a null node, qv::invalidDataFormat
     // when the element holds anything but one text node.
     [[nodiscard]] static qv::ECode getTextContent(xmlNode* node, std::string& text);
     // Replaces the element's children by one text node holding exactly the
-    // text (none for an empty text). 111 when the text cannot be escaped.
+    // text (none for an empty text). qv::null when the text cannot be escaped.
     [[nodiscard]] static qv::ECode setTextContent(const std::string& text, xmlNode* element);
 
     // Puts the element under the parent as its last child. A borrowed node
     // that is linked nowhere and belongs to the parent's document is moved;
     // anything else is deep-copied with its namespaces reconciled. newChild
-    // is the node now under the parent. 111 for a null parent, wrapper or
+    // is the node now under the parent. qv::null for a null parent, wrapper or
     // node, or when adding fails; copy failures are passed on.
     [[nodiscard]] static qv::ECode cloneElement(const XmlElementSPtr& element, xmlNode* parent,
                                                 xmlNode*& newChild, xmlDOMWrapCtxt* context = nullptr);

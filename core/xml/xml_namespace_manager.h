@@ -35,7 +35,7 @@ public:
     // prefix changed is recorded in renames (old to canonical). A rename that
     // would declare one prefix twice on the element is skipped with a
     // Warning record, as is a table prefix bound to a URI the table does not
-    // hold. Always 100.
+    // hold. Always qv::ok.
     [[nodiscard]] qv::ECode normalizeNodePrefixes(xmlNode* element, NamespaceNameRemap& renames) const;
 
 private:

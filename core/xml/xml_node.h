@@ -62,7 +62,7 @@ public:
     static xmlNs* searchNamespace(xmlNode* const& node, const NamespaceName& prefix);
     static xmlNs* searchNamespace(xmlNode* const& node, const NamespaceHref& href);
     // A declaration in scope, searched by URI for the nil prefix and by
-    // prefix otherwise; when none is found, a new one on the node. 111 when
+    // prefix otherwise; when none is found, a new one on the node. qv::null when
     // it cannot be made.
     [[nodiscard]] static qv::ECode getOrAddNamespace(xmlNode* const& node, const NamespaceName& prefix,
                                                      const NamespaceHref& href, xmlNs*& ns);
@@ -70,32 +70,32 @@ public:
     // Reconciles namespace declarations: every namespace used in the tree of
     // the node's document is referred to through a declaration on the root
     // element (added there when missing), then declarations of the node's
-    // subtree that repeat one in scope are removed. 111 for a null node, 118
-    // or 114 when the library fails.
+    // subtree that repeat one in scope are removed. qv::null for a null node, qv::unexpected
+    // or qv::systemError when the library fails.
     [[nodiscard]] static qv::ECode promoteNamespaces(xmlNode* node);
 
     // Deep copy of the node into the parent's document, appended to the
     // parent, with the copy's namespaces reconciled against the root
     // element. Only the copied subtree is visited, so copying k subtrees
     // does not cost k walks over the whole target. copy is the node now
-    // under the parent. 111, 114, 118.
+    // under the parent. qv::null, qv::systemError, qv::unexpected.
     [[nodiscard]] static qv::ECode cloneNode(xmlNode* node, xmlNode* parent, xmlNode*& copy,
                                              xmlDOMWrapCtxt* context = nullptr);
     [[nodiscard]] static qv::ECode cloneNode(xmlNode* node, xmlNode* parent, xmlDOMWrapCtxt* context = nullptr);
-    // Deep copy of the node into the document, linked nowhere. 111, 114, 118.
+    // Deep copy of the node into the document, linked nowhere. qv::null, qv::systemError, qv::unexpected.
     [[nodiscard]] static qv::ECode cloneNodeUnlinked(xmlNode* node, const XmlDocSPtr& doc, xmlNode*& copy,
                                                      xmlDOMWrapCtxt* context = nullptr);
-    // Recursive copy belonging to no document; 111 when none is made.
+    // Recursive copy belonging to no document; qv::null when none is made.
     [[nodiscard]] static qv::ECode lazyCopy(xmlNode* node, xmlNode*& copy);
 
     // CRC-64 (ECMA-182) of the subtree over namespace prefixes, attribute
     // prefixes, names and values, children and text, each followed by a
     // zero byte. Element names, URIs and node kinds are not fed, so equal
-    // checksums must be confirmed by a deep comparison. 111 for a null node.
+    // checksums must be confirmed by a deep comparison. qv::null for a null node.
     [[nodiscard]] static qv::ECode getChecksum(xmlNode* const& node, unsigned long long& checksum);
 
-    // The node's markup at the indentation level; 402 for an unknown
-    // FormatType (out unchanged), 403 when the library fails.
+    // The node's markup at the indentation level; qv::invalidArgument for an unknown
+    // FormatType (out unchanged), qv::invalidDataFormat when the library fails.
     [[nodiscard]] static qv::ECode dump(xmlNode* const& node, FormatType format, int level, std::string& out);
 };
 

@@ -4,7 +4,7 @@
 // A merge policy that decides the conflicts of registered descriptors by a
 // rule, picking one of the given versions whole; that version is also its
 // own packed form. Objects of other descriptors it leaves to the next
-// observer (205). Derived agencies supply the rule.
+// observer (qv::notInterested). Derived agencies supply the rule.
 
 #include "orvek/algorithm/i_merge_policy_observer.h"
 
@@ -27,7 +27,7 @@ public:
     ObjectMergeAgency(const ObjectMergeAgency&) = delete;
     ObjectMergeAgency& operator=(const ObjectMergeAgency&) = delete;
 
-    // Adds the descriptor or replaces its predicate; 100. Safe while others merge.
+    // Adds the descriptor or replaces its predicate; qv::ok. Safe while others merge.
     [[nodiscard]] qv::ECode registerObject(const DescriptorSPtr& descriptor, const Predicate& predicate);
 
     // The descriptor of the first version (base, leg 1, the single object)
@@ -50,8 +50,8 @@ protected:
     [[nodiscard]] virtual qv::ECode chooseSingle(const ObjectSPtr& object, ObjectSPtr& out) = 0;
 
 private:
-    // 100 when the object's descriptor is registered and its predicate
-    // takes the object; otherwise 205 (an empty object included).
+    // qv::ok when the object's descriptor is registered and its predicate
+    // takes the object; otherwise qv::notInterested (an empty object included).
     [[nodiscard]] qv::ECode accepts(const ObjectSPtr& object);
 
     boost::mutex mutex_;

@@ -4,7 +4,7 @@
 // Keeps the version whose input was saved last. Ties go to the version that
 // comes first in the order base, leg 1, leg 2. An input whose time is not a
 // real date (not-a-date-time or another special value) ranks below every
-// real time; a version whose source has no recorded time fails with 204.
+// real time; a version whose source has no recorded time fails with qv::notInitialized.
 
 #include "orvek/agency/object_merge_agency.h"
 
@@ -23,7 +23,7 @@ public:
 
     // Takes `object` into `out` when it is the first version seen (`out`
     // empty) or its time ranks above `best`, which then becomes its time.
-    // An empty object takes no part; 204 when its source has no time.
+    // An empty object takes no part; qv::notInitialized when its source has no time.
     [[nodiscard]] qv::ECode choose(const ObjectSPtr& object, boost::posix_time::ptime& best, ObjectSPtr& out);
 
 protected:

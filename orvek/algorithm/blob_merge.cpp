@@ -13,7 +13,7 @@ namespace orvek {
 
 namespace {
 
-// Preprocesses one input; a version that is missing afterwards is 111.
+// Preprocesses one input; a version that is missing afterwards is qv::null.
 qv::ECode prepare(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& object, BlobSPtr& prepared) {
     assert(subject && "a merge needs its subject");
     QV_TRY(subject->preprocessBlob(BlobPartial::downcast(object), prepared));

@@ -27,11 +27,11 @@ public:
     DependencyManager();
 
     // Records that `depender` depends on `dependee`; a link is stored once.
-    // 111 for an empty object.
+    // qv::null for an empty object.
     [[nodiscard]] qv::ECode addDependency(const ObjectSPtr& depender, const ObjectSPtr& dependee);
-    // Removes one link; 111 for an empty object, 202 when it is not recorded.
+    // Removes one link; qv::null for an empty object, qv::notFound when it is not recorded.
     [[nodiscard]] qv::ECode removeDependency(const ObjectSPtr& depender, const ObjectSPtr& dependee);
-    // Removes every link from and to the object; 111 for an empty object.
+    // Removes every link from and to the object; qv::null for an empty object.
     [[nodiscard]] qv::ECode removeAllDependenciesForObject(const ObjectSPtr& object);
 
     // Each depender with the objects it depends on.

@@ -131,7 +131,7 @@ struct Records {
 typedef std::vector<std::pair<std::string, ObjectSPtr>> ResolvedList;
 
 std::string describe(const char* text, const ObjectSPtr& object, const std::string& key) {
-    return std::string(text) + ": descriptor = " + descriptorText(object->descriptor()) + ", key = " + key;
+    return qv::withDetails(text, {{"descriptor", descriptorText(object->descriptor())}, {"key", key}});
 }
 
 // Enters one version's entries and links. Of two pairs with one key, the
@@ -413,7 +413,7 @@ qv::ECode KeyMerge::packResolved() {
     return qv::ok;
 }
 
-// Null: 111; not a dictionary: 109.
+// Null: qv::null; not a dictionary: qv::mismatch.
 qv::ECode viewAsDictionary(const ObjectSPtr& object, DictionarySPtr& dictionary) {
     if (!object)
         return QV_FAIL(qv::null, nullptr);

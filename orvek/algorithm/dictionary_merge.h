@@ -19,9 +19,9 @@ public:
     // On success `out` is a new dictionary (source merger, the base's
     // descriptor and metadata): the entries settled directly in settling
     // order, then those the subject resolved, latest resolved first.
-    // 111 for a missing version or a link to a value the dictionary does not
-    // hold, 109 for versions that are not dictionaries of the base's kind,
-    // 108 when the links over the three versions form a cycle.
+    // qv::null for a missing version or a link to a value the dictionary does not
+    // hold, qv::mismatch for versions that are not dictionaries of the base's kind,
+    // qv::inaccessible when the links over the three versions form a cycle.
     [[nodiscard]] static qv::ECode merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,
                                              const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out);
 };

@@ -5,7 +5,7 @@
 // numbering of edits and a work limit that no diff may pass.
 //
 //   orvek::Diff<std::string> diff(first, second); // parameters as dtl::Diff's
-//   QV_TRY(orvek::compose(diff));                  // 117 at the work limit
+//   QV_TRY(orvek::compose(diff));                  // qv::unable at the work limit
 //   for (const auto& entry : diff.getSes()) ... entry.second.type ...
 //
 // Edit scripts: type 0 common (beforeIdx the 1-based index in the first
@@ -17,7 +17,7 @@
 // The work limit counts the comparisons of one diff. dtl bounds its own
 // memory (it restarts on the rest of the sequences past two million path
 // coordinates) but not its time; a diff that needs more comparisons than the
-// limit stops, and its compose answers 117.
+// limit stops, and its compose answers qv::unable.
 
 #include "core/error/qverror.h"
 #include "core/thread_pool/thread_pool.h"
@@ -151,7 +151,7 @@ private:
     bool mComposed = false;
 };
 
-// Composes the diff on this thread: 100, or 117 (no message) when it
+// Composes the diff on this thread: qv::ok, or qv::unable (no message) when it
 // reached the work limit.
 template <class Comparer>
 [[nodiscard]] qv::ECode compose(Comparer& diff) {

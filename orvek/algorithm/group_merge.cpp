@@ -15,7 +15,7 @@ namespace orvek {
 
 namespace {
 
-// Null: 111; not a group: 109.
+// Null: qv::null; not a group: qv::mismatch.
 qv::ECode viewAsGroup(const ObjectSPtr& object, GroupSPtr& group) {
     if (!object)
         return QV_FAIL(qv::null, nullptr);
@@ -136,8 +136,9 @@ qv::ECode MemberMerges::settleFailed(std::size_t i, const qv::ErrorSPtr& report)
         code = subject_->notifyUnmergeableSingle(first, resolution);
     if (!qv::isError(code))
         return qv::ok;
-    const std::string message = "Group merge was unable to resolve collision for object: index = " + std::to_string(i) +
-                                ", descriptor = " + descriptorText(first->descriptor());
+    const std::string message =
+        qv::withDetails("Group merge was unable to resolve collision for object",
+                        {{"index", std::to_string(i)}, {"descriptor", descriptorText(first->descriptor())}});
     QV_CONTEXT(message.c_str());
     qv::appendError(report);
     return code;
@@ -150,7 +151,8 @@ qv::ECode MemberMerges::packResolutions() {
         const qv::ECode code = subject_->notifyPackage(resolutions_[i], results_[i]);
         if (qv::isError(code)) {
             const std::string message =
-                "Group merge was unable to pack object: descriptor = " + descriptorText(resolutions_[i]->descriptor());
+                qv::withDetails("Group merge was unable to pack object",
+                                {{"descriptor", descriptorText(resolutions_[i]->descriptor())}});
             QV_CONTEXT(message.c_str());
             return code;
         }

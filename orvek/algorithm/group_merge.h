@@ -16,9 +16,9 @@ namespace orvek {
 class GroupMerge {
 public:
     // On success `out` is a new group (source merger, the base's descriptor)
-    // with the merged members in position order. 111 for a missing version,
-    // 109 for one that is not a group, 117 when the member counts differ;
-    // a member rejected with 113 ends the merge with 113. Every member merge
+    // with the merged members in position order. qv::null for a missing version,
+    // qv::mismatch for one that is not a group, qv::unable when the member counts differ;
+    // a member rejected with qv::reject ends the merge with qv::reject. Every member merge
     // started has finished when this returns.
     [[nodiscard]] static qv::ECode merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,
                                              const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out);

@@ -2,7 +2,7 @@
 #define DOVETEL_ORVEK_ALGORITHM_I_ACTIVITY_OBSERVER_H
 
 // Notices of conflicts that the merges kept side by side in their results.
-// 1000 by default.
+// qv::discontinue by default.
 
 #include "core/error/qverror.h"
 #include "orvek/object/object-partial.h"

@@ -2,7 +2,7 @@
 #define DOVETEL_ORVEK_ALGORITHM_I_MERGE_OBJECTS_OBSERVER_H
 
 // What the merge algorithms cannot settle themselves, asked of the merge
-// project through the merge subject. Every operation answers 1000 by
+// project through the merge subject. Every operation answers qv::discontinue by
 // default: an observer that does not implement an event is asked once.
 
 #include "core/error/qverror.h"

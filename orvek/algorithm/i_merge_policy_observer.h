@@ -3,7 +3,7 @@
 
 // Merge policies are offered conflicts and packing before the merge-objects
 // observers. A policy that decides a conflict sets `handled` and fills the
-// result; one that packs fills the result. 1000 by default.
+// result; one that packs fills the result. qv::discontinue by default.
 
 #include "core/error/qverror.h"
 #include "orvek/object/object-partial.h"

@@ -20,12 +20,12 @@ public:
     MergeObjectsSubject(const MergeObjectsSubject&) = delete;
     MergeObjectsSubject& operator=(const MergeObjectsSubject&) = delete;
 
-    // 101 when the same live observer is subscribed again.
+    // qv::alreadyExists when the same live observer is subscribed again.
     [[nodiscard]] qv::ECode subscribeMergeObjects(const IMergeObjectsObserverSPtr& observer);
     [[nodiscard]] qv::ECode subscribeMergePolicy(const IMergePolicyObserverSPtr& observer);
     [[nodiscard]] qv::ECode subscribeActivity(const IActivityObserverSPtr& observer);
 
-    // Policies first; the merge-objects observers (202 when none takes it)
+    // Policies first; the merge-objects observers (qv::notFound when none takes it)
     // only when no policy set handled. Then the sources are told that `out`
     // is prepared. A failure at any step ends the request.
     [[nodiscard]] qv::ECode notifyCollision(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
@@ -35,7 +35,7 @@ public:
     [[nodiscard]] qv::ECode notifyUnmergeableSingle(const ObjectSPtr& object, ObjectSPtr& out) const;
 
     // Empties `out`, offers `merged` to the policies and, when `out` is still
-    // empty, to the merge-objects observers (202 when none takes it).
+    // empty, to the merge-objects observers (qv::notFound when none takes it).
     [[nodiscard]] qv::ECode notifyPackage(const ObjectSPtr& merged, ObjectSPtr& out) const;
     // The merge-objects observers merge the triple and give its packed result.
     [[nodiscard]] qv::ECode notifyNewMergeThread(const ObjectSPtr& base, const ObjectSPtr& leg1,
@@ -50,7 +50,7 @@ public:
                                                  ObjectSPtr& out) const;
     [[nodiscard]] qv::ECode resolveEvilTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out) const;
     [[nodiscard]] qv::ECode resolveUnmergeableSingle(const ObjectSPtr& object, ObjectSPtr& out) const;
-    // Empties `out` and resolves by which versions exist; none: 100.
+    // Empties `out` and resolves by which versions exist; none: qv::ok.
     [[nodiscard]] qv::ECode resolve(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                                     ObjectSPtr& out) const;
 
@@ -61,7 +61,7 @@ public:
                                            const std::vector<TextItemSPtr>& items) const;
     [[nodiscard]] qv::ECode notifyTextStyleConflict(std::size_t position) const;
 
-    // Tells every merge-objects observer; 119 when any of them failed.
+    // Tells every merge-objects observer; qv::unknown when any of them failed.
     [[nodiscard]] qv::ECode notifyDropped(const ObjectSPtr& object) const;
 
     // Each non-empty source, in argument order, is told that `result` is

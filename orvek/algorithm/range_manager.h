@@ -26,7 +26,7 @@ public:
 
     RangeManager() = default;
 
-    // Always 100.
+    // Always qv::ok.
     [[nodiscard]] qv::ECode addRange(unsigned long first, unsigned long last);
 
     // In ascending order; lower() is a run's first item, upper() its last.

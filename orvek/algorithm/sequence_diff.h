@@ -58,7 +58,7 @@ private:
 
 // Diffs the base against leg 1 and against leg 2 as two tasks of the engine
 // pool, waits for both, and normalises both scripts (deletions before
-// additions within each stretch). A diff at the work limit fails with 117.
+// additions within each stretch). A diff at the work limit fails with qv::unable.
 [[nodiscard]] qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg1,
                                  const std::vector<BlobSPtr>& leg2, BlobScript& script1, BlobScript& script2);
 
@@ -66,7 +66,7 @@ private:
 // unchanged entry also keeps the leg's own item.
 void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legItems, ChangeList& list);
 
-// Diffs change list 1 against change list 2 on this thread (117 at the work
+// Diffs change list 1 against change list 2 on this thread (qv::unable at the work
 // limit), then pairAlikeEntries and orderRuns. The items both legs kept
 // alike are taken as common first and the diff runs between them.
 [[nodiscard]] qv::ECode diffChanges(const ChangeList& list1, const ChangeList& list2, ChangeScript& ordered);

@@ -16,7 +16,7 @@ namespace orvek {
 
 namespace {
 
-// Null is 111; another kind of object is 118.
+// Null is qv::null; another kind of object is qv::unexpected.
 qv::ECode asSequence(const ObjectSPtr& object, SequenceSPtr& sequence) {
     if (!object)
         return QV_FAIL(qv::null, nullptr);

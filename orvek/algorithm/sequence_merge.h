@@ -22,7 +22,7 @@ typedef boost::shared_ptr<RangeManager> RangeManagerSPtr;
 
 class SequenceMerge {
 public:
-    // A missing version is 111, a version that is no sequence 118; the
+    // A missing version is qv::null, a version that is no sequence qv::unexpected; the
     // base's properties alone choose the merge. `out` is set on success only.
     [[nodiscard]] static qv::ECode merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,
                                              const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out);
@@ -32,7 +32,7 @@ public:
     [[nodiscard]] static qv::ECode getMergeVector(const MergeObjectsSubjectSPtr& subject, const SequenceSPtr& sequence,
                                                   std::vector<BlobSPtr>& out);
     // getMergeVector, then the items of each range replaced by one complex
-    // blob of them carrying `descriptor`. A range past the last item is 118.
+    // blob of them carrying `descriptor`. A range past the last item is qv::unexpected.
     [[nodiscard]] static qv::ECode getRangeMergeVector(const MergeObjectsSubjectSPtr& subject,
                                                        const SequenceSPtr& sequence, const DescriptorSPtr& descriptor,
                                                        std::vector<BlobSPtr>& out);

@@ -8,7 +8,7 @@
 // kept side by side and flagged as conflicts. When the base names a
 // subsequence descriptor, every stretch of two or more changes between
 // items both legs kept is first offered to the merge subject as
-// sub-sequences; a stretch that cannot be merged that way (117, 112) is
+// sub-sequences; a stretch that cannot be merged that way (qv::unable, qv::pointless) is
 // merged item by item. The result is a new sequence of merged blobs.
 
 #include "orvek/algorithm/sequence_diff.h"
@@ -31,7 +31,7 @@ public:
     // ordered second-level script to the subject as one sub-sequence per
     // version that has items in the stretch. `merged` tells whether the
     // subject merged them; `items` then holds the merged items. A resolution
-    // that gives no sequence is 118.
+    // that gives no sequence is qv::unexpected.
     [[nodiscard]] static qv::ECode detailedMerge(const MergeObjectsSubjectSPtr& subject, const ChangeScript& script,
                                                  std::size_t from, std::size_t to, const BlobScript& script1,
                                                  const BlobScript& script2, const SequenceSPtr& base,

@@ -15,11 +15,11 @@ namespace orvek {
 
 class SetMerge {
 public:
-    // The versions must be sets (null: 111) of one kind, uniqueness and
-    // properties (else 109). Consolidation: the union of the legs;
+    // The versions must be sets (null: qv::null) of one kind, uniqueness and
+    // properties (else qv::mismatch). Consolidation: the union of the legs;
     // complete consolidation: of all versions; kind 3: the versions' items
     // one after the other; classification: a weighted vote. Another kind:
-    // 107; a union of another uniqueness: 107 "unknown set uniqueness".
+    // qv::impossible; a union of another uniqueness: qv::impossible "unknown set uniqueness".
     [[nodiscard]] static qv::ECode merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,
                                              const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out);
     [[nodiscard]] static qv::ECode merge2way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,

@@ -5,8 +5,8 @@
 // (not-a-date-time, an infinity) stands for a missing date: it never wins
 // over a real date, and a rule whose candidates hold none falls back to a
 // real date of the other versions.
-// Versions must be of the kind (null: 111) with one rule (else 109); a rule
-// of 0 or another unknown value fails with 107. The result is always a new
+// Versions must be of the kind (null: qv::null) with one rule (else qv::mismatch); a rule
+// of 0 or another unknown value fails with qv::impossible. The result is always a new
 // value with the first version's descriptor and rule. Reached through the
 // merge operations of SmartDate, which pass the value itself first.
 

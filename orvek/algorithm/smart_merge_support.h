@@ -12,7 +12,7 @@
 namespace orvek {
 
 // Views the versions as values of one smart kind with one rule. Answers
-// 111 for a null version, 109 for one of another kind or rule, and records
+// qv::null for a null version, qv::mismatch for one of another kind or rule, and records
 // no report: the caller starts it, so that its location is the merge's.
 template <class Value>
 qv::ECode viewSmartValues(std::initializer_list<const ObjectSPtr*> inputs,

@@ -3,8 +3,8 @@
 
 // A number merged by its rule (creditRevision, maximal); the arithmetic
 // saturates at the limits of 64 bits instead of overflowing.
-// Versions must be of the kind (null: 111) with one rule (else 109); a rule
-// of 0 or another unknown value fails with 107. The result is always a new
+// Versions must be of the kind (null: qv::null) with one rule (else qv::mismatch); a rule
+// of 0 or another unknown value fails with qv::impossible. The result is always a new
 // value with the first version's descriptor and rule. Reached through the
 // merge operations of SmartNumber, which pass the value itself first.
 

@@ -3,8 +3,8 @@
 
 // A wrapped object merged by its rule (base): the base's object, or none
 // when no base version takes part.
-// Versions must be of the kind (null: 111) with one rule (else 109); a rule
-// of 0 or another unknown value fails with 107. The result is always a new
+// Versions must be of the kind (null: qv::null) with one rule (else qv::mismatch); a rule
+// of 0 or another unknown value fails with qv::impossible. The result is always a new
 // value with the first version's descriptor and rule. Reached through the
 // merge operations of SmartObject, which pass the value itself first.
 

@@ -41,7 +41,7 @@ const std::string& choosePrincipal(const std::string& a, const std::string& b, c
     return principal;
 }
 
-// The same rule and parameter everywhere; 111, 109 as the other kinds.
+// The same rule and parameter everywhere; qv::null, qv::mismatch as the other kinds.
 qv::ECode viewTexts(std::initializer_list<const ObjectSPtr*> inputs, Texts& v) {
     const qv::ECode code = viewSmartValues(inputs, v);
     if (qv::isError(code))

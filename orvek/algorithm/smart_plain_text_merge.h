@@ -2,9 +2,9 @@
 #define DOVETEL_ORVEK_ALGORITHM_SMART_PLAIN_TEXT_MERGE_H
 
 // A text merged by its rule (description, legacy, recent, substitute,
-// principal). All versions must also have equal parameters (else 109).
-// Versions must be of the kind (null: 111) with one rule (else 109); a rule
-// of 0 or another unknown value fails with 107. The result is always a new
+// principal). All versions must also have equal parameters (else qv::mismatch).
+// Versions must be of the kind (null: qv::null) with one rule (else qv::mismatch); a rule
+// of 0 or another unknown value fails with qv::impossible. The result is always a new
 // value with the first version's descriptor and rule. Reached through the
 // merge operations of SmartPlainText, which pass the value itself first.
 

@@ -6,7 +6,7 @@
 // change lists are diffed against each other, and the merged items are put
 // back into paragraphs with merged styles and merge-detail styles.
 //
-// 112 means the texts changed too much for a word merge, 117 that a diff
+// qv::pointless means the texts changed too much for a word merge, qv::unable that a diff
 // reached its work limit: the caller then falls back to a coarser merge.
 
 #include "core/error/qverror.h"
@@ -76,7 +76,7 @@ public:
 
     // One leg's base-to-leg edit script as change blocks: changes closer than
     // the configured hole size (and not separated by a paragraph mark) form
-    // one block. 112 when the leg changed too much.
+    // one block. qv::pointless when the leg changed too much.
     [[nodiscard]] static qv::ECode convert(const EditScript& script, const std::vector<TextItemSPtr>& legItems,
                                            ChangeList& changeList, BaseToLegMap& map);
 

@@ -14,28 +14,26 @@ namespace {
 [[maybe_unused]] const bool gRegistered = cfg::registerConfigurationPointer(&gMergeConfig);
 } // namespace
 
-void MergeConfiguration::addCommonOptions(po::options_description& description) const {
-    // The library writes into the bound fields when the values are notified.
-    auto* self = const_cast<MergeConfiguration*>(this);
+void MergeConfiguration::addCommonOptions(po::options_description& description) {
     description.add_options()
         ("orvek.merge.text.maxLessChangesBonus",
-         po::value<unsigned long>(&self->maxLessChangesBonus)->default_value(10, "10"),
+         po::value<unsigned long>(&maxLessChangesBonus)->default_value(10, "10"),
          "text max less changes bonus")
         ("orvek.merge.text.maxChangedPercentage",
-         po::value<unsigned long>(&self->maxChangedPercentage)->default_value(50, "50"),
+         po::value<unsigned long>(&maxChangedPercentage)->default_value(50, "50"),
          "text max changed percentage")
         ("orvek.merge.text.minSizeOfChangesHole",
-         po::value<unsigned long>(&self->minSizeOfChangesHole)->default_value(4, "4"),
+         po::value<unsigned long>(&minSizeOfChangesHole)->default_value(4, "4"),
          "text min size of changes hole (in grammar items)");
 }
 
-po::options_description MergeConfiguration::commandLineOptions() const {
+po::options_description MergeConfiguration::commandLineOptions() {
     po::options_description description = makeDescription("Orvek Merge options");
     addCommonOptions(description);
     return description;
 }
 
-po::options_description MergeConfiguration::configurationOptions() const {
+po::options_description MergeConfiguration::configurationOptions() {
     po::options_description description = makeDescription("Orvek Merge Configuration");
     addCommonOptions(description);
     return description;

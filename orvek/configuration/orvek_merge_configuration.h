@@ -14,8 +14,8 @@ public:
     static const std::int32_t theOrderingKey = 10;
 
     std::string name() const override { return "OrvekMerge"; }
-    boost::program_options::options_description commandLineOptions() const override;
-    boost::program_options::options_description configurationOptions() const override;
+    boost::program_options::options_description commandLineOptions() override;
+    boost::program_options::options_description configurationOptions() override;
 
     // Below this many blocks of changes, the allowed share of changes grows.
     unsigned long maxLessChangesBonus = 10;
@@ -24,7 +24,7 @@ public:
     // Changes closer than this many unchanged items form one block.
     unsigned long minSizeOfChangesHole = 4;
 
-    void addCommonOptions(boost::program_options::options_description& description) const;
+    void addCommonOptions(boost::program_options::options_description& description);
 };
 
 typedef boost::shared_ptr<MergeConfiguration> MergeConfigurationSPtr;

@@ -57,8 +57,9 @@ qv::ECode Document::objectDetected(const ObjectSPtr& object) {
     ObjectSPtr explained;
     const qv::ECode code = explainObject(object, explained);
     if (qv::isError(code)) {
-        const std::string message = "objectDetected failed for object:: pObject->descriptor()->value() = " +
-                                    descriptorText(object ? object->descriptor() : DescriptorSPtr());
+        const std::string message = qv::withDetails(
+            "objectDetected failed for object:",
+            {{"pObject->descriptor()->value()", descriptorText(object ? object->descriptor() : DescriptorSPtr())}});
         QV_CONTEXT(message.c_str());
         return code;
     }

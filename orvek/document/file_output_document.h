@@ -16,7 +16,7 @@ public:
     // go to a new file beside the result, which replaces the result only
     // once every byte is written and the file is closed: a failed save
     // leaves no partial result and an existing result untouched.
-    // 402 for a root path; 114 when a folder cannot be made ("Unable to
+    // qv::invalidArgument for a root path; qv::systemError when a folder cannot be made ("Unable to
     // create output directory"), when the result cannot be written ("Result
     // file is open and can not be saved.") or when writing fails.
     [[nodiscard]] qv::ECode save(const primitive::LocalPathSPtr& path) override;

@@ -2,7 +2,7 @@
 #define DOVETEL_ORVEK_DOCUMENT_I_DOCUMENT_OBSERVER_H
 
 // The parts of a document that preprocess, explain and pack its objects.
-// Answer 100 to take an object, 205 when it is not yours, 1000 (the
+// Answer qv::ok to take an object, qv::notInterested when it is not yours, qv::discontinue (the
 // default) never to be asked for that event again.
 
 #include "core/error/qverror.h"

@@ -23,7 +23,7 @@ public:
     [[nodiscard]] qv::ECode dump(std::ostream& out) const override;
 
     // Different types are unequal; when both have a checksum, the checksums
-    // decide; otherwise equal. 111 for a null other.
+    // decide; otherwise equal. qv::null for a null other.
     [[nodiscard]] virtual qv::ECode isEqual(const BlobSPtr& other, bool& equal) const;
 
     // isEqual, storing the outcome in `answer` while someone still holds it.

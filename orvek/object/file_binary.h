@@ -10,13 +10,13 @@ namespace orvek {
 
 class FileBinary : public FileBinaryPartial {
 public:
-    // 111 without a path; 108 when the path is not a regular file (a folder,
-    // a FIFO, a device: never read); 114 when the file cannot be opened or read (the
+    // qv::null without a path; qv::inaccessible when the path is not a regular file (a folder,
+    // a FIFO, a device: never read); qv::systemError when the file cannot be opened or read (the
     // cache then stays empty and a later call tries again).
     [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
 
     // The whole input file of a document as one binary; nothing is read yet.
-    // 111 without a path, 202 "File not found" when nothing is there, 108
+    // qv::null without a path, qv::notFound "File not found" when nothing is there, qv::inaccessible
     // when it is not a regular file (a folder, a FIFO, a device).
     [[nodiscard]] static qv::ECode wholeFile(const primitive::LocalPathSPtr& path,
                                              const ObjectPartial::ESourceId& source,

@@ -25,7 +25,7 @@ public:
     };
 
     // The first member carrying this very descriptor object (null members
-    // skipped); 202 when there is none, and `out` stays as it was.
+    // skipped); qv::notFound when there is none, and `out` stays as it was.
     [[nodiscard]] qv::ECode findObject(const DescriptorSPtr& descriptor, ObjectSPtr& out) const;
 
     [[nodiscard]] qv::ECode merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1,

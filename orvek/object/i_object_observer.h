@@ -13,7 +13,7 @@ class IObjectObserver {
 public:
     virtual ~IObjectObserver() = default;
 
-    // 1000 by default: an observer that does not override it is not asked again.
+    // qv::discontinue by default: an observer that does not override it is not asked again.
     [[nodiscard]] virtual qv::ECode onPrepared(const ObjectSPtr& merged) {
         (void)merged;
         return QV_FAIL(qv::discontinue, nullptr);

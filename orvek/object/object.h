@@ -4,7 +4,7 @@
 // The root of every merge object: built once through a builder, shared
 // through ObjectSPtr and never changed afterwards. Each type that can be
 // merged overrides the four merge operations with calls into its merge
-// algorithm; the root answers 203 to all of them.
+// algorithm; the root answers qv::notImplemented to all of them.
 
 #include "core/error/object/error.h"
 #include "orvek/object/object-partial.h"
@@ -37,7 +37,7 @@ public:
     // A debug text of the object.
     [[nodiscard]] virtual qv::ECode dump(std::ostream& out) const;
 
-    // Merges whichever versions exist; none: 100 with an empty result.
+    // Merges whichever versions exist; none: qv::ok with an empty result.
     [[nodiscard]] static qv::ECode merge3Objects(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,
                                                  const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                                                  ObjectSPtr& result);
@@ -52,8 +52,8 @@ public:
                                 ObjectSPtr& result);
     TaskFuture async_mergeSingle(const MergeObjectsSubjectSPtr& subject, ObjectSPtr& result);
 
-    // Makes `observer` this object's one observer, held weakly (101 when it
-    // already is, 116 while another one lives). Subscribe before the object
+    // Makes `observer` this object's one observer, held weakly (qv::alreadyExists when it
+    // already is, qv::tooMany while another one lives). Subscribe before the object
     // is handed to merges: this is not locked.
     [[nodiscard]] qv::ECode subscribe(const IObjectObserverSPtr& observer);
     // Tells the observer, if any, that `merged` is the prepared result.

@@ -28,12 +28,12 @@ public:
     // by commas or semicolons: each item starts after the white space that
     // follows a separator and runs to the next separator or line end, and is
     // never empty. Linear in the length of the text; an empty text gives no
-    // items. Always 100.
+    // items. Always qv::ok.
     [[nodiscard]] static qv::ECode splitArbitraryList(const std::string& text, const DescriptorSPtr& descriptor,
                                                       std::vector<BlobSPtr>& out);
     // The bytes of the items (binaries) joined by ", ", the separator written
-    // only after something was written. Fails only for an empty item (111),
-    // one that is not a binary (109) or one whose bytes cannot be had.
+    // only after something was written. Fails only for an empty item (qv::null),
+    // one that is not a binary (qv::mismatch) or one whose bytes cannot be had.
     [[nodiscard]] static qv::ECode joinAsCSV(const std::vector<BlobSPtr>& values, std::string& out);
 
 protected:

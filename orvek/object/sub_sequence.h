@@ -6,7 +6,7 @@
 // for a detailed merge of a run of changes and resolves them through the
 // merge subject; the format code recognises them by their descriptor (the
 // sequence's subsequence descriptor). Never merged by its own operations,
-// which answer 203.
+// which answer qv::notImplemented.
 
 #include "orvek/object/object.h"
 

@@ -12,11 +12,11 @@ namespace orvek {
 class MergeDetailStyle : public MergeDetailStylePartial {
 public:
     // Equal when the actions, sources and conflict flags of the two details
-    // are; descriptors and object sources take no part. 111 for a null
+    // are; descriptors and object sources take no part. qv::null for a null
     // other; a style of another type is unequal.
     [[nodiscard]] qv::ECode isEqual(const ObjectSPtr& other, bool& equal) const override;
     // A new merge detail style with this descriptor, the given source and
-    // the default detail. Always 100.
+    // the default detail. Always qv::ok.
     [[nodiscard]] qv::ECode createEmpty(const ObjectPartial::ESourceId& source, TextStyleSPtr& out) const override;
 
 protected:

@@ -3,7 +3,7 @@
 
 // The result of merging a text style: the style kept and the input it came
 // from (`all`, `leg1`, `leg2` or `legs`). It keeps the base behaviour of
-// TextStyle: isEqual and createEmpty answer 117.
+// TextStyle: isEqual and createEmpty answer qv::unable.
 
 #include "orvek/results/merged_text_style-partial.h"
 

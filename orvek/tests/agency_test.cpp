@@ -73,7 +73,7 @@ struct TimeCase {
     const char* base;
     const char* leg1;
     const char* leg2; // null: no time recorded; "nadt": not-a-date-time
-    const char* winner; // "b", "l1", "l2"; null: the request fails with 204
+    const char* winner; // "b", "l1", "l2"; null: the request fails with qv::notInitialized
 };
 
 ptime timeOf(const char* text) {

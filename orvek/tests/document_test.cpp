@@ -49,7 +49,7 @@ public:
     int asked = 0;
 };
 
-// Implements nothing: answers 1000 to everything.
+// Implements nothing: answers qv::discontinue to everything.
 class Silent : public orvek::IDocumentObserver {};
 
 class Counting : public orvek::IDocumentObserver {
@@ -61,7 +61,7 @@ public:
     int preprocessed = 0;
 };
 
-TEST(Document, WithoutObserversEveryRequestIs202) {
+TEST(Document, WithoutObserversEveryRequestIsNotFound) {
     auto document = boost::make_shared<PlainDocument>();
     const ObjectSPtr object = scripted("x");
     ObjectSPtr result;
@@ -74,7 +74,7 @@ TEST(Document, WithoutObserversEveryRequestIs202) {
     EXPECT_EQ(qv::ok, document->objectDropped(object));
 }
 
-TEST(Document, AnObserverThatAnswers1000IsNotAskedForThatEventAgain) {
+TEST(Document, AnObserverThatAnswersDiscontinueIsNotAskedForThatEventAgain) {
     auto document = boost::make_shared<PlainDocument>();
     auto silent = boost::make_shared<Silent>();
     auto counting = boost::make_shared<Counting>();

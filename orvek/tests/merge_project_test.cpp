@@ -69,7 +69,7 @@ TEST_F(MergeProjectTest, SettingDocumentsMarksTheirSourcesAndSharesTheDescriptor
     EXPECT_EQ(project->descriptorManager(), leg2->descriptorManager());
 }
 
-TEST(MergeProject, AnUnsetDocumentGives111AndStartsNothing) {
+TEST(MergeProject, AnUnsetDocumentGivesNullAndStartsNothing) {
     for (int unset = 0; unset < 3; ++unset) {
         SCOPED_TRACE(unset);
         auto project = boost::make_shared<orvek::MergeProject>();
@@ -155,7 +155,7 @@ TEST_F(MergeProjectTest, AMergeThatSucceedsTellsTheInputsAndMakesTheOutput) {
     EXPECT_FALSE(date.is_special());
 }
 
-TEST_F(MergeProjectTest, A113FromTheMergePassesUpAndMakesNoOutput) {
+TEST_F(MergeProjectTest, ARejectFromTheMergePassesUpAndMakesNoOutput) {
     b->on3way = Answer{qv::reject, ObjectSPtr()};
     orvek::OutputDocumentSPtr output;
     EXPECT_EQ(qv::reject, project->execute(output));

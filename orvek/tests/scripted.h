@@ -89,7 +89,7 @@ public:
 };
 
 // A document whose operations answer as scripted. Explanations not scripted
-// answer 205; packing not scripted gives the object itself.
+// answer qv::notInterested; packing not scripted gives the object itself.
 class ScriptedDocument : public orvek::Document {
 public:
     Answer production;

@@ -2,7 +2,7 @@
 #define DOVETEL_ORVEK_TESTS_WHOLE_FILE_DOCUMENT_H
 
 // A minimal format plug-in for tests and benchmarks: each input is one file
-// binary of the whole file, nothing is ever explained (205), and the merged
+// binary of the whole file, nothing is ever explained (qv::notInterested), and the merged
 // file binary becomes the output document.
 
 #include "orvek/document/document.h"
@@ -19,17 +19,17 @@ public:
     // The descriptor of every whole-file object ("whole file").
     static const orvek::DescriptorSPtr wholeFile;
 
-    // 202 "File not found" when the path does not exist.
+    // qv::notFound "File not found" when the path does not exist.
     qv::ECode getObject(orvek::ObjectSPtr& result) override;
-    // No metadata: 118.
+    // No metadata: qv::unexpected.
     qv::ECode getMetadata(orvek::ObjectSPtr& result) override;
-    // Not this format's business: 205.
+    // Not this format's business: qv::notInterested.
     qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) override;
-    // A file binary wrapped as a file output document; anything else: 118.
+    // A file binary wrapped as a file output document; anything else: qv::unexpected.
     qv::ECode createOutputDocument(const orvek::ObjectSPtr& merged, orvek::OutputDocumentSPtr& result) override;
 
     // When set, the whole-file object asks to be preprocessed, and
-    // preprocessing rejects it with 113: an input check that fails.
+    // preprocessing rejects it with qv::reject: an input check that fails.
     void rejectInput() { reject_ = true; }
     qv::ECode preprocessObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) override;
 

@@ -63,7 +63,8 @@ qv::ECode BreakIteratorCache::acquire(const i18n::UnderscoreLocale& locale, cons
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> created(createIterator(part, icuLocale, status));
     if (U_FAILURE(status) || !created) {
-        const std::string message = "can't create break iterator: status = " + std::to_string(status);
+        const std::string message =
+            qv::withDetails("can't create break iterator", {{"status", std::to_string(status)}});
         return QV_FAIL(qv::unexpected, message.c_str());
     }
     ++cache.created;

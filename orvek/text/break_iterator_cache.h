@@ -27,7 +27,7 @@ class BreakIteratorCache {
 public:
     // The calling thread's iterator for the locale and part, made on first
     // use. The iterator stays owned by the cache and is valid until the next
-    // call on this thread. 107 for an unknown part; 118 when ICU cannot make
+    // call on this thread. qv::impossible for an unknown part; qv::unexpected when ICU cannot make
     // the iterator.
     [[nodiscard]] static qv::ECode acquire(const i18n::UnderscoreLocale& locale, const EGrammarPart& part,
                                            icu::BreakIterator*& iterator);

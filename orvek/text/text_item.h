@@ -18,7 +18,7 @@ namespace orvek {
 
 class TextItem : public TextItemPartial {
 public:
-    // Equal exactly when both items are of the same type; 111 for a null other.
+    // Equal exactly when both items are of the same type; qv::null for a null other.
     [[nodiscard]] virtual qv::ECode isEqual(const TextItemSPtr& other, bool& equal) const;
     // A debug text of the item.
     virtual std::string stringValue() const;

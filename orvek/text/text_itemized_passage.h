@@ -3,7 +3,7 @@
 
 // A passage cut into text items, the input (and the merged output) of the
 // word-level merge, which merges it directly: its own merge operations are
-// those of Object (203).
+// those of Object (qv::notImplemented).
 
 #include "orvek/text/text_itemized_passage-partial.h"
 

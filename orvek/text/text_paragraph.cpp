@@ -85,7 +85,8 @@ qv::ECode TextParagraph::itemize(const EGrammarPart& part, std::vector<TextItemS
     UErrorCode status = U_ZERO_ERROR;
     IteratorText attached(*iterator, bytes, status);
     if (U_FAILURE(status)) {
-        const std::string message = "can't set break iterator text: status = " + std::to_string(status);
+        const std::string message =
+            qv::withDetails("can't set break iterator text", {{"status", std::to_string(status)}});
         return QV_FAIL(qv::unexpected, message.c_str());
     }
 

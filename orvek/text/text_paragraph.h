@@ -21,19 +21,19 @@ typedef boost::shared_ptr<TextItem> TextItemSPtr;
 class TextParagraph : public TextParagraphPartial {
 public:
     // The first range style of the descriptor with start <= position < end,
-    // or null. Always 100.
+    // or null. Always qv::ok.
     [[nodiscard]] qv::ECode positionStyle(std::size_t position, const DescriptorSPtr& descriptor,
                                           TextParagraphStyleSPtr& style) const;
     // The first mark style of the descriptor, or null (also when the mark
-    // styles were never set). Always 100.
+    // styles were never set). Always qv::ok.
     [[nodiscard]] qv::ECode markStyle(const DescriptorSPtr& descriptor, TextStyleSPtr& style) const;
 
     // Cuts the text by the break rules of the part for the paragraph's
     // language (ICU's root rules without one) and appends one TextSegment per
     // piece between two boundaries. The offsets are those of the bytes as
     // they stand, ill-formed sequences and NUL bytes included, so the
-    // segments cover the text without gap. Fails with 107 for an unknown
-    // part, 118 when no break iterator can be had; nothing is appended then.
+    // segments cover the text without gap. Fails with qv::impossible for an unknown
+    // part, qv::unexpected when no break iterator can be had; nothing is appended then.
     [[nodiscard]] qv::ECode itemize(const EGrammarPart& part, std::vector<TextItemSPtr>& items) const;
 
 private:

@@ -34,7 +34,7 @@ public:
     // Appends the subdivisions of the range styles, in any order, from the
     // smallest start to the largest end: every start and end is a cut, a gap
     // that no style covers gets a subdivision without styles, and a range
-    // with start equal to end cuts without covering anything. Always 100.
+    // with start equal to end cuts without covering anything. Always qv::ok.
     [[nodiscard]] static qv::ECode subdivide(const std::vector<TextParagraphStyleSPtr>& styles,
                                              std::vector<Subdivision>& out);
 

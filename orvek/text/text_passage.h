@@ -2,7 +2,7 @@
 #define DOVETEL_ORVEK_TEXT_TEXT_PASSAGE_H
 
 // Running text handed to the word-level merge: a list of paragraphs. Only
-// the three-way merge is defined; the other cases answer 203.
+// the three-way merge is defined; the other cases answer qv::notImplemented.
 
 #include "orvek/text/text_passage-partial.h"
 
@@ -15,7 +15,7 @@ typedef boost::shared_ptr<TextItemizedPassage> TextItemizedPassageSPtr;
 class TextPassage : public TextPassagePartial {
 public:
     // The word-level merge with this passage as base; leg1 and leg2 are text
-    // passages. 112 or 117 when the caller should fall back to a coarser
+    // passages. qv::pointless or qv::unable when the caller should fall back to a coarser
     // merge.
     [[nodiscard]] qv::ECode merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1,
                                       const ObjectSPtr& leg2, ObjectSPtr& result) override;

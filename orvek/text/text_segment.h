@@ -16,13 +16,13 @@ typedef boost::shared_ptr<TextParagraphStyle> TextParagraphStyleSPtr;
 
 class TextSegment : public TextSegmentPartial {
 public:
-    // The bytes [start, end) of the paragraph text; 118 when the range does
-    // not lie inside that text, 111 without a paragraph. `text` is unchanged
+    // The bytes [start, end) of the paragraph text; qv::unexpected when the range does
+    // not lie inside that text, qv::null without a paragraph. `text` is unchanged
     // on failure.
     [[nodiscard]] qv::ECode getText(std::string& text) const;
 
     // Another segment with the same bytes; locale, paragraph, offsets and
-    // styles take no part. Not a segment: unequal. 111 for a null other.
+    // styles take no part. Not a segment: unequal. qv::null for a null other.
     [[nodiscard]] qv::ECode isEqual(const TextItemSPtr& other, bool& equal) const override;
     // "TextSegment: " and the text with spaces shown as '_'; "<error>"
     // (leaving no report) when the text cannot be read.

@@ -13,10 +13,10 @@ namespace orvek {
 class TextStyle : public TextStylePartial {
 public:
     // Whether `other`, a style of the same kind, has the same content. The
-    // base answers 117: a kind that is compared overrides it.
+    // base answers qv::unable: a kind that is compared overrides it.
     [[nodiscard]] virtual qv::ECode isEqual(const ObjectSPtr& other, bool& equal) const;
     // A new style of this kind and descriptor without formatting, with the
-    // given source. The base answers 117.
+    // given source. The base answers qv::unable.
     [[nodiscard]] virtual qv::ECode createEmpty(const ObjectPartial::ESourceId& source, TextStyleSPtr& out) const;
 
     // Compares two styles that may be missing: both missing are equal, one

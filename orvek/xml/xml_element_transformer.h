@@ -46,7 +46,7 @@ typedef boost::shared_ptr<Group> GroupSPtr;
 // What a by-attribute-value dictionary does with a key an earlier child made.
 enum IgnoreDuplicates {
     skipDuplicates = 0,   // the later child is left out
-    rejectDuplicates = 1, // the transform fails with 207
+    rejectDuplicates = 1, // the transform fails with qv::notUnique
 };
 
 // One row of the item table of a sequence-as-group element.
@@ -78,10 +78,10 @@ public:
         }
     };
 
-    // Common failures: a null document or node is 111, a node of another
-    // document 109, a child that may not stand there 118 (no messages).
+    // Common failures: a null document or node is qv::null, a node of another
+    // document qv::mismatch, a child that may not stand there qv::unexpected (no messages).
 
-    // One entry per attribute, keyed "@" and its local name (207 when two
+    // One entry per attribute, keyed "@" and its local name (qv::notUnique when two
     // attributes share a local name).
     [[nodiscard]] static qv::ECode transformIntoAttributeDictionaryByAttributeName(
         const xml::XmlDocSPtr& doc, xmlNode* node, XmlBlob::Builder& blobBuilder,
@@ -90,13 +90,13 @@ public:
     // (or the URI of a namespace without prefix), ":" and the local name, or
     // the local name alone without namespace; comments are passed over.
     // Children of `notCanonicalIds` are made without the canonical property.
-    // A repeated key is 207 "settings key is not unique: key = ...".
+    // A repeated key is qv::notUnique "settings key is not unique: key = ...".
     [[nodiscard]] static qv::ECode transformIntoElementDictionaryByElementName(
         const xml::XmlDocSPtr& doc, xmlNode* node, const std::vector<xml::ElementId>& excluded,
         const std::vector<xml::ElementId>& notCanonicalIds, XmlBlob::Builder& blobBuilder,
         DictionaryPartial::Builder& dictionaryBuilder);
     // One entry per listed child, keyed by the value of its key attribute
-    // (111 when it has none); a repeated key is 207.
+    // (qv::null when it has none); a repeated key is qv::notUnique.
     [[nodiscard]] static qv::ECode transformIntoElementDictionaryByAttributeValue(
         const xml::XmlDocSPtr& doc, xmlNode* node, const xml::AttributeId& keyAttribute,
         const std::vector<xml::ElementId>& listed, XmlBlob::Builder& blobBuilder,
@@ -116,7 +116,7 @@ public:
     // pair adds the range from the value holding the first node to the one
     // holding the last node (a node holds itself and its descendants): a
     // first node in no value passes the pair over, a last node in no value
-    // is 111.
+    // is qv::null.
     [[nodiscard]] static qv::ECode transformIntoElementSequence(
         const xml::XmlDocSPtr& doc, xmlNode* node, const std::vector<xml::ElementId>& excluded,
         const std::vector<std::pair<xmlNode*, xmlNode*>>& nodePairs, XmlBlob::Builder& blobBuilder,
@@ -131,8 +131,8 @@ public:
     // member slot per item (empty for a skipped or missing optional item).
     // Members are finalised XML blobs with their checksum, subscribed by
     // `observer` when one is given. A missing required child, or one left
-    // over, is 118 with a message naming it; an item prefix not declared at
-    // the root is 111. `result` is set on success only.
+    // over, is qv::unexpected with a message naming it; an item prefix not declared at
+    // the root is qv::null. `result` is set on success only.
     [[nodiscard]] static qv::ECode explainSequenceAsGroup(const DescriptorSPtr& groupDescriptor,
                                                           const GroupSequenceItem* items, const std::size_t& count,
                                                           const ObjectPartial::ESourceId& source,
@@ -140,7 +140,7 @@ public:
                                                           const IObjectObserverSPtr& observer, ObjectSPtr& result);
 
     // Packing. The values, entries and members must be XML blobs (another
-    // object is 118). A null container, parent or node is 111; a failing
+    // object is qv::unexpected). A null container, parent or node is qv::null; a failing
     // copy passes up, the copies made before it stay.
 
     // Copies the element of every value the predicate accepts, in order, as
@@ -157,7 +157,7 @@ public:
                                                              XmlDocKeepAlive& keepAlive);
     // Copies the group's members, in item order, as children of `element`
     // (the caller made it). A member count other than `count`, or an empty
-    // slot of a required item, is 107. The descriptor, names and `result`
+    // slot of a required item, is qv::impossible. The descriptor, names and `result`
     // are not used.
     [[nodiscard]] static qv::ECode packSequenceAsGroup(const DescriptorSPtr& groupDescriptor,
                                                        const xml::NamespaceName& namespaceName,
@@ -166,7 +166,7 @@ public:
                                                        const xml::XmlElementSPtr& element, XmlDocKeepAlive& keepAlive,
                                                        ObjectSPtr& result);
 
-    // `name` is the key without its leading "@"; 118 for a key without it.
+    // `name` is the key without its leading "@"; qv::unexpected for a key without it.
     [[nodiscard]] static qv::ECode removeAttributeNamePrefix(const std::string& key, std::string& name);
 };
 

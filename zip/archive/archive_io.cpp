@@ -196,6 +196,8 @@ std::string printable(const std::string& name) {
     return result;
 }
 
+std::pair<const char*, std::string> pathDetail(const std::string& name) { return {"path", printable(name)}; }
+
 std::string zlibMessage(int result) { return "zlib library returned an error " + std::to_string(result); }
 
 std::string describeErrno(int error) { return std::system_category().message(error); }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace zip {
 namespace detail {
@@ -39,6 +40,8 @@ const char* refusedNameReason(const std::string& name);
 
 // The name for a message: control bytes become \xNN.
 std::string printable(const std::string& name);
+// The "path" detail of a message about an entry: its printable name.
+std::pair<const char*, std::string> pathDetail(const std::string& name);
 
 // "zlib library returned an error " and the result.
 std::string zlibMessage(int result);

@@ -5,9 +5,9 @@
 
 namespace qv {
 
-// The code for a result of the zip library: -105 CRC error 303, -104
-// internal error 118, -103 bad zip file 403, -102 parameter error 402,
-// -100 end of the list 104, -1 system error 119. Any other value gives 119
+// The code for a result of the zip library: -105 CRC error qv::deserializationFailed, -104
+// internal error qv::unexpected, -103 bad zip file qv::invalidDataFormat, -102 parameter error qv::invalidArgument,
+// -100 end of the list qv::endOf, -1 system error qv::unknown. Any other value gives qv::unknown
 // after a Warning record "unhandled zcode " and the value.
 ECode translate_zcode(int zcode);
 

@@ -30,10 +30,6 @@ const unsigned kReadSize = 0xFFFF;
 // Deflate cannot expand data by more than about 1032 to 1.
 const std::uint64_t kMaxDeflateRatio = 1032;
 
-std::string withDetails(const std::string& text, const std::string& path) {
-    return text + ": path = " + detail::printable(path);
-}
-
 // The stored date and time, or not_a_date_time when they are no calendar date.
 boost::posix_time::ptime toPtime(const tm_unz& t) {
     const unsigned month = t.tm_mon + 1;
@@ -119,8 +115,8 @@ public:
 // functions is told as such, with its errno text.
 qv::ECode ZipArchiveReader::Impl::libraryFailure(int result, const char* function, const char* line) {
     if (result == UNZ_ERRNO && stream.error != 0) {
-        const std::string message =
-            "Cannot read the archive: filename = " + fileName + ", error = " + detail::describeErrno(stream.error);
+        const std::string message = qv::withDetails(
+            "Cannot read the archive", {{"filename", fileName}, {"error", detail::describeErrno(stream.error)}});
         qv::setError(qv::systemError, function, __FILE__, line, message.c_str());
         return qv::systemError;
     }
@@ -149,8 +145,9 @@ qv::ECode ZipArchiveReader::Impl::scan() {
         std::vector<char> nameBuffer;
         while (result == UNZ_OK) {
             if (found.size() >= limits.maxEntries) {
-                const std::string message = "The archive holds more entries than the limit: filename = " +
-                                            fileName + ", limit = " + std::to_string(limits.maxEntries);
+                const std::string message =
+                    qv::withDetails("The archive holds more entries than the limit",
+                                    {{"filename", fileName}, {"limit", std::to_string(limits.maxEntries)}});
                 return QV_FAIL(qv::invalidDataFormat, message.c_str());
             }
             unz_file_info64 info;
@@ -164,8 +161,8 @@ qv::ECode ZipArchiveReader::Impl::scan() {
                 return ZIP_LIBRARY_FAIL(result);
             const std::string stored(nameBuffer.data(), info.size_filename);
             if (const char* reason = detail::refusedNameReason(stored)) {
-                const std::string message = "The archive holds a refused entry name: name = " +
-                                            detail::printable(stored) + ", reason = " + reason;
+                const std::string message = qv::withDetails("The archive holds a refused entry name",
+                                                            {{"name", detail::printable(stored)}, {"reason", reason}});
                 return QV_FAIL(qv::invalidDataFormat, message.c_str());
             }
 
@@ -189,8 +186,8 @@ qv::ECode ZipArchiveReader::Impl::scan() {
         const auto same = std::adjacent_find(found.begin(), found.end(),
                                              [](const Entry& a, const Entry& b) { return a.name == b.name; });
         if (same != found.end()) {
-            const std::string message =
-                "The archive holds the same entry name twice: name = " + detail::printable(same->name.substr(1));
+            const std::string message = qv::withDetails("The archive holds the same entry name twice",
+                                                        {{"name", detail::printable(same->name.substr(1))}});
             return QV_FAIL(qv::invalidDataFormat, message.c_str());
         }
         for (Entry& entry : found)
@@ -221,8 +218,9 @@ qv::ECode ZipArchiveReader::Impl::locate(const ZipPathSPtr& path, const Entry*& 
 qv::ECode ZipArchiveReader::Impl::appendChecked(const Entry& entry, const char* data, std::size_t size,
                                                 std::uint32_t& crc, std::string& bytes) {
     if (size > entry.uncompressedSize - bytes.size()) {
-        const std::string message = withDetails("The entry inflates past its declared size", entry.name) +
-                                    ", declared size = " + std::to_string(entry.uncompressedSize);
+        const std::string message = qv::withDetails(
+            "The entry inflates past its declared size",
+            {detail::pathDetail(entry.name), {"declared size", std::to_string(entry.uncompressedSize)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     bytes.append(data, size);
@@ -234,9 +232,10 @@ qv::ECode ZipArchiveReader::Impl::appendChecked(const Entry& entry, const char* 
 qv::ECode ZipArchiveReader::Impl::copyOut(const Entry& entry, std::uint64_t compressedSize, std::uint32_t& crc,
                                           std::string& bytes) {
     if (compressedSize != entry.uncompressedSize) {
-        const std::string message = withDetails("The stored entry's sizes disagree", entry.name) +
-                                    ", compressed size = " + std::to_string(compressedSize) +
-                                    ", size = " + std::to_string(entry.uncompressedSize);
+        const std::string message =
+            qv::withDetails("The stored entry's sizes disagree", {detail::pathDetail(entry.name),
+                                                                  {"compressed size", std::to_string(compressedSize)},
+                                                                  {"size", std::to_string(entry.uncompressedSize)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     std::vector<char> buffer(kBufferSize);
@@ -257,9 +256,12 @@ qv::ECode ZipArchiveReader::Impl::inflateOut(const Entry& entry, std::uint32_t& 
     std::memset(&z, 0, sizeof z);
     const int init = inflateInit2(&z, -MAX_WBITS);
     if (init == Z_MEM_ERROR)
-        return QV_FAIL(qv::allocationFailed, withDetails("Not enough memory to inflate the entry", entry.name).c_str());
+        return QV_FAIL(
+            qv::allocationFailed,
+            qv::withDetails("Not enough memory to inflate the entry", {detail::pathDetail(entry.name)}).c_str());
     if (init != Z_OK)
-        return QV_FAIL(qv::unexpected, withDetails("Cannot start inflating the entry", entry.name).c_str());
+        return QV_FAIL(qv::unexpected,
+                       qv::withDetails("Cannot start inflating the entry", {detail::pathDetail(entry.name)}).c_str());
     InflateGuard guard(z);
 
     std::vector<char> in(kBufferSize);
@@ -271,7 +273,8 @@ qv::ECode ZipArchiveReader::Impl::inflateOut(const Entry& entry, std::uint32_t& 
                 return ZIP_LIBRARY_FAIL(count);
             if (count == 0) {
                 // The compressed data is over before the stream ended.
-                const std::string message = withDetails("The entry's compressed data ends early", entry.name);
+                const std::string message =
+                    qv::withDetails("The entry's compressed data ends early", {detail::pathDetail(entry.name)});
                 return QV_FAIL(qv::invalidDataFormat, message.c_str());
             }
             z.next_in = reinterpret_cast<Bytef*>(in.data());
@@ -291,13 +294,17 @@ qv::ECode ZipArchiveReader::Impl::inflateOut(const Entry& entry, std::uint32_t& 
         case Z_BUF_ERROR: // no progress: more input is needed
             if (z.avail_in == 0)
                 break;
-            return QV_FAIL(qv::unexpected, withDetails("Inflating the entry made no progress", entry.name).c_str());
+            return QV_FAIL(
+                qv::unexpected,
+                qv::withDetails("Inflating the entry made no progress", {detail::pathDetail(entry.name)}).c_str());
         case Z_MEM_ERROR:
-            return QV_FAIL(qv::allocationFailed,
-                           withDetails("Not enough memory to inflate the entry", entry.name).c_str());
+            return QV_FAIL(
+                qv::allocationFailed,
+                qv::withDetails("Not enough memory to inflate the entry", {detail::pathDetail(entry.name)}).c_str());
         default: {
-            const std::string message = withDetails("The entry's compressed data is damaged", entry.name) +
-                                        ", reason = " + (z.msg ? z.msg : "unknown");
+            const std::string message =
+                qv::withDetails("The entry's compressed data is damaged",
+                                {detail::pathDetail(entry.name), {"reason", z.msg ? z.msg : "unknown"}});
             return QV_FAIL(qv::invalidDataFormat, message.c_str());
         }
         }
@@ -314,22 +321,26 @@ qv::ECode ZipArchiveReader::Impl::inflateEntry(const Entry& entry, std::string& 
         return ZIP_LIBRARY_FAIL(result);
 
     if (info.flag & 1u)
-        return QV_FAIL(qv::invalidDataFormat, withDetails("The entry is encrypted", entry.name).c_str());
+        return QV_FAIL(qv::invalidDataFormat,
+                       qv::withDetails("The entry is encrypted", {detail::pathDetail(entry.name)}).c_str());
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
-        const std::string message = withDetails("The entry uses an unsupported compression method", entry.name) +
-                                    ", method = " + std::to_string(info.compression_method);
+        const std::string message =
+            qv::withDetails("The entry uses an unsupported compression method",
+                            {detail::pathDetail(entry.name), {"method", std::to_string(info.compression_method)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     const std::uint64_t declared = entry.uncompressedSize;
     if (declared > limits.maxEntrySize) {
-        const std::string message = withDetails("The entry is larger than the limit", entry.name) +
-                                    ", size = " + std::to_string(declared) +
-                                    ", limit = " + std::to_string(limits.maxEntrySize);
+        const std::string message =
+            qv::withDetails("The entry is larger than the limit", {detail::pathDetail(entry.name),
+                                                                   {"size", std::to_string(declared)},
+                                                                   {"limit", std::to_string(limits.maxEntrySize)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     if (declared > limits.maxTotalSize || inflated > limits.maxTotalSize - declared) {
-        const std::string message = withDetails("The archive inflates to more than the limit", entry.name) +
-                                    ", limit = " + std::to_string(limits.maxTotalSize);
+        const std::string message =
+            qv::withDetails("The archive inflates to more than the limit",
+                            {detail::pathDetail(entry.name), {"limit", std::to_string(limits.maxTotalSize)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
 
@@ -342,7 +353,8 @@ qv::ECode ZipArchiveReader::Impl::inflateEntry(const Entry& entry, std::string& 
     const std::uint64_t compressed = info.compressed_size;
     const std::uint64_t dataStart = unzGetCurrentFileZStreamPos64(handle);
     if (dataStart > fileSize || compressed > fileSize - dataStart) {
-        const std::string message = withDetails("The entry's data runs past the end of the archive", entry.name);
+        const std::string message =
+            qv::withDetails("The entry's data runs past the end of the archive", {detail::pathDetail(entry.name)});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     inflated += declared;
@@ -361,16 +373,20 @@ qv::ECode ZipArchiveReader::Impl::inflateEntry(const Entry& entry, std::string& 
         QV_TRY(inflateOut(entry, crc, bytes));
 
     if (bytes.size() != declared) {
-        const std::string message = withDetails("The entry is shorter than its declared size", entry.name) +
-                                    ", declared size = " + std::to_string(declared) +
-                                    ", size = " + std::to_string(bytes.size());
+        const std::string message =
+            qv::withDetails("The entry is shorter than its declared size", {detail::pathDetail(entry.name),
+                                                                            {"declared size", std::to_string(declared)},
+                                                                            {"size", std::to_string(bytes.size())}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     if (crc != entry.crc) {
-        char details[64];
-        std::snprintf(details, sizeof details, ", stored = %08llx, computed = %08x",
-                      static_cast<unsigned long long>(entry.crc), static_cast<unsigned>(crc));
-        const std::string message = withDetails("The entry's CRC-32 does not match its content", entry.name) + details;
+        char stored[24];
+        char computed[24];
+        std::snprintf(stored, sizeof stored, "%08llx", static_cast<unsigned long long>(entry.crc));
+        std::snprintf(computed, sizeof computed, "%08x", static_cast<unsigned>(crc));
+        const std::string message =
+            qv::withDetails("The entry's CRC-32 does not match its content",
+                            {detail::pathDetail(entry.name), {"stored", stored}, {"computed", computed}});
         return QV_FAIL(qv::deserializationFailed, message.c_str());
     }
     return qv::ok;
@@ -391,11 +407,12 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     Impl& impl = *mImpl;
     std::lock_guard<std::mutex> lock(impl.mutex);
     if (impl.isOpen()) {
-        const std::string message = "The reader already holds an archive: filename = " + impl.fileName;
+        const std::string message =
+            qv::withDetails("The reader already holds an archive", {{"filename", impl.fileName}});
         return QV_FAIL(qv::alreadyExists, message.c_str());
     }
     const std::string& name = file->value();
-    const std::string notValid = "The file either doesn't exist or is not valid: filename = " + name;
+    const std::string notValid = qv::withDetails("The file either doesn't exist or is not valid", {{"filename", name}});
 
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -410,7 +427,7 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     }
     if (!S_ISREG(info.st_mode)) {
         detail::closeQuietly(impl.stream);
-        const std::string message = "The file is not a regular file: filename = " + name;
+        const std::string message = qv::withDetails("The file is not a regular file", {{"filename", name}});
         return QV_FAIL(qv::inaccessible, message.c_str());
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -442,7 +459,7 @@ qv::ECode ZipArchiveReader::getZipFiles(std::vector<Files>& files) {
         return QV_FAIL(qv::notInitialized, "No archive is open");
     impl.stream.error = 0;
     if (!impl.scanned)
-        QV_TRY_MSG(impl.scan(), ("Cannot list the archive: filename = " + impl.fileName).c_str());
+        QV_TRY_MSG(impl.scan(), qv::withDetails("Cannot list the archive", {{"filename", impl.fileName}}).c_str());
     try {
         for (const Impl::Entry& entry : impl.entries) {
             if (entry.path->isDirectory())
@@ -473,7 +490,7 @@ qv::ECode ZipArchiveReader::uncompress(const ZipPathSPtr& path, std::string& byt
     const Impl::Entry* entry = nullptr;
     const qv::ECode located = impl.locate(path, entry);
     if (located == qv::endOf) {
-        QV_CONTEXT(withDetails("No such entry in the archive", path->value()).c_str());
+        QV_CONTEXT(qv::withDetails("No such entry in the archive", {detail::pathDetail(path->value())}).c_str());
         return located;
     }
     QV_TRY(located);
@@ -482,13 +499,17 @@ qv::ECode ZipArchiveReader::uncompress(const ZipPathSPtr& path, std::string& byt
     try {
         code = impl.inflateEntry(*entry, bytes);
     } catch (const std::bad_alloc&) {
-        code = QV_FAIL(qv::allocationFailed, withDetails("Not enough memory to inflate the entry", entry->name).c_str());
+        code = QV_FAIL(
+            qv::allocationFailed,
+            qv::withDetails("Not enough memory to inflate the entry", {detail::pathDetail(entry->name)}).c_str());
     } catch (const std::length_error&) {
-        code = QV_FAIL(qv::allocationFailed, withDetails("Not enough memory to inflate the entry", entry->name).c_str());
+        code = QV_FAIL(
+            qv::allocationFailed,
+            qv::withDetails("Not enough memory to inflate the entry", {detail::pathDetail(entry->name)}).c_str());
     }
     if (qv::isError(code)) {
         std::string().swap(bytes); // no partial content, and its memory back
-        QV_CONTEXT(withDetails("Cannot read the entry", entry->name).c_str());
+        QV_CONTEXT(qv::withDetails("Cannot read the entry", {detail::pathDetail(entry->name)}).c_str());
     }
     return code;
 }

@@ -34,7 +34,7 @@ public:
     };
 
     // Bounds on what one reader inflates; an entry or a total above them is
-    // refused with 403.
+    // refused with qv::invalidDataFormat.
     struct Limits {
         std::uint64_t maxEntrySize = theDefaultMaxEntrySize;
         std::uint64_t maxTotalSize = theDefaultMaxTotalSize; // over every uncompress call
@@ -54,22 +54,22 @@ public:
     void setLimits(const Limits& limits);
     const Limits& limits() const;
 
-    // Opens the archive. 108 "The file either doesn't exist or is not valid"
-    // when it cannot be opened or is no archive, 108 when it is not a regular
-    // file (a folder, a FIFO, a device is never read), 101 when this reader
+    // Opens the archive. qv::inaccessible "The file either doesn't exist or is not valid"
+    // when it cannot be opened or is no archive, qv::inaccessible when it is not a regular
+    // file (a folder, a FIFO, a device is never read), qv::alreadyExists when this reader
     // already holds an archive.
     [[nodiscard]] qv::ECode open(const primitive::LocalPathSPtr& file);
 
     // The file entries sorted by path bytes; folders are skipped. The whole
-    // directory is checked first: 403 naming the entry for an empty,
+    // directory is checked first: qv::invalidDataFormat naming the entry for an empty,
     // absolute, NUL, backslash, ".." or duplicate name.
     [[nodiscard]] qv::ECode getZipFiles(std::vector<Files>& files);
 
     // Replaces bytes with the inflated content of the entry at path ("/"
-    // first, case-sensitive). 108 for an empty path or one without a leading
-    // '/', 104 when there is no such entry, 403 for damaged data, an
+    // first, case-sensitive). qv::inaccessible for an empty path or one without a leading
+    // '/', qv::endOf when there is no such entry, qv::invalidDataFormat for damaged data, an
     // unsupported method, encryption or a size above the limits or unlike
-    // the declared one, 303 for a CRC-32 mismatch, 301 when memory runs out.
+    // the declared one, qv::deserializationFailed for a CRC-32 mismatch, qv::allocationFailed when memory runs out.
     [[nodiscard]] qv::ECode uncompress(const ZipPathSPtr& path, std::string& bytes);
 
     // Closes the archive; the handle is released whatever the outcome.

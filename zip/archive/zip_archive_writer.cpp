@@ -28,10 +28,6 @@ namespace {
 const int kFirstYear = 1980;
 const int kLastYear = 2107;
 
-std::string withPath(const std::string& text, const std::string& path) {
-    return text + ": path = " + detail::printable(path);
-}
-
 } // namespace
 
 class ZipArchiveWriter::Impl {
@@ -65,8 +61,8 @@ qv::ECode ZipArchiveWriter::Impl::libraryFailure(int result, const char* functio
 // A write of our file functions failed; the library was not told.
 qv::ECode ZipArchiveWriter::Impl::writeFailure(const char* function, const char* line) {
     broken = true;
-    const std::string message =
-        "Cannot write the archive: filename = " + fileName + ", error = " + detail::describeErrno(stream.error);
+    const std::string message = qv::withDetails(
+        "Cannot write the archive", {{"filename", fileName}, {"error", detail::describeErrno(stream.error)}});
     qv::setError(qv::systemError, function, __FILE__, line, message.c_str());
     return qv::systemError;
 }
@@ -89,26 +85,32 @@ qv::ECode ZipArchiveWriter::Impl::addLocked(const ZipPathSPtr& path, boost::posi
     if (!handle)
         return QV_FAIL(qv::notInitialized, "No archive is open");
     if (broken) {
-        const std::string message = "The archive is incomplete after an earlier failure: filename = " + fileName;
+        const std::string message =
+            qv::withDetails("The archive is incomplete after an earlier failure", {{"filename", fileName}});
         return QV_FAIL(qv::systemError, message.c_str());
     }
     const std::string& text = path->value();
     const std::string name = text.substr(1);
     if (const char* reason = detail::refusedNameReason(name)) {
-        const std::string message = withPath("Refused entry name", text) + ", reason = " + reason;
+        const std::string message =
+            qv::withDetails("Refused entry name", {detail::pathDetail(text), {"reason", reason}});
         return QV_FAIL(qv::invalidArgument, message.c_str());
     }
     if (path->isDirectory())
-        return QV_FAIL(qv::invalidArgument, withPath("An entry cannot be a folder", text).c_str());
+        return QV_FAIL(qv::invalidArgument,
+                       qv::withDetails("An entry cannot be a folder", {detail::pathDetail(text)}).c_str());
     if (bytes.size() >= 0xFFFFFFFFull)
-        return QV_FAIL(qv::invalidArgument, withPath("The entry is too large for the archive", text).c_str());
+        return QV_FAIL(qv::invalidArgument,
+                       qv::withDetails("The entry is too large for the archive", {detail::pathDetail(text)}).c_str());
     if (time.is_special() || time.date().year() < kFirstYear || time.date().year() > kLastYear) {
-        const std::string message = withPath("The entry time cannot be stored in an archive", text) +
-                                    ", time = " + boost::posix_time::to_simple_string(time);
+        const std::string message =
+            qv::withDetails("The entry time cannot be stored in an archive",
+                            {detail::pathDetail(text), {"time", boost::posix_time::to_simple_string(time)}});
         return QV_FAIL(qv::invalidArgument, message.c_str());
     }
     if (names.count(name) != 0)
-        return QV_FAIL(qv::alreadyExists, withPath("The archive already holds the entry", text).c_str());
+        return QV_FAIL(qv::alreadyExists,
+                       qv::withDetails("The archive already holds the entry", {detail::pathDetail(text)}).c_str());
 
     zip_fileinfo info;
     std::memset(&info, 0, sizeof info);
@@ -145,16 +147,21 @@ qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
         return QV_FAIL(qv::null, nullptr);
     Impl& impl = *mImpl;
     if (impl.handle) {
-        const std::string message = "The writer already holds an archive: filename = " + impl.fileName;
+        const std::string message =
+            qv::withDetails("The writer already holds an archive", {{"filename", impl.fileName}});
         return QV_FAIL(qv::alreadyExists, message.c_str());
     }
     const std::string& name = file->value();
-    const std::string failed = "error opening file: filepath->value() = " + name;
+    // "error opening file" with the path and, when known, the reason.
+    const auto failed = [&name](const char* error) {
+        return error ? qv::withDetails("error opening file", {{"filepath->value()", name}, {"error", error}})
+                     : qv::withDetails("error opening file", {{"filepath->value()", name}});
+    };
 
     // A link is not followed; a FIFO without a reader fails at once.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        const std::string message = failed + ", error = " + detail::describeErrno(errno);
+        const std::string message = failed(detail::describeErrno(errno).c_str());
         return QV_FAIL(qv::inaccessible, message.c_str());
     }
     impl.stream = detail::FdStream();
@@ -162,12 +169,12 @@ qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         detail::closeQuietly(impl.stream);
-        const std::string message = failed + ", error = not a regular file";
+        const std::string message = failed("not a regular file");
         return QV_FAIL(qv::inaccessible, message.c_str());
     }
     // Truncated only now that it is known to be a regular file.
     if (::ftruncate(fd, 0) != 0) {
-        const std::string message = failed + ", error = " + detail::describeErrno(errno);
+        const std::string message = failed(detail::describeErrno(errno).c_str());
         detail::closeQuietly(impl.stream);
         return QV_FAIL(qv::inaccessible, message.c_str());
     }
@@ -180,7 +187,7 @@ qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
     impl.handle = zipOpen2_64(&impl.stream, APPEND_STATUS_CREATE, nullptr, &functions);
     if (!impl.handle) {
         detail::closeQuietly(impl.stream);
-        return QV_FAIL(qv::inaccessible, failed.c_str());
+        return QV_FAIL(qv::inaccessible, failed(nullptr).c_str());
     }
     impl.fileName = name;
     impl.broken = false;
@@ -217,7 +224,8 @@ qv::ECode ZipArchiveWriter::close() {
     if (result != ZIP_OK)
         return impl.ZIP_LIBRARY_FAIL(result);
     if (impl.broken) {
-        const std::string message = "The archive is incomplete after an earlier failure: filename = " + impl.fileName;
+        const std::string message =
+            qv::withDetails("The archive is incomplete after an earlier failure", {{"filename", impl.fileName}});
         return QV_FAIL(qv::systemError, message.c_str());
     }
     return qv::ok;

@@ -32,16 +32,16 @@ public:
     // Closes a still open archive; the result is dropped.
     ~ZipArchiveWriter();
 
-    // Creates the archive, replacing a regular file already there. 108
+    // Creates the archive, replacing a regular file already there. qv::inaccessible
     // "error opening file" when it cannot be created or is not a regular
-    // file (a link is not followed); 101 when this writer already holds one.
+    // file (a link is not followed); qv::alreadyExists when this writer already holds one.
     [[nodiscard]] qv::ECode open(const primitive::LocalPathSPtr& file);
 
     // Adds one entry at path ("/" first) stamped with time (local, whole
-    // seconds, 1980 to 2107). 108 for an empty path or one without a leading
-    // '/'; 402 for a refused name (as the reader refuses them), a folder
-    // name, a time outside that range or 4 GiB of bytes or more; 101 for a
-    // name already added. A failure while writing gives 114 (or the library's
+    // seconds, 1980 to 2107). qv::inaccessible for an empty path or one without a leading
+    // '/'; qv::invalidArgument for a refused name (as the reader refuses them), a folder
+    // name, a time outside that range or 4 GiB of bytes or more; qv::alreadyExists for a
+    // name already added. A failure while writing gives qv::systemError (or the library's
     // code), and every later add and the close fail too.
     [[nodiscard]] qv::ECode add(const ZipPathSPtr& path, boost::posix_time::ptime time, const std::string& bytes);
     // The same at theFixedEntryTime.

@@ -15,7 +15,7 @@ typedef boost::shared_ptr<ZipArchiveReader> ZipArchiveReaderSPtr;
 
 class ZipBinary : public ZipBinaryPartial {
 public:
-    // 111 without a path or reader; otherwise the reader's code when the
+    // qv::null without a path or reader; otherwise the reader's code when the
     // entry cannot be inflated (the cache then stays empty).
     [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
 

@@ -17,16 +17,16 @@ public:
         : caption_(std::move(caption)), extra_(std::move(extra)) {}
 
     std::string name() const override { return caption_; }
-    po::options_description commandLineOptions() const override {
+    po::options_description commandLineOptions() override {
         auto d = makeDescription(caption_ + " options");
         d.add_options()
-            ("config,x", po::value<std::string>(const_cast<std::string*>(&configFile))->default_value(""), "configuration file")
-            ((caption_ + ".color").c_str(), po::value<std::string>(const_cast<std::string*>(&color))->default_value("red"), "a color");
+            ("config,x", po::value<std::string>(&configFile)->default_value(""), "configuration file")
+            ((caption_ + ".color").c_str(), po::value<std::string>(&color)->default_value("red"), "a color");
         return d;
     }
-    po::options_description configurationOptions() const override {
+    po::options_description configurationOptions() override {
         auto d = makeDescription(caption_ + " Configuration");
-        d.add_options()((caption_ + ".color").c_str(), po::value<std::string>(const_cast<std::string*>(&color)), "a color");
+        d.add_options()((caption_ + ".color").c_str(), po::value<std::string>(&color), "a color");
         return d;
     }
     std::string commandLineExtraPositionalOptions() const override { return extra_; }

@@ -6,43 +6,44 @@
 
 namespace qv {
 
-// Result of every operation that can fail; 100 is the only success.
+// Result of every operation that can fail; `ok` is the only success. Each
+// code says when to use it.
 enum [[nodiscard]] ECode : std::int32_t {
-    invalidErrorCode = 0,
-    ok = 100,
-    alreadyExists = 101,
-    cancelled = 102,
-    disconnected = 103,
-    endOf = 104,
-    expected = 105,
-    impossible = 107,
-    inaccessible = 108,
-    mismatch = 109,
-    missing = 110,
-    null = 111,
-    pointless = 112,
-    reject = 113,
-    systemError = 114,
-    timeout = 115,
-    tooMany = 116,
-    unable = 117,
-    unexpected = 118,
-    unknown = 119,
-    unrecognized = 120,
-    notEnough = 201,
-    notFound = 202,
-    notImplemented = 203,
-    notInitialized = 204,
-    notInterested = 205,
-    notNull = 206,
-    notUnique = 207,
-    allocationFailed = 301,
-    serializationFailed = 302,
-    deserializationFailed = 303,
-    invalidProtocol = 401,
-    invalidArgument = 402,
-    invalidDataFormat = 403,
-    discontinue = 1000,
+    invalidErrorCode = 0, // never a result: the code of a report that was never set
+    ok = 100, // success
+    alreadyExists = 101, // the thing to add or open is there already (an observer, an entry, an open archive)
+    cancelled = 102, // the work was called off before it ended
+    disconnected = 103, // a peer the work relies on went away
+    endOf = 104, // a list or an archive has no (further) such element
+    expected = 105, // a required input or step was not given
+    impossible = 107, // inputs that cannot fit together (a leg explained without its base, an unknown source)
+    inaccessible = 108, // a file that cannot be opened or is no regular file; a cycle that cannot be entered
+    mismatch = 109, // versions or objects of different kinds where one kind is needed
+    missing = 110, // an expected part of an input is absent
+    null = 111, // an empty pointer or a version that is not there where one is required
+    pointless = 112, // not worth doing (a text changed too much for a word merge): fall back to a coarser merge
+    reject = 113, // an input check refused the input; passes up every merge level unchanged
+    systemError = 114, // the operating system or the file system failed
+    timeout = 115, // a wait ran out of time
+    tooMany = 116, // more than allowed (a second observer, siblings where one is expected)
+    unable = 117, // the work cannot be done this way (versions conflict, a diff hit its limit): resolve or fall back
+    unexpected = 118, // input or a library answer that should not occur (bad XML, a failing library call)
+    unknown = 119, // an unknown name (a protocol, a library result), or observers that failed on dispatch
+    unrecognized = 120, // an input whose content is not understood (a package without its main parts)
+    notEnough = 201, // fewer than needed
+    notFound = 202, // nothing answered or matched the request (a file, an observer, an entry)
+    notImplemented = 203, // the operation is not defined for this kind of object
+    notInitialized = 204, // a required setting or start-up object is missing
+    notInterested = 205, // an observer declines an event; the next observer is asked
+    notNull = 206, // a pointer that must be empty is not
+    notUnique = 207, // a key that must be unique appears twice
+    allocationFailed = 301, // memory ran out
+    serializationFailed = 302, // an object could not be written out
+    deserializationFailed = 303, // stored data could not be read back (a checksum mismatch, a parser failure)
+    invalidProtocol = 401, // a protocol string the operation does not take
+    invalidArgument = 402, // an argument or option value the caller should not have given
+    invalidDataFormat = 403, // damaged or refused data in an input (a broken archive, XML that cannot be parsed)
+    discontinue = 1000, // an observer never wants this event again
 };
 
 // The name of a code ("unknown error code" when it has none).

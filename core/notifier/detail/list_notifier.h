@@ -55,12 +55,12 @@ public:
     ListNotifier(const ListNotifier&) = delete;
     ListNotifier& operator=(const ListNotifier&) = delete;
 
-    // Appends a listener; X* must convert to IListener*. 101 when the same
-    // object is already subscribed, 111 for an empty pointer.
+    // Appends a listener; X* must convert to IListener*. qv::alreadyExists when the same
+    // object is already subscribed, qv::null for an empty pointer.
     template <class X>
     qv::ECode subscribe(const boost::shared_ptr<X>& listener);
 
-    // Asks one subscription. 100 with `interested` telling whether the
+    // Asks one subscription. qv::ok with `interested` telling whether the
     // listener took the event, or the listener's failure.
     qv::ECode checkIfInterested(const boost::shared_ptr<Controller>& controller, int eventId,
                                 const CallbackFunction& callback, bool& interested) const;
@@ -73,8 +73,8 @@ public:
     qv::ECode findFirstInterested(int eventId, const CallbackFunction& callback,
                                   qv::ECode defaultCode) const;
 
-    // Delivers to every listener; 119 with every failed listener's report
-    // folded in when any answered neither 100 nor 1000.
+    // Delivers to every listener; qv::unknown with every failed listener's report
+    // folded in when any answered neither qv::ok nor qv::discontinue.
     qv::ECode dispatch(int eventId, const CallbackFunction& callback) const;
 
 protected:
@@ -194,7 +194,7 @@ qv::ECode ListNotifier<IListener, ListenerPtr>::dispatch(int eventId,
             qv::ignoreError();
             continue;
         }
-        // 205 included: every listener is meant to take a dispatched event.
+        // qv::notInterested included: every listener is meant to take a dispatched event.
         summary.addFailure(NFR_HERE_);
     }
     return summary.finish(NFR_HERE_);

@@ -22,7 +22,7 @@ struct Location {
 
 #define NFR_HERE_ (::nfr::detail::Location{__PRETTY_FUNCTION__, __FILE__, QV_LINE_})
 
-// Event ids a listener answered 1000 for, one bit per id. Ids beyond the
+// Event ids a listener answered qv::discontinue for, one bit per id. Ids beyond the
 // size, and negative ids, are not in the set.
 typedef boost::dynamic_bitset<> EventSet;
 
@@ -47,7 +47,7 @@ private:
     EventSet events_;
 };
 
-// The report of a dispatch in which listeners failed: code 119, the
+// The report of a dispatch in which listeners failed: code qv::unknown, the
 // dispatch's location and message, then each failed listener's report in
 // the order the failures were added.
 class DispatchSummary {
@@ -56,8 +56,8 @@ public:
     // it in; the first failure starts the summary at `at`.
     void addFailure(const Location& at);
 
-    // 100 when nothing failed; otherwise installs the summary as the
-    // thread's report, adds the location `at` and answers 119.
+    // qv::ok when nothing failed; otherwise installs the summary as the
+    // thread's report, adds the location `at` and answers qv::unknown.
     qv::ECode finish(const Location& at) const;
 
 private:

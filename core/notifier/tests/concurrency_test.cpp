@@ -48,7 +48,7 @@ struct NotifierNames {
 typedef ::testing::Types<nfr::WeakNotifier<IProbe>, nfr::SharedNotifier<IProbe>> ListNotifiers;
 TYPED_TEST_SUITE(ConcurrentNotifierTest, ListNotifiers, NotifierNames);
 
-// Event 0: the quitter answers 1000, the others 205. Event 1: the taker
+// Event 0: the quitter answers qv::discontinue, the others qv::notInterested. Event 1: the taker
 // takes it. Every other event: everybody takes it.
 TYPED_TEST(ConcurrentNotifierTest, SubscribeSearchAndDispatchFromSeveralThreads) {
     const auto notifier = boost::make_shared<TypeParam>();
@@ -91,7 +91,7 @@ TYPED_TEST(ConcurrentNotifierTest, SubscribeSearchAndDispatchFromSeveralThreads)
     }
     EXPECT_EQ(kThreads * kRounds, taker->calls(2));
 
-    // Racing searches may each ask the quitter before one records its 1000;
+    // Racing searches may each ask the quitter before one records its qv::discontinue;
     // none asks it afterwards.
     const int quitterCalls = quitter->calls(0);
     EXPECT_GE(quitterCalls, 1);

@@ -111,7 +111,7 @@ TEST_F(LightWeakNotifierTest, SearchAnswers) {
             ASSERT_EQ(qv::ok, notifier.subscribe(probe));
         }
 
-        // Twice: the second search shows whether a 1000 answer was kept.
+        // Twice: the second search shows whether a qv::discontinue answer was kept.
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             EXPECT_EQ(row.expected, notifier.findFirstInterested(4, event(4), row.defaultCode));

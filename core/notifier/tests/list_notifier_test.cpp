@@ -119,7 +119,7 @@ TYPED_TEST(ListNotifierTest, DiscontinueAbandonsOneEventOfOneListener) {
     EXPECT_EQ(qv::ok, notifier.findFirstInterested(4, event(4), qv::ok));
     EXPECT_EQ(1, quitter->calls(4));
 
-    // A dispatch takes 1000 without failing and honours it too.
+    // A dispatch takes qv::discontinue without failing and honours it too.
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(qv::ok, notifier.dispatch(5, event(5)));
     EXPECT_EQ(1, quitter->calls(5));
@@ -251,7 +251,7 @@ TYPED_TEST(ListNotifierTest, ListenerMaySearchAndSubscribeOnTheSameNotifier) {
 
 TYPED_TEST(ListNotifierTest, NoLockIsHeldWhileAListenerRuns) {
     TypeParam notifier;
-    // Answers 1000 to everything; its first call waits for a thread that
+    // Answers qv::discontinue to everything; its first call waits for a thread that
     // calls it again, subscribes and searches on the same notifier.
     const auto waiter = boost::make_shared<Probe>("waiter", qv::discontinue);
     const auto joiner = boost::make_shared<Probe>("joiner");

@@ -40,7 +40,7 @@ private:
 };
 
 // Answers `answer` to every event but those given with `answerTo`. Every
-// answer but 100 comes with a report whose message is the probe's name, so
+// answer but qv::ok comes with a report whose message is the probe's name, so
 // the tests see which reports a notifier keeps and which it drops. Set the
 // script before the probe is shared between threads.
 class Probe : public IProbe {

@@ -18,8 +18,8 @@ class TempLocalFile;
 typedef boost::shared_ptr<TempLocalFile> TempLocalFileSPtr;
 
 // The per-user temporary folder "<system temp dir>/dovetel-<uid>", made with
-// mode 0700 when missing. 108 when it is not a directory owned by the current
-// user or when group or others have any access to it; 114 on a system failure.
+// mode 0700 when missing. qv::inaccessible when it is not a directory owned by the current
+// user or when group or others have any access to it; qv::systemError on a system failure.
 qv::ECode privateTempDirectory(std::string& dir);
 
 class TempLocalFilePartial {
@@ -46,9 +46,9 @@ public:
 
     // Creates a new empty file (mode 0600) in the private temporary folder,
     // named after the pattern with every '%' replaced by a random lower-case
-    // hexadecimal digit; a name in use is never reused. 402 for a pattern that
-    // is not a plain file name, 101 when no free name was found, 108 and 114
-    // as for privateTempDirectory, 114 when the file cannot be created.
+    // hexadecimal digit; a name in use is never reused. qv::invalidArgument for a pattern that
+    // is not a plain file name, qv::alreadyExists when no free name was found, qv::inaccessible and qv::systemError
+    // as for privateTempDirectory, qv::systemError when the file cannot be created.
     static qv::ECode createByPattern(const std::string& pattern, TempLocalFileSPtr& result);
 
 private:

@@ -117,10 +117,10 @@ qv::ECode Sort::elementAttributes(xmlNode* const& element, const IndexMap& order
     for (xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
         const auto found = order.find(reinterpret_cast<const char*>(attribute->name));
         if (found == order.end()) {
-            std::ostringstream message;
-            message << "the attribute is not found in the index map" << ": " << "pAttribute->name" << " = "
-                    << reinterpret_cast<const char*>(attribute->name);
-            return QV_FAIL(qv::notFound, message.str().c_str());
+            const std::string message =
+                qv::withDetails("the attribute is not found in the index map",
+                                {{"pAttribute->name", reinterpret_cast<const char*>(attribute->name)}});
+            return QV_FAIL(qv::notFound, message.c_str());
         }
         attributes.emplace_back(found->second, attribute);
     }

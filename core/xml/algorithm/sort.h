@@ -23,18 +23,18 @@ public:
 
     static const std::string anyElementName; // "*"
 
-    // In comparison order; 111 for a null element.
+    // In comparison order; qv::null for a null element.
     [[nodiscard]] static qv::ECode elementChildren(xmlNode* const& element, Compare::Policy policy);
     [[nodiscard]] static qv::ECode elementAttributes(xmlNode* const& element, Compare::Policy policy);
 
     // By the table: a child's position is that of its local name, else that
     // of prefix ":" local name, else that of "*". Equal positions keep their
-    // order under policy 0 and go in comparison order otherwise. 202 when a
-    // child has no position, 111 for a null element.
+    // order under policy 0 and go in comparison order otherwise. qv::notFound when a
+    // child has no position, qv::null for a null element.
     [[nodiscard]] static qv::ECode elementChildren(xmlNode* const& element, const IndexMap& order,
                                                    Compare::Policy policy);
     // By the position of each attribute's local name (prefixed keys and "*"
-    // play no part); 202 when a name is not in the table.
+    // play no part); qv::notFound when a name is not in the table.
     [[nodiscard]] static qv::ECode elementAttributes(xmlNode* const& element, const IndexMap& order);
 
     // Relinks the element's children in the order of the list, which holds

@@ -62,7 +62,7 @@ TEST_F(XmlDocTest, ParseDropsBlankTextNodes) {
     EXPECT_EQ("<a> x <b/></a>", markup(root(parse("<a> x <b/></a>"))));
 }
 
-TEST_F(XmlDocTest, ParseFailuresGive403AndAnEmptyDocument) {
+TEST_F(XmlDocTest, ParseFailuresGiveInvalidDataFormatAndAnEmptyDocument) {
     struct Row {
         const char* text;
         const char* message;

@@ -22,7 +22,7 @@ ObjectSPtr bytes(const std::string& text) {
 }
 
 // A file binary whose file does not exist: any comparison that needs its
-// bytes fails with 114.
+// bytes fails with qv::systemError.
 ObjectSPtr unreadable(const char* name) {
     return orvek::FileBinaryPartial::Builder()
         .set_path(primitive::LocalPathFactory::create(std::string("/nonexistent/") + name))
@@ -62,7 +62,7 @@ TEST_F(BlobMergeTest, ThreeWayCases) {
     }
 }
 
-TEST_F(BlobMergeTest, AllThreeDifferentIs117AndLeavesTheResultAlone) {
+TEST_F(BlobMergeTest, AllThreeDifferentIsUnableAndLeavesTheResultAlone) {
     const ObjectSPtr kept = bytes("kept");
     ObjectSPtr out = kept;
     EXPECT_EQ(qv::unable, bytes("a")->merge3way(subject, bytes("b"), bytes("c"), out));
@@ -83,7 +83,7 @@ TEST_F(BlobMergeTest, InputChecks) {
     } rows[] = {
         {"missing base", qv::null, none, bytes("a"), bytes("a")},
         {"missing leg 2", qv::null, bytes("a"), bytes("a"), none},
-        // Not canonical: refused before any comparison (which would fail with 114).
+        // Not canonical: refused before any comparison (which would fail with qv::systemError).
         {"leg 1 not canonical", qv::unable, unreadable("b"), withProperties(unreadable("l1"), 0), unreadable("l2")},
     };
     for (const Row& row : rows) {

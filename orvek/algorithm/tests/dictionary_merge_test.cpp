@@ -197,7 +197,7 @@ TEST_F(DictionaryMergeTest, WhatAKeyHandedToTheSubjectDependsOnGoesThereToo) {
     EXPECT_EQ("d=d", contents(out).at(0));
 }
 
-TEST_F(DictionaryMergeTest, LinksThatGoRoundFailWith108AndMergeNothing) {
+TEST_F(DictionaryMergeTest, LinksThatGoRoundFailWithInaccessibleAndMergeNothing) {
     struct Row {
         const char* name;
         std::size_t keys;

@@ -112,7 +112,7 @@ TEST(DtlExTest, ComparatorSeesTheFirstSequenceFirst) {
     }
 }
 
-TEST(DtlExTest, ReachingTheLimitAnswers117WithItsLocation) {
+TEST(DtlExTest, ReachingTheLimitAnswersUnableWithItsLocation) {
     const std::string first(300, 'a');
     const std::string second(300, 'b');
     {
@@ -137,9 +137,9 @@ TEST(DtlExTest, ReachingTheLimitAnswers117WithItsLocation) {
 }
 
 // Whatever the limit, a diff ends: either with a script that rebuilds both
-// sequences or with 117, also when the library restarts past its own
+// sequences or with qv::unable, also when the library restarts past its own
 // coordinate cap or swaps the sequences.
-TEST(DtlExTest, EveryLimitEndsWithAWholeScriptOr117) {
+TEST(DtlExTest, EveryLimitEndsWithAWholeScriptOrUnable) {
     std::mt19937 random(7);
     auto randomText = [&random](std::size_t size, char letters) {
         std::string text;

@@ -156,7 +156,7 @@ TEST_F(GroupMergeTest, EachPositionMergesByTheMembersPresent) {
     EXPECT_EQ(descriptor, out->descriptor());
 }
 
-TEST_F(GroupMergeTest, DifferentMemberCountsAre117BeforeAnyMemberMerges) {
+TEST_F(GroupMergeTest, DifferentMemberCountsAreUnableBeforeAnyMemberMerges) {
     const ObjectSPtr two = group({member("a"), member("b")});
     EXPECT_EQ(qv::unable, orvek::GroupMerge::merge3way(fixture.subject, two, two, group({member("c")}), out));
     qv::ErrorSPtr report = qv::handleError();

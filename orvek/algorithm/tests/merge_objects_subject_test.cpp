@@ -38,7 +38,7 @@ protected:
     boost::shared_ptr<PreparedRecorder> leg2Watch = boost::make_shared<PreparedRecorder>();
 };
 
-TEST_F(SubjectTest, WithoutObserversEveryConflictRequestFailsWith202) {
+TEST_F(SubjectTest, WithoutObserversEveryConflictRequestFailsWithNotFound) {
     ObjectSPtr out;
     const std::function<qv::ECode()> requests[] = {
         [&] { return subject.notifyCollision(base, leg1, leg2, out); },
@@ -108,7 +108,7 @@ TEST_F(SubjectTest, PoliciesAreAskedFirst) {
     }
 }
 
-TEST_F(SubjectTest, A1000RetiresAPolicyForThatEventOnly) {
+TEST_F(SubjectTest, ADiscontinueRetiresAPolicyForThatEventOnly) {
     auto policy = boost::make_shared<FakePolicy>();
     auto project = boost::make_shared<FakeMergeObjects>();
     ASSERT_EQ(qv::ok, subject.subscribeMergePolicy(policy));
@@ -241,7 +241,7 @@ TEST_F(SubjectTest, ActivityNotices) {
     ASSERT_EQ(qv::ok, subject.subscribeActivity(counter));
     EXPECT_EQ(qv::ok, subject.notifyConflict(3, 4, std::vector<orvek::BlobSPtr>()));
     EXPECT_EQ((std::vector<std::size_t>{3, 4}), counter->seen);
-    // An observer without text-style notices answers 1000 once and is retired.
+    // An observer without text-style notices answers qv::discontinue once and is retired.
     EXPECT_EQ(qv::ok, subject.notifyTextStyleConflict(5));
     EXPECT_EQ(qv::ok, subject.notifyTextStyleConflict(6));
 }

@@ -84,7 +84,7 @@ TEST_F(RangeTest, FoldingReplacesEachRangeByOneComplexBlobFromItsFirstToItsLastI
     }
 }
 
-TEST_F(RangeTest, FoldingARangePastTheLastItemIs118AndReadsNothing) {
+TEST_F(RangeTest, FoldingARangePastTheLastItemIsUnexpectedAndReadsNothing) {
     for (const auto& range : Ranges{{6, 8}, {8, 9}, {2, 100}}) {
         SCOPED_TRACE(std::to_string(range.first) + "," + std::to_string(range.second));
         SequenceSpec spec;

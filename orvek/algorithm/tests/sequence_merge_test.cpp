@@ -94,7 +94,7 @@ protected:
     ObjectSPtr result;
 };
 
-TEST_F(SequenceMergeTest, MissingVersionsAre111AndOtherObjectsAre118) {
+TEST_F(SequenceMergeTest, MissingVersionsAreNullAndOtherObjectsAreUnexpected) {
     const SequenceSPtr s = orvek_test::sequence(items.list("a"));
     const ObjectSPtr none, blob = items("a");
     struct Row {
@@ -230,7 +230,7 @@ TEST_F(SequenceMergeTest, RangesMergeAsOneItemAndUnfoldInTheResult) {
     }
 }
 
-TEST_F(SequenceMergeTest, ARangePastTheLastItemIs118) {
+TEST_F(SequenceMergeTest, ARangePastTheLastItemIsUnexpected) {
     SequenceSpec ranged, past;
     ranged.ranges = {{1, 2}};
     past.ranges = {{2, 3}};
@@ -361,7 +361,7 @@ private:
 };
 
 // The detailed merge of a long stretch is itself a sequence merge; under a
-// lowered limit its diff stops with 117 and the outer merge falls back.
+// lowered limit its diff stops with qv::unable and the outer merge falls back.
 TEST_F(SequenceMergeTest, ADetailedMergeAtTheDiffLimitFallsBackToTheItemByItemMerge) {
     SequenceSpec detailed;
     detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
@@ -466,7 +466,7 @@ TEST_F(SequenceMergeTest, TheBaseAloneChoosesTheMerge) {
               orvek::SequencePartial::downcast(result)->values()[0]->runtimeInprocId());
 }
 
-TEST_F(SequenceMergeTest, ADiffAtTheLimitEndsTheMergeWith117) {
+TEST_F(SequenceMergeTest, ADiffAtTheLimitEndsTheMergeWithUnable) {
     LimitGuard guard(50);
     EXPECT_EQ(qv::unable, merge("a b c d e f g h", "s t u v w x y z", "a b c d e f g h"));
     const qv::ErrorSPtr report = qv::handleError();

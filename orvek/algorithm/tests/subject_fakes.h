@@ -16,7 +16,7 @@ namespace orvek_test {
 
 using orvek::ObjectSPtr;
 
-// Answers `code`; 1000 goes through the interface's default (a report).
+// Answers `code`; qv::discontinue goes through the interface's default (a report).
 inline qv::ECode answer(qv::ECode code) {
     if (code == qv::ok)
         return qv::ok;

@@ -29,7 +29,7 @@ using namespace orvek;
 const DescriptorSPtr theValueKind = DescriptorFactory::create("value style");
 
 // A style kind with one number; 0 is the empty style. Its three-way merge
-// takes the one changed side and fails with 117 when both legs changed it
+// takes the one changed side and fails with qv::unable when both legs changed it
 // differently; with `singleFails` even a single version cannot be merged.
 class ValueStyle : public TextStyle {
 public:
@@ -657,7 +657,7 @@ TEST_F(TextMergeTest, ParagraphTakesTheLanguageOfItsLastKnownWord) {
 
 TEST_F(TextMergeTest, StyleKindWithoutEmptyStyleFallsBack) {
     // The root style kind cannot make an empty style: the word merge gives
-    // up with 117 so that a coarser merge takes over.
+    // up with qv::unable so that a coarser merge takes over.
     class Plain : public TextStyle {};
     ObjectPartial::Builder builder(new Plain);
     builder.set_descriptor(theValueKind);

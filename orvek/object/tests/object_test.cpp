@@ -100,7 +100,7 @@ TEST(Object, Merge3ObjectsCallsTheOperationThatFitsTheVersionsPresent) {
     EXPECT_FALSE(result);
 }
 
-TEST(Object, TheRootAnswers203ToEveryMergeAlsoThroughMerge3Objects) {
+TEST(Object, TheRootAnswersNotImplementedToEveryMergeAlsoThroughMerge3Objects) {
     const ObjectSPtr a = orvek::ObjectPartial::Builder().finalize();
     const ObjectSPtr b = orvek::ObjectPartial::Builder().finalize();
     const orvek::MergeObjectsSubjectSPtr subject = boost::make_shared<orvek::MergeObjectsSubject>();

@@ -46,9 +46,9 @@ TEST(EngineGlobals, StartUpMakesThePoolTheMemoryManagerAndTheOptionGroup) {
 class ConfigFileOption : public cfg::Configuration {
 public:
     std::string name() const override { return "App"; }
-    po::options_description commandLineOptions() const override {
+    po::options_description commandLineOptions() override {
         auto d = makeDescription("App options");
-        d.add_options()("config,x", po::value<std::string>(const_cast<std::string*>(&file))->default_value(""), "file");
+        d.add_options()("config,x", po::value<std::string>(&file)->default_value(""), "file");
         return d;
     }
     std::string file;
