@@ -39,40 +39,15 @@ qv::ECode waitForExplanations(TaskFuture* const* futures, ObjectSPtr* const* exp
     return qv::ok;
 }
 
-// The common end of the conflict handlers: merge the explained versions one
-// level deeper; a merge that fails (other than with qv::reject) is resolved through
-// the subject, whose answer comes back packed; a merge that succeeds tells
-// the explained versions that the result is prepared.
-template <class Merge, class Resolve, class Prepared>
-qv::ECode mergeExplained(Merge merge, Resolve resolve, Prepared prepared, ObjectSPtr& out) {
-    const qv::ECode code = merge(out);
-    if (code == qv::reject) {
-        QV_CONTEXT(nullptr);
-        return code;
-    }
-    const qv::ErrorSPtr mergeReport = qv::handleError();
-    if (qv::isError(code)) {
-        const qv::ECode resolved = resolve(out);
-        if (qv::isError(resolved)) {
-            QV_CONTEXT(nullptr);
-            qv::appendError(mergeReport);
-            return resolved;
-        }
-        return qv::ok;
-    }
-    QV_TRY(prepared(out));
-    return qv::ok;
-}
-
 } // namespace
 
-MergeProject::MergeProject() : mSubject(boost::make_shared<MergeObjectsSubject>()) {}
+MergeProject::MergeProject() : subject_(boost::make_shared<MergeObjectsSubject>()) {}
 
 MergeProject::~MergeProject() = default;
 
 void MergeProject::setBaseDocument(const DocumentSPtr& document) {
-    mBaseDocument = document;
-    mMainDocument = document;
+    baseDocument_ = document;
+    mainDocument_ = document;
     if (document) {
         document->set_source(ObjectPartial::ESourceId::base());
         document->set_descriptorManager(descriptorManager());
@@ -80,7 +55,7 @@ void MergeProject::setBaseDocument(const DocumentSPtr& document) {
 }
 
 void MergeProject::setLeg1Document(const DocumentSPtr& document) {
-    mLeg1Document = document;
+    leg1Document_ = document;
     if (document) {
         document->set_source(ObjectPartial::ESourceId::leg1());
         document->set_descriptorManager(descriptorManager());
@@ -88,7 +63,7 @@ void MergeProject::setLeg1Document(const DocumentSPtr& document) {
 }
 
 void MergeProject::setLeg2Document(const DocumentSPtr& document) {
-    mLeg2Document = document;
+    leg2Document_ = document;
     if (document) {
         document->set_source(ObjectPartial::ESourceId::leg2());
         document->set_descriptorManager(descriptorManager());
@@ -96,235 +71,212 @@ void MergeProject::setLeg2Document(const DocumentSPtr& document) {
 }
 
 DocumentSPtr MergeProject::documentOf(const ObjectPartial::ESourceId& source) const {
-    if (mBaseDocument && source == mBaseDocument->source())
-        return mBaseDocument;
-    if (mLeg1Document && source == mLeg1Document->source())
-        return mLeg1Document;
-    if (mLeg2Document && source == mLeg2Document->source())
-        return mLeg2Document;
+    if (baseDocument_ && source == baseDocument_->source())
+        return baseDocument_;
+    if (leg1Document_ && source == leg1Document_->source())
+        return leg1Document_;
+    if (leg2Document_ && source == leg2Document_->source())
+        return leg2Document_;
     return DocumentSPtr();
 }
 
 qv::ECode MergeProject::execute(OutputDocumentSPtr& output) {
-    mCurrentDate = boost::posix_time::microsec_clock::local_time();
-    if (!mBaseDocument || !mLeg1Document || !mLeg2Document)
+    currentDate_ = boost::posix_time::microsec_clock::local_time();
+    if (!baseDocument_ || !leg1Document_ || !leg2Document_)
         return QV_FAIL(qv::null, nullptr);
 
     const boost::shared_ptr<MergeProject> self = boost::static_pointer_cast<MergeProject>(shared_from_this());
-    QV_TRY(mMainDocument->provider()->subscribe(boost::static_pointer_cast<IMetadataProvider>(self)));
+    QV_TRY(mainDocument_->provider()->subscribe(boost::static_pointer_cast<IMetadataProvider>(self)));
 
     // The three whole inputs are produced in parallel; every production has
     // ended before any of them is looked at.
     ObjectSPtr base, leg1, leg2;
-    TaskFuture baseMade = mBaseDocument->async_getObject(base);
-    TaskFuture leg1Made = mLeg1Document->async_getObject(leg1);
-    TaskFuture leg2Made = mLeg2Document->async_getObject(leg2);
+    TaskFuture baseMade = baseDocument_->async_getObject(base);
+    TaskFuture leg1Made = leg1Document_->async_getObject(leg1);
+    TaskFuture leg2Made = leg2Document_->async_getObject(leg2);
     TaskFuture* made[] = {&baseMade, &leg1Made, &leg2Made};
     QV_TRY(waitForAll(made, 3));
     if (!base || !leg1 || !leg2)
         return QV_FAIL(qv::null, "a document gave no object for its input");
 
-    if (qv::isError(mSubject->subscribeMergeObjects(boost::static_pointer_cast<IMergeObjectsObserver>(self))))
+    if (qv::isError(subject_->subscribeMergeObjects(boost::static_pointer_cast<IMergeObjectsObserver>(self))))
         qv::ignoreError();
-    if (qv::isError(mSubject->subscribeActivity(boost::static_pointer_cast<IActivityObserver>(self))))
+    if (qv::isError(subject_->subscribeActivity(boost::static_pointer_cast<IActivityObserver>(self))))
         qv::ignoreError();
 
     ObjectSPtr result;
-    const qv::ECode merged = base->merge3way(mSubject, leg1, leg2, result);
-    if (merged == qv::reject) {
-        QV_CONTEXT(nullptr);
-        return merged;
-    }
-    const qv::ErrorSPtr mergeReport = qv::handleError();
-    if (qv::isError(merged)) {
-        const qv::ECode resolved = mSubject->resolveCollision(base, leg1, leg2, result);
-        if (qv::isError(resolved)) {
-            QV_CONTEXT(nullptr);
-            qv::appendError(mergeReport);
-            return resolved;
-        }
-    } else {
-        QV_TRY(mSubject->notifyPrepared(base, leg1, leg2, result));
-    }
+    QV_TRY(mergeExplained(Conflict::ofCollision(base, leg1, leg2), result));
 
-    QV_TRY(mMainDocument->createOutputDocument(result, output));
+    QV_TRY(mainDocument_->createOutputDocument(result, output));
     return qv::ok;
 }
 
-void MergeProject::keepWhole(const char* what, const ObjectSPtr& kept, bool conflict, ObjectSPtr& out) {
-    if (conflict) {
-        ++mConflicts;
-        LGR_LOG(lgr::Warning) << "no document explains the " << what << " of \""
+void MergeProject::keepWhole(const Conflict& conflict, const ObjectSPtr& kept, ObjectSPtr& out) {
+    // One version alone is no conflict.
+    if (conflict.kind() != Conflict::unmergeableSingle) {
+        ++conflicts_;
+        LGR_LOG(lgr::Warning) << "no document explains the " << conflict.name() << " of \""
                               << descriptorText(kept->descriptor()) << "\": one version is kept whole and the "
                               << "conflict is counted";
     } else {
-        LGR_LOG(lgr::Debug) << "no document explains the " << what << " of \"" << descriptorText(kept->descriptor())
-                            << "\": it is kept whole";
+        LGR_LOG(lgr::Debug) << "no document explains the " << conflict.name() << " of \""
+                            << descriptorText(kept->descriptor()) << "\": it is kept whole";
     }
     {
-        boost::lock_guard<boost::mutex> lock(mKeptMutex);
-        if (mKept.insert(kept.get()).second)
-            mKeptAlive.push_back(kept);
+        boost::lock_guard<boost::mutex> lock(keptMutex_);
+        if (kept_.insert(kept.get()).second)
+            keptAlive_.push_back(kept);
     }
     out = kept;
 }
 
 bool MergeProject::isKeptWhole(const ObjectSPtr& object) {
-    boost::lock_guard<boost::mutex> lock(mKeptMutex);
-    return object && mKept.count(object.get()) != 0;
+    boost::lock_guard<boost::mutex> lock(keptMutex_);
+    return object && kept_.count(object.get()) != 0;
 }
 
 qv::ECode MergeProject::onCollision(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                                     ObjectSPtr& out) {
-    ObjectSPtr explainedBase, explainedLeg1, explainedLeg2;
-    TaskFuture baseDone = mBaseDocument->async_explainObject(base, explainedBase);
-    TaskFuture leg1Done = mLeg1Document->async_explainObject(leg1, explainedLeg1);
-    TaskFuture leg2Done = mLeg2Document->async_explainObject(leg2, explainedLeg2);
-    TaskFuture* done[] = {&baseDone, &leg1Done, &leg2Done};
-    ObjectSPtr* explained[] = {&explainedBase, &explainedLeg1, &explainedLeg2};
-    QV_TRY(waitForExplanations(done, explained, 3));
-
-    if (!explainedBase) {
-        // A leg explained without its base does not fit together.
-        if (explainedLeg1 || explainedLeg2)
-            return QV_FAIL(qv::impossible, nullptr);
-        // Nobody explains it: leg 1's version stays, as a counted conflict.
-        keepWhole("collision", leg1, true, out);
-        return qv::ok;
-    }
-    if (!explainedLeg1 || !explainedLeg2)
-        return QV_FAIL(qv::null, nullptr);
-
-    const MergeObjectsSubjectSPtr& subject = mSubject;
-    QV_TRY(mergeExplained(
-        [&](ObjectSPtr& result) { return explainedBase->merge3way(subject, explainedLeg1, explainedLeg2, result); },
-        [&](ObjectSPtr& result) {
-            return subject->resolveCollision(explainedBase, explainedLeg1, explainedLeg2, result);
-        },
-        [&](const ObjectSPtr& result) {
-            return subject->notifyPrepared(explainedBase, explainedLeg1, explainedLeg2, result);
-        },
-        out));
-    return qv::ok;
+    return explainAndMerge(Conflict::ofCollision(base, leg1, leg2), out);
 }
 
 qv::ECode MergeProject::onMissingChange(const ObjectSPtr& base, const ObjectSPtr& leg, ObjectSPtr& out) {
-    // The leg's document is chosen before anything starts, so that no
-    // explanation is left running when this answers.
-    DocumentSPtr legDocument;
-    if (leg && mLeg1Document && leg->source() == mLeg1Document->source())
-        legDocument = mLeg1Document;
-    else if (leg && mLeg2Document && leg->source() == mLeg2Document->source())
-        legDocument = mLeg2Document;
-    else
-        return QV_FAIL(qv::impossible, nullptr);
-
-    ObjectSPtr explainedBase, explainedLeg;
-    TaskFuture baseDone = mBaseDocument->async_explainObject(base, explainedBase);
-    TaskFuture legDone = legDocument->async_explainObject(leg, explainedLeg);
-    TaskFuture* done[] = {&baseDone, &legDone};
-    ObjectSPtr* explained[] = {&explainedBase, &explainedLeg};
-    QV_TRY(waitForExplanations(done, explained, 2));
-
-    if (!explainedBase) {
-        if (explainedLeg)
-            return QV_FAIL(qv::impossible, nullptr);
-        // Nobody explains it: the changed version stays, as a counted conflict.
-        keepWhole("missing change", leg, true, out);
-        return qv::ok;
-    }
-    if (!explainedLeg)
-        return QV_FAIL(qv::null, nullptr);
-
-    const MergeObjectsSubjectSPtr& subject = mSubject;
-    QV_TRY(mergeExplained(
-        [&](ObjectSPtr& result) { return explainedBase->merge2way(subject, explainedLeg, result); },
-        [&](ObjectSPtr& result) { return subject->resolveMissingChange(explainedBase, explainedLeg, result); },
-        [&](const ObjectSPtr& result) { return subject->notifyPrepared(explainedBase, explainedLeg, result); },
-        out));
-    return qv::ok;
+    return explainAndMerge(Conflict::ofMissingChange(base, leg), out);
 }
 
 qv::ECode MergeProject::onEvilTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out) {
-    ObjectSPtr explainedFirst, explainedSecond;
-    TaskFuture firstDone = mLeg1Document->async_explainObject(leg1, explainedFirst);
-    TaskFuture secondDone = mLeg2Document->async_explainObject(leg2, explainedSecond);
-    TaskFuture* done[] = {&firstDone, &secondDone};
-    ObjectSPtr* explained[] = {&explainedFirst, &explainedSecond};
-    QV_TRY(waitForExplanations(done, explained, 2));
-
-    if (!explainedFirst) {
-        if (explainedSecond)
-            return QV_FAIL(qv::impossible, nullptr);
-        // Nobody explains them: leg 1's version stays, as a counted conflict.
-        keepWhole("evil twins", leg1, true, out);
-        return qv::ok;
-    }
-    // The main document packs the result: let it see the leg's version.
-    QV_TRY(mMainDocument->objectDetected(leg1));
-    if (!explainedSecond)
-        return QV_FAIL(qv::null, nullptr);
-
-    const MergeObjectsSubjectSPtr& subject = mSubject;
-    QV_TRY(mergeExplained(
-        [&](ObjectSPtr& result) { return explainedFirst->mergeTwins(subject, explainedSecond, result); },
-        [&](ObjectSPtr& result) { return subject->resolveEvilTwins(explainedFirst, explainedSecond, result); },
-        [&](const ObjectSPtr& result) { return subject->notifyPrepared(explainedFirst, explainedSecond, result); },
-        out));
-    return qv::ok;
+    return explainAndMerge(Conflict::ofEvilTwins(leg1, leg2), out);
 }
 
 qv::ECode MergeProject::onUnmergeableSingle(const ObjectSPtr& object, ObjectSPtr& out) {
-    const DocumentSPtr document = object ? documentOf(object->source()) : DocumentSPtr();
-    if (!document)
-        return QV_FAIL(qv::impossible, nullptr);
+    return explainAndMerge(Conflict::ofUnmergeableSingle(object), out);
+}
 
-    // A single version is explained in this thread.
-    ObjectSPtr explained;
-    const qv::ECode code = document->explainObject(object, explained);
-    if (code == qv::notInterested) {
-        qv::ignoreError();
-        explained.reset();
-    } else if (qv::isError(code)) {
+qv::ECode MergeProject::documentsOf(const Conflict& conflict, DocumentSPtr (&documents)[3]) const {
+    const ObjectSPtr& first = conflict.version(0);
+    switch (conflict.kind()) {
+    case Conflict::collision:
+        documents[0] = baseDocument_;
+        documents[1] = leg1Document_;
+        documents[2] = leg2Document_;
+        return qv::ok;
+    case Conflict::missingChange: {
+        // The leg's document by the leg's source.
+        const ObjectSPtr& leg = conflict.version(1);
+        documents[0] = baseDocument_;
+        if (leg && leg1Document_ && leg->source() == leg1Document_->source())
+            documents[1] = leg1Document_;
+        else if (leg && leg2Document_ && leg->source() == leg2Document_->source())
+            documents[1] = leg2Document_;
+        else
+            return QV_FAIL(qv::impossible, nullptr);
+        return qv::ok;
+    }
+    case Conflict::evilTwins:
+        // By position, not by source.
+        documents[0] = leg1Document_;
+        documents[1] = leg2Document_;
+        return qv::ok;
+    case Conflict::unmergeableSingle:
+        documents[0] = first ? documentOf(first->source()) : DocumentSPtr();
+        if (!documents[0])
+            return QV_FAIL(qv::impossible, nullptr);
+        return qv::ok;
+    }
+    return QV_FAIL(qv::impossible, "unknown conflict kind");
+}
+
+qv::ECode MergeProject::explainAndMerge(const Conflict& conflict, ObjectSPtr& out) {
+    // Every document is chosen before anything starts, so that no
+    // explanation is left running when this answers.
+    DocumentSPtr documents[3];
+    QV_TRY(documentsOf(conflict, documents));
+
+    const std::size_t count = conflict.count();
+    ObjectSPtr explained[3];
+    if (count == 1) {
+        // A single version is explained in this thread.
+        const qv::ECode code = documents[0]->explainObject(conflict.version(0), explained[0]);
+        if (code == qv::notInterested) {
+            qv::ignoreError();
+            explained[0].reset();
+        } else if (qv::isError(code)) {
+            QV_CONTEXT(nullptr);
+            return code;
+        }
+    } else {
+        TaskFuture futures[3];
+        TaskFuture* done[3];
+        ObjectSPtr* results[3];
+        for (std::size_t i = 0; i < count; ++i) {
+            futures[i] = documents[i]->async_explainObject(conflict.version(i), explained[i]);
+            done[i] = &futures[i];
+            results[i] = &explained[i];
+        }
+        QV_TRY(waitForExplanations(done, results, count));
+    }
+
+    if (!explained[0]) {
+        // A later version explained without the first does not fit together.
+        for (std::size_t i = 1; i < count; ++i) {
+            if (explained[i])
+                return QV_FAIL(qv::impossible, nullptr);
+        }
+        // Nobody explains it: the first leg's version stays whole.
+        keepWhole(conflict, conflict.version(conflict.hasBase() ? 1 : 0), out);
+        return qv::ok;
+    }
+    // The main document packs the result: let it see a version without base
+    // that comes from another source (evil twins always come from the legs).
+    const ObjectSPtr& first = conflict.version(0);
+    if (conflict.kind() == Conflict::evilTwins ||
+        (conflict.kind() == Conflict::unmergeableSingle && first->source() != mainDocument_->source()))
+        QV_TRY(mainDocument_->objectDetected(first));
+    for (std::size_t i = 1; i < count; ++i) {
+        if (!explained[i])
+            return QV_FAIL(qv::null, nullptr);
+    }
+    QV_TRY(mergeExplained(conflict.with(explained[0], explained[1], explained[2]), out));
+    return qv::ok;
+}
+
+qv::ECode MergeProject::mergeOrResolve(const Conflict& conflict, ObjectSPtr& out, bool& merged) {
+    const qv::ECode code = conflict.merge(subject_, out);
+    if (code == qv::reject) {
         QV_CONTEXT(nullptr);
         return code;
     }
-    if (!explained) {
-        // Nobody explains it: it stays as it is; one version is no conflict.
-        keepWhole("single version", object, false, out);
-        return qv::ok;
+    const qv::ErrorSPtr mergeReport = qv::handleError();
+    merged = !qv::isError(code);
+    if (!merged) {
+        const qv::ECode resolved = subject_->resolve(conflict, out);
+        if (qv::isError(resolved)) {
+            QV_CONTEXT(nullptr);
+            qv::appendError(mergeReport);
+            return resolved;
+        }
     }
-    if (object->source() != mMainDocument->source())
-        QV_TRY(mMainDocument->objectDetected(object));
+    return qv::ok;
+}
 
-    const MergeObjectsSubjectSPtr& subject = mSubject;
-    QV_TRY(mergeExplained([&](ObjectSPtr& result) { return explained->mergeSingle(subject, result); },
-                          [&](ObjectSPtr& result) { return subject->resolveUnmergeableSingle(explained, result); },
-                          [&](const ObjectSPtr& result) { return subject->notifyPrepared(explained, result); },
-                          out));
+qv::ECode MergeProject::mergeExplained(const Conflict& conflict, ObjectSPtr& out) {
+    bool merged = false;
+    QV_TRY(mergeOrResolve(conflict, out, merged));
+    // A resolved conflict was told by the subject.
+    if (merged)
+        QV_TRY(subject_->notifyPrepared(conflict.version(0), conflict.version(1), conflict.version(2), out));
     return qv::ok;
 }
 
 qv::ECode MergeProject::onNewMergeThread(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                                          ObjectSPtr& out) {
     ObjectSPtr merged;
-    const qv::ECode code = Object::merge3Objects(mSubject, base, leg1, leg2, merged);
-    if (code == qv::reject) {
-        QV_CONTEXT(nullptr);
-        return code;
-    }
-    const qv::ErrorSPtr mergeReport = qv::handleError();
-    if (qv::isError(code)) {
-        const qv::ECode resolved = mSubject->resolve(base, leg1, leg2, merged);
-        if (qv::isError(resolved)) {
-            QV_CONTEXT(nullptr);
-            qv::appendError(mergeReport);
-            return resolved;
-        }
-    }
-    QV_TRY(mSubject->notifyPackage(merged, out));
-    if (!qv::isError(code))
-        QV_TRY(mSubject->notifyPrepared(merged, out));
+    bool mergedDirectly = true;
+    if (base || leg1 || leg2)
+        QV_TRY(mergeOrResolve(Conflict::of(base, leg1, leg2), merged, mergedDirectly));
+    QV_TRY(subject_->notifyPackage(merged, out));
+    if (mergedDirectly)
+        QV_TRY(subject_->notifyPrepared(merged, out));
     return qv::ok;
 }
 
@@ -333,7 +285,7 @@ qv::ECode MergeProject::onPackage(const ObjectSPtr& merged, ObjectSPtr& out) {
         out = merged;
         return qv::ok;
     }
-    QV_TRY(mMainDocument->packObject(merged, out));
+    QV_TRY(mainDocument_->packObject(merged, out));
     return qv::ok;
 }
 
@@ -350,24 +302,24 @@ qv::ECode MergeProject::onPreprocess(const ObjectSPtr& object, ObjectSPtr& out) 
 }
 
 qv::ECode MergeProject::onNeedCurrentDate(boost::posix_time::ptime& date) const {
-    date = mCurrentDate;
+    date = currentDate_;
     return qv::ok;
 }
 
 qv::ECode MergeProject::onDrop(const ObjectSPtr& object) {
-    QV_TRY(mBaseDocument->objectDropped(object));
-    QV_TRY(mLeg1Document->objectDropped(object));
-    QV_TRY(mLeg2Document->objectDropped(object));
+    QV_TRY(baseDocument_->objectDropped(object));
+    QV_TRY(leg1Document_->objectDropped(object));
+    QV_TRY(leg2Document_->objectDropped(object));
     return qv::ok;
 }
 
 qv::ECode MergeProject::onBlobConflict(std::size_t, std::size_t, const std::vector<BlobSPtr>&) {
-    ++mConflicts;
+    ++conflicts_;
     return qv::ok;
 }
 
 qv::ECode MergeProject::onTextItemConflict(std::size_t, std::size_t, const std::vector<TextItemSPtr>&) {
-    ++mConflicts;
+    ++conflicts_;
     return qv::ok;
 }
 
@@ -377,19 +329,19 @@ qv::ECode MergeProject::obtainMetadata(const EMergeSource& source, ObjectSPtr& o
         return qv::ok;
     }
     if (source == EMergeSource::leg1()) {
-        QV_TRY(mLeg1Document->getMetadata(out));
+        QV_TRY(leg1Document_->getMetadata(out));
         return qv::ok;
     }
     if (source == EMergeSource::leg2()) {
-        QV_TRY(mLeg2Document->getMetadata(out));
+        QV_TRY(leg2Document_->getMetadata(out));
         return qv::ok;
     }
     if (source == EMergeSource::legs()) {
         ObjectSPtr leg1, leg2;
-        QV_TRY(mLeg1Document->getMetadata(leg1));
-        QV_TRY(mLeg2Document->getMetadata(leg2));
+        QV_TRY(leg1Document_->getMetadata(leg1));
+        QV_TRY(leg2Document_->getMetadata(leg2));
         // Both legs' metadata merged as twins; one that is missing leaves the other.
-        QV_TRY(Object::merge3Objects(mSubject, ObjectSPtr(), leg1, leg2, out));
+        QV_TRY(Object::merge3Objects(subject_, ObjectSPtr(), leg1, leg2, out));
         return qv::ok;
     }
     return QV_FAIL(qv::impossible, "unsupported source meta data");

@@ -9,6 +9,7 @@
 // document packs the result. A conflict that no document can explain keeps
 // one version whole and is counted.
 
+#include "orvek/algorithm/conflict.h"
 #include "orvek/algorithm/i_activity_observer.h"
 #include "orvek/algorithm/i_merge_objects_observer.h"
 #include "orvek/document/document.h"
@@ -44,12 +45,12 @@ public:
     [[nodiscard]] virtual qv::ECode execute(OutputDocumentSPtr& output);
 
     // Blob and text-item conflicts reported during execute.
-    bool hasConflicts() const { return mConflicts.load() != 0; }
-    std::uint64_t conflictCount() const { return mConflicts.load(); }
+    bool hasConflicts() const { return conflicts_.load() != 0; }
+    std::uint64_t conflictCount() const { return conflicts_.load(); }
 
     // The event hub of this project's merge; merge policies subscribe here
     // before execute.
-    const MergeObjectsSubjectSPtr& subject() const { return mSubject; }
+    const MergeObjectsSubjectSPtr& subject() const { return subject_; }
 
     [[nodiscard]] qv::ECode onPreprocess(const ObjectSPtr& object, ObjectSPtr& out) override;
     [[nodiscard]] qv::ECode onCollision(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
@@ -71,29 +72,42 @@ public:
     [[nodiscard]] qv::ECode obtainMetadata(const EMergeSource& source, ObjectSPtr& out) override;
 
 protected:
-    MergeObjectsSubjectSPtr mSubject;
-    DocumentSPtr mBaseDocument;
-    DocumentSPtr mLeg1Document;
-    DocumentSPtr mLeg2Document;
+    MergeObjectsSubjectSPtr subject_;
+    DocumentSPtr baseDocument_;
+    DocumentSPtr leg1Document_;
+    DocumentSPtr leg2Document_;
     // Packs merged objects, learns of objects from the legs, provides the
     // metadata link and creates the output document.
-    DocumentSPtr mMainDocument;
+    DocumentSPtr mainDocument_;
 
 private:
     // The document of a source (base, leg 1, leg 2); null for another source.
     DocumentSPtr documentOf(const ObjectPartial::ESourceId& source) const;
+    // The document of each version of a conflict; qv::impossible for a
+    // version whose document is not known.
+    [[nodiscard]] qv::ECode documentsOf(const Conflict& conflict, DocumentSPtr (&documents)[3]) const;
+    // Has the documents explain the versions of a conflict and merges the
+    // explanations one level deeper; a conflict that no document explains
+    // keeps one version whole.
+    [[nodiscard]] qv::ECode explainAndMerge(const Conflict& conflict, ObjectSPtr& out);
+    // Merges the versions of a conflict; a merge that fails (other than with
+    // qv::reject) is resolved through the subject. `merged` tells whether
+    // the merge itself succeeded.
+    [[nodiscard]] qv::ECode mergeOrResolve(const Conflict& conflict, ObjectSPtr& out, bool& merged);
+    // mergeOrResolve, and the versions are told of a merged result.
+    [[nodiscard]] qv::ECode mergeExplained(const Conflict& conflict, ObjectSPtr& out);
     // Settles a conflict that no document explains by keeping `kept` whole;
-    // counts it when versions differ (`conflict`).
-    void keepWhole(const char* what, const ObjectSPtr& kept, bool conflict, ObjectSPtr& out);
+    // counts it when versions differ (not a single version).
+    void keepWhole(const Conflict& conflict, const ObjectSPtr& kept, ObjectSPtr& out);
     bool isKeptWhole(const ObjectSPtr& object);
 
-    std::atomic<std::uint64_t> mConflicts{0};
-    boost::posix_time::ptime mCurrentDate;
+    std::atomic<std::uint64_t> conflicts_{0};
+    boost::posix_time::ptime currentDate_;
 
     // Versions kept whole; their stored form is their packed form.
-    boost::mutex mKeptMutex;
-    std::unordered_set<const Object*> mKept;
-    std::vector<ObjectSPtr> mKeptAlive;
+    boost::mutex keptMutex_;
+    std::unordered_set<const Object*> kept_;
+    std::vector<ObjectSPtr> keptAlive_;
 };
 
 typedef boost::shared_ptr<MergeProject> MergeProjectSPtr;

@@ -26,31 +26,40 @@ qv::ECode ObjectMergeAgency::accepts(const ObjectSPtr& object) {
 
 qv::ECode ObjectMergeAgency::onCollision(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                                          bool& handled, ObjectSPtr& out) {
-    QV_TRY(accepts(base));
-    QV_TRY(choose3way(base, leg1, leg2, out));
-    handled = true;
-    return qv::ok;
+    return decide(Conflict::ofCollision(base, leg1, leg2), handled, out);
 }
 
 qv::ECode ObjectMergeAgency::onMissingChange(const ObjectSPtr& base, const ObjectSPtr& leg, bool& handled,
                                              ObjectSPtr& out) {
-    QV_TRY(accepts(base));
-    QV_TRY(choose2way(base, leg, out));
-    handled = true;
-    return qv::ok;
+    return decide(Conflict::ofMissingChange(base, leg), handled, out);
 }
 
 qv::ECode ObjectMergeAgency::onEvilTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2, bool& handled,
                                          ObjectSPtr& out) {
-    QV_TRY(accepts(leg1));
-    QV_TRY(chooseTwins(leg1, leg2, out));
-    handled = true;
-    return qv::ok;
+    return decide(Conflict::ofEvilTwins(leg1, leg2), handled, out);
 }
 
 qv::ECode ObjectMergeAgency::onUnmergeableSingle(const ObjectSPtr& object, bool& handled, ObjectSPtr& out) {
-    QV_TRY(accepts(object));
-    QV_TRY(chooseSingle(object, out));
+    return decide(Conflict::ofUnmergeableSingle(object), handled, out);
+}
+
+qv::ECode ObjectMergeAgency::decide(const Conflict& conflict, bool& handled, ObjectSPtr& out) {
+    QV_TRY(accepts(conflict.version(0)));
+    const ObjectSPtr& first = conflict.version(0);
+    switch (conflict.kind()) {
+    case Conflict::collision:
+        QV_TRY(choose3way(first, conflict.version(1), conflict.version(2), out));
+        break;
+    case Conflict::missingChange:
+        QV_TRY(choose2way(first, conflict.version(1), out));
+        break;
+    case Conflict::evilTwins:
+        QV_TRY(chooseTwins(first, conflict.version(1), out));
+        break;
+    case Conflict::unmergeableSingle:
+        QV_TRY(chooseSingle(first, out));
+        break;
+    }
     handled = true;
     return qv::ok;
 }

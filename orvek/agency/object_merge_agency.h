@@ -6,6 +6,7 @@
 // own packed form. Objects of other descriptors it leaves to the next
 // observer (qv::notInterested). Derived agencies supply the rule.
 
+#include "orvek/algorithm/conflict.h"
 #include "orvek/algorithm/i_merge_policy_observer.h"
 
 #include <boost/function.hpp>
@@ -50,6 +51,9 @@ protected:
     [[nodiscard]] virtual qv::ECode chooseSingle(const ObjectSPtr& object, ObjectSPtr& out) = 0;
 
 private:
+    // The first version's descriptor decides whether the agency takes the
+    // conflict; then the choice for its kind decides it.
+    [[nodiscard]] qv::ECode decide(const Conflict& conflict, bool& handled, ObjectSPtr& out);
     // qv::ok when the object's descriptor is registered and its predicate
     // takes the object; otherwise qv::notInterested (an empty object included).
     [[nodiscard]] qv::ECode accepts(const ObjectSPtr& object);

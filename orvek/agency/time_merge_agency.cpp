@@ -42,45 +42,31 @@ qv::ECode TimeMergeAgency::choose(const ObjectSPtr& object, boost::posix_time::p
     return qv::ok;
 }
 
-qv::ECode TimeMergeAgency::choose3way(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
-                                      ObjectSPtr& out) {
+qv::ECode TimeMergeAgency::chooseNewest(std::initializer_list<const ObjectSPtr*> versions, ObjectSPtr& out) {
     out.reset();
     boost::posix_time::ptime best;
     ObjectSPtr chosen;
-    QV_TRY(choose(base, best, chosen));
-    QV_TRY(choose(leg1, best, chosen));
-    QV_TRY(choose(leg2, best, chosen));
+    for (const ObjectSPtr* version : versions)
+        QV_TRY(choose(*version, best, chosen));
     out = chosen;
     return qv::ok;
+}
+
+qv::ECode TimeMergeAgency::choose3way(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
+                                      ObjectSPtr& out) {
+    return chooseNewest({&base, &leg1, &leg2}, out);
 }
 
 qv::ECode TimeMergeAgency::choose2way(const ObjectSPtr& base, const ObjectSPtr& leg, ObjectSPtr& out) {
-    out.reset();
-    boost::posix_time::ptime best;
-    ObjectSPtr chosen;
-    QV_TRY(choose(base, best, chosen));
-    QV_TRY(choose(leg, best, chosen));
-    out = chosen;
-    return qv::ok;
+    return chooseNewest({&base, &leg}, out);
 }
 
 qv::ECode TimeMergeAgency::chooseTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out) {
-    out.reset();
-    boost::posix_time::ptime best;
-    ObjectSPtr chosen;
-    QV_TRY(choose(leg1, best, chosen));
-    QV_TRY(choose(leg2, best, chosen));
-    out = chosen;
-    return qv::ok;
+    return chooseNewest({&leg1, &leg2}, out);
 }
 
 qv::ECode TimeMergeAgency::chooseSingle(const ObjectSPtr& object, ObjectSPtr& out) {
-    out.reset();
-    boost::posix_time::ptime best;
-    ObjectSPtr chosen;
-    QV_TRY(choose(object, best, chosen));
-    out = chosen;
-    return qv::ok;
+    return chooseNewest({&object}, out);
 }
 
 } // namespace orvek

@@ -11,6 +11,7 @@
 #include <boost/date_time/posix_time/ptime.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace orvek {
 
@@ -35,6 +36,9 @@ protected:
     [[nodiscard]] qv::ECode chooseSingle(const ObjectSPtr& object, ObjectSPtr& out) override;
 
 private:
+    // Empties `out`, then chooses among the versions in order.
+    [[nodiscard]] qv::ECode chooseNewest(std::initializer_list<const ObjectSPtr*> versions, ObjectSPtr& out);
+
     boost::mutex timesMutex_;
     std::unordered_map<std::int64_t, boost::posix_time::ptime> times_;
 };

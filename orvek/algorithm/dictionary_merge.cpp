@@ -212,12 +212,9 @@ private:
     qv::ECode dropped(const ObjectSPtr& value) const;
     // What the subject answers for a key: a resolved object to pack later,
     // or nothing, and then every version given leaves the result.
-    void keepResolution(const std::string& key, const ObjectSPtr& resolved, const BlobSPtr& first,
-                        const BlobSPtr& second, const BlobSPtr& third);
-    qv::ECode collision(const std::string& key, const BlobSPtr& b, const BlobSPtr& l1, const BlobSPtr& l2);
-    qv::ECode missingChange(const std::string& key, const BlobSPtr& b, const BlobSPtr& leg);
-    qv::ECode evilTwins(const std::string& key, const BlobSPtr& l1, const BlobSPtr& l2);
-    qv::ECode unmergeable(const std::string& key, const BlobSPtr& single);
+    void keepResolution(const std::string& key, const ObjectSPtr& resolved, const Conflict& conflict);
+    // Hands a key's conflict to the subject.
+    qv::ECode handOver(const std::string& key, const Conflict& conflict);
 
     const MergeObjectsSubjectSPtr& subject_;
     const DictionaryPartial::EType type_;
@@ -254,47 +251,23 @@ qv::ECode KeyMerge::dropped(const ObjectSPtr& value) const {
     return qv::ok;
 }
 
-void KeyMerge::keepResolution(const std::string& key, const ObjectSPtr& resolved, const BlobSPtr& first,
-                              const BlobSPtr& second, const BlobSPtr& third) {
+void KeyMerge::keepResolution(const std::string& key, const ObjectSPtr& resolved, const Conflict& conflict) {
     if (resolved) {
         resolved_.emplace_back(key, resolved);
         return;
     }
-    for (const BlobSPtr& given : {first, second, third}) {
+    for (std::size_t i = 0; i < conflict.count(); ++i) {
+        const ObjectSPtr& given = conflict.version(i);
         if (given && qv::isError(dropped(given)))
             qv::ignoreError();
     }
 }
 
-qv::ECode KeyMerge::collision(const std::string& key, const BlobSPtr& b, const BlobSPtr& l1, const BlobSPtr& l2) {
+qv::ECode KeyMerge::handOver(const std::string& key, const Conflict& conflict) {
     ObjectSPtr resolved;
-    QV_TRY_MSG(subject_->notifyCollision(b, l1, l2, resolved),
-               describe("Unable to resolve conflict for object", b, key).c_str());
-    keepResolution(key, resolved, b, l1, l2);
-    return qv::ok;
-}
-
-qv::ECode KeyMerge::missingChange(const std::string& key, const BlobSPtr& b, const BlobSPtr& leg) {
-    ObjectSPtr resolved;
-    QV_TRY_MSG(subject_->notifyMissingChange(b, leg, resolved),
-               describe("Unable to resolve conflict for object", b, key).c_str());
-    keepResolution(key, resolved, b, leg, BlobSPtr());
-    return qv::ok;
-}
-
-qv::ECode KeyMerge::evilTwins(const std::string& key, const BlobSPtr& l1, const BlobSPtr& l2) {
-    ObjectSPtr resolved;
-    QV_TRY_MSG(subject_->notifyEvilTwins(l1, l2, resolved),
-               describe("Unable to resolve conflict for object", l1, key).c_str());
-    keepResolution(key, resolved, l1, l2, BlobSPtr());
-    return qv::ok;
-}
-
-qv::ECode KeyMerge::unmergeable(const std::string& key, const BlobSPtr& single) {
-    ObjectSPtr resolved;
-    QV_TRY_MSG(subject_->notifyUnmergeableSingle(single, resolved),
-               describe("Unable to resolve conflict for object", single, key).c_str());
-    keepResolution(key, resolved, single, BlobSPtr(), BlobSPtr());
+    QV_TRY_MSG(subject_->notify(conflict, resolved),
+               describe("Unable to resolve conflict for object", conflict.version(0), key).c_str());
+    keepResolution(key, resolved, conflict);
     return qv::ok;
 }
 
@@ -349,7 +322,7 @@ qv::ECode KeyMerge::settle(const Record& record, bool& handedOver) {
         }
         // Changed differently in both legs, or not comparable.
         handedOver = true;
-        QV_TRY(collision(key, b, l1, l2));
+        QV_TRY(handOver(key, Conflict::ofCollision(b, l1, l2)));
         return qv::ok;
     }
     if (b && (l1 || l2)) {
@@ -364,7 +337,7 @@ qv::ECode KeyMerge::settle(const Record& record, bool& handedOver) {
         }
         // Removed by one leg, changed (or not comparable) in the other.
         handedOver = true;
-        QV_TRY(missingChange(key, b, leg));
+        QV_TRY(handOver(key, Conflict::ofMissingChange(b, leg)));
         return qv::ok;
     }
     if (l1 && l2) {
@@ -378,14 +351,14 @@ qv::ECode KeyMerge::settle(const Record& record, bool& handedOver) {
         }
         // Added differently by both legs (or not comparable).
         handedOver = true;
-        QV_TRY(evilTwins(key, l1, l2));
+        QV_TRY(handOver(key, Conflict::ofEvilTwins(l1, l2)));
         return qv::ok;
     }
     const BlobSPtr& single = b ? b : l1 ? l1 : l2;
     assert(single && "a record holds at least one pair");
     if (!comparable) {
         handedOver = true;
-        QV_TRY(unmergeable(key, single));
+        QV_TRY(handOver(key, Conflict::ofUnmergeableSingle(single)));
         return qv::ok;
     }
     // Removed by both legs: the kind decides. Added by one leg: kept.

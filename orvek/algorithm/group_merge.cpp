@@ -124,16 +124,7 @@ qv::ECode MemberMerges::settleFailed(std::size_t i, const qv::ErrorSPtr& report)
     const ObjectSPtr& first = b ? b : l1 ? l1 : l2;
     // A failed merge leaves no result.
     results_[i].reset();
-    ObjectSPtr& resolution = resolutions_[i];
-    qv::ECode code = qv::ok;
-    if (b && l1 && l2)
-        code = subject_->notifyCollision(b, l1, l2, resolution);
-    else if (b && (l1 || l2))
-        code = subject_->notifyMissingChange(b, l1 ? l1 : l2, resolution);
-    else if (l1 && l2)
-        code = subject_->notifyEvilTwins(l1, l2, resolution);
-    else
-        code = subject_->notifyUnmergeableSingle(first, resolution);
+    const qv::ECode code = subject_->notify(Conflict::of(b, l1, l2), resolutions_[i]);
     if (!qv::isError(code))
         return qv::ok;
     const std::string message =

@@ -6,6 +6,54 @@
 
 namespace orvek {
 
+namespace {
+
+// A conflict's kind is its event id in both notifiers.
+constexpr bool sameIds(int objectsEvent, int policyEvent, Conflict::EKind kind) {
+    return objectsEvent == kind && policyEvent == kind;
+}
+static_assert(sameIds(EMergeObjectsEvent::collision, EMergePolicyEvent::collision, Conflict::collision) &&
+                  sameIds(EMergeObjectsEvent::missingChange, EMergePolicyEvent::missingChange,
+                          Conflict::missingChange) &&
+                  sameIds(EMergeObjectsEvent::evilTwins, EMergePolicyEvent::evilTwins, Conflict::evilTwins) &&
+                  sameIds(EMergeObjectsEvent::unmergeableSingle, EMergePolicyEvent::unmergeableSingle,
+                          Conflict::unmergeableSingle),
+              "conflict kinds and event ids differ");
+
+// The policy's operation for the kind of conflict.
+qv::ECode ask(IMergePolicyObserver& policy, const Conflict& conflict, bool& handled, ObjectSPtr& out) {
+    const ObjectSPtr& first = conflict.version(0);
+    switch (conflict.kind()) {
+    case Conflict::collision:
+        return policy.onCollision(first, conflict.version(1), conflict.version(2), handled, out);
+    case Conflict::missingChange:
+        return policy.onMissingChange(first, conflict.version(1), handled, out);
+    case Conflict::evilTwins:
+        return policy.onEvilTwins(first, conflict.version(1), handled, out);
+    case Conflict::unmergeableSingle:
+        return policy.onUnmergeableSingle(first, handled, out);
+    }
+    return QV_FAIL(qv::impossible, "unknown conflict kind");
+}
+
+// The merge-objects observer's operation for the kind of conflict.
+qv::ECode ask(IMergeObjectsObserver& observer, const Conflict& conflict, ObjectSPtr& out) {
+    const ObjectSPtr& first = conflict.version(0);
+    switch (conflict.kind()) {
+    case Conflict::collision:
+        return observer.onCollision(first, conflict.version(1), conflict.version(2), out);
+    case Conflict::missingChange:
+        return observer.onMissingChange(first, conflict.version(1), out);
+    case Conflict::evilTwins:
+        return observer.onEvilTwins(first, conflict.version(1), out);
+    case Conflict::unmergeableSingle:
+        return observer.onUnmergeableSingle(first, out);
+    }
+    return QV_FAIL(qv::impossible, "unknown conflict kind");
+}
+
+} // namespace
+
 qv::ECode MergeObjectsSubject::subscribeMergeObjects(const IMergeObjectsObserverSPtr& observer) {
     QV_TRY(mergeObjects_.subscribe(observer));
     return qv::ok;
@@ -21,80 +69,19 @@ qv::ECode MergeObjectsSubject::subscribeActivity(const IActivityObserverSPtr& ob
     return qv::ok;
 }
 
-qv::ECode MergeObjectsSubject::notifyCollision(const ObjectSPtr& base, const ObjectSPtr& leg1,
-                                               const ObjectSPtr& leg2, ObjectSPtr& out) const {
+qv::ECode MergeObjectsSubject::notify(const Conflict& conflict, ObjectSPtr& out) const {
+    const int event = conflict.kind();
     bool handled = false;
     QV_TRY(policies_.findFirstInterested(
-        EMergePolicyEvent::collision,
-        [base, leg1, leg2, &handled, &out](IMergePolicyObserver* policy) {
-            return policy->onCollision(base, leg1, leg2, handled, out);
-        },
+        event,
+        [&conflict, &handled, &out](IMergePolicyObserver* policy) { return ask(*policy, conflict, handled, out); },
         qv::ok));
     if (!handled) {
         QV_TRY(mergeObjects_.findFirstInterested(
-            EMergeObjectsEvent::collision,
-            [base, leg1, leg2, &out](IMergeObjectsObserver* observer) {
-                return observer->onCollision(base, leg1, leg2, out);
-            },
+            event, [&conflict, &out](IMergeObjectsObserver* observer) { return ask(*observer, conflict, out); },
             qv::notFound));
     }
-    QV_TRY(notifyPrepared(base, leg1, leg2, out));
-    return qv::ok;
-}
-
-qv::ECode MergeObjectsSubject::notifyMissingChange(const ObjectSPtr& base, const ObjectSPtr& leg,
-                                                   ObjectSPtr& out) const {
-    bool handled = false;
-    QV_TRY(policies_.findFirstInterested(
-        EMergePolicyEvent::missingChange,
-        [base, leg, &handled, &out](IMergePolicyObserver* policy) {
-            return policy->onMissingChange(base, leg, handled, out);
-        },
-        qv::ok));
-    if (!handled) {
-        QV_TRY(mergeObjects_.findFirstInterested(
-            EMergeObjectsEvent::missingChange,
-            [base, leg, &out](IMergeObjectsObserver* observer) { return observer->onMissingChange(base, leg, out); },
-            qv::notFound));
-    }
-    QV_TRY(notifyPrepared(base, leg, out));
-    return qv::ok;
-}
-
-qv::ECode MergeObjectsSubject::notifyEvilTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2,
-                                               ObjectSPtr& out) const {
-    bool handled = false;
-    QV_TRY(policies_.findFirstInterested(
-        EMergePolicyEvent::evilTwins,
-        [leg1, leg2, &handled, &out](IMergePolicyObserver* policy) {
-            return policy->onEvilTwins(leg1, leg2, handled, out);
-        },
-        qv::ok));
-    if (!handled) {
-        QV_TRY(mergeObjects_.findFirstInterested(
-            EMergeObjectsEvent::evilTwins,
-            [leg1, leg2, &out](IMergeObjectsObserver* observer) { return observer->onEvilTwins(leg1, leg2, out); },
-            qv::notFound));
-    }
-    QV_TRY(notifyPrepared(leg1, leg2, out));
-    return qv::ok;
-}
-
-qv::ECode MergeObjectsSubject::notifyUnmergeableSingle(const ObjectSPtr& object, ObjectSPtr& out) const {
-    bool handled = false;
-    QV_TRY(policies_.findFirstInterested(
-        EMergePolicyEvent::unmergeableSingle,
-        [object, &handled, &out](IMergePolicyObserver* policy) {
-            return policy->onUnmergeableSingle(object, handled, out);
-        },
-        qv::ok));
-    if (!handled) {
-        QV_TRY(mergeObjects_.findFirstInterested(
-            EMergeObjectsEvent::unmergeableSingle,
-            [object, &out](IMergeObjectsObserver* observer) { return observer->onUnmergeableSingle(object, out); },
-            qv::notFound));
-    }
-    QV_TRY(notifyPrepared(object, out));
+    QV_TRY(notifyPrepared(conflict.version(0), conflict.version(1), conflict.version(2), out));
     return qv::ok;
 }
 
@@ -138,33 +125,9 @@ qv::ECode MergeObjectsSubject::requestCurrentDate(boost::posix_time::ptime& date
     return qv::ok;
 }
 
-qv::ECode MergeObjectsSubject::resolveCollision(const ObjectSPtr& base, const ObjectSPtr& leg1,
-                                                const ObjectSPtr& leg2, ObjectSPtr& out) const {
+qv::ECode MergeObjectsSubject::resolve(const Conflict& conflict, ObjectSPtr& out) const {
     ObjectSPtr resolved;
-    QV_TRY(notifyCollision(base, leg1, leg2, resolved));
-    QV_TRY(notifyPackage(resolved, out));
-    return qv::ok;
-}
-
-qv::ECode MergeObjectsSubject::resolveMissingChange(const ObjectSPtr& base, const ObjectSPtr& leg,
-                                                    ObjectSPtr& out) const {
-    ObjectSPtr resolved;
-    QV_TRY(notifyMissingChange(base, leg, resolved));
-    QV_TRY(notifyPackage(resolved, out));
-    return qv::ok;
-}
-
-qv::ECode MergeObjectsSubject::resolveEvilTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2,
-                                                ObjectSPtr& out) const {
-    ObjectSPtr resolved;
-    QV_TRY(notifyEvilTwins(leg1, leg2, resolved));
-    QV_TRY(notifyPackage(resolved, out));
-    return qv::ok;
-}
-
-qv::ECode MergeObjectsSubject::resolveUnmergeableSingle(const ObjectSPtr& object, ObjectSPtr& out) const {
-    ObjectSPtr resolved;
-    QV_TRY(notifyUnmergeableSingle(object, resolved));
+    QV_TRY(notify(conflict, resolved));
     QV_TRY(notifyPackage(resolved, out));
     return qv::ok;
 }
@@ -172,17 +135,8 @@ qv::ECode MergeObjectsSubject::resolveUnmergeableSingle(const ObjectSPtr& object
 qv::ECode MergeObjectsSubject::resolve(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                                        ObjectSPtr& out) const {
     out.reset();
-    if (base && leg1 && leg2) {
-        QV_TRY(resolveCollision(base, leg1, leg2, out));
-    } else if (base && (leg1 || leg2)) {
-        QV_TRY(resolveMissingChange(base, leg1 ? leg1 : leg2, out));
-    } else if (base) {
-        QV_TRY(resolveUnmergeableSingle(base, out));
-    } else if (leg1 && leg2) {
-        QV_TRY(resolveEvilTwins(leg1, leg2, out));
-    } else if (leg1 || leg2) {
-        QV_TRY(resolveUnmergeableSingle(leg1 ? leg1 : leg2, out));
-    }
+    if (base || leg1 || leg2)
+        QV_TRY(resolve(Conflict::of(base, leg1, leg2), out));
     return qv::ok;
 }
 

@@ -8,6 +8,7 @@
 // order; they are called in the thread that made the request.
 
 #include "core/notifier/weak_notifier.h"
+#include "orvek/algorithm/conflict.h"
 #include "orvek/algorithm/i_activity_observer.h"
 #include "orvek/algorithm/i_merge_objects_observer.h"
 #include "orvek/algorithm/i_merge_policy_observer.h"
@@ -25,14 +26,23 @@ public:
     [[nodiscard]] qv::ECode subscribeMergePolicy(const IMergePolicyObserverSPtr& observer);
     [[nodiscard]] qv::ECode subscribeActivity(const IActivityObserverSPtr& observer);
 
-    // Policies first; the merge-objects observers (qv::notFound when none takes it)
-    // only when no policy set handled. Then the sources are told that `out`
-    // is prepared. A failure at any step ends the request.
+    // Policies first; the merge-objects observers (qv::notFound when none
+    // takes it) only when no policy set handled. Then the versions are told
+    // that `out` is prepared. A failure at any step ends the request.
+    [[nodiscard]] qv::ECode notify(const Conflict& conflict, ObjectSPtr& out) const;
     [[nodiscard]] qv::ECode notifyCollision(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
-                                            ObjectSPtr& out) const;
-    [[nodiscard]] qv::ECode notifyMissingChange(const ObjectSPtr& base, const ObjectSPtr& leg, ObjectSPtr& out) const;
-    [[nodiscard]] qv::ECode notifyEvilTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out) const;
-    [[nodiscard]] qv::ECode notifyUnmergeableSingle(const ObjectSPtr& object, ObjectSPtr& out) const;
+                                            ObjectSPtr& out) const {
+        return notify(Conflict::ofCollision(base, leg1, leg2), out);
+    }
+    [[nodiscard]] qv::ECode notifyMissingChange(const ObjectSPtr& base, const ObjectSPtr& leg, ObjectSPtr& out) const {
+        return notify(Conflict::ofMissingChange(base, leg), out);
+    }
+    [[nodiscard]] qv::ECode notifyEvilTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out) const {
+        return notify(Conflict::ofEvilTwins(leg1, leg2), out);
+    }
+    [[nodiscard]] qv::ECode notifyUnmergeableSingle(const ObjectSPtr& object, ObjectSPtr& out) const {
+        return notify(Conflict::ofUnmergeableSingle(object), out);
+    }
 
     // Empties `out`, offers `merged` to the policies and, when `out` is still
     // empty, to the merge-objects observers (qv::notFound when none takes it).
@@ -43,14 +53,23 @@ public:
     [[nodiscard]] qv::ECode notifyPreprocess(const ObjectSPtr& object, ObjectSPtr& out) const;
     [[nodiscard]] qv::ECode requestCurrentDate(boost::posix_time::ptime& date) const;
 
-    // The matching notify request, then the packing of its result into `out`.
+    // The notify request, then the packing of its result into `out`.
+    [[nodiscard]] qv::ECode resolve(const Conflict& conflict, ObjectSPtr& out) const;
     [[nodiscard]] qv::ECode resolveCollision(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
-                                             ObjectSPtr& out) const;
-    [[nodiscard]] qv::ECode resolveMissingChange(const ObjectSPtr& base, const ObjectSPtr& leg,
-                                                 ObjectSPtr& out) const;
-    [[nodiscard]] qv::ECode resolveEvilTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out) const;
-    [[nodiscard]] qv::ECode resolveUnmergeableSingle(const ObjectSPtr& object, ObjectSPtr& out) const;
-    // Empties `out` and resolves by which versions exist; none: qv::ok.
+                                             ObjectSPtr& out) const {
+        return resolve(Conflict::ofCollision(base, leg1, leg2), out);
+    }
+    [[nodiscard]] qv::ECode resolveMissingChange(const ObjectSPtr& base, const ObjectSPtr& leg, ObjectSPtr& out) const {
+        return resolve(Conflict::ofMissingChange(base, leg), out);
+    }
+    [[nodiscard]] qv::ECode resolveEvilTwins(const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out) const {
+        return resolve(Conflict::ofEvilTwins(leg1, leg2), out);
+    }
+    [[nodiscard]] qv::ECode resolveUnmergeableSingle(const ObjectSPtr& object, ObjectSPtr& out) const {
+        return resolve(Conflict::ofUnmergeableSingle(object), out);
+    }
+    // Empties `out` and resolves the conflict of whichever versions exist;
+    // none: qv::ok.
     [[nodiscard]] qv::ECode resolve(const ObjectSPtr& base, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                                     ObjectSPtr& out) const;
 

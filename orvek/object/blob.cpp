@@ -3,7 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/thread_pool/thread_pool.h"
 #include "core/xml/xml_node.h"
-#include "orvek/algorithm/blob_merge.h"
+#include "orvek/object/merge_algorithms.h"
 #include "orvek/system/global_thread_pool.h"
 
 #include <boost/bind/bind.hpp>
@@ -15,22 +15,22 @@ namespace orvek {
 
 qv::ECode Blob::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                           ObjectSPtr& result) {
-    QV_TRY(BlobMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
+    QV_TRY(runMerge3way(EMergeKind::blob, subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }
 
 qv::ECode Blob::merge2way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg, ObjectSPtr& result) {
-    QV_TRY(BlobMerge::merge2way(subject, shared_from_this(), leg, result));
+    QV_TRY(runMerge2way(EMergeKind::blob, subject, shared_from_this(), leg, result));
     return qv::ok;
 }
 
 qv::ECode Blob::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other, ObjectSPtr& result) {
-    QV_TRY(BlobMerge::mergeTwins(subject, shared_from_this(), other, result));
+    QV_TRY(runMergeTwins(EMergeKind::blob, subject, shared_from_this(), other, result));
     return qv::ok;
 }
 
 qv::ECode Blob::mergeSingle(const MergeObjectsSubjectSPtr& subject, ObjectSPtr& result) {
-    QV_TRY(BlobMerge::mergeSingle(subject, shared_from_this(), result));
+    QV_TRY(runMergeSingle(EMergeKind::blob, subject, shared_from_this(), result));
     return qv::ok;
 }
 

@@ -1,7 +1,7 @@
 #include "orvek/object/dictionary.h"
 
 #include "core/error/qverror.h"
-#include "orvek/algorithm/dictionary_merge.h"
+#include "orvek/object/merge_algorithms.h"
 
 namespace orvek {
 
@@ -14,19 +14,19 @@ ObjectSPtr Dictionary::emptyCounterpart() const {
 
 qv::ECode Dictionary::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                                 ObjectSPtr& result) {
-    QV_TRY(DictionaryMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
+    QV_TRY(runMerge3way(EMergeKind::dictionary, subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }
 
 qv::ECode Dictionary::merge2way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg, ObjectSPtr& result) {
     // The other leg deleted every entry.
-    QV_TRY(DictionaryMerge::merge3way(subject, shared_from_this(), leg, emptyCounterpart(), result));
+    QV_TRY(runMerge3way(EMergeKind::dictionary, subject, shared_from_this(), leg, emptyCounterpart(), result));
     return qv::ok;
 }
 
 qv::ECode Dictionary::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other, ObjectSPtr& result) {
     // No entry existed in the base.
-    QV_TRY(DictionaryMerge::merge3way(subject, emptyCounterpart(), shared_from_this(), other, result));
+    QV_TRY(runMerge3way(EMergeKind::dictionary, subject, emptyCounterpart(), shared_from_this(), other, result));
     return qv::ok;
 }
 
@@ -37,7 +37,7 @@ qv::ECode Dictionary::mergeSingle(const MergeObjectsSubjectSPtr& subject, Object
     const ObjectSPtr base = source() == ESourceId::base() ? self : emptyCounterpart();
     const ObjectSPtr leg1 = source() == ESourceId::leg1() ? self : emptyCounterpart();
     const ObjectSPtr leg2 = source() == ESourceId::leg2() ? self : emptyCounterpart();
-    QV_TRY(DictionaryMerge::merge3way(subject, base, leg1, leg2, result));
+    QV_TRY(runMerge3way(EMergeKind::dictionary, subject, base, leg1, leg2, result));
     return qv::ok;
 }
 

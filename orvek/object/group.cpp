@@ -1,7 +1,7 @@
 #include "orvek/object/group.h"
 
 #include "core/error/qverror.h"
-#include "orvek/algorithm/group_merge.h"
+#include "orvek/object/merge_algorithms.h"
 #include "orvek/system/global_memory_manager.h"
 
 #include <boost/bind/bind.hpp>
@@ -60,17 +60,17 @@ ObjectSPtr Group::emptyCounterpart() const {
 
 qv::ECode Group::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                            ObjectSPtr& result) {
-    QV_TRY(GroupMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
+    QV_TRY(runMerge3way(EMergeKind::group, subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }
 
 qv::ECode Group::merge2way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg, ObjectSPtr& result) {
-    QV_TRY(GroupMerge::merge3way(subject, shared_from_this(), leg, emptyCounterpart(), result));
+    QV_TRY(runMerge3way(EMergeKind::group, subject, shared_from_this(), leg, emptyCounterpart(), result));
     return qv::ok;
 }
 
 qv::ECode Group::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other, ObjectSPtr& result) {
-    QV_TRY(GroupMerge::merge3way(subject, emptyCounterpart(), shared_from_this(), other, result));
+    QV_TRY(runMerge3way(EMergeKind::group, subject, emptyCounterpart(), shared_from_this(), other, result));
     return qv::ok;
 }
 
@@ -80,7 +80,7 @@ qv::ECode Group::mergeSingle(const MergeObjectsSubjectSPtr& subject, ObjectSPtr&
     const ObjectSPtr base = source() == ESourceId::base() ? self : emptyCounterpart();
     const ObjectSPtr leg1 = source() == ESourceId::leg1() ? self : emptyCounterpart();
     const ObjectSPtr leg2 = source() == ESourceId::leg2() ? self : emptyCounterpart();
-    QV_TRY(GroupMerge::merge3way(subject, base, leg1, leg2, result));
+    QV_TRY(runMerge3way(EMergeKind::group, subject, base, leg1, leg2, result));
     return qv::ok;
 }
 

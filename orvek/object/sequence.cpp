@@ -1,7 +1,7 @@
 #include "orvek/object/sequence.h"
 
 #include "core/error/qverror.h"
-#include "orvek/algorithm/sequence_merge.h"
+#include "orvek/object/merge_algorithms.h"
 
 namespace orvek {
 
@@ -14,17 +14,17 @@ SequenceSPtr Sequence::emptyCopy() const {
 
 qv::ECode Sequence::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                               ObjectSPtr& result) {
-    QV_TRY(SequenceMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
+    QV_TRY(runMerge3way(EMergeKind::sequence, subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }
 
 qv::ECode Sequence::merge2way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg, ObjectSPtr& result) {
-    QV_TRY(SequenceMerge::merge3way(subject, shared_from_this(), leg, emptyCopy(), result));
+    QV_TRY(runMerge3way(EMergeKind::sequence, subject, shared_from_this(), leg, emptyCopy(), result));
     return qv::ok;
 }
 
 qv::ECode Sequence::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other, ObjectSPtr& result) {
-    QV_TRY(SequenceMerge::merge3way(subject, emptyCopy(), shared_from_this(), other, result));
+    QV_TRY(runMerge3way(EMergeKind::sequence, subject, emptyCopy(), shared_from_this(), other, result));
     return qv::ok;
 }
 
@@ -34,7 +34,7 @@ qv::ECode Sequence::mergeSingle(const MergeObjectsSubjectSPtr& subject, ObjectSP
     const ObjectSPtr base = source() == ESourceId::base() ? self : emptyCopy();
     const ObjectSPtr leg1 = source() == ESourceId::leg1() ? self : emptyCopy();
     const ObjectSPtr leg2 = source() == ESourceId::leg2() ? self : emptyCopy();
-    QV_TRY(SequenceMerge::merge3way(subject, base, leg1, leg2, result));
+    QV_TRY(runMerge3way(EMergeKind::sequence, subject, base, leg1, leg2, result));
     return qv::ok;
 }
 

@@ -1,8 +1,8 @@
 #include "orvek/object/set.h"
 
 #include "core/error/qverror.h"
-#include "orvek/algorithm/set_merge.h"
 #include "orvek/object/data_binary.h"
+#include "orvek/object/merge_algorithms.h"
 #include "orvek/object/object_factory.h"
 
 #include <algorithm>
@@ -12,22 +12,22 @@ namespace orvek {
 
 qv::ECode Set::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                          ObjectSPtr& result) {
-    QV_TRY(SetMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
+    QV_TRY(runMerge3way(EMergeKind::set, subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }
 
 qv::ECode Set::merge2way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg, ObjectSPtr& result) {
-    QV_TRY(SetMerge::merge2way(subject, shared_from_this(), leg, result));
+    QV_TRY(runMerge2way(EMergeKind::set, subject, shared_from_this(), leg, result));
     return qv::ok;
 }
 
 qv::ECode Set::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other, ObjectSPtr& result) {
-    QV_TRY(SetMerge::mergeTwins(subject, shared_from_this(), other, result));
+    QV_TRY(runMergeTwins(EMergeKind::set, subject, shared_from_this(), other, result));
     return qv::ok;
 }
 
 qv::ECode Set::mergeSingle(const MergeObjectsSubjectSPtr& subject, ObjectSPtr& result) {
-    QV_TRY(SetMerge::mergeSingle(subject, shared_from_this(), result));
+    QV_TRY(runMergeSingle(EMergeKind::set, subject, shared_from_this(), result));
     return qv::ok;
 }
 

@@ -1,7 +1,7 @@
 #include "orvek/text/text_passage.h"
 
 #include "core/error/qverror.h"
-#include "orvek/algorithm/text_merge.h"
+#include "orvek/object/merge_algorithms.h"
 #include "orvek/text/grammar_part.h"
 #include "orvek/text/text_itemized_passage.h"
 #include "orvek/text/text_paragraph.h"
@@ -11,7 +11,7 @@ namespace orvek {
 
 qv::ECode TextPassage::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                                ObjectSPtr& result) {
-    QV_TRY(TextMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
+    QV_TRY(runMerge3way(EMergeKind::textPassage, subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }
 

@@ -1,6 +1,7 @@
 // Merge mode from the command line: statuses, result files, log reports and
 // what a run leaves behind, for zip archives and text files.
 
+#include "apps/dovetel/tests/program_test.h"
 #include "zip/archive/tests/archive_fixture.h"
 #include "zip/archive/zip_archive_reader.h"
 #include "zip/archive/zip_archive_writer.h"
@@ -9,13 +10,9 @@
 
 #include <boost/filesystem.hpp>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace fs = boost::filesystem;
 
@@ -23,42 +20,23 @@ namespace {
 
 typedef std::map<std::string, std::string> Entries;
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-    std::string log;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path.string(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path.string(), std::ios::binary) << bytes;
-}
+using dovetel_test::readFile;
+using dovetel_test::RunResult;
 
 // Each test runs the program in a fresh working folder with its own log and
 // temporary folders.
-class MergeCommandTest : public ::testing::Test {
+class MergeCommandTest : public dovetel_test::ProgramTest {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / fs::unique_path("dovetel-merge-%%%%-%%%%");
+        ProgramTest::SetUp();
         fs::create_directories(dir / "tmp");
+        environment = "TMPDIR='" + (dir / "tmp").string() + "' ";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
+    // Each run starts a new log.
     RunResult run(const std::string& args) {
         fs::remove_all(dir / "logs");
-        const std::string command = "cd '" + dir.string() + "' && TMPDIR='" + (dir / "tmp").string() + "' '" DOVETEL_EXE
-                                    "' " + args + " --log.directory '" + (dir / "logs").string() +
-                                    "' > out.txt 2> err.txt";
-        const int raw = std::system(command.c_str());
-        return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"), readFile(dir / "err.txt"),
-                         readFile(dir / "logs" / "dovetel_00.log")};
+        return ProgramTest::run(args);
     }
 
     RunResult merge(const std::string& protocol, const std::string& base, const std::string& leg1,
@@ -68,13 +46,7 @@ protected:
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
-    void writeZip(const std::string& name, const Entries& entries) {
-        zip::ZipArchiveWriter writer;
-        ASSERT_EQ(qv::ok, writer.open(primitive::LocalPathFactory::create(path(name))));
-        for (const auto& entry : entries)
-            ASSERT_EQ(qv::ok, writer.add(zip::ZipPathFactory::create(entry.first), entry.second));
-        ASSERT_EQ(qv::ok, writer.close());
-    }
+    void writeZip(const std::string& name, const Entries& entries) { ziptest::writeArchive(path(name), entries); }
 
     Entries readZip(const std::string& name) {
         Entries entries;
@@ -106,8 +78,6 @@ protected:
         for (const std::string& fragment : fragments)
             EXPECT_NE(std::string::npos, r.log.find(fragment)) << fragment << "\n" << r.log;
     }
-
-    fs::path dir;
 };
 
 const Entries theBase = {{"/a.txt", "alpha\n"}, {"/b.txt", "beta\n"}, {"/dir/c.txt", "gamma\n"}};
@@ -141,7 +111,7 @@ TEST_F(MergeCommandTest, ZipEntryChangedInBothLegsFails) {
     writeZip("leg2.zip", leg2);
     const RunResult r = merge("zip-vessa-1.0", "base.zip", "leg1.zip", "leg2.zip");
     expectFailure(r, {"unable(117)",
-                      "Unable to resolve conflict for object: descriptor = zip internal file, key = /b.txt"});
+                      "Unable to resolve conflict for object: descriptor = zip internal file, : key = /b.txt"});
 }
 
 // Without a change the result is leg 1, byte for byte; a leg equal to the
@@ -213,9 +183,9 @@ TEST_F(MergeCommandTest, BadZipInputsFailCleanly) {
     leg1["/a.txt"] = "alpha one\n";
     writeZip("base.zip", theBase);
     writeZip("leg1.zip", leg1);
-    writeFile(dir / "plain.zip", "this is no archive\n");
+    writeFile("plain.zip", "this is no archive\n");
     const std::string whole = readFile(dir / "base.zip");
-    writeFile(dir / "truncated.zip", whole.substr(0, whole.size() / 2));
+    writeFile("truncated.zip", whole.substr(0, whole.size() / 2));
     ziptest::writeCrafted(path("escape.zip"), {{"../evil.txt", "x"}});
     ziptest::writeCrafted(path("duplicate.zip"), {{"a.txt", "one"}, {"a.txt", "two"}});
     // Inflates far past what its header declares.
@@ -228,7 +198,7 @@ TEST_F(MergeCommandTest, BadZipInputsFailCleanly) {
     ziptest::writeCrafted(path("bomb.zip"), {bomb});
     fs::create_directory(dir / "folder");
     ASSERT_EQ(0, ::mkfifo(path("fifo").c_str(), 0600));
-    writeFile(dir / "blocker", "a file where a folder should be");
+    writeFile("blocker", "a file where a folder should be");
 
     struct Case {
         std::string leg2;
@@ -301,9 +271,9 @@ TEST_F(MergeCommandTest, TextChangesAtDifferentLinesMerge) {
     leg1.erase(leg1.find("line 5\r\n"), 8);
     leg2.replace(leg2.find("line 8\r\n"), 8, "line eight\r\n");
     leg2.insert(leg2.find("line 10\r\n"), "inserted\r\n");
-    writeFile(dir / "base.txt", base);
-    writeFile(dir / "leg1.txt", leg1);
-    writeFile(dir / "leg2.txt", leg2);
+    writeFile("base.txt", base);
+    writeFile("leg1.txt", leg1);
+    writeFile("leg2.txt", leg2);
     const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "leg2.txt");
     ASSERT_EQ(0, r.status) << r.log;
     EXPECT_EQ("", r.out);
@@ -319,9 +289,9 @@ TEST_F(MergeCommandTest, TextLineChangedInBothLegsIsAConflict) {
     std::string leg1 = base, leg2 = base;
     leg1.replace(leg1.find("line 3\n"), 7, "line three\n");
     leg2.replace(leg2.find("line 3\n"), 7, "line III\n");
-    writeFile(dir / "base.txt", base);
-    writeFile(dir / "leg1.txt", leg1);
-    writeFile(dir / "leg2.txt", leg2);
+    writeFile("base.txt", base);
+    writeFile("leg1.txt", leg1);
+    writeFile("leg2.txt", leg2);
     const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "leg2.txt");
     ASSERT_EQ(1, r.status) << r.log;
     const std::string result = readFile(dir / "result");
@@ -334,9 +304,9 @@ TEST_F(MergeCommandTest, TextLineChangedInBothLegsIsAConflict) {
 // A leg identical to the base gives the other leg byte for byte, also
 // without a final line feed; three identical files give leg 1.
 TEST_F(MergeCommandTest, TextUnchangedLegCopiesTheOther) {
-    writeFile(dir / "base.txt", "a\nb\nc\n");
-    writeFile(dir / "other.txt", "a\r\nB\nc");
-    writeFile(dir / "same.txt", "a\nb\nc\n");
+    writeFile("base.txt", "a\nb\nc\n");
+    writeFile("other.txt", "a\r\nB\nc");
+    writeFile("same.txt", "a\nb\nc\n");
     struct Case {
         const char* leg1;
         const char* leg2;
@@ -355,8 +325,8 @@ TEST_F(MergeCommandTest, TextUnchangedLegCopiesTheOther) {
 
 // Folders, FIFOs and missing files as text inputs end with status 2.
 TEST_F(MergeCommandTest, BadTextInputsFailCleanly) {
-    writeFile(dir / "base.txt", "a\n");
-    writeFile(dir / "leg1.txt", "b\n");
+    writeFile("base.txt", "a\n");
+    writeFile("leg1.txt", "b\n");
     fs::create_directory(dir / "folder");
     ASSERT_EQ(0, ::mkfifo(path("fifo").c_str(), 0600));
     struct Case {

@@ -23,6 +23,7 @@ struct RunResult {
     int status;
     std::string out;
     std::string err;
+    std::string log; // the log file in "logs", when the run wrote one there
 };
 
 inline std::string readFile(const fs::path& path) {
@@ -43,11 +44,11 @@ protected:
     // Runs the program with the arguments; with `logHere` the log goes to dir/logs.
     RunResult run(const std::string& args, bool logHere = true) {
         const std::string logArg = logHere ? " --log.directory '" + (dir / "logs").string() + "'" : "";
-        const std::string command = "cd '" + dir.string() + "' && '" DOVETEL_EXE "' " + args + logArg +
-                                    " > out.txt 2> err.txt";
+        const std::string command = "cd '" + dir.string() + "' && " + environment + "'" DOVETEL_EXE "' " + args +
+                                    logArg + " > out.txt 2> err.txt";
         const int raw = std::system(command.c_str());
         RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"),
-                         readFile(dir / "err.txt")};
+                         readFile(dir / "err.txt"), log()};
         fs::remove(dir / "out.txt");
         fs::remove(dir / "err.txt");
         return result;
@@ -73,6 +74,8 @@ protected:
     }
 
     fs::path dir;
+    // Variables for the program, each as NAME='value' and a space.
+    std::string environment;
 };
 
 } // namespace dovetel_test

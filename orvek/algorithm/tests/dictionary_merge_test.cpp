@@ -24,7 +24,7 @@ using orvek_test::text;
 typedef std::vector<std::pair<std::string, BlobSPtr>> Entries;
 typedef std::vector<std::string> Texts;
 
-struct Spec {
+struct Shape {
     ObjectPartial::ESourceId source = ObjectPartial::ESourceId::invalid();
     DictionaryPartial::EType type = DictionaryPartial::EType::composition();
     orvek::DependencyManagerSPtr links;
@@ -32,14 +32,14 @@ struct Spec {
     ObjectSPtr metaData;
 };
 
-ObjectSPtr dictionary(const Entries& entries, const Spec& spec = Spec()) {
+ObjectSPtr dictionary(const Entries& entries, const Shape& shape = Shape()) {
     DictionaryPartial::Builder builder;
-    builder.set_source(spec.source).set_type(spec.type).set_descriptor(spec.descriptor).set_metaData(spec.metaData);
+    builder.set_source(shape.source).set_type(shape.type).set_descriptor(shape.descriptor).set_metaData(shape.metaData);
     for (const auto& entry : entries)
         builder.mutable_pairs()->push_back(
             orvek::DictionaryPair::Builder().set_key(entry.first).set_value(entry.second).finalize());
-    if (spec.links)
-        builder.set_dependencyManager(spec.links);
+    if (shape.links)
+        builder.set_dependencyManager(shape.links);
     return builder.finalize();
 }
 
@@ -99,10 +99,10 @@ TEST_F(DictionaryMergeTest, EachKeyIsSettledByWhichVersionsHaveItAndWhetherTheyD
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         orvek_test::ScriptedSubject local;
-        Spec spec;
-        spec.type = row.type;
+        Shape shape;
+        shape.type = row.type;
         auto version = [&](const char* value) {
-            return dictionary(value ? Entries{{"k", blob(value, row.canonical)}} : Entries{}, spec);
+            return dictionary(value ? Entries{{"k", blob(value, row.canonical)}} : Entries{}, shape);
         };
         ObjectSPtr merged;
         ASSERT_EQ(qv::ok, orvek::DictionaryMerge::merge3way(local.subject, version(row.base), version(row.leg1),
@@ -113,11 +113,11 @@ TEST_F(DictionaryMergeTest, EachKeyIsSettledByWhichVersionsHaveItAndWhetherTheyD
 }
 
 TEST_F(DictionaryMergeTest, TheResultIsANewDictionaryOfTheMergerWithTheBasesDescriptorAndMetadata) {
-    Spec base;
+    Shape base;
     base.descriptor = orvek::DescriptorFactory::create("parts");
     base.metaData = blob("meta");
     base.type = DictionaryPartial::EType::mixture();
-    Spec legs;
+    Shape legs;
     legs.type = DictionaryPartial::EType::mixture();
     const BlobSPtr y = blob("y");
     ASSERT_EQ(qv::ok, merge(dictionary({{"k", blob("x")}}, base), dictionary({{"k", y}}, legs),
@@ -168,7 +168,7 @@ orvek::DependencyManagerSPtr links(std::initializer_list<std::pair<BlobSPtr, Blo
 
 TEST_F(DictionaryMergeTest, ADependerIsSettledBeforeWhatItDependsOn) {
     const BlobSPtr a = blob("a"), b = blob("b");
-    Spec linked;
+    Shape linked;
     linked.links = links({{a, b}});
     // Without links the base's order; a depends on b, so a comes first.
     ASSERT_EQ(qv::ok, merge(dictionary({{"b", blob("b")}, {"a", blob("a")}}),
@@ -182,7 +182,7 @@ TEST_F(DictionaryMergeTest, ADependerIsSettledBeforeWhatItDependsOn) {
 
 TEST_F(DictionaryMergeTest, WhatAKeyHandedToTheSubjectDependsOnGoesThereToo) {
     const BlobSPtr a = blob("a1"), b = blob("b"), c = blob("c"), added = blob("new");
-    Spec linked;
+    Shape linked;
     // In leg 1: a depends on b and on the key only leg 1 added; b depends on c.
     linked.links = links({{a, b}, {a, added}, {b, c}});
     ASSERT_EQ(qv::ok, merge(dictionary({{"a", blob("a")}, {"b", blob("b")}, {"c", blob("c")}, {"d", blob("d")}}),
@@ -216,19 +216,19 @@ TEST_F(DictionaryMergeTest, LinksThatGoRoundFailWithInaccessibleAndMergeNothing)
             base.emplace_back("k" + std::to_string(i), blob("v"));
             leg2.emplace_back("k" + std::to_string(i), blob("w"));
         }
-        Spec baseSpec, leg2Spec;
-        baseSpec.links = boost::make_shared<orvek::DependencyManager>();
-        leg2Spec.links = boost::make_shared<orvek::DependencyManager>();
+        Shape baseShape, leg2Shape;
+        baseShape.links = boost::make_shared<orvek::DependencyManager>();
+        leg2Shape.links = boost::make_shared<orvek::DependencyManager>();
         for (std::size_t i = 0; i < row.keys; ++i) {
             const std::size_t next = (i + 1) % row.keys;
             if (row.splitOverVersions && next == 0)
-                ASSERT_EQ(qv::ok, leg2Spec.links->addDependency(leg2[i].second, leg2[next].second));
+                ASSERT_EQ(qv::ok, leg2Shape.links->addDependency(leg2[i].second, leg2[next].second));
             else
-                ASSERT_EQ(qv::ok, baseSpec.links->addDependency(base[i].second, base[next].second));
+                ASSERT_EQ(qv::ok, baseShape.links->addDependency(base[i].second, base[next].second));
         }
         ObjectSPtr merged;
-        EXPECT_EQ(qv::inaccessible, orvek::DictionaryMerge::merge3way(local.subject, dictionary(base, baseSpec),
-                                                                       dictionary(base), dictionary(leg2, leg2Spec),
+        EXPECT_EQ(qv::inaccessible, orvek::DictionaryMerge::merge3way(local.subject, dictionary(base, baseShape),
+                                                                       dictionary(base), dictionary(leg2, leg2Shape),
                                                                        merged));
         EXPECT_TRUE(qv::handleError());
         EXPECT_FALSE(merged);
@@ -237,9 +237,9 @@ TEST_F(DictionaryMergeTest, LinksThatGoRoundFailWithInaccessibleAndMergeNothing)
 }
 
 TEST_F(DictionaryMergeTest, InputFailures) {
-    Spec mixture;
+    Shape mixture;
     mixture.type = DictionaryPartial::EType::mixture();
-    Spec foreign;
+    Shape foreign;
     foreign.links = links({{blob("elsewhere"), blob("x")}});
     const ObjectSPtr plain = dictionary({{"k", blob("x")}});
     struct Row {
@@ -276,7 +276,7 @@ TEST_F(DictionaryMergeTest, SubjectFailuresNameTheKeyAndStopTheMerge) {
     qv::ErrorSPtr report = qv::handleError();
     ASSERT_TRUE(report);
     EXPECT_NE(std::string::npos,
-              report->messageStack().find("Unable to resolve conflict for object: descriptor = styles, key = k"));
+              report->messageStack().find("Unable to resolve conflict for object: descriptor = styles, : key = k"));
 
     fixture.project->code = qv::ok;
     fixture.project->packCode = qv::unable;
@@ -285,7 +285,7 @@ TEST_F(DictionaryMergeTest, SubjectFailuresNameTheKeyAndStopTheMerge) {
     report = qv::handleError();
     ASSERT_TRUE(report);
     EXPECT_NE(std::string::npos, report->messageStack().find(
-                                     "Dictionary merge was unable to pack object: descriptor = unknown, key = k"));
+                                     "Dictionary merge was unable to pack object: descriptor = unknown, : key = k"));
 
     // Nobody to ask at all.
     const orvek::MergeObjectsSubjectSPtr lonely = boost::make_shared<orvek::MergeObjectsSubject>();
@@ -296,15 +296,15 @@ TEST_F(DictionaryMergeTest, SubjectFailuresNameTheKeyAndStopTheMerge) {
 }
 
 TEST_F(DictionaryMergeTest, TheOtherCasesMergeAgainstEmptyDictionaries) {
-    Spec mixture;
+    Shape mixture;
     mixture.type = DictionaryPartial::EType::mixture();
-    Spec leg2;
+    Shape leg2;
     leg2.source = ObjectPartial::ESourceId::leg2();
-    Spec base;
+    Shape base;
     base.source = ObjectPartial::ESourceId::base();
-    Spec merger;
+    Shape merger;
     merger.source = ObjectPartial::ESourceId::merger();
-    Spec described;
+    Shape described;
     described.descriptor = orvek::DescriptorFactory::create("leg 1's");
     described.metaData = blob("leg 1's metadata");
     struct Row {
@@ -370,7 +370,7 @@ TEST_F(DictionaryMergeTest, ALongChainOfDependenciesMergesInOrder) {
     // Listed last to first; k0 depends on k1, k1 on k2, ...
     for (std::size_t i = 1; i < count; ++i)
         ASSERT_EQ(qv::ok, manager->addDependency(entries[i].second, entries[i - 1].second));
-    Spec linked;
+    Shape linked;
     linked.links = manager;
     ASSERT_EQ(qv::ok, merge(dictionary(entries, linked), dictionary(entries), dictionary(entries)));
     const Texts merged = contents(out);

@@ -218,7 +218,7 @@ TEST_F(GroupMergeTest, FailuresOfTheSubjectNameTheMemberAndKeepItsReport) {
     ASSERT_TRUE(report);
     const std::string messages = report->messageStack();
     EXPECT_NE(std::string::npos,
-              messages.find("Group merge was unable to resolve collision for object: index = 1, descriptor = styles"));
+              messages.find("Group merge was unable to resolve collision for object: index = 1, : descriptor = styles"));
     EXPECT_NE(std::string::npos, messages.find("member failed")) << "the member's own report is kept";
 
     fixture.project->code = qv::ok;

@@ -1,28 +1,28 @@
 #include "orvek/object/smarts/smart_object.h"
 
 #include "core/error/qverror.h"
-#include "orvek/algorithm/smart_object_merge.h"
+#include "orvek/object/merge_algorithms.h"
 
 namespace orvek {
 
 qv::ECode SmartObject::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg1, const ObjectSPtr& leg2,
                                  ObjectSPtr& result) {
-    QV_TRY(SmartObjectMerge::merge3way(subject, shared_from_this(), leg1, leg2, result));
+    QV_TRY(runMerge3way(EMergeKind::smartObject, subject, shared_from_this(), leg1, leg2, result));
     return qv::ok;
 }
 
 qv::ECode SmartObject::merge2way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& leg, ObjectSPtr& result) {
-    QV_TRY(SmartObjectMerge::merge2way(subject, shared_from_this(), leg, result));
+    QV_TRY(runMerge2way(EMergeKind::smartObject, subject, shared_from_this(), leg, result));
     return qv::ok;
 }
 
 qv::ECode SmartObject::mergeTwins(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& other, ObjectSPtr& result) {
-    QV_TRY(SmartObjectMerge::mergeTwins(subject, shared_from_this(), other, result));
+    QV_TRY(runMergeTwins(EMergeKind::smartObject, subject, shared_from_this(), other, result));
     return qv::ok;
 }
 
 qv::ECode SmartObject::mergeSingle(const MergeObjectsSubjectSPtr& subject, ObjectSPtr& result) {
-    QV_TRY(SmartObjectMerge::mergeSingle(subject, shared_from_this(), result));
+    QV_TRY(runMergeSingle(EMergeKind::smartObject, subject, shared_from_this(), result));
     return qv::ok;
 }
 

@@ -1,6 +1,7 @@
 #include "zip/archive/tests/archive_fixture.h"
 
 #include "core/error/qverror.h"
+#include "zip/archive/zip_archive_writer.h"
 
 #include <boost/filesystem.hpp>
 #include <minizip/unzip.h>
@@ -80,6 +81,14 @@ void writeCrafted(const std::string& path, const std::vector<CraftedEntry>& entr
             ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zf));
     }
     ASSERT_EQ(ZIP_OK, zipClose(zf, nullptr));
+}
+
+void writeArchive(const std::string& path, const std::map<std::string, std::string>& entries) {
+    zip::ZipArchiveWriter writer;
+    ASSERT_EQ(qv::ok, writer.open(primitive::LocalPathFactory::create(path)));
+    for (const auto& entry : entries)
+        ASSERT_EQ(qv::ok, writer.add(zip::ZipPathFactory::create(entry.first), entry.second));
+    ASSERT_EQ(qv::ok, writer.close());
 }
 
 void patchHeaders(std::string& archive, std::size_t localOffset, std::uint16_t value) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct CraftedEntry {
     unsigned month = 5;           // stored month, 0 for January
 };
 void writeCrafted(const std::string& path, const std::vector<CraftedEntry>& entries);
+// An archive of the entries ("/name" to bytes) written by our writer.
+void writeArchive(const std::string& path, const std::map<std::string, std::string>& entries);
 
 // Sets a 16-bit field of every local and central header: the offsets are
 // those of the local header; the central header's are two bytes further.
