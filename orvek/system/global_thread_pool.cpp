@@ -8,6 +8,8 @@ GlobalThreadPoolSPtr gThreadPool;
 
 GlobalThreadPool::GlobalThreadPool() : tpool::ThreadPool(2, 2) {}
 
+GlobalThreadPool::GlobalThreadPool(int maxThreads, int minThreads) : tpool::ThreadPool(maxThreads, minThreads) {}
+
 namespace {
 
 qv::ECode uninit() {

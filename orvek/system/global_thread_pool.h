@@ -11,6 +11,8 @@ class GlobalThreadPool : public tpool::ThreadPool {
 public:
     // At most two workers scheduled, at least two kept for waiting threads.
     GlobalThreadPool();
+    // Other counts, for tests that vary the pool.
+    GlobalThreadPool(int maxThreads, int minThreads);
 };
 
 typedef boost::shared_ptr<GlobalThreadPool> GlobalThreadPoolSPtr;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -260,6 +261,43 @@ TEST_F(MergeProjectTest, ExplanationsThatDoNotFitTogether) {
         // The failed top merge's report is appended to the resolve failure.
         EXPECT_NE(std::string::npos, report->messageStack().find("scripted failure"));
         EXPECT_FALSE(output);
+    }
+}
+
+// Missing changes and evil twins answer as the collision rows do: a later
+// version explained without the first does not fit, the first without the
+// others is missing them; neither is settled nor counted.
+TEST_F(MergeProjectTest, TwoVersionExplanationsThatDoNotFitTogether) {
+    struct Row {
+        const char* name;
+        bool twins;
+        bool explainFirst, explainSecond;
+        qv::ECode code;
+    } rows[] = {
+        {"missing change: the leg without its base", false, false, true, qv::impossible},
+        {"missing change: the base without its leg", false, true, false, qv::null},
+        {"evil twins: leg 2 without leg 1", true, false, true, qv::impossible},
+        {"evil twins: leg 1 without leg 2", true, true, false, qv::null},
+    };
+    // Kept to the end: the documents script explanations by object address.
+    std::vector<ScriptedObjectSPtr> versions;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScriptedObjectSPtr first = row.twins ? scripted("t1", Source::leg1()) : scripted("mb", Source::base());
+        const ScriptedObjectSPtr second = scripted(row.twins ? "t2" : "ml", Source::leg2());
+        versions.insert(versions.end(), {first, second});
+        ScriptedDocument& firstDocument = row.twins ? *leg1 : *base;
+        if (row.explainFirst)
+            firstDocument.explainAs(first, Answer{qv::ok, scripted("e1")});
+        if (row.explainSecond)
+            leg2->explainAs(second, Answer{qv::ok, scripted("e2")});
+        ObjectSPtr out;
+        const qv::ECode code =
+            row.twins ? project->onEvilTwins(first, second, out) : project->onMissingChange(first, second, out);
+        EXPECT_EQ(row.code, code);
+        EXPECT_TRUE(qv::handleError());
+        EXPECT_FALSE(out);
+        EXPECT_FALSE(project->hasConflicts());
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using orvek::BlobSPtr;
 using orvek_test::Items;
-using orvek_test::SequenceSpec;
+using orvek_test::SequenceShape;
 
 typedef std::vector<std::pair<unsigned long, unsigned long>> Ranges;
 
@@ -67,10 +67,10 @@ TEST_F(RangeTest, FoldingReplacesEachRangeByOneComplexBlobFromItsFirstToItsLastI
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        SequenceSpec spec;
-        spec.ranges = row.ranges;
+        SequenceShape shape;
+        shape.ranges = row.ranges;
         const orvek::SequenceSPtr sequence =
-            orvek_test::sequence(items.list("i0 i1 i2 i3 i4 i5 i6 i7"), spec);
+            orvek_test::sequence(items.list("i0 i1 i2 i3 i4 i5 i6 i7"), shape);
         std::vector<BlobSPtr> folded;
         ASSERT_EQ(qv::ok, orvek::SequenceMerge::getRangeMergeVector(orvek::MergeObjectsSubjectSPtr(), sequence,
                                                                     internal, folded));
@@ -87,10 +87,10 @@ TEST_F(RangeTest, FoldingReplacesEachRangeByOneComplexBlobFromItsFirstToItsLastI
 TEST_F(RangeTest, FoldingARangePastTheLastItemIsUnexpectedAndReadsNothing) {
     for (const auto& range : Ranges{{6, 8}, {8, 9}, {2, 100}}) {
         SCOPED_TRACE(std::to_string(range.first) + "," + std::to_string(range.second));
-        SequenceSpec spec;
-        spec.ranges = {{0, 1}, range};
+        SequenceShape shape;
+        shape.ranges = {{0, 1}, range};
         const orvek::SequenceSPtr sequence =
-            orvek_test::sequence(items.list("i0 i1 i2 i3 i4 i5 i6 i7"), spec);
+            orvek_test::sequence(items.list("i0 i1 i2 i3 i4 i5 i6 i7"), shape);
         std::vector<BlobSPtr> folded;
         EXPECT_EQ(qv::unexpected, orvek::SequenceMerge::getRangeMergeVector(
                                       orvek::MergeObjectsSubjectSPtr(), sequence,

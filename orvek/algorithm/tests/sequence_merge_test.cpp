@@ -17,7 +17,7 @@ using orvek::BlobSPtr;
 using orvek::ObjectSPtr;
 using orvek::SequenceSPtr;
 using orvek_test::Items;
-using orvek_test::SequenceSpec;
+using orvek_test::SequenceShape;
 
 // Resolves sub-sequences as told and records them as
 // "event base=from-to leg1=from-to leg2=from-to" ("-" for a missing one).
@@ -70,17 +70,17 @@ protected:
 
     // The three versions, each with its own source and the given settings.
     qv::ECode merge(const std::string& base, const std::string& leg1, const std::string& leg2,
-                    SequenceSpec spec = SequenceSpec()) {
-        return merge(base, leg1, leg2, spec, spec, spec);
+                    SequenceShape shape = SequenceShape()) {
+        return merge(base, leg1, leg2, shape, shape, shape);
     }
-    qv::ECode merge(const std::string& base, const std::string& leg1, const std::string& leg2, SequenceSpec baseSpec,
-                    SequenceSpec leg1Spec, SequenceSpec leg2Spec) {
-        baseSpec.source = orvek::ObjectPartial::ESourceId::base();
-        leg1Spec.source = orvek::ObjectPartial::ESourceId::leg1();
-        leg2Spec.source = orvek::ObjectPartial::ESourceId::leg2();
-        b = orvek_test::sequence(items.list(base), baseSpec);
-        l1 = orvek_test::sequence(items.list(leg1), leg1Spec);
-        l2 = orvek_test::sequence(items.list(leg2), leg2Spec);
+    qv::ECode merge(const std::string& base, const std::string& leg1, const std::string& leg2, SequenceShape baseShape,
+                    SequenceShape leg1Shape, SequenceShape leg2Shape) {
+        baseShape.source = orvek::ObjectPartial::ESourceId::base();
+        leg1Shape.source = orvek::ObjectPartial::ESourceId::leg1();
+        leg2Shape.source = orvek::ObjectPartial::ESourceId::leg2();
+        b = orvek_test::sequence(items.list(base), baseShape);
+        l1 = orvek_test::sequence(items.list(leg1), leg1Shape);
+        l2 = orvek_test::sequence(items.list(leg2), leg2Shape);
         result.reset();
         return orvek::SequenceMerge::merge3way(subject, b, l1, l2, result);
     }
@@ -192,18 +192,18 @@ TEST_F(SequenceMergeTest, ScatteredEditsOfBothLegsAllArriveInALongSequence) {
 }
 
 TEST_F(SequenceMergeTest, TheResultCarriesTheBasesDescriptorAndTheBaseItems) {
-    SequenceSpec spec;
-    spec.descriptor = orvek::DescriptorFactory::create("body");
-    ASSERT_EQ(qv::ok, merge("a b", "a b", "a", spec));
+    SequenceShape shape;
+    shape.descriptor = orvek::DescriptorFactory::create("body");
+    ASSERT_EQ(qv::ok, merge("a b", "a b", "a", shape));
     const SequenceSPtr out = orvek::SequencePartial::downcast(result);
-    EXPECT_EQ(spec.descriptor, out->descriptor());
+    EXPECT_EQ(shape.descriptor, out->descriptor());
     ASSERT_EQ(2u, out->values().size());
     EXPECT_EQ(b->values()[1], orvek::MergedBlobPartial::downcast(out->values()[1])->blob())
         << "a removed item is the base's";
 }
 
 TEST_F(SequenceMergeTest, RangesMergeAsOneItemAndUnfoldInTheResult) {
-    SequenceSpec ranged;
+    SequenceShape ranged;
     ranged.ranges = {{1, 3}};
     struct Row {
         const char* name;
@@ -231,7 +231,7 @@ TEST_F(SequenceMergeTest, RangesMergeAsOneItemAndUnfoldInTheResult) {
 }
 
 TEST_F(SequenceMergeTest, ARangePastTheLastItemIsUnexpected) {
-    SequenceSpec ranged, past;
+    SequenceShape ranged, past;
     ranged.ranges = {{1, 2}};
     past.ranges = {{2, 3}};
     EXPECT_EQ(qv::unexpected, merge("a b c", "a b c", "a b c", ranged, ranged, past));
@@ -240,7 +240,7 @@ TEST_F(SequenceMergeTest, ARangePastTheLastItemIsUnexpected) {
 }
 
 TEST_F(SequenceMergeTest, StretchesBetweenKeptItemsAreOfferedForADetailedMerge) {
-    SequenceSpec detailed;
+    SequenceShape detailed;
     detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
     const std::vector<BlobSPtr> resolvedItems = items.list("m1 m2");
     std::vector<ObjectSPtr> seen;
@@ -265,7 +265,7 @@ TEST_F(SequenceMergeTest, StretchesBetweenKeptItemsAreOfferedForADetailedMerge) 
 }
 
 TEST_F(SequenceMergeTest, ADetailedStretchCoversFoldedRangesWhole) {
-    SequenceSpec detailed;
+    SequenceShape detailed;
     detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
     detailed.ranges = {{1, 2}};
     merger->resolve = [&](const std::vector<ObjectSPtr>&, ObjectSPtr& out) {
@@ -278,7 +278,7 @@ TEST_F(SequenceMergeTest, ADetailedStretchCoversFoldedRangesWhole) {
 }
 
 TEST_F(SequenceMergeTest, AStretchThatCannotBeMergedInDetailIsMergedItemByItem) {
-    SequenceSpec detailed;
+    SequenceShape detailed;
     detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
     for (const qv::ECode code : {qv::pointless, qv::unable}) {
         SCOPED_TRACE(code);
@@ -296,7 +296,7 @@ TEST_F(SequenceMergeTest, AStretchThatCannotBeMergedInDetailIsMergedItemByItem) 
 }
 
 TEST_F(SequenceMergeTest, ADetailedMergeThatFailsOtherwiseOrGivesNoSequenceEndsTheMerge) {
-    SequenceSpec detailed;
+    SequenceShape detailed;
     detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
     struct Row {
         const char* name;
@@ -327,7 +327,7 @@ TEST_F(SequenceMergeTest, ADetailedMergeThatFailsOtherwiseOrGivesNoSequenceEndsT
 }
 
 TEST_F(SequenceMergeTest, OnlyStretchesOfTwoEntriesOrMoreAreOffered) {
-    SequenceSpec detailed;
+    SequenceShape detailed;
     detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
     struct Row {
         const char* name;
@@ -363,7 +363,7 @@ private:
 // The detailed merge of a long stretch is itself a sequence merge; under a
 // lowered limit its diff stops with qv::unable and the outer merge falls back.
 TEST_F(SequenceMergeTest, ADetailedMergeAtTheDiffLimitFallsBackToTheItemByItemMerge) {
-    SequenceSpec detailed;
+    SequenceShape detailed;
     detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
     std::string base = "start", leg1 = "start", leg2 = "start";
     for (int i = 0; i < 300; ++i) {
@@ -396,7 +396,7 @@ TEST_F(SequenceMergeTest, ADetailedMergeAtTheDiffLimitFallsBackToTheItemByItemMe
 }
 
 TEST_F(SequenceMergeTest, TrackableMergeKeepsEveryVersionOfEachItem) {
-    SequenceSpec trackable;
+    SequenceShape trackable;
     trackable.trackable = true;
     struct Row {
         const char* name;
@@ -453,7 +453,7 @@ TEST_F(SequenceMergeTest, TrackableMergeKeepsEveryVersionOfEachItem) {
 }
 
 TEST_F(SequenceMergeTest, TheBaseAloneChoosesTheMerge) {
-    SequenceSpec plain, trackable;
+    SequenceShape plain, trackable;
     trackable.trackable = true;
     trackable.ranges = {{0, 1}};
     // A trackable base ignores ranges and gives source-tracking items.

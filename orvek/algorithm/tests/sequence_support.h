@@ -86,7 +86,7 @@ private:
     std::map<const orvek::Blob*, std::string> mNames;
 };
 
-struct SequenceSpec {
+struct SequenceShape {
     orvek::ObjectPartial::ESourceId source = orvek::ObjectPartial::ESourceId::invalid();
     bool trackable = false;
     std::vector<std::pair<unsigned long, unsigned long>> ranges;
@@ -94,21 +94,21 @@ struct SequenceSpec {
     orvek::DescriptorSPtr descriptor;
 };
 
-inline SequenceSPtr sequence(const std::vector<BlobSPtr>& values, const SequenceSpec& spec = SequenceSpec()) {
+inline SequenceSPtr sequence(const std::vector<BlobSPtr>& values, const SequenceShape& shape = SequenceShape()) {
     orvek::SequencePartial::Builder builder;
-    builder.set_source(spec.source).set_values(values);
-    if (spec.descriptor)
-        builder.set_descriptor(spec.descriptor);
-    if (spec.trackable)
+    builder.set_source(shape.source).set_values(values);
+    if (shape.descriptor)
+        builder.set_descriptor(shape.descriptor);
+    if (shape.trackable)
         builder.set_properties(orvek::SequencePartial::EProperties::trackable());
-    if (!spec.ranges.empty()) {
+    if (!shape.ranges.empty()) {
         const orvek::RangeManagerSPtr manager = boost::make_shared<orvek::RangeManager>();
-        for (const auto& range : spec.ranges)
+        for (const auto& range : shape.ranges)
             (void)manager->addRange(range.first, range.second);
         builder.set_rangeManager(manager);
     }
-    if (spec.subsequenceDescriptor)
-        builder.set_subsequenceDescriptor(spec.subsequenceDescriptor);
+    if (shape.subsequenceDescriptor)
+        builder.set_subsequenceDescriptor(shape.subsequenceDescriptor);
     return builder.finalize();
 }
 

@@ -15,15 +15,15 @@ using orvek::ObjectPartial;
 using orvek::ObjectSPtr;
 using orvek::SequenceSPtr;
 using orvek_test::Items;
-using orvek_test::SequenceSpec;
+using orvek_test::SequenceShape;
 
 class SequenceTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_FALSE(qv::handleError()) << "a report was left behind"; }
 
-    SequenceSPtr make(const std::string& names, ObjectPartial::ESourceId source, SequenceSpec spec = SequenceSpec()) {
-        spec.source = source;
-        return orvek_test::sequence(items.list(names), spec);
+    SequenceSPtr make(const std::string& names, ObjectPartial::ESourceId source, SequenceShape shape = SequenceShape()) {
+        shape.source = source;
+        return orvek_test::sequence(items.list(names), shape);
     }
 
     Items items;
@@ -31,19 +31,19 @@ protected:
 };
 
 TEST_F(SequenceTest, AnEmptyCopyKeepsEverythingButTheItemsAndTheRanges) {
-    SequenceSpec spec;
-    spec.trackable = true;
-    spec.ranges = {{0, 2}};
-    spec.descriptor = orvek::DescriptorFactory::create("body");
-    spec.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
-    const SequenceSPtr original = make("a b c", ObjectPartial::ESourceId::leg2(), spec);
+    SequenceShape shape;
+    shape.trackable = true;
+    shape.ranges = {{0, 2}};
+    shape.descriptor = orvek::DescriptorFactory::create("body");
+    shape.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
+    const SequenceSPtr original = make("a b c", ObjectPartial::ESourceId::leg2(), shape);
     const SequenceSPtr copy = original->emptyCopy();
     EXPECT_NE(original, copy);
     EXPECT_TRUE(copy->values().empty());
     EXPECT_FALSE(copy->rangeManager());
     EXPECT_EQ(ObjectPartial::ESourceId::leg2(), copy->source());
-    EXPECT_EQ(spec.descriptor, copy->descriptor());
-    EXPECT_EQ(spec.subsequenceDescriptor, copy->subsequenceDescriptor());
+    EXPECT_EQ(shape.descriptor, copy->descriptor());
+    EXPECT_EQ(shape.subsequenceDescriptor, copy->subsequenceDescriptor());
     EXPECT_TRUE(copy->properties().has(orvek::SequencePartial::EProperties::trackable()));
     EXPECT_EQ(3u, original->values().size()) << "the original is untouched";
     EXPECT_TRUE(original->rangeManager());
@@ -53,7 +53,7 @@ TEST_F(SequenceTest, MissingVersionsAreEmptyCopies) {
     const ObjectPartial::ESourceId base = ObjectPartial::ESourceId::base();
     const ObjectPartial::ESourceId leg1 = ObjectPartial::ESourceId::leg1();
     const ObjectPartial::ESourceId leg2 = ObjectPartial::ESourceId::leg2();
-    SequenceSpec ranged;
+    SequenceShape ranged;
     ranged.ranges = {{0, 1}};
     ObjectSPtr out;
 
@@ -79,7 +79,7 @@ TEST_F(SequenceTest, MissingVersionsAreEmptyCopies) {
 }
 
 TEST_F(SequenceTest, TwinsOfATrackableLegRunTheTrackableMerge) {
-    SequenceSpec trackable;
+    SequenceShape trackable;
     trackable.trackable = true;
     ObjectSPtr out;
     ASSERT_EQ(qv::ok, make("a", ObjectPartial::ESourceId::leg1(), trackable)

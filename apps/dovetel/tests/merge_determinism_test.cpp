@@ -1,0 +1,117 @@
+// The same inputs give the same result file, byte for byte, whatever the
+// number of engine pool workers: zip and text merges with many settled and
+// conflicting changes, run with one worker and with eight.
+
+#include "apps/dovetel/merge_app.h"
+#include "orvek/system/global_thread_pool.h"
+#include "orvek/system/tests/engine_environment.h"
+#include "zip/archive/tests/archive_fixture.h"
+
+#include <boost/make_shared.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace {
+
+typedef std::map<std::string, std::string> Entries;
+
+// The engine pool swapped for one of `workers` workers while it lives.
+class PoolWorkers {
+public:
+    explicit PoolWorkers(int workers) : saved_(orvek::gThreadPool) {
+        orvek::gThreadPool = boost::make_shared<orvek::GlobalThreadPool>(workers, workers);
+    }
+    ~PoolWorkers() {
+        orvek::gThreadPool->finish();
+        orvek::gThreadPool = saved_;
+    }
+    PoolWorkers(const PoolWorkers&) = delete;
+    PoolWorkers& operator=(const PoolWorkers&) = delete;
+
+private:
+    orvek::GlobalThreadPoolSPtr saved_;
+};
+
+// The archive with the stored times of its entries zeroed: a packed archive
+// stamps every entry with the time of packing.
+std::string withoutEntryTimes(std::string archive) {
+    const std::size_t timeOffset = 10, dateOffset = 12;
+    ziptest::patchHeaders(archive, timeOffset, 0);
+    ziptest::patchHeaders(archive, dateOffset, 0);
+    return archive;
+}
+
+} // namespace
+
+// A friend of the merge mode: runs its merge as the command line does.
+class MergeAppTest : public ziptest::ScratchTest {
+protected:
+    // The bytes of the result of merging the three files with `workers`
+    // pool workers.
+    std::string mergeWith(int workers, const std::string& protocol, const std::string& extension) {
+        const std::string result = scratchPath("result-" + std::to_string(workers) + extension);
+        {
+            PoolWorkers pool(workers);
+            EXPECT_EQ(qv::ok, MergeApp::merge(protocol, scratchPath("base" + extension),
+                                              scratchPath("leg1" + extension), scratchPath("leg2" + extension),
+                                              result));
+        }
+        return ziptest::readFile(result);
+    }
+};
+
+namespace {
+
+TEST_F(MergeAppTest, ZipResultIsTheSameWithOneOrEightWorkers) {
+    // Each leg edits, removes and adds entries the other leaves alone (an
+    // archive cannot settle an entry that both legs changed).
+    Entries base, leg1, leg2;
+    for (std::uint32_t i = 0; i < 240; ++i) {
+        const std::string name = "/dir" + std::to_string(i % 9) + "/entry" + std::to_string(i) + ".bin";
+        base[name] = ziptest::noise(1500 + i, i);
+        const bool leg1Edits = i % 7 == 0, leg1Removes = i % 13 == 0 && !leg1Edits;
+        const bool leg2Edits = i % 11 == 0 && !leg1Edits && !leg1Removes;
+        if (!leg1Removes)
+            leg1[name] = leg1Edits ? "leg 1 " + base[name] : base[name];
+        leg2[name] = leg2Edits ? "leg 2 " + base[name] : base[name];
+        if (i % 17 == 0)
+            leg2["/added/" + std::to_string(i)] = ziptest::noise(700, 1000 + i);
+        if (i % 19 == 0)
+            leg1["/new/" + std::to_string(i)] = ziptest::noise(900, 2000 + i);
+    }
+    ziptest::writeArchive(scratchPath("base.zip"), base);
+    ziptest::writeArchive(scratchPath("leg1.zip"), leg1);
+    ziptest::writeArchive(scratchPath("leg2.zip"), leg2);
+
+    const std::string one = mergeWith(1, "zip-vessa-1.0", ".zip");
+    const std::string eight = mergeWith(8, "zip-vessa-1.0", ".zip");
+    ASSERT_FALSE(one.empty());
+    EXPECT_TRUE(withoutEntryTimes(one) == withoutEntryTimes(eight)) << "the archives differ";
+}
+
+TEST_F(MergeAppTest, TextResultIsTheSameWithOneOrEightWorkers) {
+    // Scattered edits of both legs, some lines edited by both (conflicts),
+    // removals and insertions.
+    std::string base, leg1, leg2;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string line = "line " + std::to_string(i) + " of the text\n";
+        base += line;
+        leg1 += i % 10 == 0 ? "changed by leg 1: " + line : i % 37 == 0 ? "" : line;
+        leg2 += i % 10 == 5 || i % 150 == 0 ? "changed by leg 2: " + line : line;
+        if (i % 53 == 0)
+            leg2 += "inserted by leg 2\n";
+    }
+    ziptest::writeFile(scratchPath("base.txt"), base);
+    ziptest::writeFile(scratchPath("leg1.txt"), leg1);
+    ziptest::writeFile(scratchPath("leg2.txt"), leg2);
+
+    const std::string one = mergeWith(1, "text-vessa-1.0", ".txt");
+    const std::string eight = mergeWith(8, "text-vessa-1.0", ".txt");
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(1, MergeApp::mErrorLevel);
+    EXPECT_TRUE(one == eight) << "the texts differ";
+}
+
+} // namespace
