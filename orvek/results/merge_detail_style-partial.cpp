@@ -16,13 +16,13 @@ MergeDetailStylePartial::Builder& MergeDetailStylePartial::Builder::set_detail(c
 }
 
 MergeDetail* MergeDetailStylePartial::Builder::mutable_detail() {
-    MergeDetailStylePartial* fields = static_cast<MergeDetailStyle*>(object_);
+    MergeDetailStylePartial* fields = static_cast<MergeDetailStyle*>(object_.get());
     fields->hasBits_ |= bitmask_detail;
     return &fields->detail_;
 }
 
 MergeDetailStylePartial::Builder& MergeDetailStylePartial::Builder::reset_detail() {
-    MergeDetailStylePartial* fields = static_cast<MergeDetailStyle*>(object_);
+    MergeDetailStylePartial* fields = static_cast<MergeDetailStyle*>(object_.get());
     fields->detail_ = MergeDetail();
     fields->hasBits_ &= ~bitmask_detail;
     return *this;

@@ -16,12 +16,12 @@ MergedTextStylePartial::Builder& MergedTextStylePartial::Builder::set_detail(con
 }
 
 MergeDetail* MergedTextStylePartial::Builder::mutable_detail() {
-    MergedTextStylePartial* fields = static_cast<MergedTextStyle*>(object_);
+    MergedTextStylePartial* fields = static_cast<MergedTextStyle*>(object_.get());
     return &fields->detail_;
 }
 
 MergedTextStylePartial::Builder& MergedTextStylePartial::Builder::set_style(const TextStyleSPtr& value) {
-    MergedTextStylePartial* fields = static_cast<MergedTextStyle*>(object_);
+    MergedTextStylePartial* fields = static_cast<MergedTextStyle*>(object_.get());
     fields->style_ = value;
     return *this;
 }

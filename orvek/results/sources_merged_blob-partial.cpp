@@ -16,13 +16,13 @@ SourcesMergedBlobPartial::Builder& SourcesMergedBlobPartial::Builder::set_source
 }
 
 std::vector<BlobSPtr>* SourcesMergedBlobPartial::Builder::mutable_sources() {
-    SourcesMergedBlobPartial* fields = static_cast<SourcesMergedBlob*>(object_);
+    SourcesMergedBlobPartial* fields = static_cast<SourcesMergedBlob*>(object_.get());
     fields->hasBits_ |= bitmask_sources;
     return &fields->sources_;
 }
 
 SourcesMergedBlobPartial::Builder& SourcesMergedBlobPartial::Builder::erase_sources() {
-    SourcesMergedBlobPartial* fields = static_cast<SourcesMergedBlob*>(object_);
+    SourcesMergedBlobPartial* fields = static_cast<SourcesMergedBlob*>(object_.get());
     fields->sources_.clear();
     fields->hasBits_ &= ~bitmask_sources;
     return *this;

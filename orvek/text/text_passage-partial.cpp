@@ -21,13 +21,13 @@ TextPassagePartial::Builder& TextPassagePartial::Builder::set_paragraphs(const s
 }
 
 std::vector<TextParagraphSPtr>* TextPassagePartial::Builder::mutable_paragraphs() {
-    TextPassagePartial* fields = static_cast<TextPassage*>(object_);
+    TextPassagePartial* fields = static_cast<TextPassage*>(object_.get());
     fields->hasBits_ |= bitmask_paragraphs;
     return &fields->paragraphs_;
 }
 
 TextPassagePartial::Builder& TextPassagePartial::Builder::erase_paragraphs() {
-    TextPassagePartial* fields = static_cast<TextPassage*>(object_);
+    TextPassagePartial* fields = static_cast<TextPassage*>(object_.get());
     fields->paragraphs_.clear();
     fields->hasBits_ &= ~bitmask_paragraphs;
     return *this;
