@@ -8,20 +8,6 @@ namespace orvek {
 ORVEK_ABSTRACT_PARTIAL_DEFINITIONS(BinaryPartial, Binary, "orvek.object.Binary")
 ORVEK_BUILDER_DEFINITIONS(BinaryPartial, Binary, BlobPartial)
 
-BinaryPartial::Builder& BinaryPartial::Builder::set_size(unsigned long value) {
-    BinaryPartial* fields = static_cast<Binary*>(object_);
-    fields->size_ = value;
-    fields->hasBits_ |= bitmask_size;
-    return *this;
-}
-
-BinaryPartial::Builder& BinaryPartial::Builder::clear_size() {
-    BinaryPartial* fields = static_cast<Binary*>(object_);
-    fields->size_ = 0;
-    fields->hasBits_ &= ~bitmask_size;
-    return *this;
-}
-
 // Abstract: ancestor pairs only, no clone function.
 [[maybe_unused]] bool g_init_Binary =
     ObjectFactory::registerRelationship(BlobPartial::staticInprocId(), BinaryPartial::staticInprocId()) &&

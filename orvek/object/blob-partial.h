@@ -10,6 +10,10 @@ namespace orvek {
 class Blob;
 typedef boost::shared_ptr<Blob> BlobSPtr;
 
+#define ORVEK_BLOB_FIELDS(X)                                        \
+    X(DEFAULTED, EProperties, properties, EProperties::canonical()) \
+    X(FIELD, std::uint64_t, crc, )
+
 class BlobPartial : public Object {
     ORVEK_PARTIAL_DECLARATIONS(Blob, BlobSPtr)
 
@@ -28,25 +32,12 @@ public:
 
     class Builder;
 
-    static const std::uint32_t bitmask_properties = 0x1u;
-    static const std::uint32_t bitmask_crc = 0x2u;
-
-    const EProperties& properties() const { return properties_; }
-    bool exist_properties() const { return (hasBits_ & bitmask_properties) != 0; }
-    static EProperties default_properties() { return EProperties::canonical(); }
-
-    std::uint64_t crc() const { return crc_; }
-    bool exist_crc() const { return (hasBits_ & bitmask_crc) != 0; }
-
 protected:
     BlobPartial() = default;
     BlobPartial(const BlobPartial&) = default;
     BlobPartial& operator=(const BlobPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    EProperties properties_ = EProperties::canonical();
-    std::uint64_t crc_ = 0;
+    ORVEK_FIELDS(ORVEK_BLOB_FIELDS)
 };
 
 class BlobPartial::Builder : public ObjectPartial::Builder {
@@ -54,24 +45,12 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(Blob, BlobSPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_properties(const EProperties& value);
-    Builder& reset_properties();
-    Builder& set_crc(std::uint64_t value);
-    Builder& clear_crc();
+    ORVEK_BUILDER_FIELDS(BlobPartial, ORVEK_BLOB_FIELDS)
 };
 
 } // namespace orvek
 
-#define ORVEK_BLOB_BUILDER_SETTERS                                                           \
-    ORVEK_OBJECT_BUILDER_SETTERS                                                             \
-    Builder& set_properties(const ::orvek::BlobPartial::EProperties& value) {                \
-        ::orvek::BlobPartial::Builder::set_properties(value);                                \
-        return *this;                                                                        \
-    }                                                                                        \
-    Builder& set_crc(std::uint64_t value) {                                                  \
-        ::orvek::BlobPartial::Builder::set_crc(value);                                       \
-        return *this;                                                                        \
-    }
+#define ORVEK_BLOB_FORWARDER_(kind, T, name, d) ORVEK_FIELD_FORWARDER(::orvek::BlobPartial, kind, T, name, d)
+#define ORVEK_BLOB_BUILDER_SETTERS ORVEK_OBJECT_BUILDER_SETTERS ORVEK_BLOB_FIELDS(ORVEK_BLOB_FORWARDER_)
 
 #endif

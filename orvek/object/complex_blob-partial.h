@@ -5,12 +5,14 @@
 
 #include "orvek/object/blob.h"
 
-#include <vector>
-
 namespace orvek {
 
 class ComplexBlob;
 typedef boost::shared_ptr<ComplexBlob> ComplexBlobSPtr;
+
+#define ORVEK_COMPLEX_BLOB_FIELDS(X)                \
+    /* The members in order; entries may be null. */ \
+    X(LIST, BlobSPtr, blobs, )
 
 class ComplexBlobPartial : public Blob {
     ORVEK_PARTIAL_DECLARATIONS(ComplexBlob, ComplexBlobSPtr)
@@ -18,19 +20,11 @@ class ComplexBlobPartial : public Blob {
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_blobs = 0x1u;
-
-    // The members in order; entries may be null.
-    const std::vector<BlobSPtr>& blobs() const { return blobs_; }
-    bool exist_blobs() const { return (hasBits_ & bitmask_blobs) != 0; }
-
 protected:
     ComplexBlobPartial() = default;
     ComplexBlobPartial(const ComplexBlobPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    std::vector<BlobSPtr> blobs_;
+    ORVEK_FIELDS(ORVEK_COMPLEX_BLOB_FIELDS)
 };
 
 class ComplexBlobPartial::Builder : public BlobPartial::Builder {
@@ -38,10 +32,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(ComplexBlob, ComplexBlobSPtr)
     ORVEK_BLOB_BUILDER_SETTERS
-
-    Builder& set_blobs(const std::vector<BlobSPtr>& value);
-    std::vector<BlobSPtr>* mutable_blobs();
-    Builder& erase_blobs();
+    ORVEK_BUILDER_FIELDS(ComplexBlobPartial, ORVEK_COMPLEX_BLOB_FIELDS)
 };
 
 } // namespace orvek

@@ -10,20 +10,6 @@ ORVEK_BUILDER_DEFINITIONS(DataBinaryPartial, DataBinary, BinaryPartial)
 
 DataBinaryPartial::Builder::Builder() : BinaryPartial::Builder(new DataBinary()) {}
 
-DataBinaryPartial::Builder& DataBinaryPartial::Builder::set_data(const primitive::DataSPtr& value) {
-    DataBinaryPartial* fields = static_cast<DataBinary*>(object_);
-    fields->data_ = value;
-    fields->hasBits_ |= bitmask_data;
-    return *this;
-}
-
-DataBinaryPartial::Builder& DataBinaryPartial::Builder::clear_data() {
-    DataBinaryPartial* fields = static_cast<DataBinary*>(object_);
-    fields->data_.reset();
-    fields->hasBits_ &= ~bitmask_data;
-    return *this;
-}
-
 [[maybe_unused]] bool g_init_DataBinary =
     ObjectFactory::registerCloneFunction(DataBinaryPartial::staticInprocId(), &DataBinaryPartial::clone) &&
     ObjectFactory::registerRelationship(BinaryPartial::staticInprocId(), DataBinaryPartial::staticInprocId()) &&

@@ -10,24 +10,19 @@ namespace orvek {
 class DataBinary;
 typedef boost::shared_ptr<DataBinary> DataBinarySPtr;
 
+#define ORVEK_DATA_BINARY_FIELDS(X) X(FIELD, primitive::DataSPtr, data, )
+
 class DataBinaryPartial : public Binary {
     ORVEK_PARTIAL_DECLARATIONS(DataBinary, DataBinarySPtr)
 
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_data = 0x1u;
-
-    const primitive::DataSPtr& data() const { return data_; }
-    bool exist_data() const { return (hasBits_ & bitmask_data) != 0; }
-
 protected:
     DataBinaryPartial() = default;
     DataBinaryPartial(const DataBinaryPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    primitive::DataSPtr data_;
+    ORVEK_FIELDS(ORVEK_DATA_BINARY_FIELDS)
 };
 
 class DataBinaryPartial::Builder : public BinaryPartial::Builder {
@@ -35,9 +30,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(DataBinary, DataBinarySPtr)
     ORVEK_BINARY_BUILDER_SETTERS
-
-    Builder& set_data(const primitive::DataSPtr& value);
-    Builder& clear_data();
+    ORVEK_BUILDER_FIELDS(DataBinaryPartial, ORVEK_DATA_BINARY_FIELDS)
 };
 
 } // namespace orvek

@@ -10,54 +10,6 @@ ORVEK_BUILDER_DEFINITIONS(DictionaryPartial, Dictionary, ObjectPartial)
 
 DictionaryPartial::Builder::Builder() : ObjectPartial::Builder(new Dictionary()) {}
 
-DictionaryPartial::Builder& DictionaryPartial::Builder::set_type(const EType& value) {
-    DictionaryPartial* fields = static_cast<Dictionary*>(object_);
-    fields->type_ = value;
-    fields->hasBits_ |= bitmask_type;
-    return *this;
-}
-
-DictionaryPartial::Builder& DictionaryPartial::Builder::reset_type() {
-    DictionaryPartial* fields = static_cast<Dictionary*>(object_);
-    fields->type_ = default_type();
-    fields->hasBits_ &= ~bitmask_type;
-    return *this;
-}
-
-DictionaryPartial::Builder& DictionaryPartial::Builder::set_pairs(const std::vector<DictionaryPairSPtr>& value) {
-    DictionaryPartial* fields = static_cast<Dictionary*>(object_);
-    fields->pairs_ = value;
-    fields->hasBits_ |= bitmask_pairs;
-    return *this;
-}
-
-std::vector<DictionaryPairSPtr>* DictionaryPartial::Builder::mutable_pairs() {
-    DictionaryPartial* fields = static_cast<Dictionary*>(object_);
-    fields->hasBits_ |= bitmask_pairs;
-    return &fields->pairs_;
-}
-
-DictionaryPartial::Builder& DictionaryPartial::Builder::erase_pairs() {
-    DictionaryPartial* fields = static_cast<Dictionary*>(object_);
-    fields->pairs_.clear();
-    fields->hasBits_ &= ~bitmask_pairs;
-    return *this;
-}
-
-DictionaryPartial::Builder& DictionaryPartial::Builder::set_dependencyManager(const DependencyManagerSPtr& value) {
-    DictionaryPartial* fields = static_cast<Dictionary*>(object_);
-    fields->dependencyManager_ = value;
-    fields->hasBits_ |= bitmask_dependencyManager;
-    return *this;
-}
-
-DictionaryPartial::Builder& DictionaryPartial::Builder::clear_dependencyManager() {
-    DictionaryPartial* fields = static_cast<Dictionary*>(object_);
-    fields->dependencyManager_.reset();
-    fields->hasBits_ &= ~bitmask_dependencyManager;
-    return *this;
-}
-
 [[maybe_unused]] bool g_init_Dictionary =
     ObjectFactory::registerCloneFunction(DictionaryPartial::staticInprocId(), &DictionaryPartial::clone) &&
     ObjectFactory::registerRelationship(ObjectPartial::staticInprocId(), DictionaryPartial::staticInprocId());

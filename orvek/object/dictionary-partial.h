@@ -7,14 +7,19 @@
 #include "orvek/object/dictionary_pair.h"
 #include "orvek/object/object.h"
 
-#include <vector>
-
 namespace orvek {
 
 class Dictionary;
 typedef boost::shared_ptr<Dictionary> DictionarySPtr;
 class DependencyManager;
 typedef boost::shared_ptr<DependencyManager> DependencyManagerSPtr;
+
+#define ORVEK_DICTIONARY_FIELDS(X)                                              \
+    X(DEFAULTED, EType, type, EType::composition())                             \
+    /* The entries in order; keys are not checked for uniqueness. */           \
+    X(LIST, DictionaryPairSPtr, pairs, )                                        \
+    /* Links between values of this dictionary's pairs; may be null. */        \
+    X(FIELD, DependencyManagerSPtr, dependencyManager, )
 
 class DictionaryPartial : public Object {
     ORVEK_PARTIAL_DECLARATIONS(Dictionary, DictionarySPtr)
@@ -32,31 +37,11 @@ public:
 
     class Builder;
 
-    static const std::uint32_t bitmask_type = 0x1u;
-    static const std::uint32_t bitmask_pairs = 0x2u;
-    static const std::uint32_t bitmask_dependencyManager = 0x4u;
-
-    const EType& type() const { return type_; }
-    bool exist_type() const { return (hasBits_ & bitmask_type) != 0; }
-    static EType default_type() { return EType::composition(); }
-
-    // The entries in order; keys are not checked for uniqueness.
-    const std::vector<DictionaryPairSPtr>& pairs() const { return pairs_; }
-    bool exist_pairs() const { return (hasBits_ & bitmask_pairs) != 0; }
-
-    // Links between values of this dictionary's pairs; may be null.
-    const DependencyManagerSPtr& dependencyManager() const { return dependencyManager_; }
-    bool exist_dependencyManager() const { return (hasBits_ & bitmask_dependencyManager) != 0; }
-
 protected:
     DictionaryPartial() = default;
     DictionaryPartial(const DictionaryPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    EType type_ = EType::composition();
-    std::vector<DictionaryPairSPtr> pairs_;
-    DependencyManagerSPtr dependencyManager_;
+    ORVEK_FIELDS(ORVEK_DICTIONARY_FIELDS)
 };
 
 class DictionaryPartial::Builder : public ObjectPartial::Builder {
@@ -64,14 +49,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(Dictionary, DictionarySPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_type(const EType& value);
-    Builder& reset_type();
-    Builder& set_pairs(const std::vector<DictionaryPairSPtr>& value);
-    std::vector<DictionaryPairSPtr>* mutable_pairs();
-    Builder& erase_pairs();
-    Builder& set_dependencyManager(const DependencyManagerSPtr& value);
-    Builder& clear_dependencyManager();
+    ORVEK_BUILDER_FIELDS(DictionaryPartial, ORVEK_DICTIONARY_FIELDS)
 };
 
 } // namespace orvek

@@ -10,20 +10,6 @@ ORVEK_BUILDER_DEFINITIONS(FileBinaryPartial, FileBinary, BinaryPartial)
 
 FileBinaryPartial::Builder::Builder() : BinaryPartial::Builder(new FileBinary()) {}
 
-FileBinaryPartial::Builder& FileBinaryPartial::Builder::set_path(const primitive::LocalPathSPtr& value) {
-    FileBinaryPartial* fields = static_cast<FileBinary*>(object_);
-    fields->path_ = value;
-    fields->hasBits_ |= bitmask_path;
-    return *this;
-}
-
-FileBinaryPartial::Builder& FileBinaryPartial::Builder::clear_path() {
-    FileBinaryPartial* fields = static_cast<FileBinary*>(object_);
-    fields->path_.reset();
-    fields->hasBits_ &= ~bitmask_path;
-    return *this;
-}
-
 [[maybe_unused]] bool g_init_FileBinary =
     ObjectFactory::registerCloneFunction(FileBinaryPartial::staticInprocId(), &FileBinaryPartial::clone) &&
     ObjectFactory::registerRelationship(BinaryPartial::staticInprocId(), FileBinaryPartial::staticInprocId()) &&

@@ -11,24 +11,19 @@ namespace orvek {
 class FileBinary;
 typedef boost::shared_ptr<FileBinary> FileBinarySPtr;
 
+#define ORVEK_FILE_BINARY_FIELDS(X) X(FIELD, primitive::LocalPathSPtr, path, )
+
 class FileBinaryPartial : public Binary {
     ORVEK_PARTIAL_DECLARATIONS(FileBinary, FileBinarySPtr)
 
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_path = 0x1u;
-
-    const primitive::LocalPathSPtr& path() const { return path_; }
-    bool exist_path() const { return (hasBits_ & bitmask_path) != 0; }
-
 protected:
     FileBinaryPartial() = default;
     FileBinaryPartial(const FileBinaryPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    primitive::LocalPathSPtr path_;
+    ORVEK_FIELDS(ORVEK_FILE_BINARY_FIELDS)
 };
 
 class FileBinaryPartial::Builder : public BinaryPartial::Builder {
@@ -36,9 +31,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(FileBinary, FileBinarySPtr)
     ORVEK_BINARY_BUILDER_SETTERS
-
-    Builder& set_path(const primitive::LocalPathSPtr& value);
-    Builder& clear_path();
+    ORVEK_BUILDER_FIELDS(FileBinaryPartial, ORVEK_FILE_BINARY_FIELDS)
 };
 
 } // namespace orvek

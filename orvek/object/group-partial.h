@@ -5,12 +5,15 @@
 
 #include "orvek/object/object.h"
 
-#include <vector>
-
 namespace orvek {
 
 class Group;
 typedef boost::shared_ptr<Group> GroupSPtr;
+
+#define ORVEK_GROUP_FIELDS(X)                                   \
+    X(DEFAULTED, EContract, contract, EContract::parallel())    \
+    /* The members in order; a null member is one this version lacks. */ \
+    X(LIST, ObjectSPtr, values, )
 
 class GroupPartial : public Object {
     ORVEK_PARTIAL_DECLARATIONS(Group, GroupSPtr)
@@ -28,25 +31,11 @@ public:
 
     class Builder;
 
-    static const std::uint32_t bitmask_contract = 0x1u;
-    static const std::uint32_t bitmask_values = 0x2u;
-
-    const EContract& contract() const { return contract_; }
-    bool exist_contract() const { return (hasBits_ & bitmask_contract) != 0; }
-    static EContract default_contract() { return EContract::parallel(); }
-
-    // The members in order; a null member is one this version lacks.
-    const std::vector<ObjectSPtr>& values() const { return values_; }
-    bool exist_values() const { return (hasBits_ & bitmask_values) != 0; }
-
 protected:
     GroupPartial() = default;
     GroupPartial(const GroupPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    EContract contract_ = EContract::parallel();
-    std::vector<ObjectSPtr> values_;
+    ORVEK_FIELDS(ORVEK_GROUP_FIELDS)
 };
 
 // Hands out groups destroyed at once; Group::Builder defers the destruction.
@@ -55,25 +44,12 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(Group, GroupSPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_contract(const EContract& value);
-    Builder& reset_contract();
-    Builder& set_values(const std::vector<ObjectSPtr>& value);
-    std::vector<ObjectSPtr>* mutable_values();
-    Builder& erase_values();
+    ORVEK_BUILDER_FIELDS(GroupPartial, ORVEK_GROUP_FIELDS)
 };
 
 } // namespace orvek
 
-#define ORVEK_GROUP_BUILDER_SETTERS                                                          \
-    ORVEK_OBJECT_BUILDER_SETTERS                                                             \
-    Builder& set_contract(const ::orvek::GroupPartial::EContract& value) {                   \
-        ::orvek::GroupPartial::Builder::set_contract(value);                                 \
-        return *this;                                                                        \
-    }                                                                                        \
-    Builder& set_values(const std::vector<::orvek::ObjectSPtr>& value) {                     \
-        ::orvek::GroupPartial::Builder::set_values(value);                                   \
-        return *this;                                                                        \
-    }
+#define ORVEK_GROUP_FORWARDER_(kind, T, name, d) ORVEK_FIELD_FORWARDER(::orvek::GroupPartial, kind, T, name, d)
+#define ORVEK_GROUP_BUILDER_SETTERS ORVEK_OBJECT_BUILDER_SETTERS ORVEK_GROUP_FIELDS(ORVEK_GROUP_FORWARDER_)
 
 #endif

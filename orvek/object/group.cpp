@@ -36,8 +36,7 @@ void queueForDeletion(Group* group) {
 
 GroupSPtr Group::Builder::finalize() {
     assert(object_ && "a builder builds one group");
-    Group* group = static_cast<Group*>(object_);
-    object_ = nullptr;
+    Group* group = static_cast<Group*>(object_.release());
     // Should the shared count fail to allocate, the deleter still runs.
     return GroupSPtr(group, &queueForDeletion);
 }

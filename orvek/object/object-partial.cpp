@@ -26,48 +26,11 @@ ObjectPartial::Builder::Builder(const Object& from) : object_(ObjectFactory::clo
 
 ObjectPartial::Builder::Builder(Object* adopt) : object_(adopt) {}
 
-ObjectPartial::Builder::~Builder() { delete object_; }
+ObjectPartial::Builder::~Builder() = default;
 
-ObjectPartial::Builder& ObjectPartial::Builder::set_source(const ESourceId& value) {
-    ObjectPartial* fields = object_;
-    fields->source_ = value;
-    fields->hasBits_ |= bitmask_source;
-    return *this;
-}
-
-ObjectPartial::Builder& ObjectPartial::Builder::clear_source() {
-    ObjectPartial* fields = object_;
-    fields->source_ = ESourceId();
-    fields->hasBits_ &= ~bitmask_source;
-    return *this;
-}
-
-ObjectPartial::Builder& ObjectPartial::Builder::set_descriptor(const DescriptorSPtr& value) {
-    ObjectPartial* fields = object_;
-    fields->descriptor_ = value;
-    fields->hasBits_ |= bitmask_descriptor;
-    return *this;
-}
-
-ObjectPartial::Builder& ObjectPartial::Builder::clear_descriptor() {
-    ObjectPartial* fields = object_;
-    fields->descriptor_.reset();
-    fields->hasBits_ &= ~bitmask_descriptor;
-    return *this;
-}
-
-ObjectPartial::Builder& ObjectPartial::Builder::set_metaData(const ObjectSPtr& value) {
-    ObjectPartial* fields = object_;
-    fields->metaData_ = value;
-    fields->hasBits_ |= bitmask_metaData;
-    return *this;
-}
-
-ObjectPartial::Builder& ObjectPartial::Builder::clear_metaData() {
-    ObjectPartial* fields = object_;
-    fields->metaData_.reset();
-    fields->hasBits_ &= ~bitmask_metaData;
-    return *this;
+ObjectPartial& ObjectPartial::Builder::fields_() {
+    assert(object_ && "the builder has handed its object out");
+    return *object_;
 }
 
 const Object& ObjectPartial::Builder::build() const {
@@ -77,9 +40,7 @@ const Object& ObjectPartial::Builder::build() const {
 
 ObjectSPtr ObjectPartial::Builder::finalize() {
     assert(object_ && "a builder builds one object");
-    ObjectSPtr handedOut(object_);
-    object_ = nullptr;
-    return handedOut;
+    return ObjectSPtr(object_.release());
 }
 
 // Registration of the root type.

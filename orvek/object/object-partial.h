@@ -23,6 +23,13 @@ typedef boost::shared_ptr<Descriptor> DescriptorSPtr;
 typedef boost::shared_ptr<MergeObjectsSubject> MergeObjectsSubjectSPtr;
 typedef boost::shared_ptr<IObjectObserver> IObjectObserverSPtr;
 
+#define ORVEK_OBJECT_FIELDS(X)                                                  \
+    X(FIELD, ESourceId, source, )                                              \
+    /* Compared by identity, never by text. */                                 \
+    X(FIELD, DescriptorSPtr, descriptor, )                                     \
+    /* An object the format code attaches; the object model never reads it. */ \
+    X(FIELD, ObjectSPtr, metaData, )
+
 class ObjectPartial : public boost::enable_shared_from_this<ObjectPartial> {
 public:
     // The input an object comes from.
@@ -38,23 +45,10 @@ public:
 
     class Builder;
 
-    static const std::uint32_t bitmask_source = 0x1u;
-    static const std::uint32_t bitmask_descriptor = 0x2u;
-    static const std::uint32_t bitmask_metaData = 0x4u;
-
     static const char inprocName[];
     static InprocId staticInprocId() { return inprocIdOf(inprocName); }
     virtual InprocId runtimeInprocId() const { return staticInprocId(); }
     virtual ~ObjectPartial() = default;
-
-    const ESourceId& source() const { return source_; }
-    bool exist_source() const { return (hasBits_ & bitmask_source) != 0; }
-    // Compared by identity, never by text.
-    const DescriptorSPtr& descriptor() const { return descriptor_; }
-    bool exist_descriptor() const { return (hasBits_ & bitmask_descriptor) != 0; }
-    // An object the format code attaches; the object model never reads it.
-    const ObjectSPtr& metaData() const { return metaData_; }
-    bool exist_metaData() const { return (hasBits_ & bitmask_metaData) != 0; }
 
     static ObjectSPtr downcast(const ObjectSPtr& object) { return object; }
     // A new object copied from `from`, which must be an Object exactly.
@@ -68,11 +62,7 @@ protected:
     ObjectPartial(const ObjectPartial&) = default;
     ObjectPartial& operator=(const ObjectPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    ESourceId source_;
-    DescriptorSPtr descriptor_;
-    ObjectSPtr metaData_;
+    ORVEK_FIELDS(ORVEK_OBJECT_FIELDS)
 };
 
 // Holds the object under construction until finalize hands it out; a
@@ -89,12 +79,7 @@ public:
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
 
-    Builder& set_source(const ESourceId& value);
-    Builder& clear_source();
-    Builder& set_descriptor(const DescriptorSPtr& value);
-    Builder& clear_descriptor();
-    Builder& set_metaData(const ObjectSPtr& value);
-    Builder& clear_metaData();
+    ORVEK_FIELD_ACCESSORS(ORVEK_OBJECT_FIELDS)
 
     // The object under construction, still owned by the builder.
     const Object& build() const;
@@ -102,26 +87,18 @@ public:
     ObjectSPtr finalize();
 
 protected:
-    Object* object_;
+    std::unique_ptr<Object> object_;
+
+private:
+    ObjectPartial& fields_();
 };
 
 } // namespace orvek
 
 // Setters of the root level repeated in a derived level's builder, so that
 // a chain of calls keeps the derived builder type.
-#define ORVEK_OBJECT_BUILDER_SETTERS                                                         \
-    Builder& set_source(const ::orvek::ObjectPartial::ESourceId& value) {                    \
-        ::orvek::ObjectPartial::Builder::set_source(value);                                  \
-        return *this;                                                                        \
-    }                                                                                        \
-    Builder& set_descriptor(const ::orvek::DescriptorSPtr& value) {                          \
-        ::orvek::ObjectPartial::Builder::set_descriptor(value);                              \
-        return *this;                                                                        \
-    }                                                                                        \
-    Builder& set_metaData(const ::orvek::ObjectSPtr& value) {                                \
-        ::orvek::ObjectPartial::Builder::set_metaData(value);                                \
-        return *this;                                                                        \
-    }
+#define ORVEK_OBJECT_FORWARDER_(kind, T, name, d) ORVEK_FIELD_FORWARDER(::orvek::ObjectPartial, kind, T, name, d)
+#define ORVEK_OBJECT_BUILDER_SETTERS ORVEK_OBJECT_FIELDS(ORVEK_OBJECT_FORWARDER_)
 
 // The constructors, build and finalize of a derived level's builder; the
 // definitions come from ORVEK_BUILDER_DEFINITIONS in the level's source.

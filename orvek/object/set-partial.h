@@ -6,12 +6,17 @@
 
 #include "orvek/object/blob.h"
 
-#include <vector>
-
 namespace orvek {
 
 class Set;
 typedef boost::shared_ptr<Set> SetSPtr;
+
+#define ORVEK_SET_FIELDS(X)                                              \
+    X(FIELD, EType, type, )                                              \
+    X(DEFAULTED, EUniqueness, uniqueness, EUniqueness::single())         \
+    X(FIELD, EProperties, properties, )                                  \
+    /* The items; their order only matters to a classification. */      \
+    X(LIST, BlobSPtr, values, )
 
 class SetPartial : public Object {
     ORVEK_PARTIAL_DECLARATIONS(Set, SetSPtr)
@@ -50,35 +55,11 @@ public:
 
     class Builder;
 
-    static const std::uint32_t bitmask_type = 0x1u;
-    static const std::uint32_t bitmask_uniqueness = 0x2u;
-    static const std::uint32_t bitmask_properties = 0x4u;
-    static const std::uint32_t bitmask_values = 0x8u;
-
-    const EType& type() const { return type_; }
-    bool exist_type() const { return (hasBits_ & bitmask_type) != 0; }
-
-    const EUniqueness& uniqueness() const { return uniqueness_; }
-    bool exist_uniqueness() const { return (hasBits_ & bitmask_uniqueness) != 0; }
-    static EUniqueness default_uniqueness() { return EUniqueness::single(); }
-
-    const EProperties& properties() const { return properties_; }
-    bool exist_properties() const { return (hasBits_ & bitmask_properties) != 0; }
-
-    // The items; their order only matters to a classification.
-    const std::vector<BlobSPtr>& values() const { return values_; }
-    bool exist_values() const { return (hasBits_ & bitmask_values) != 0; }
-
 protected:
     SetPartial() = default;
     SetPartial(const SetPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    EType type_;
-    EUniqueness uniqueness_ = EUniqueness::single();
-    EProperties properties_;
-    std::vector<BlobSPtr> values_;
+    ORVEK_FIELDS(ORVEK_SET_FIELDS)
 };
 
 class SetPartial::Builder : public ObjectPartial::Builder {
@@ -86,16 +67,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(Set, SetSPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_type(const EType& value);
-    Builder& clear_type();
-    Builder& set_uniqueness(const EUniqueness& value);
-    Builder& reset_uniqueness();
-    Builder& set_properties(const EProperties& value);
-    Builder& clear_properties();
-    Builder& set_values(const std::vector<BlobSPtr>& value);
-    std::vector<BlobSPtr>* mutable_values();
-    Builder& erase_values();
+    ORVEK_BUILDER_FIELDS(SetPartial, ORVEK_SET_FIELDS)
 };
 
 } // namespace orvek

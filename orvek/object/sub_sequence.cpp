@@ -11,21 +11,21 @@ ORVEK_BUILDER_DEFINITIONS(SubSequence, SubSequence, ObjectPartial)
 SubSequence::Builder::Builder() : ObjectPartial::Builder(new SubSequence()) {}
 
 SubSequence::Builder& SubSequence::Builder::set_sequence(const SequenceSPtr& value) {
-    SubSequence* fields = static_cast<SubSequence*>(object_);
+    SubSequence* fields = static_cast<SubSequence*>(object_.get());
     fields->sequence_ = value;
     fields->hasBits_ |= bitmask_sequence;
     return *this;
 }
 
 SubSequence::Builder& SubSequence::Builder::set_fromIndex(std::size_t value) {
-    SubSequence* fields = static_cast<SubSequence*>(object_);
+    SubSequence* fields = static_cast<SubSequence*>(object_.get());
     fields->fromIndex_ = value;
     fields->hasBits_ |= bitmask_fromIndex;
     return *this;
 }
 
 SubSequence::Builder& SubSequence::Builder::set_toIndex(std::size_t value) {
-    SubSequence* fields = static_cast<SubSequence*>(object_);
+    SubSequence* fields = static_cast<SubSequence*>(object_.get());
     fields->toIndex_ = value;
     fields->hasBits_ |= bitmask_toIndex;
     return *this;

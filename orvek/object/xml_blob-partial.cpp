@@ -17,34 +17,6 @@ XmlBlobPartial::~XmlBlobPartial() = default;
 
 XmlBlobPartial::Builder::Builder() : BlobPartial::Builder(new XmlBlob()) {}
 
-XmlBlobPartial::Builder& XmlBlobPartial::Builder::set_xmlElement(const xml::XmlElementSPtr& value) {
-    XmlBlobPartial* fields = static_cast<XmlBlob*>(object_);
-    fields->xmlElement_ = value;
-    fields->hasBits_ |= bitmask_xmlElement;
-    return *this;
-}
-
-XmlBlobPartial::Builder& XmlBlobPartial::Builder::reset_xmlElement() {
-    XmlBlobPartial* fields = static_cast<XmlBlob*>(object_);
-    fields->xmlElement_.reset();
-    fields->hasBits_ &= ~bitmask_xmlElement;
-    return *this;
-}
-
-XmlBlobPartial::Builder& XmlBlobPartial::Builder::set_xmlAttribute(const xml::XmlAttributeSPtr& value) {
-    XmlBlobPartial* fields = static_cast<XmlBlob*>(object_);
-    fields->xmlAttribute_ = value;
-    fields->hasBits_ |= bitmask_xmlAttribute;
-    return *this;
-}
-
-XmlBlobPartial::Builder& XmlBlobPartial::Builder::reset_xmlAttribute() {
-    XmlBlobPartial* fields = static_cast<XmlBlob*>(object_);
-    fields->xmlAttribute_.reset();
-    fields->hasBits_ &= ~bitmask_xmlAttribute;
-    return *this;
-}
-
 [[maybe_unused]] bool g_init_XmlBlob =
     ObjectFactory::registerCloneFunction(XmlBlobPartial::staticInprocId(), &XmlBlobPartial::clone) &&
     ObjectFactory::registerRelationship(BlobPartial::staticInprocId(), XmlBlobPartial::staticInprocId()) &&

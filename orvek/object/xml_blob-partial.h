@@ -18,19 +18,16 @@ namespace orvek {
 class XmlBlob;
 typedef boost::shared_ptr<XmlBlob> XmlBlobSPtr;
 
+// Both are put back to null by reset_, there being no other default.
+#define ORVEK_XML_BLOB_FIELDS(X)                                  \
+    X(DEFAULTED, xml::XmlElementSPtr, xmlElement, {})             \
+    X(DEFAULTED, xml::XmlAttributeSPtr, xmlAttribute, {})
+
 class XmlBlobPartial : public Blob {
     ORVEK_PARTIAL_DECLARATIONS(XmlBlob, XmlBlobSPtr)
 
 public:
     class Builder;
-
-    static const std::uint32_t bitmask_xmlElement = 0x1u;
-    static const std::uint32_t bitmask_xmlAttribute = 0x2u;
-
-    const xml::XmlElementSPtr& xmlElement() const { return xmlElement_; }
-    bool exist_xmlElement() const { return (hasBits_ & bitmask_xmlElement) != 0; }
-    const xml::XmlAttributeSPtr& xmlAttribute() const { return xmlAttribute_; }
-    bool exist_xmlAttribute() const { return (hasBits_ & bitmask_xmlAttribute) != 0; }
 
 protected:
     XmlBlobPartial();
@@ -38,10 +35,7 @@ protected:
     XmlBlobPartial& operator=(const XmlBlobPartial&);
     ~XmlBlobPartial() override;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    xml::XmlElementSPtr xmlElement_;
-    xml::XmlAttributeSPtr xmlAttribute_;
+    ORVEK_FIELDS(ORVEK_XML_BLOB_FIELDS)
 };
 
 class XmlBlobPartial::Builder : public BlobPartial::Builder {
@@ -49,11 +43,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(XmlBlob, XmlBlobSPtr)
     ORVEK_BLOB_BUILDER_SETTERS
-
-    Builder& set_xmlElement(const xml::XmlElementSPtr& value);
-    Builder& reset_xmlElement();
-    Builder& set_xmlAttribute(const xml::XmlAttributeSPtr& value);
-    Builder& reset_xmlAttribute();
+    ORVEK_BUILDER_FIELDS(XmlBlobPartial, ORVEK_XML_BLOB_FIELDS)
 };
 
 } // namespace orvek

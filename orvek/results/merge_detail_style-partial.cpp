@@ -10,24 +10,6 @@ ORVEK_BUILDER_DEFINITIONS(MergeDetailStylePartial, MergeDetailStyle, TextStylePa
 
 MergeDetailStylePartial::Builder::Builder() : TextStylePartial::Builder(new MergeDetailStyle()) {}
 
-MergeDetailStylePartial::Builder& MergeDetailStylePartial::Builder::set_detail(const MergeDetail& value) {
-    *mutable_detail() = value;
-    return *this;
-}
-
-MergeDetail* MergeDetailStylePartial::Builder::mutable_detail() {
-    MergeDetailStylePartial* fields = static_cast<MergeDetailStyle*>(object_);
-    fields->hasBits_ |= bitmask_detail;
-    return &fields->detail_;
-}
-
-MergeDetailStylePartial::Builder& MergeDetailStylePartial::Builder::reset_detail() {
-    MergeDetailStylePartial* fields = static_cast<MergeDetailStyle*>(object_);
-    fields->detail_ = MergeDetail();
-    fields->hasBits_ &= ~bitmask_detail;
-    return *this;
-}
-
 // The text-style level answers the identifier of Object, so Object is
 // registered for it and for the object level alike.
 [[maybe_unused]] bool g_init_MergeDetailStyle =

@@ -11,24 +11,19 @@ namespace orvek {
 class MergeDetailStyle;
 typedef boost::shared_ptr<MergeDetailStyle> MergeDetailStyleSPtr;
 
+#define ORVEK_MERGE_DETAIL_STYLE_FIELDS(X) X(DEFAULTED, MergeDetail, detail, MergeDetail())
+
 class MergeDetailStylePartial : public TextStyle {
     ORVEK_PARTIAL_DECLARATIONS(MergeDetailStyle, MergeDetailStyleSPtr)
 
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_detail = 0x1u;
-
-    const MergeDetail& detail() const { return detail_; }
-    bool exist_detail() const { return (hasBits_ & bitmask_detail) != 0; }
-
 protected:
     MergeDetailStylePartial() = default;
     MergeDetailStylePartial(const MergeDetailStylePartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    MergeDetail detail_;
+    ORVEK_FIELDS(ORVEK_MERGE_DETAIL_STYLE_FIELDS)
 };
 
 class MergeDetailStylePartial::Builder : public TextStylePartial::Builder {
@@ -36,10 +31,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(MergeDetailStyle, MergeDetailStyleSPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_detail(const MergeDetail& value);
-    MergeDetail* mutable_detail();
-    Builder& reset_detail();
+    ORVEK_BUILDER_FIELDS(MergeDetailStylePartial, ORVEK_MERGE_DETAIL_STYLE_FIELDS)
 };
 
 } // namespace orvek

@@ -12,56 +12,38 @@ namespace orvek {
 class MergedBlob;
 typedef boost::shared_ptr<MergedBlob> MergedBlobSPtr;
 
+#define ORVEK_MERGED_BLOB_FIELDS(X)                  \
+    X(DEFAULTED, MergeDetail, detail, MergeDetail()) \
+    X(FIELD, BlobSPtr, blob, )
+
 class MergedBlobPartial : public Blob {
     ORVEK_PARTIAL_DECLARATIONS(MergedBlob, MergedBlobSPtr)
 
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_detail = 0x1u;
-    static const std::uint32_t bitmask_blob = 0x2u;
-
-    const MergeDetail& detail() const { return detail_; }
-    bool exist_detail() const { return (hasBits_ & bitmask_detail) != 0; }
-    const BlobSPtr& blob() const { return blob_; }
-    bool exist_blob() const { return (hasBits_ & bitmask_blob) != 0; }
-
 protected:
     MergedBlobPartial() = default;
     MergedBlobPartial(const MergedBlobPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    MergeDetail detail_;
-    BlobSPtr blob_;
+    ORVEK_FIELDS(ORVEK_MERGED_BLOB_FIELDS)
 };
 
+// mutable_detail gives the detail for change in place. A builder may start
+// from a clone, also of a result still inside another builder.
 class MergedBlobPartial::Builder : public BlobPartial::Builder {
 public:
     Builder();
-    // Starts from a clone, also of a result still inside another builder.
     ORVEK_BUILDER_DECLARATIONS(MergedBlob, MergedBlobSPtr)
     ORVEK_BLOB_BUILDER_SETTERS
-
-    Builder& set_detail(const MergeDetail& value);
-    // Sets the has-bit and gives the detail for change in place.
-    MergeDetail* mutable_detail();
-    Builder& reset_detail();
-    Builder& set_blob(const BlobSPtr& value);
-    Builder& clear_blob();
+    ORVEK_BUILDER_FIELDS(MergedBlobPartial, ORVEK_MERGED_BLOB_FIELDS)
 };
 
 } // namespace orvek
 
-#define ORVEK_MERGED_BLOB_BUILDER_SETTERS                                                    \
-    ORVEK_BLOB_BUILDER_SETTERS                                                               \
-    Builder& set_detail(const ::orvek::MergeDetail& value) {                                 \
-        ::orvek::MergedBlobPartial::Builder::set_detail(value);                              \
-        return *this;                                                                        \
-    }                                                                                        \
-    Builder& set_blob(const ::orvek::BlobSPtr& value) {                                      \
-        ::orvek::MergedBlobPartial::Builder::set_blob(value);                                \
-        return *this;                                                                        \
-    }
+#define ORVEK_MERGED_BLOB_FORWARDER_(kind, T, name, d) \
+    ORVEK_FIELD_FORWARDER(::orvek::MergedBlobPartial, kind, T, name, d)
+#define ORVEK_MERGED_BLOB_BUILDER_SETTERS \
+    ORVEK_BLOB_BUILDER_SETTERS ORVEK_MERGED_BLOB_FIELDS(ORVEK_MERGED_BLOB_FORWARDER_)
 
 #endif

@@ -10,34 +10,6 @@ ORVEK_TEXT_ITEM_BUILDER_DEFINITIONS(MergedTextItemPartial, MergedTextItem, TextI
 
 MergedTextItemPartial::Builder::Builder() : TextItemPartial::Builder(new MergedTextItem()) {}
 
-MergedTextItemPartial::Builder& MergedTextItemPartial::Builder::set_detail(const MergeDetail& value) {
-    *mutable_detail() = value;
-    return *this;
-}
-
-MergeDetail* MergedTextItemPartial::Builder::mutable_detail() {
-    MergedTextItemPartial* fields = static_cast<MergedTextItem*>(object_);
-    return &fields->detail_;
-}
-
-MergedTextItemPartial::Builder& MergedTextItemPartial::Builder::set_base(const TextItemSPtr& value) {
-    MergedTextItemPartial* fields = static_cast<MergedTextItem*>(object_);
-    fields->base_ = value;
-    return *this;
-}
-
-MergedTextItemPartial::Builder& MergedTextItemPartial::Builder::set_leg1(const TextItemSPtr& value) {
-    MergedTextItemPartial* fields = static_cast<MergedTextItem*>(object_);
-    fields->leg1_ = value;
-    return *this;
-}
-
-MergedTextItemPartial::Builder& MergedTextItemPartial::Builder::set_leg2(const TextItemSPtr& value) {
-    MergedTextItemPartial* fields = static_cast<MergedTextItem*>(object_);
-    fields->leg2_ = value;
-    return *this;
-}
-
 [[maybe_unused]] bool g_init_MergedTextItem =
     TextItemFactory::registerCloneFunction(MergedTextItemPartial::staticInprocId(), &MergedTextItemPartial::clone) &&
     TextItemFactory::registerRelationship(TextItemPartial::staticInprocId(), MergedTextItemPartial::staticInprocId());

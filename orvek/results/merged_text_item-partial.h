@@ -3,7 +3,8 @@
 
 // Generated layer of merged text items: how the item came about and the
 // item as it stood in each version (null where a version lacks it). The
-// inherited paragraph stays null.
+// inherited paragraph stays null. No has-bits; the conflict check sets the
+// detail's flag through mutable_detail.
 
 #include "orvek/results/merge_detail.h"
 #include "orvek/text/text_item.h"
@@ -13,26 +14,23 @@ namespace orvek {
 class MergedTextItem;
 typedef boost::shared_ptr<MergedTextItem> MergedTextItemSPtr;
 
+#define ORVEK_MERGED_TEXT_ITEM_FIELDS(X) \
+    X(FIELD, MergeDetail, detail, )      \
+    X(FIELD, TextItemSPtr, base, )       \
+    X(FIELD, TextItemSPtr, leg1, )       \
+    X(FIELD, TextItemSPtr, leg2, )
+
 class MergedTextItemPartial : public TextItem {
     ORVEK_TEXT_ITEM_PARTIAL_DECLARATIONS(MergedTextItem, MergedTextItemSPtr)
 
 public:
     class Builder;
 
-    const MergeDetail& detail() const { return detail_; }
-    const TextItemSPtr& base() const { return base_; }
-    const TextItemSPtr& leg1() const { return leg1_; }
-    const TextItemSPtr& leg2() const { return leg2_; }
-
 protected:
     MergedTextItemPartial() = default;
     MergedTextItemPartial(const MergedTextItemPartial&) = default;
 
-private:
-    MergeDetail detail_;
-    TextItemSPtr base_;
-    TextItemSPtr leg1_;
-    TextItemSPtr leg2_;
+    ORVEK_PLAIN_FIELDS(ORVEK_MERGED_TEXT_ITEM_FIELDS)
 };
 
 class MergedTextItemPartial::Builder : public TextItemPartial::Builder {
@@ -40,13 +38,7 @@ public:
     Builder();
     ORVEK_TEXT_ITEM_BUILDER_DECLARATIONS(MergedTextItem, MergedTextItemSPtr)
     ORVEK_TEXT_ITEM_BUILDER_SETTERS
-
-    Builder& set_detail(const MergeDetail& value);
-    // Gives the detail for change in place (the conflict check sets its flag).
-    MergeDetail* mutable_detail();
-    Builder& set_base(const TextItemSPtr& value);
-    Builder& set_leg1(const TextItemSPtr& value);
-    Builder& set_leg2(const TextItemSPtr& value);
+    ORVEK_PLAIN_BUILDER_FIELDS(MergedTextItemPartial, ORVEK_MERGED_TEXT_ITEM_FIELDS)
 };
 
 } // namespace orvek

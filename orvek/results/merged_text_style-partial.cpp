@@ -10,22 +10,6 @@ ORVEK_BUILDER_DEFINITIONS(MergedTextStylePartial, MergedTextStyle, TextStylePart
 
 MergedTextStylePartial::Builder::Builder() : TextStylePartial::Builder(new MergedTextStyle()) {}
 
-MergedTextStylePartial::Builder& MergedTextStylePartial::Builder::set_detail(const MergeDetail& value) {
-    *mutable_detail() = value;
-    return *this;
-}
-
-MergeDetail* MergedTextStylePartial::Builder::mutable_detail() {
-    MergedTextStylePartial* fields = static_cast<MergedTextStyle*>(object_);
-    return &fields->detail_;
-}
-
-MergedTextStylePartial::Builder& MergedTextStylePartial::Builder::set_style(const TextStyleSPtr& value) {
-    MergedTextStylePartial* fields = static_cast<MergedTextStyle*>(object_);
-    fields->style_ = value;
-    return *this;
-}
-
 // The text-style level answers the identifier of Object, so Object is
 // registered for it and for the object level alike.
 [[maybe_unused]] bool g_init_MergedTextStyle =

@@ -2,7 +2,7 @@
 #define DOVETEL_ORVEK_RESULTS_MERGED_TEXT_STYLE_PARTIAL_H
 
 // Generated layer of merged text styles: how the style came about and the
-// style chosen for the merged result.
+// style chosen for the merged result. No has-bits.
 
 #include "orvek/results/merge_detail.h"
 #include "orvek/text/text_style.h"
@@ -12,22 +12,21 @@ namespace orvek {
 class MergedTextStyle;
 typedef boost::shared_ptr<MergedTextStyle> MergedTextStyleSPtr;
 
+#define ORVEK_MERGED_TEXT_STYLE_FIELDS(X) \
+    X(FIELD, MergeDetail, detail, )       \
+    X(FIELD, TextStyleSPtr, style, )
+
 class MergedTextStylePartial : public TextStyle {
     ORVEK_PARTIAL_DECLARATIONS(MergedTextStyle, MergedTextStyleSPtr)
 
 public:
     class Builder;
 
-    const MergeDetail& detail() const { return detail_; }
-    const TextStyleSPtr& style() const { return style_; }
-
 protected:
     MergedTextStylePartial() = default;
     MergedTextStylePartial(const MergedTextStylePartial&) = default;
 
-private:
-    MergeDetail detail_;
-    TextStyleSPtr style_;
+    ORVEK_PLAIN_FIELDS(ORVEK_MERGED_TEXT_STYLE_FIELDS)
 };
 
 class MergedTextStylePartial::Builder : public TextStylePartial::Builder {
@@ -35,10 +34,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(MergedTextStyle, MergedTextStyleSPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_detail(const MergeDetail& value);
-    MergeDetail* mutable_detail();
-    Builder& set_style(const TextStyleSPtr& value);
+    ORVEK_PLAIN_BUILDER_FIELDS(MergedTextStylePartial, ORVEK_MERGED_TEXT_STYLE_FIELDS)
 };
 
 } // namespace orvek

@@ -10,24 +10,6 @@ ORVEK_BUILDER_DEFINITIONS(SourcesMergedBlobPartial, SourcesMergedBlob, MergedBlo
 
 SourcesMergedBlobPartial::Builder::Builder() : MergedBlobPartial::Builder(new SourcesMergedBlob()) {}
 
-SourcesMergedBlobPartial::Builder& SourcesMergedBlobPartial::Builder::set_sources(const std::vector<BlobSPtr>& value) {
-    *mutable_sources() = value;
-    return *this;
-}
-
-std::vector<BlobSPtr>* SourcesMergedBlobPartial::Builder::mutable_sources() {
-    SourcesMergedBlobPartial* fields = static_cast<SourcesMergedBlob*>(object_);
-    fields->hasBits_ |= bitmask_sources;
-    return &fields->sources_;
-}
-
-SourcesMergedBlobPartial::Builder& SourcesMergedBlobPartial::Builder::erase_sources() {
-    SourcesMergedBlobPartial* fields = static_cast<SourcesMergedBlob*>(object_);
-    fields->sources_.clear();
-    fields->hasBits_ &= ~bitmask_sources;
-    return *this;
-}
-
 [[maybe_unused]] bool g_init_SourcesMergedBlob =
     ObjectFactory::registerCloneFunction(SourcesMergedBlobPartial::staticInprocId(),
                                          &SourcesMergedBlobPartial::clone) &&

@@ -6,12 +6,12 @@
 
 #include "orvek/results/merged_blob.h"
 
-#include <vector>
-
 namespace orvek {
 
 class SourcesMergedBlob;
 typedef boost::shared_ptr<SourcesMergedBlob> SourcesMergedBlobSPtr;
+
+#define ORVEK_SOURCES_MERGED_BLOB_FIELDS(X) X(LIST, BlobSPtr, sources, )
 
 class SourcesMergedBlobPartial : public MergedBlob {
     ORVEK_PARTIAL_DECLARATIONS(SourcesMergedBlob, SourcesMergedBlobSPtr)
@@ -19,18 +19,11 @@ class SourcesMergedBlobPartial : public MergedBlob {
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_sources = 0x1u;
-
-    const std::vector<BlobSPtr>& sources() const { return sources_; }
-    bool exist_sources() const { return (hasBits_ & bitmask_sources) != 0; }
-
 protected:
     SourcesMergedBlobPartial() = default;
     SourcesMergedBlobPartial(const SourcesMergedBlobPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    std::vector<BlobSPtr> sources_;
+    ORVEK_FIELDS(ORVEK_SOURCES_MERGED_BLOB_FIELDS)
 };
 
 class SourcesMergedBlobPartial::Builder : public MergedBlobPartial::Builder {
@@ -38,10 +31,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(SourcesMergedBlob, SourcesMergedBlobSPtr)
     ORVEK_MERGED_BLOB_BUILDER_SETTERS
-
-    Builder& set_sources(const std::vector<BlobSPtr>& value);
-    std::vector<BlobSPtr>* mutable_sources();
-    Builder& erase_sources();
+    ORVEK_BUILDER_FIELDS(SourcesMergedBlobPartial, ORVEK_SOURCES_MERGED_BLOB_FIELDS)
 };
 
 } // namespace orvek

@@ -20,18 +20,11 @@ TextItemPartial::Builder::Builder(const TextItem& from) : object_(TextItemFactor
 
 TextItemPartial::Builder::Builder(TextItem* adopt) : object_(adopt) {}
 
-TextItemPartial::Builder::~Builder() { delete object_; }
+TextItemPartial::Builder::~Builder() = default;
 
-TextItemPartial::Builder& TextItemPartial::Builder::set_paragraph(const TextParagraphSPtr& value) {
-    TextItemPartial* fields = object_;
-    fields->paragraph_ = value;
-    return *this;
-}
-
-TextItemPartial::Builder& TextItemPartial::Builder::clear_paragraph() {
-    TextItemPartial* fields = object_;
-    fields->paragraph_.reset();
-    return *this;
+TextItemPartial& TextItemPartial::Builder::fields_() {
+    assert(object_ && "the builder has handed its item out");
+    return *object_;
 }
 
 const TextItem& TextItemPartial::Builder::build() const {
@@ -41,9 +34,7 @@ const TextItem& TextItemPartial::Builder::build() const {
 
 TextItemSPtr TextItemPartial::Builder::finalize() {
     assert(object_ && "a builder builds one item");
-    TextItemSPtr handedOut(object_);
-    object_ = nullptr;
-    return handedOut;
+    return TextItemSPtr(object_.release());
 }
 
 } // namespace orvek

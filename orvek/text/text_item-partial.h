@@ -3,7 +3,8 @@
 
 // Generated layer of the root text item: the paragraph the item was cut
 // from, the type identifier and the root builder. Text items are not merge
-// objects; their types are registered with TextItemFactory.
+// objects; their types are registered with TextItemFactory. The levels of
+// text items have no has-bits.
 
 #include "orvek/object/partial_support.h"
 
@@ -16,6 +17,10 @@ class TextParagraph;
 typedef boost::shared_ptr<TextItem> TextItemSPtr;
 typedef boost::shared_ptr<TextParagraph> TextParagraphSPtr;
 
+#define ORVEK_TEXT_ITEM_FIELDS(X)                                                 \
+    /* Shared by every item cut from the paragraph; null for merged items. */    \
+    X(FIELD, TextParagraphSPtr, paragraph, )
+
 class TextItemPartial {
 public:
     class Builder;
@@ -26,9 +31,6 @@ public:
     // Items may be released through any level's pointer.
     virtual ~TextItemPartial();
 
-    // Shared by every item cut from the paragraph; null for merged items.
-    const TextParagraphSPtr& paragraph() const { return paragraph_; }
-
     static TextItemSPtr downcast(const TextItemSPtr& item) { return item; }
 
 protected:
@@ -37,8 +39,7 @@ protected:
     explicit TextItemPartial(const TextParagraphSPtr& paragraph);
     TextItemPartial& operator=(const TextItemPartial&) = delete;
 
-private:
-    TextParagraphSPtr paragraph_;
+    ORVEK_PLAIN_FIELDS(ORVEK_TEXT_ITEM_FIELDS)
 };
 
 // Holds the item under construction until finalize hands it out; a builder
@@ -54,8 +55,7 @@ public:
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
 
-    Builder& set_paragraph(const TextParagraphSPtr& value);
-    Builder& clear_paragraph();
+    ORVEK_PLAIN_FIELD_ACCESSORS(ORVEK_TEXT_ITEM_FIELDS)
 
     // The item under construction, still owned by the builder.
     const TextItem& build() const;
@@ -63,18 +63,18 @@ public:
     TextItemSPtr finalize();
 
 protected:
-    TextItem* object_;
+    std::unique_ptr<TextItem> object_;
+
+private:
+    TextItemPartial& fields_();
 };
 
 } // namespace orvek
 
 // The root setters repeated in a derived level's builder, so that a chain
 // of calls keeps the derived builder type.
-#define ORVEK_TEXT_ITEM_BUILDER_SETTERS                                                      \
-    Builder& set_paragraph(const ::orvek::TextParagraphSPtr& value) {                        \
-        ::orvek::TextItemPartial::Builder::set_paragraph(value);                             \
-        return *this;                                                                        \
-    }
+#define ORVEK_TEXT_ITEM_FORWARDER_(kind, T, name, d) ORVEK_FIELD_FORWARDER(::orvek::TextItemPartial, kind, T, name, d)
+#define ORVEK_TEXT_ITEM_BUILDER_SETTERS ORVEK_TEXT_ITEM_FIELDS(ORVEK_TEXT_ITEM_FORWARDER_)
 
 #define ORVEK_TEXT_ITEM_BUILDER_DECLARATIONS(Type, TypeSPtr)                                 \
     explicit Builder(const Type& from);                                                      \

@@ -25,39 +25,6 @@ TextItemizedPassagePartial::Builder::Builder() : ObjectPartial::Builder(new Text
 
 TextItemizedPassagePartial::Builder::Builder(TextItemizedPassage* adopt) : ObjectPartial::Builder(adopt) {}
 
-TextItemizedPassagePartial::Builder& TextItemizedPassagePartial::Builder::set_grammarPart(const EGrammarPart& value) {
-    TextItemizedPassagePartial* fields = static_cast<TextItemizedPassage*>(object_);
-    fields->grammarPart_ = value;
-    fields->hasBits_ |= bitmask_grammarPart;
-    return *this;
-}
-
-TextItemizedPassagePartial::Builder& TextItemizedPassagePartial::Builder::clear_grammarPart() {
-    TextItemizedPassagePartial* fields = static_cast<TextItemizedPassage*>(object_);
-    fields->grammarPart_ = EGrammarPart();
-    fields->hasBits_ &= ~bitmask_grammarPart;
-    return *this;
-}
-
-TextItemizedPassagePartial::Builder&
-TextItemizedPassagePartial::Builder::set_items(const std::vector<TextItemSPtr>& value) {
-    *mutable_items() = value;
-    return *this;
-}
-
-std::vector<TextItemSPtr>* TextItemizedPassagePartial::Builder::mutable_items() {
-    TextItemizedPassagePartial* fields = static_cast<TextItemizedPassage*>(object_);
-    fields->hasBits_ |= bitmask_items;
-    return &fields->items_;
-}
-
-TextItemizedPassagePartial::Builder& TextItemizedPassagePartial::Builder::erase_items() {
-    TextItemizedPassagePartial* fields = static_cast<TextItemizedPassage*>(object_);
-    fields->items_.clear();
-    fields->hasBits_ &= ~bitmask_items;
-    return *this;
-}
-
 const TextItemizedPassage& TextItemizedPassagePartial::Builder::build() const {
     return static_cast<const TextItemizedPassage&>(ObjectPartial::Builder::build());
 }

@@ -8,8 +8,6 @@
 #include "orvek/object/object.h"
 #include "orvek/text/grammar_part.h"
 
-#include <vector>
-
 namespace orvek {
 
 class TextItem;
@@ -17,19 +15,15 @@ class TextItemizedPassage;
 typedef boost::shared_ptr<TextItem> TextItemSPtr;
 typedef boost::shared_ptr<TextItemizedPassage> TextItemizedPassageSPtr;
 
+#define ORVEK_TEXT_ITEMIZED_PASSAGE_FIELDS(X)                                           \
+    /* The unit by which the items were cut. */                                        \
+    X(FIELD, EGrammarPart, grammarPart, )                                               \
+    /* The items of all paragraphs in order, each paragraph's followed by its mark. */ \
+    X(LIST, TextItemSPtr, items, )
+
 class TextItemizedPassagePartial : public Object {
 public:
     class Builder;
-
-    static const std::uint32_t bitmask_grammarPart = 0x1u;
-    static const std::uint32_t bitmask_items = 0x2u;
-
-    // The unit by which the items were cut.
-    const EGrammarPart& grammarPart() const { return grammarPart_; }
-    bool exist_grammarPart() const { return (hasBits_ & bitmask_grammarPart) != 0; }
-    // The items of all paragraphs in order, each paragraph's followed by its mark.
-    const std::vector<TextItemSPtr>& items() const { return items_; }
-    bool exist_items() const { return (hasBits_ & bitmask_items) != 0; }
 
     static TextItemizedPassageSPtr downcast(const ObjectSPtr& object);
     TextItemizedPassageSPtr shared_from_this();
@@ -40,10 +34,7 @@ protected:
     TextItemizedPassagePartial(const TextItemizedPassagePartial&);
     ~TextItemizedPassagePartial() override;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    EGrammarPart grammarPart_;
-    std::vector<TextItemSPtr> items_;
+    ORVEK_FIELDS(ORVEK_TEXT_ITEMIZED_PASSAGE_FIELDS)
 };
 
 class TextItemizedPassagePartial::Builder : public ObjectPartial::Builder {
@@ -51,12 +42,7 @@ public:
     Builder();
     explicit Builder(TextItemizedPassage* adopt);
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_grammarPart(const EGrammarPart& value);
-    Builder& clear_grammarPart();
-    Builder& set_items(const std::vector<TextItemSPtr>& value);
-    std::vector<TextItemSPtr>* mutable_items();
-    Builder& erase_items();
+    ORVEK_BUILDER_FIELDS(TextItemizedPassagePartial, ORVEK_TEXT_ITEMIZED_PASSAGE_FIELDS)
 
     const TextItemizedPassage& build() const;
     TextItemizedPassageSPtr finalize();

@@ -5,8 +5,6 @@
 
 #include "orvek/object/object.h"
 
-#include <vector>
-
 namespace orvek {
 
 class TextPassage;
@@ -14,26 +12,22 @@ class TextParagraph;
 typedef boost::shared_ptr<TextPassage> TextPassageSPtr;
 typedef boost::shared_ptr<TextParagraph> TextParagraphSPtr;
 
+#define ORVEK_TEXT_PASSAGE_FIELDS(X)                                  \
+    /* Shared with the passage's clones and the items cut from it. */ \
+    X(LIST, TextParagraphSPtr, paragraphs, )
+
 class TextPassagePartial : public Object {
     ORVEK_PARTIAL_DECLARATIONS(TextPassage, TextPassageSPtr)
 
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_paragraphs = 0x1u;
-
-    // Shared with the passage's clones and the items cut from it.
-    const std::vector<TextParagraphSPtr>& paragraphs() const { return paragraphs_; }
-    bool exist_paragraphs() const { return (hasBits_ & bitmask_paragraphs) != 0; }
-
 protected:
     TextPassagePartial();
     TextPassagePartial(const TextPassagePartial&);
     ~TextPassagePartial() override;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    std::vector<TextParagraphSPtr> paragraphs_;
+    ORVEK_FIELDS(ORVEK_TEXT_PASSAGE_FIELDS)
 };
 
 class TextPassagePartial::Builder : public ObjectPartial::Builder {
@@ -41,10 +35,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(TextPassage, TextPassageSPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_paragraphs(const std::vector<TextParagraphSPtr>& value);
-    std::vector<TextParagraphSPtr>* mutable_paragraphs();
-    Builder& erase_paragraphs();
+    ORVEK_BUILDER_FIELDS(TextPassagePartial, ORVEK_TEXT_PASSAGE_FIELDS)
 };
 
 } // namespace orvek

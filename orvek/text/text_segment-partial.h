@@ -13,14 +13,15 @@ namespace orvek {
 class TextSegment;
 typedef boost::shared_ptr<TextSegment> TextSegmentSPtr;
 
+#define ORVEK_TEXT_SEGMENT_FIELDS(X) \
+    X(FIELD, std::size_t, start, )   \
+    X(FIELD, std::size_t, end, )
+
 class TextSegmentPartial : public TextItem {
     ORVEK_TEXT_ITEM_PARTIAL_DECLARATIONS(TextSegment, TextSegmentSPtr)
 
 public:
     class Builder;
-
-    std::size_t start() const { return start_; }
-    std::size_t end() const { return end_; }
 
 protected:
     TextSegmentPartial() = default;
@@ -29,9 +30,7 @@ protected:
     TextSegmentPartial(const TextParagraphSPtr& paragraph, std::size_t start, std::size_t end)
         : TextItem(paragraph), start_(start), end_(end) {}
 
-private:
-    std::size_t start_ = 0;
-    std::size_t end_ = 0;
+    ORVEK_PLAIN_FIELDS(ORVEK_TEXT_SEGMENT_FIELDS)
 };
 
 class TextSegmentPartial::Builder : public TextItemPartial::Builder {
@@ -39,9 +38,7 @@ public:
     Builder();
     ORVEK_TEXT_ITEM_BUILDER_DECLARATIONS(TextSegment, TextSegmentSPtr)
     ORVEK_TEXT_ITEM_BUILDER_SETTERS
-
-    Builder& set_start(std::size_t value);
-    Builder& set_end(std::size_t value);
+    ORVEK_PLAIN_BUILDER_FIELDS(TextSegmentPartial, ORVEK_TEXT_SEGMENT_FIELDS)
 };
 
 } // namespace orvek

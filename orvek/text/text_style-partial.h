@@ -13,16 +13,14 @@ namespace orvek {
 class TextStyle;
 typedef boost::shared_ptr<TextStyle> TextStyleSPtr;
 
+#define ORVEK_TEXT_STYLE_FIELDS(X)                                                 \
+    /* Two styles of one kind that both carry a checksum and whose checksums */  \
+    /* differ are different. No builder sets it here; readers must work without. */ \
+    X(FIELD, std::uint64_t, crc, )
+
 class TextStylePartial : public Object {
 public:
     class Builder;
-
-    static const std::uint32_t bitmask_crc = 0x1u;
-
-    // Two styles of one kind that both carry a checksum and whose checksums
-    // differ are different. No builder sets it here; readers must work without.
-    std::uint64_t crc() const { return crc_; }
-    bool exist_crc() const { return (hasBits_ & bitmask_crc) != 0; }
 
     static TextStyleSPtr downcast(const ObjectSPtr& object);
     TextStyleSPtr shared_from_this();
@@ -32,12 +30,10 @@ protected:
     TextStylePartial() = default;
     TextStylePartial(const TextStylePartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    std::uint64_t crc_ = 0;
+    ORVEK_FIELDS(ORVEK_TEXT_STYLE_FIELDS)
 };
 
-// The base of the concrete styles' builders.
+// The base of the concrete styles' builders; it has no accessors of its own.
 class TextStylePartial::Builder : public ObjectPartial::Builder {
 public:
     ORVEK_BUILDER_DECLARATIONS(TextStyle, TextStyleSPtr)

@@ -11,25 +11,21 @@ namespace zip {
 class ZipBinary;
 typedef boost::shared_ptr<ZipBinary> ZipBinarySPtr;
 
+#define ZIP_ZIP_BINARY_FIELDS(X) \
+    /* '/' first. */              \
+    X(FIELD, ZipPathSPtr, path, )
+
 class ZipBinaryPartial : public orvek::Binary {
     ORVEK_PARTIAL_DECLARATIONS(ZipBinary, ZipBinarySPtr)
 
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_path = 0x1u;
-
-    // '/' first.
-    const ZipPathSPtr& path() const { return path_; }
-    bool exist_path() const { return (hasBits_ & bitmask_path) != 0; }
-
 protected:
     ZipBinaryPartial() = default;
     ZipBinaryPartial(const ZipBinaryPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    ZipPathSPtr path_;
+    ORVEK_FIELDS(ZIP_ZIP_BINARY_FIELDS)
 };
 
 class ZipBinaryPartial::Builder : public orvek::BinaryPartial::Builder {
@@ -37,9 +33,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(ZipBinary, ZipBinarySPtr)
     ORVEK_BINARY_BUILDER_SETTERS
-
-    Builder& set_path(const ZipPathSPtr& value);
-    Builder& clear_path();
+    ORVEK_BUILDER_FIELDS(ZipBinaryPartial, ZIP_ZIP_BINARY_FIELDS)
 };
 
 } // namespace zip

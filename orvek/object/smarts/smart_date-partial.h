@@ -12,6 +12,11 @@ namespace orvek {
 class SmartDate;
 typedef boost::shared_ptr<SmartDate> SmartDateSPtr;
 
+#define ORVEK_SMART_DATE_FIELDS(X)             \
+    X(FIELD, EType, type, )                    \
+    /* Not-a-date-time until set. */          \
+    X(FIELD, boost::posix_time::ptime, value, )
+
 class SmartDatePartial : public Object {
     ORVEK_PARTIAL_DECLARATIONS(SmartDate, SmartDateSPtr)
 
@@ -30,23 +35,11 @@ public:
 
     class Builder;
 
-    static const std::uint32_t bitmask_type = 0x1u;
-    static const std::uint32_t bitmask_value = 0x2u;
-
-    const EType& type() const { return type_; }
-    bool exist_type() const { return (hasBits_ & bitmask_type) != 0; }
-    // Not-a-date-time until set.
-    const boost::posix_time::ptime& value() const { return value_; }
-    bool exist_value() const { return (hasBits_ & bitmask_value) != 0; }
-
 protected:
     SmartDatePartial() = default;
     SmartDatePartial(const SmartDatePartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    EType type_;
-    boost::posix_time::ptime value_;
+    ORVEK_FIELDS(ORVEK_SMART_DATE_FIELDS)
 };
 
 class SmartDatePartial::Builder : public ObjectPartial::Builder {
@@ -54,11 +47,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(SmartDate, SmartDateSPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_type(const EType& value);
-    Builder& clear_type();
-    Builder& set_value(const boost::posix_time::ptime& value);
-    Builder& clear_value();
+    ORVEK_BUILDER_FIELDS(SmartDatePartial, ORVEK_SMART_DATE_FIELDS)
 };
 
 } // namespace orvek

@@ -10,6 +10,11 @@ namespace orvek {
 class SmartNumber;
 typedef boost::shared_ptr<SmartNumber> SmartNumberSPtr;
 
+#define ORVEK_SMART_NUMBER_FIELDS(X) \
+    X(FIELD, EType, type, )          \
+    /* Always set by builders. */   \
+    X(FIELD, long long, value, )
+
 class SmartNumberPartial : public Object {
     ORVEK_PARTIAL_DECLARATIONS(SmartNumber, SmartNumberSPtr)
 
@@ -26,23 +31,11 @@ public:
 
     class Builder;
 
-    static const std::uint32_t bitmask_type = 0x1u;
-    static const std::uint32_t bitmask_value = 0x2u;
-
-    const EType& type() const { return type_; }
-    bool exist_type() const { return (hasBits_ & bitmask_type) != 0; }
-    // Always set by builders.
-    long long value() const { return value_; }
-    bool exist_value() const { return (hasBits_ & bitmask_value) != 0; }
-
 protected:
     SmartNumberPartial() = default;
     SmartNumberPartial(const SmartNumberPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    EType type_;
-    long long value_ = 0;
+    ORVEK_FIELDS(ORVEK_SMART_NUMBER_FIELDS)
 };
 
 class SmartNumberPartial::Builder : public ObjectPartial::Builder {
@@ -50,11 +43,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(SmartNumber, SmartNumberSPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_type(const EType& value);
-    Builder& clear_type();
-    Builder& set_value(long long value);
-    Builder& clear_value();
+    ORVEK_BUILDER_FIELDS(SmartNumberPartial, ORVEK_SMART_NUMBER_FIELDS)
 };
 
 } // namespace orvek

@@ -13,6 +13,13 @@ namespace orvek {
 class SmartObject;
 typedef boost::shared_ptr<SmartObject> SmartObjectSPtr;
 
+#define ORVEK_SMART_OBJECT_FIELDS(X)                  \
+    X(FIELD, EType, type, )                           \
+    /* Optional; not-a-date-time until set. */       \
+    X(FIELD, boost::posix_time::ptime, timestamp, )   \
+    /* May be null; shared, never copied. */         \
+    X(FIELD, ObjectSPtr, object, )
+
 class SmartObjectPartial : public Object {
     ORVEK_PARTIAL_DECLARATIONS(SmartObject, SmartObjectSPtr)
 
@@ -27,28 +34,11 @@ public:
 
     class Builder;
 
-    static const std::uint32_t bitmask_type = 0x1u;
-    static const std::uint32_t bitmask_timestamp = 0x2u;
-    static const std::uint32_t bitmask_object = 0x4u;
-
-    const EType& type() const { return type_; }
-    bool exist_type() const { return (hasBits_ & bitmask_type) != 0; }
-    // Optional; not-a-date-time until set.
-    const boost::posix_time::ptime& timestamp() const { return timestamp_; }
-    bool exist_timestamp() const { return (hasBits_ & bitmask_timestamp) != 0; }
-    // May be null; shared, never copied.
-    const ObjectSPtr& object() const { return object_; }
-    bool exist_object() const { return (hasBits_ & bitmask_object) != 0; }
-
 protected:
     SmartObjectPartial() = default;
     SmartObjectPartial(const SmartObjectPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    EType type_;
-    boost::posix_time::ptime timestamp_;
-    ObjectSPtr object_;
+    ORVEK_FIELDS(ORVEK_SMART_OBJECT_FIELDS)
 };
 
 class SmartObjectPartial::Builder : public ObjectPartial::Builder {
@@ -56,13 +46,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(SmartObject, SmartObjectSPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_type(const EType& value);
-    Builder& clear_type();
-    Builder& set_timestamp(const boost::posix_time::ptime& value);
-    Builder& clear_timestamp();
-    Builder& set_object(const ObjectSPtr& value);
-    Builder& clear_object();
+    ORVEK_BUILDER_FIELDS(SmartObjectPartial, ORVEK_SMART_OBJECT_FIELDS)
 };
 
 } // namespace orvek

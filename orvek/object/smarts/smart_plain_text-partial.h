@@ -13,6 +13,13 @@ namespace orvek {
 class SmartPlainText;
 typedef boost::shared_ptr<SmartPlainText> SmartPlainTextSPtr;
 
+#define ORVEK_SMART_PLAIN_TEXT_FIELDS(X)                  \
+    X(FIELD, EType, type, )                               \
+    X(FIELD, std::string, text, )                         \
+    X(DEFAULTED, std::string, delimiter, " / ")           \
+    /* Equal in all versions merged together. */         \
+    X(FIELD, std::string, parameter, )
+
 class SmartPlainTextPartial : public Object {
     ORVEK_PARTIAL_DECLARATIONS(SmartPlainText, SmartPlainTextSPtr)
 
@@ -35,32 +42,11 @@ public:
 
     class Builder;
 
-    static const std::uint32_t bitmask_type = 0x1u;
-    static const std::uint32_t bitmask_text = 0x2u;
-    static const std::uint32_t bitmask_delimiter = 0x4u;
-    static const std::uint32_t bitmask_parameter = 0x8u;
-
-    const EType& type() const { return type_; }
-    bool exist_type() const { return (hasBits_ & bitmask_type) != 0; }
-    const std::string& text() const { return text_; }
-    bool exist_text() const { return (hasBits_ & bitmask_text) != 0; }
-    const std::string& delimiter() const { return delimiter_; }
-    bool exist_delimiter() const { return (hasBits_ & bitmask_delimiter) != 0; }
-    static std::string default_delimiter() { return " / "; }
-    // Equal in all versions merged together.
-    const std::string& parameter() const { return parameter_; }
-    bool exist_parameter() const { return (hasBits_ & bitmask_parameter) != 0; }
-
 protected:
     SmartPlainTextPartial() = default;
     SmartPlainTextPartial(const SmartPlainTextPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    EType type_;
-    std::string text_;
-    std::string delimiter_ = " / ";
-    std::string parameter_;
+    ORVEK_FIELDS(ORVEK_SMART_PLAIN_TEXT_FIELDS)
 };
 
 class SmartPlainTextPartial::Builder : public ObjectPartial::Builder {
@@ -68,15 +54,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(SmartPlainText, SmartPlainTextSPtr)
     ORVEK_OBJECT_BUILDER_SETTERS
-
-    Builder& set_type(const EType& value);
-    Builder& clear_type();
-    Builder& set_text(const std::string& value);
-    Builder& clear_text();
-    Builder& set_delimiter(const std::string& value);
-    Builder& reset_delimiter();
-    Builder& set_parameter(const std::string& value);
-    Builder& clear_parameter();
+    ORVEK_BUILDER_FIELDS(SmartPlainTextPartial, ORVEK_SMART_PLAIN_TEXT_FIELDS)
 };
 
 } // namespace orvek
