@@ -214,6 +214,7 @@ public:
 private:
     typedef detail::BudgetCompare<Sequence, Equal> Compare;
     typedef dtl::Diff<std::size_t, detail::IndexRange, Compare> Library;
+    static constexpr std::size_t theLongDiff = 1 << 16;
 
     static detail::DiffBudget makeBudget() {
         detail::DiffBudget budget;
@@ -227,6 +228,11 @@ private:
         mDiff.reset(new Library(detail::IndexRange(Index(from1), Index(to1)),
                                 detail::IndexRange(Index(from2), Index(to2)),
                                 Compare(&mFirst.get(), &mSecond.get(), equal, &mBudget)));
+        // Long sequences: room for the coordinates up to the library's
+        // restart cap at once, instead of growing it by copies; only what is
+        // used is touched.
+        if ((to1 - from1) + (to2 - from2) > theLongDiff)
+            mDiff->onHuge();
     }
 
     detail::SequenceRef<Sequence> mFirst;
