@@ -11,6 +11,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 
 namespace text {
 
@@ -28,6 +29,7 @@ qv::ECode TextDocument::getMetadata(orvek::ObjectSPtr&) { return QV_FAIL(qv::une
 
 std::vector<std::string> TextDocument::splitLines(const std::string& bytes) {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t end = bytes.find('\n', start);
@@ -50,8 +52,10 @@ qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
 
     orvek::SequencePartial::Builder sequence;
     sequence.set_source(source()).set_descriptor(desc::textDocument);
+    std::vector<std::string> lines = splitLines(data->bytes());
     std::vector<orvek::BlobSPtr>& values = *sequence.mutable_values();
-    for (std::string& line : splitLines(data->bytes())) {
+    values.reserve(lines.size());
+    for (std::string& line : lines) {
         const unsigned long size = static_cast<unsigned long>(line.size());
         values.push_back(orvek::DataBinaryPartial::Builder()
                              .set_size(size)

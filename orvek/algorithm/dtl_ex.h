@@ -23,6 +23,7 @@
 #include "core/thread_pool/thread_pool.h"
 #include "orvek/results/merge_detail.h"
 
+#include <boost/iterator/counting_iterator.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include <dtl/dtl.hpp>
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -56,16 +59,60 @@ struct DiffBudget {
     bool stopped = false;
 };
 
-// Counts comparisons against the budget. Once the budget is spent every
-// pair counts as equal: the library then walks straight to the end of both
-// sequences and returns, and the script it made is never used.
-template <class Elem, class Equal>
+// The library's view of one side: the indices [from, to) of a sequence that
+// stays with the caller. The library copies its sequences when it starts
+// and again, from the point reached, each time it restarts past its
+// coordinate cap; a copy of a range is two numbers.
+class IndexRange {
+public:
+    typedef boost::counting_iterator<std::size_t> iterator;
+    typedef iterator const_iterator;
+    typedef std::size_t value_type;
+
+    IndexRange() = default;
+    IndexRange(iterator first, iterator last) : mFrom(*first), mTo(*last) {}
+
+    iterator begin() const { return iterator(mFrom); }
+    iterator end() const { return iterator(mTo); }
+    std::size_t operator[](std::size_t i) const { return mFrom + i; }
+
+private:
+    std::size_t mFrom = 0;
+    std::size_t mTo = 0;
+};
+
+// One side of a diff: the caller's sequence, or one that was handed over
+// (a temporary, or another type converted) and is kept here.
+template <class Sequence>
+class SequenceRef {
+public:
+    SequenceRef(const Sequence& sequence) : mSequence(&sequence) {}
+    SequenceRef(Sequence&& sequence) : mOwned(std::move(sequence)), mSequence(&mOwned) {}
+    template <class Other>
+    SequenceRef(const Other& other) : mOwned(other), mSequence(&mOwned) {}
+    SequenceRef(const SequenceRef&) = delete;
+    SequenceRef& operator=(const SequenceRef&) = delete;
+
+    const Sequence& get() const { return *mSequence; }
+
+private:
+    Sequence mOwned;
+    const Sequence* mSequence;
+};
+
+// Compares the elements at two indices, counting the comparisons against
+// the budget. Once the budget is spent every pair counts as equal: the
+// library then walks straight to the end of both sequences and returns,
+// and the script it made is never used.
+template <class Sequence, class Equal>
 class BudgetCompare {
 public:
     BudgetCompare() = default;
-    BudgetCompare(const Equal& equal, DiffBudget* budget) : mEqual(equal), mBudget(budget) {}
+    BudgetCompare(const Sequence* first, const Sequence* second, const Equal& equal, DiffBudget* budget)
+        : mFirst(first), mSecond(second), mEqual(equal), mBudget(budget) {}
 
-    bool impl(const Elem& first, const Elem& second) const {
+    // The library passes the first sequence's index first, swapped or not.
+    bool impl(std::size_t first, std::size_t second) const {
         if (mBudget->stopped)
             return true;
         if (mBudget->left == 0) {
@@ -73,10 +120,12 @@ public:
             return true;
         }
         --mBudget->left;
-        return mEqual.impl(first, second);
+        return mEqual.impl((*mFirst)[first], (*mSecond)[second]);
     }
 
 private:
+    const Sequence* mFirst = nullptr;
+    const Sequence* mSecond = nullptr;
     Equal mEqual;
     DiffBudget* mBudget = nullptr;
 };
@@ -85,47 +134,71 @@ private:
 
 // One diff of two sequences under Equal, a dtl-style comparator whose
 // impl(first, second) gets an element of the first sequence, then one of
-// the second; the parameters are those of dtl::Diff. Composed once, by
-// orvek::compose or orvek::async_compose.
+// the second; the parameters are those of dtl::Diff. The library works on
+// indices: the sequences are read where they are, so a sequence passed as
+// an lvalue must live, unchanged, until the diff is composed (a temporary
+// is kept by the diff). Composed once, by orvek::compose or
+// orvek::async_compose; the range form diffs first[from1, to1) against
+// second[from2, to2), its script numbered within the ranges.
 template <class Elem, class Sequence = std::vector<Elem>, class Equal = dtl::Compare<Elem> >
 class Diff {
 public:
     typedef std::pair<Elem, dtl::eleminfo> SesElem;
     typedef std::vector<SesElem> SesElemVec;
 
-    Diff(const Sequence& first, const Sequence& second, const Equal& equal = Equal())
-        : mBudget(makeBudget()), mDiff(first, second, Compare(equal, &mBudget)) {}
+    template <class First, class Second>
+    Diff(First&& first, Second&& second, const Equal& equal = Equal())
+        : mFirst(std::forward<First>(first)), mSecond(std::forward<Second>(second)), mBudget(makeBudget()) {
+        start(0, std::size(mFirst.get()), 0, std::size(mSecond.get()), equal);
+    }
+    template <class First, class Second>
+    Diff(First&& first, std::size_t from1, std::size_t to1, Second&& second, std::size_t from2, std::size_t to2,
+         const Equal& equal = Equal())
+        : mFirst(std::forward<First>(first)), mSecond(std::forward<Second>(second)), mBudget(makeBudget()) {
+        start(from1, to1, from2, to2, equal);
+    }
     Diff(const Diff&) = delete;
     Diff& operator=(const Diff&) = delete;
 
-    // Runs the library; false when the work limit stopped it. Called once.
+    // Runs the library; false when the work limit stopped it. Called once;
+    // the library's working memory goes with it.
     bool composeWithinLimit() {
-        mDiff.compose();
-        if (mBudget.stopped)
+        mDiff->compose();
+        if (mBudget.stopped) {
+            mDiff.reset();
             return false;
+        }
+        mEditDistance = mDiff->getEditDistance();
         // The library numbers delete -1, common 0, add 1, keeps an addition's
         // index in afterIdx and loses count of the indices once it has
         // restarted more than once; the order of its entries is right, so
         // the indices are counted again here.
-        const std::vector<SesElem> library = mDiff.getSes().getSequence();
+        const std::vector<std::pair<std::size_t, dtl::eleminfo> > library = mDiff->getSes().getSequence();
+        mDiff.reset();
+        const Sequence& firstSequence = mFirst.get();
+        const Sequence& secondSequence = mSecond.get();
         mSes.clear();
         mSes.reserve(library.size());
         long long first = 0, second = 0;
-        for (const SesElem& entry : library) {
-            dtl::eleminfo info;
+        for (const auto& entry : library) {
             switch (entry.second.type) {
             case dtl::SES_DELETE:
-                info = dtl::eleminfo{++first, 0, sesDelete};
+                mSes.emplace_back(firstSequence[mFrom1 + static_cast<std::size_t>(first)],
+                                  dtl::eleminfo{first + 1, 0, sesDelete});
+                ++first;
                 break;
             case dtl::SES_ADD:
-                info = dtl::eleminfo{++second, 0, sesAdd};
+                mSes.emplace_back(secondSequence[mFrom2 + static_cast<std::size_t>(second)],
+                                  dtl::eleminfo{second + 1, 0, sesAdd});
+                ++second;
                 break;
             default:
+                mSes.emplace_back(firstSequence[mFrom1 + static_cast<std::size_t>(first)],
+                                  dtl::eleminfo{first + 1, second + 1, sesCommon});
                 ++first;
-                info = dtl::eleminfo{first, ++second, sesCommon};
+                ++second;
                 break;
             }
-            mSes.emplace_back(entry.first, info);
         }
         mComposed = true;
         return true;
@@ -134,20 +207,42 @@ public:
     bool composed() const { return mComposed; }
     // The edit script; empty unless composed.
     const SesElemVec& getSes() const { return mSes; }
-    long long getEditDistance() const { return mComposed ? mDiff.getEditDistance() : 0; }
+    // Hands the edit script over, leaving this one empty.
+    SesElemVec takeSes() { return std::move(mSes); }
+    long long getEditDistance() const { return mComposed ? mEditDistance : 0; }
 
 private:
-    typedef detail::BudgetCompare<Elem, Equal> Compare;
+    typedef detail::BudgetCompare<Sequence, Equal> Compare;
+    typedef dtl::Diff<std::size_t, detail::IndexRange, Compare> Library;
+    static constexpr std::size_t theLongDiff = 1 << 16;
 
     static detail::DiffBudget makeBudget() {
         detail::DiffBudget budget;
         budget.left = diffCoordinateLimit();
         return budget;
     }
+    void start(std::size_t from1, std::size_t to1, std::size_t from2, std::size_t to2, const Equal& equal) {
+        typedef detail::IndexRange::iterator Index;
+        mFrom1 = from1;
+        mFrom2 = from2;
+        mDiff.reset(new Library(detail::IndexRange(Index(from1), Index(to1)),
+                                detail::IndexRange(Index(from2), Index(to2)),
+                                Compare(&mFirst.get(), &mSecond.get(), equal, &mBudget)));
+        // Long sequences: room for the coordinates up to the library's
+        // restart cap at once, instead of growing it by copies; only what is
+        // used is touched.
+        if ((to1 - from1) + (to2 - from2) > theLongDiff)
+            mDiff->onHuge();
+    }
 
-    detail::DiffBudget mBudget; // before mDiff, which points at it
-    dtl::Diff<Elem, Sequence, Compare> mDiff;
+    detail::SequenceRef<Sequence> mFirst;
+    detail::SequenceRef<Sequence> mSecond;
+    std::size_t mFrom1 = 0;
+    std::size_t mFrom2 = 0;
+    detail::DiffBudget mBudget;
+    std::unique_ptr<Library> mDiff;
     SesElemVec mSes;
+    long long mEditDistance = 0;
     bool mComposed = false;
 };
 

@@ -2,12 +2,15 @@
 
 #include "core/error/qverror.h"
 #include "orvek/algorithm/dtl_ex.h"
-#include "orvek/object/blob.h"
+#include "orvek/object/data_binary.h"
 #include "orvek/results/merge_detail.h"
 #include "orvek/system/global_thread_pool.h"
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
+#include <limits>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace orvek {
@@ -16,6 +19,135 @@ namespace {
 
 typedef Diff<BlobSPtr, std::vector<BlobSPtr>, Blob::Compare> BlobDiff;
 typedef Diff<SequenceDiffElement, ChangeList, SequenceDiffCompare> ChangeDiff;
+typedef Diff<std::uint32_t> NumberDiff;
+typedef Diff<std::uint64_t> KeyDiff;
+
+// The bytes that decide an item's equality: those of an in-memory binary of
+// exactly that type whose size, if any, is that of its bytes. Null for any
+// other item.
+const std::string* bytesOf(const BlobSPtr& item) {
+    if (!item || typeid(*item) != typeid(DataBinary))
+        return nullptr;
+    const DataBinary& binary = static_cast<const DataBinary&>(*item);
+    const primitive::DataSPtr& data = binary.data();
+    if (!data || (binary.exist_size() && binary.size() != data->bytes().size()))
+        return nullptr;
+    return &data->bytes();
+}
+
+// Numbers byte strings in order of first appearance; the hash takes the
+// place of the checksum where the items have none.
+class ByteNumbering {
+public:
+    explicit ByteNumbering(std::size_t items) : mShift(60) {
+        std::size_t slots = 16;
+        while (slots < 2 * items) {
+            slots <<= 1;
+            --mShift;
+        }
+        mSlots.assign(slots, 0);
+        mHashes.reserve(items);
+        mBytes.reserve(items);
+    }
+
+    std::uint32_t number(std::uint64_t hash, const std::string& bytes) {
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> mShift);; i = (i + 1) & mask) {
+            const std::uint32_t slot = mSlots[i];
+            if (slot == 0) {
+                mHashes.push_back(hash);
+                mBytes.push_back(&bytes);
+                mSlots[i] = static_cast<std::uint32_t>(mHashes.size());
+                return static_cast<std::uint32_t>(mHashes.size() - 1);
+            }
+            if (mHashes[slot - 1] == hash && *mBytes[slot - 1] == bytes)
+                return slot - 1;
+        }
+    }
+
+private:
+    unsigned mShift;
+    std::vector<std::uint32_t> mSlots; // number + 1; 0 is free
+    std::vector<std::uint64_t> mHashes;
+    std::vector<const std::string*> mBytes;
+};
+
+// Items at most this many, so that a change key holds two of their numbers.
+const std::size_t theNumberedLimit = (std::size_t(1) << 31) - 2;
+
+// Numbers the items of the three versions when all of them are in-memory
+// binaries that either all carry a checksum or none does: their equality is
+// then that of their bytes and checksums.
+void numberItems(const std::vector<BlobSPtr>* const versions[3], ItemNumbers& numbers) {
+    numbers = ItemNumbers();
+    std::size_t total = 0;
+    bool anyChecksum = false, anyWithout = false;
+    for (int v = 0; v < 3; ++v) {
+        if (versions[v]->size() > theNumberedLimit)
+            return;
+        total += versions[v]->size();
+        for (const BlobSPtr& item : *versions[v]) {
+            if (!bytesOf(item))
+                return;
+            (item->exist_crc() ? anyChecksum : anyWithout) = true;
+        }
+    }
+    if (anyChecksum && anyWithout)
+        return;
+    ByteNumbering numbering(total);
+    std::vector<std::uint32_t>* const out[3] = {&numbers.base, &numbers.leg1, &numbers.leg2};
+    for (int v = 0; v < 3; ++v) {
+        out[v]->reserve(versions[v]->size());
+        for (const BlobSPtr& item : *versions[v]) {
+            const std::string& bytes = *bytesOf(item);
+            const std::uint64_t hash = anyChecksum ? item->crc() : std::hash<std::string>()(bytes);
+            out[v]->push_back(numbering.number(hash, bytes));
+        }
+    }
+    // The same object may stand at several places of the base; change
+    // entries tell base items apart by object. Only equal items can be one.
+    const std::vector<BlobSPtr>& base = *versions[0];
+    const std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> firstAt;
+    std::unordered_map<const Blob*, std::uint32_t> objects;
+    numbers.baseObjects.resize(base.size());
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        const std::uint32_t index = static_cast<std::uint32_t>(i);
+        const std::uint32_t number = numbers.base[i];
+        if (number >= firstAt.size())
+            firstAt.resize(number + 1, none);
+        if (firstAt[number] == none) {
+            firstAt[number] = index;
+            numbers.baseObjects[i] = index;
+            continue;
+        }
+        if (objects.empty() || objects.count(base[firstAt[number]].get()) == 0)
+            objects.emplace(base[firstAt[number]].get(), firstAt[number]);
+        numbers.baseObjects[i] = objects.emplace(base[i].get(), index).first->second;
+    }
+    numbers.usable = true;
+}
+
+// The script of a diff over numbers, with the items it stands for.
+BlobScript itemScript(const NumberDiff& diff, const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg) {
+    BlobScript script;
+    script.reserve(diff.getSes().size());
+    for (const NumberDiff::SesElem& entry : diff.getSes()) {
+        const std::vector<BlobSPtr>& side = entry.second.type == sesAdd ? leg : base;
+        script.emplace_back(side[static_cast<std::size_t>(entry.second.beforeIdx - 1)], entry.second);
+    }
+    return script;
+}
+
+// Composes both diffs on the pool and waits for both: they read the callers' items.
+template <class Diffs>
+qv::ECode composeBoth(Diffs& diff1, Diffs& diff2) {
+    assert(gThreadPool && "the engine pool exists from start-up level 3 on");
+    TaskFuture futures[2] = {async_compose(*gThreadPool, diff1), async_compose(*gThreadPool, diff2)};
+    TaskFuture* pending[2] = {&futures[0], &futures[1]};
+    QV_TRY(waitForAll(pending, 2));
+    return qv::ok;
+}
 
 } // namespace
 
@@ -47,48 +179,107 @@ bool SequenceDiffOrder::operator()(const ChangeScript::value_type& x, const Chan
 }
 
 qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg1,
-                   const std::vector<BlobSPtr>& leg2, BlobScript& script1, BlobScript& script2) {
-    assert(gThreadPool && "the engine pool exists from start-up level 3 on");
-    BlobDiff diff1(base, leg1);
-    BlobDiff diff2(base, leg2);
-    TaskFuture futures[2] = {async_compose(*gThreadPool, diff1), async_compose(*gThreadPool, diff2)};
-    TaskFuture* pending[2] = {&futures[0], &futures[1]};
-    // Both diffs end before either is looked at: they read the callers' items.
-    QV_TRY(waitForAll(pending, 2));
-    script1 = diff1.getSes();
-    script2 = diff2.getSes();
+                   const std::vector<BlobSPtr>& leg2, BlobScript& script1, BlobScript& script2,
+                   ItemNumbers& numbers) {
+    const std::vector<BlobSPtr>* const versions[3] = {&base, &leg1, &leg2};
+    numberItems(versions, numbers);
+    if (numbers.usable) {
+        NumberDiff diff1(numbers.base, numbers.leg1);
+        NumberDiff diff2(numbers.base, numbers.leg2);
+        QV_TRY(composeBoth(diff1, diff2));
+        script1 = itemScript(diff1, base, leg1);
+        script2 = itemScript(diff2, base, leg2);
+    } else {
+        BlobDiff diff1(base, leg1);
+        BlobDiff diff2(base, leg2);
+        QV_TRY(composeBoth(diff1, diff2));
+        script1 = diff1.takeSes();
+        script2 = diff2.takeSes();
+    }
     deletesBeforeAdds(script1);
     deletesBeforeAdds(script2);
     return qv::ok;
 }
 
-void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legItems, ChangeList& list) {
+namespace {
+
+const std::uint32_t theNoNumber = std::numeric_limits<std::uint32_t>::max();
+
+// The number at a 1-based index, or none out of range.
+std::uint32_t numberAt(const std::vector<std::uint32_t>& numbers, long long index) {
+    return index >= 1 && static_cast<std::size_t>(index) <= numbers.size()
+               ? numbers[static_cast<std::size_t>(index - 1)]
+               : theNoNumber;
+}
+
+// Type, base object and leg item of a change entry in one number.
+std::uint64_t changeKey(int type, std::uint32_t baseObject, std::uint32_t legItem) {
+    const std::uint64_t base = baseObject == theNoNumber ? 0 : std::uint64_t(baseObject) + 1;
+    const std::uint64_t leg = legItem == theNoNumber ? 0 : std::uint64_t(legItem) + 1;
+    return (std::uint64_t(type) << 62) | (base << 31) | leg;
+}
+
+} // namespace
+
+void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legItems, const ItemNumbers& numbers,
+                    int leg, ChangeList& list, ChangeKeys& keys) {
     list.clear();
     list.reserve(script.size());
+    keys.clear();
+    if (numbers.usable)
+        keys.reserve(script.size());
+    const std::vector<std::uint32_t>& legNumbers = leg == 1 ? numbers.leg1 : numbers.leg2;
     for (const BlobScript::value_type& entry : script) {
         SequenceDiffElement change;
         change.type = entry.second.type;
         change.position = entry.second.beforeIdx;
+        std::uint32_t baseObject = theNoNumber, legItem = theNoNumber;
         if (entry.second.type == sesAdd) {
             change.legItem = entry.first;
+            legItem = numberAt(legNumbers, entry.second.beforeIdx);
         } else {
             change.baseItem = entry.first;
+            baseObject = numberAt(numbers.baseObjects, entry.second.beforeIdx);
             const long long after = entry.second.afterIdx;
             if (legItems && entry.second.type == sesCommon && after >= 1 &&
-                static_cast<std::size_t>(after) <= legItems->size())
+                static_cast<std::size_t>(after) <= legItems->size()) {
                 change.legItem = (*legItems)[static_cast<std::size_t>(after - 1)];
+                legItem = numberAt(legNumbers, after);
+            }
         }
         list.push_back(change);
+        if (numbers.usable)
+            keys.push_back(changeKey(change.type, baseObject, legItem));
     }
 }
 
 namespace {
 
-// Appends the script of list1[from1, to1) against list2[from2, to2), with
-// the indexes of the whole lists.
-qv::ECode diffStretch(const ChangeList& list1, std::size_t from1, std::size_t to1, const ChangeList& list2,
-                      std::size_t from2, std::size_t to2, ChangeScript& script) {
+// Appends the script of a composed diff of list1[from1, ...) against
+// list2[from2, ...), with the indexes of the whole lists.
+template <class Script>
+void appendStretch(const Script& stretch, const ChangeList& list1, std::size_t from1, const ChangeList& list2,
+                   std::size_t from2, ChangeScript& script) {
     const long long offset1 = static_cast<long long>(from1), offset2 = static_cast<long long>(from2);
+    for (const typename Script::value_type& entry : stretch) {
+        dtl::eleminfo info = entry.second;
+        if (info.type == sesAdd) {
+            info.beforeIdx += offset2;
+            script.emplace_back(list2[static_cast<std::size_t>(info.beforeIdx - 1)], info);
+            continue;
+        }
+        info.beforeIdx += offset1;
+        if (info.type == sesCommon)
+            info.afterIdx += offset2;
+        script.emplace_back(list1[static_cast<std::size_t>(info.beforeIdx - 1)], info);
+    }
+}
+
+// Appends the script of list1[from1, to1) against list2[from2, to2), with
+// the indexes of the whole lists; by their keys when they have some.
+qv::ECode diffStretch(const ChangeList& list1, const ChangeKeys& keys1, std::size_t from1, std::size_t to1,
+                      const ChangeList& list2, const ChangeKeys& keys2, std::size_t from2, std::size_t to2,
+                      ChangeScript& script) {
     if (from1 == to1 || from2 == to2) {
         // One side is empty: the other side's entries alone, no diff needed.
         for (std::size_t i = from1; i < to1; ++i)
@@ -97,33 +288,29 @@ qv::ECode diffStretch(const ChangeList& list1, std::size_t from1, std::size_t to
             script.emplace_back(list2[j], dtl::eleminfo{static_cast<long long>(j) + 1, 0, sesAdd});
         return qv::ok;
     }
-    const ChangeList first(list1.begin() + static_cast<std::ptrdiff_t>(from1),
-                           list1.begin() + static_cast<std::ptrdiff_t>(to1));
-    const ChangeList second(list2.begin() + static_cast<std::ptrdiff_t>(from2),
-                            list2.begin() + static_cast<std::ptrdiff_t>(to2));
-    ChangeDiff diff(first, second);
-    QV_TRY(compose(diff));
-    for (ChangeScript::value_type entry : diff.getSes()) {
-        if (entry.second.type == sesAdd) {
-            entry.second.beforeIdx += offset2;
-        } else {
-            entry.second.beforeIdx += offset1;
-            if (entry.second.type == sesCommon)
-                entry.second.afterIdx += offset2;
-        }
-        script.push_back(entry);
+    if (!keys1.empty()) {
+        KeyDiff diff(keys1, from1, to1, keys2, from2, to2);
+        QV_TRY(compose(diff));
+        appendStretch(diff.getSes(), list1, from1, list2, from2, script);
+        return qv::ok;
     }
+    ChangeDiff diff(list1, from1, to1, list2, from2, to2);
+    QV_TRY(compose(diff));
+    appendStretch(diff.getSes(), list1, from1, list2, from2, script);
     return qv::ok;
 }
 
 } // namespace
 
-qv::ECode diffChanges(const ChangeList& list1, const ChangeList& list2, ChangeScript& ordered) {
+qv::ECode diffChanges(const ChangeList& list1, const ChangeKeys& keys1, const ChangeList& list2,
+                      const ChangeKeys& keys2, ChangeScript& ordered) {
     // Both lists hold every base item once, in base order: an item both legs
     // kept alike is common to both scripts. Such items anchor the diff, which
     // then runs only over the stretches between them: short diffs instead of
     // one long one, which the library would give up restarting on the rest
     // (a longer script than the shortest, its stretches out of place).
+    assert(keys1.size() == (keys2.empty() ? 0 : list1.size()) && keys2.size() == (keys1.empty() ? 0 : list2.size()));
+    const bool keyed = !keys1.empty();
     const SequenceDiffCompare equal;
     ordered.clear();
     ordered.reserve(std::max(list1.size(), list2.size()));
@@ -141,8 +328,9 @@ qv::ECode diffChanges(const ChangeList& list1, const ChangeList& list2, ChangeSc
             (list1[i].position < list2[j].position ? i : j)++;
             continue;
         }
-        if (list1[i].type == sesCommon && list2[j].type == sesCommon && equal.impl(list1[i], list2[j])) {
-            QV_TRY(diffStretch(list1, from1, i, list2, from2, j, ordered));
+        if (list1[i].type == sesCommon && list2[j].type == sesCommon &&
+            (keyed ? keys1[i] == keys2[j] : equal.impl(list1[i], list2[j]))) {
+            QV_TRY(diffStretch(list1, keys1, from1, i, list2, keys2, from2, j, ordered));
             ordered.emplace_back(list1[i], dtl::eleminfo{static_cast<long long>(i) + 1,
                                                          static_cast<long long>(j) + 1, sesCommon});
             from1 = i + 1;
@@ -151,7 +339,7 @@ qv::ECode diffChanges(const ChangeList& list1, const ChangeList& list2, ChangeSc
         ++i;
         ++j;
     }
-    QV_TRY(diffStretch(list1, from1, list1.size(), list2, from2, list2.size(), ordered));
+    QV_TRY(diffStretch(list1, keys1, from1, list1.size(), list2, keys2, from2, list2.size(), ordered));
     pairAlikeEntries(ordered);
     orderRuns(ordered);
     return qv::ok;

@@ -12,6 +12,7 @@
 
 #include <dtl/variables.hpp>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -56,20 +57,41 @@ private:
     long long mOffset;
 };
 
+// Numbers for the items of the three versions, where the items allow them
+// (in-memory byte strings, such as the lines of a text): equal numbers
+// exactly where isEqual finds the items equal, so that the diffs compare
+// numbers. Empty vectors when the items do not allow them.
+struct ItemNumbers {
+    std::vector<std::uint32_t> base, leg1, leg2;
+    // Per base index, the first index holding the very same object.
+    std::vector<std::uint32_t> baseObjects;
+    bool usable = false;
+};
+
+// One number per change entry, equal exactly where SequenceDiffCompare finds
+// the entries equal; empty when the items have no numbers.
+typedef std::vector<std::uint64_t> ChangeKeys;
+
 // Diffs the base against leg 1 and against leg 2 as two tasks of the engine
 // pool, waits for both, and normalises both scripts (deletions before
 // additions within each stretch). A diff at the work limit fails with qv::unable.
+// `numbers` gets the items' numbers when they allow them.
 [[nodiscard]] qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg1,
-                                 const std::vector<BlobSPtr>& leg2, BlobScript& script1, BlobScript& script2);
+                                 const std::vector<BlobSPtr>& leg2, BlobScript& script1, BlobScript& script2,
+                                 ItemNumbers& numbers);
 
-// One change entry per script entry. With `legItems` (the leg's items), an
-// unchanged entry also keeps the leg's own item.
-void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legItems, ChangeList& list);
+// One change entry per script entry of leg 1 or 2 (`leg`). With `legItems`
+// (the leg's items), an unchanged entry also keeps the leg's own item. When
+// the items have numbers, `keys` gets the entries' keys.
+void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legItems, const ItemNumbers& numbers,
+                    int leg, ChangeList& list, ChangeKeys& keys);
 
 // Diffs change list 1 against change list 2 on this thread (qv::unable at the work
 // limit), then pairAlikeEntries and orderRuns. The items both legs kept
-// alike are taken as common first and the diff runs between them.
-[[nodiscard]] qv::ECode diffChanges(const ChangeList& list1, const ChangeList& list2, ChangeScript& ordered);
+// alike are taken as common first and the diff runs between them. The keys
+// (both present or both empty) stand in for the entries' comparison.
+[[nodiscard]] qv::ECode diffChanges(const ChangeList& list1, const ChangeKeys& keys1, const ChangeList& list2,
+                                    const ChangeKeys& keys2, ChangeScript& ordered);
 
 // Joins the entries of one base item that both change lists hold alike
 // (both unchanged, or both removed) but that the diff left unpaired, one

@@ -153,14 +153,16 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     QV_TRY(SequenceMerge::getRangeMergeVector(subject, leg2, internal, leg2Items));
 
     BlobScript script1, script2;
-    QV_TRY(diffLegs(baseItems, leg1Items, leg2Items, script1, script2));
+    ItemNumbers numbers;
+    QV_TRY(diffLegs(baseItems, leg1Items, leg2Items, script1, script2, numbers));
     QV_TRY(mergeSequenceMetaData(subject, base, leg1, leg2));
 
     ChangeList list1, list2;
-    makeChangeList(script1, nullptr, list1);
-    makeChangeList(script2, nullptr, list2);
+    ChangeKeys keys1, keys2;
+    makeChangeList(script1, nullptr, numbers, 1, list1, keys1);
+    makeChangeList(script2, nullptr, numbers, 2, list2, keys2);
     ChangeScript script;
-    QV_TRY(diffChanges(list1, list2, script));
+    QV_TRY(diffChanges(list1, keys1, list2, keys2, script));
 
     // Detailed merges of the stretches between items both legs kept.
     std::map<std::size_t, SubMerge> subMerges;

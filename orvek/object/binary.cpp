@@ -13,17 +13,29 @@
 
 namespace orvek {
 
-Binary::Binary() : mutex_(boost::make_shared<boost::mutex>()) {}
+Binary::Binary() = default;
 
-Binary::Binary(const Binary& other) : BinaryPartial(other), mutex_(other.mutex_) {
-    boost::lock_guard<boost::mutex> lock(*mutex_);
+Binary::Binary(const Binary& other) : BinaryPartial(other) {
+    boost::lock_guard<boost::mutex> lock(other.dataMutex());
+    mutex_ = boost::atomic_load(&other.mutex_);
     cache_ = other.cache_;
 }
 
 Binary::~Binary() = default;
 
+boost::mutex& Binary::dataMutex() const {
+    boost::shared_ptr<boost::mutex> current = boost::atomic_load(&mutex_);
+    if (!current) {
+        const boost::shared_ptr<boost::mutex> made = boost::make_shared<boost::mutex>();
+        // Two first uses at once: one mutex wins, and both lock that one.
+        current = boost::atomic_compare_exchange(&mutex_, &current, made) ? made : current;
+    }
+    // Never reset once set: the mutex lives as long as this binary.
+    return *current;
+}
+
 void Binary::presetData(const primitive::DataSPtr& data) {
-    boost::lock_guard<boost::mutex> lock(*mutex_);
+    boost::lock_guard<boost::mutex> lock(dataMutex());
     cache_ = data;
 }
 

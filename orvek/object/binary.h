@@ -3,7 +3,7 @@
 
 // A blob whose value is a string of bytes, fetched on demand. Derived types
 // that read their bytes from somewhere cache them under the binary's mutex,
-// which clones share.
+// which clones share; it is made when first needed.
 
 #include "core/primitive/data/data.h"
 #include "orvek/object/binary-partial.h"
@@ -36,12 +36,14 @@ protected:
     ~Binary() override;
 
     // For caching overrides of obtainData: hold the mutex while reading or
-    // filling the cache.
-    boost::mutex& dataMutex() const { return *mutex_; }
+    // filling the cache. Made on first use: binaries that never cache, such
+    // as the lines of a text, carry none.
+    boost::mutex& dataMutex() const;
     primitive::DataSPtr& cachedData() const { return cache_; }
 
 private:
-    boost::shared_ptr<boost::mutex> mutex_;
+    // Null until the first dataMutex(); set once, then shared by clones.
+    mutable boost::shared_ptr<boost::mutex> mutex_;
     mutable primitive::DataSPtr cache_;
 };
 

@@ -185,6 +185,65 @@ TEST(DtlExTest, EveryLimitEndsWithAWholeScriptOrUnable) {
     replay(diff.getSes(), first, second);
 }
 
+// The library's own script for two texts, in the system's numbering.
+std::string libraryScript(const std::string& first, const std::string& second) {
+    dtl::Diff<char, std::string> diff(first, second);
+    diff.compose();
+    std::string text;
+    for (const auto& entry : diff.getSes().getSequence()) {
+        const int type = entry.second.type == dtl::SES_DELETE ? orvek::sesDelete
+                         : entry.second.type == dtl::SES_ADD  ? orvek::sesAdd
+                                                              : orvek::sesCommon;
+        text += std::to_string(type) + entry.first;
+    }
+    return text;
+}
+
+std::string types(const CharDiff::SesElemVec& script) {
+    std::string text;
+    for (const auto& entry : script)
+        text += std::to_string(entry.second.type) + entry.first;
+    return text;
+}
+
+// The diff reads the caller's sequences by index, also over ranges of
+// them, and takes over a temporary; its script must be the library's own,
+// restarts past the library's coordinate cap included.
+TEST(DtlExTest, TheScriptIsTheLibrarysOwnForWholeSequencesRangesAndTemporaries) {
+    std::mt19937 random(3);
+    auto randomText = [&random](std::size_t size, int letters) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i)
+            text += static_cast<char>('a' + random() % letters);
+        return text;
+    };
+    struct Row {
+        std::size_t size1, size2;
+        int letters;
+    } rows[] = {{0, 5, 3}, {7, 0, 3}, {40, 45, 2}, {300, 200, 4}, {2000, 2100, 8}, {4000, 4000, 20}};
+    for (const Row& row : rows) {
+        const std::string first = randomText(row.size1, row.letters);
+        const std::string second = randomText(row.size2, row.letters);
+        SCOPED_TRACE(std::to_string(row.size1) + "/" + std::to_string(row.size2));
+        CharDiff whole(first, second);
+        ASSERT_EQ(qv::ok, orvek::compose(whole));
+        EXPECT_EQ(libraryScript(first, second), types(whole.getSes()));
+        replay(whole.getSes(), first, second);
+
+        const std::size_t from1 = first.size() / 3, to1 = first.size() - first.size() / 4;
+        const std::size_t from2 = second.size() / 5, to2 = second.size();
+        CharDiff range(first, from1, to1, second, from2, to2);
+        ASSERT_EQ(qv::ok, orvek::compose(range));
+        const std::string part1 = first.substr(from1, to1 - from1), part2 = second.substr(from2, to2 - from2);
+        EXPECT_EQ(libraryScript(part1, part2), types(range.getSes()));
+        replay(range.getSes(), part1, part2);
+
+        CharDiff temporary(std::string(first), second + "z");
+        ASSERT_EQ(qv::ok, orvek::compose(temporary));
+        EXPECT_EQ(libraryScript(first, second + "z"), types(temporary.getSes()));
+    }
+}
+
 TEST(DtlExTest, AsyncComposeCarriesTheCodeAndReport) {
     const tpool::ThreadPoolSPtr pool = boost::make_shared<tpool::ThreadPool>(2, 2);
     CharDiff small("abc", "abd");

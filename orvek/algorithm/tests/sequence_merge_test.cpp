@@ -191,6 +191,75 @@ TEST_F(SequenceMergeTest, ScatteredEditsOfBothLegsAllArriveInALongSequence) {
     EXPECT_TRUE(conflicts->notices.empty());
 }
 
+// Lines are diffed by numbers standing for their bytes; the merge must be
+// the one that blobs of the same values get, kept items, conflicts and
+// notices alike, also where lines repeat and where checksums are mixed.
+TEST_F(SequenceMergeTest, LinesMergeAsBlobsOfTheSameValues) {
+    std::string longBase, longLeg1, longLeg2;
+    unsigned seed = 5;
+    auto next = [&seed](unsigned range) { return seed = seed * 1103515245u + 12345u, (seed >> 8) % range; };
+    for (int i = 0; i < 3000; ++i) {
+        // A small alphabet: lines repeat, and many edits meet.
+        const std::string line = "l" + std::to_string(next(40));
+        longBase += " " + line;
+        for (std::string* leg : {&longLeg1, &longLeg2}) {
+            const unsigned roll = next(100);
+            *leg += roll < 5 ? "" : roll < 10 ? " l" + std::to_string(next(60)) : " " + line;
+            if (roll >= 95)
+                *leg += " n" + std::to_string(next(5));
+        }
+    }
+    struct Row {
+        const char* name;
+        std::string base, leg1, leg2;
+    } rows[] = {
+        {"edits apart", "a b c d e", "a b1 c d e", "a b c d e1"},
+        {"crossing additions around a kept item", "x", "x a", "a x"},
+        {"repeated lines, one of them changed", "a b a b a", "a b a c a", "a b a b a d"},
+        {"two conflicts", "a b c d", "b1 b c d1", "b2 b c d2"},
+        {"long, with repeats and meeting edits", longBase, longLeg1, longLeg2},
+    };
+    for (const Row& row : rows) {
+        for (const bool trackable : {false, true}) {
+            SequenceSpec spec;
+            spec.trackable = trackable;
+            items.kind = Items::blobs;
+            conflicts->notices.clear();
+            ASSERT_EQ(qv::ok, merge(row.base, row.leg1, row.leg2, spec));
+            const std::string expected = merged();
+            const std::vector<std::string> expectedNotices = conflicts->notices;
+            for (const Items::Kind kind : {Items::lines, Items::checksummedLines, Items::mixedLines}) {
+                SCOPED_TRACE(std::string(row.name) + (trackable ? ", trackable" : "") + ", kind " +
+                             std::to_string(kind));
+                items.kind = kind;
+                conflicts->notices.clear();
+                ASSERT_EQ(qv::ok, merge(row.base, row.leg1, row.leg2, spec));
+                EXPECT_EQ(expected, merged());
+                EXPECT_EQ(expectedNotices, conflicts->notices);
+            }
+        }
+    }
+}
+
+// The same object at two places of the base is two items to the merge;
+// lines and blobs agree on it.
+TEST_F(SequenceMergeTest, AnObjectTwiceInTheBaseMergesAlikeAsLineAndAsBlob) {
+    std::string expected;
+    for (const Items::Kind kind : {Items::blobs, Items::lines}) {
+        SCOPED_TRACE(kind);
+        items.kind = kind;
+        const std::vector<BlobSPtr> a = items.list("a x b");
+        b = orvek_test::sequence({a[0], a[1], a[2], a[1], a[0]});
+        l1 = orvek_test::sequence(items.list("a x b x"));
+        l2 = orvek_test::sequence(items.list("a y b x a c"));
+        ASSERT_EQ(qv::ok, orvek::SequenceMerge::merge3way(subject, b, l1, l2, result));
+        if (expected.empty())
+            expected = merged();
+        EXPECT_EQ(expected, merged());
+    }
+    EXPECT_EQ(0u, expected.find("a:no:all x:removed:leg2 y:added:leg2 b:no:all x:no:all")) << expected;
+}
+
 TEST_F(SequenceMergeTest, TheResultCarriesTheBasesDescriptorAndTheBaseItems) {
     SequenceShape shape;
     shape.descriptor = orvek::DescriptorFactory::create("body");

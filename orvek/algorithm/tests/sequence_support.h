@@ -8,12 +8,14 @@
 #include "orvek/algorithm/range_manager.h"
 #include "orvek/object/blob.h"
 #include "orvek/object/complex_blob.h"
+#include "orvek/object/data_binary.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/sequence.h"
 #include "orvek/results/merged_blob.h"
 
 #include <boost/make_shared.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -28,12 +30,26 @@ using orvek::BlobSPtr;
 using orvek::SequenceSPtr;
 
 // Items are plain blobs whose checksum is a hash of their name: items of
-// one name are equal, whatever object they are.
+// one name are equal, whatever object they are. As lines, they are
+// in-memory binaries of their name, with or without that checksum, or with
+// it on every other one.
 class Items {
 public:
+    enum Kind { blobs, lines, checksummedLines, mixedLines };
+    Kind kind = blobs;
+
     BlobSPtr operator()(const std::string& name) {
-        const BlobSPtr blob =
-            orvek::BlobPartial::Builder().set_crc(std::hash<std::string>()(name) | 1u).finalize();
+        const std::uint64_t checksum = std::hash<std::string>()(name) | 1u;
+        BlobSPtr blob;
+        if (kind == blobs) {
+            blob = orvek::BlobPartial::Builder().set_crc(checksum).finalize();
+        } else {
+            orvek::DataBinaryPartial::Builder line;
+            line.set_size(name.size()).set_data(primitive::DataFactory::create(name));
+            if (kind == checksummedLines || (kind == mixedLines && mNames.size() % 2))
+                line.set_crc(checksum);
+            blob = line.finalize();
+        }
         std::lock_guard<std::mutex> lock(mMutex);
         mNames[blob.get()] = name;
         return blob;
