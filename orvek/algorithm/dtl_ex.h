@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,9 @@ const std::uint64_t theDiffCoordinateLimit = 400000000;
 // The limit new diffs take; tests lower it, nothing else changes it.
 std::uint64_t diffCoordinateLimit();
 void setDiffCoordinateLimit(std::uint64_t limit);
+
+// The message of a diff stopped at the work limit, naming the limit.
+std::string diffLimitMessage();
 
 // Edit types of a script.
 enum EditType : int {

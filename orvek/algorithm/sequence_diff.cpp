@@ -54,7 +54,12 @@ qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr
     TaskFuture futures[2] = {async_compose(*gThreadPool, diff1), async_compose(*gThreadPool, diff2)};
     TaskFuture* pending[2] = {&futures[0], &futures[1]};
     // Both diffs end before either is looked at: they read the callers' items.
-    QV_TRY(waitForAll(pending, 2));
+    const qv::ECode code = waitForAll(pending, 2);
+    if (code == qv::unable) {
+        QV_CONTEXT(diffLimitMessage().c_str());
+        return code;
+    }
+    QV_TRY(code);
     script1 = diff1.getSes();
     script2 = diff2.getSes();
     deletesBeforeAdds(script1);
@@ -102,7 +107,7 @@ qv::ECode diffStretch(const ChangeList& list1, std::size_t from1, std::size_t to
     const ChangeList second(list2.begin() + static_cast<std::ptrdiff_t>(from2),
                             list2.begin() + static_cast<std::ptrdiff_t>(to2));
     ChangeDiff diff(first, second);
-    QV_TRY(compose(diff));
+    QV_TRY_MSG(compose(diff), diffLimitMessage().c_str());
     for (ChangeScript::value_type entry : diff.getSes()) {
         if (entry.second.type == sesAdd) {
             entry.second.beforeIdx += offset2;
