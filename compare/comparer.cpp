@@ -16,10 +16,27 @@ namespace {
 typedef orvek::Diff<std::uint32_t> NumberDiff;
 typedef NumberDiff::SesElemVec Script;
 
-void readLines(std::istream& in, std::vector<std::string>& lines) {
+// The memory the diffs of a comparison may take, and what one element of
+// the two compared sequences costs a diff: its arrays and edit scripts, and
+// for a line also its place among the lines and in the numbering (the
+// line's text not counted).
+const std::uint64_t theDiffMemoryLimit = std::uint64_t(512) << 20;
+const std::uint64_t theBytesPerCodePoint = 160;
+const std::uint64_t theBytesPerLine = 256;
+
+std::string memoryLimitMessage(const char* text) {
+    return qv::withDetails(text, {{"limit", std::to_string(theDiffMemoryLimit >> 20) + " MiB"}});
+}
+
+// Reads the lines of in; false when there are more than most.
+bool readLines(std::istream& in, std::vector<std::string>& lines, std::size_t most) {
     std::string line;
-    while (std::getline(in, line))
+    while (std::getline(in, line)) {
+        if (lines.size() == most)
+            return false;
         lines.push_back(line);
+    }
+    return true;
 }
 
 bool isChange(const Script& script, std::size_t position) {
@@ -110,8 +127,11 @@ Comparer::Comparer(int holeSize, int changedPercentage)
 
 qv::ECode Comparer::compare(std::istream& first, std::istream& second, IFormatterSPtr& formatter) {
     LineScript lines;
-    readLines(first, lines.first);
-    readLines(second, lines.second);
+    const std::size_t mostLines = static_cast<std::size_t>(theDiffMemoryLimit / theBytesPerLine);
+    if (!readLines(first, lines.first, mostLines) || !readLines(second, lines.second, mostLines - lines.first.size()))
+        return QV_FAIL(qv::unable,
+                       memoryLimitMessage("The documents have too many paragraphs to compare within the memory limit")
+                           .c_str());
 
     std::unordered_map<std::string, std::uint32_t> numbers;
     auto numberLines = [&numbers](const std::vector<std::string>& text) {
@@ -123,7 +143,7 @@ qv::ECode Comparer::compare(std::istream& first, std::istream& second, IFormatte
     };
     {
         NumberDiff diff(numberLines(lines.first), numberLines(lines.second));
-        QV_TRY(orvek::compose(diff));
+        QV_TRY_MSG(orvek::compose(diff), orvek::diffLimitMessage().c_str());
         lines.script = diff.getSes();
     }
 
@@ -177,6 +197,11 @@ qv::ECode Comparer::compare(std::istream& first, std::istream& second, IFormatte
 }
 
 qv::ECode Comparer::compare(const std::string& first, const std::string& second, IFormatterSPtr& formatter) {
+    // A text has no more code points than bytes.
+    if ((first.size() + second.size()) * theBytesPerCodePoint > theDiffMemoryLimit)
+        return QV_FAIL(qv::unable, memoryLimitMessage("The change is too large to compare character by character "
+                                                      "within the memory limit")
+                                       .c_str());
     std::vector<std::uint32_t> firstPoints, secondPoints;
     (void)i18n::convertToUTF32(first, firstPoints);
     (void)i18n::convertToUTF32(second, secondPoints);

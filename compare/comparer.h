@@ -24,12 +24,14 @@ public:
 
     // Writes the whole report of first (deleted side) against second
     // (inserted side) into formatter: qv::ok, or qv::unable when the line diff reached
-    // its work limit (nothing is written then).
+    // its work limit or would pass the memory limit of the diffs (nothing is
+    // written then).
     [[nodiscard]] qv::ECode compare(std::istream& first, std::istream& second, IFormatterSPtr& formatter);
 
     // Compares one changed run: qv::ok when it is written piece by piece, qv::notInterested
     // when the change is too large for that, qv::unable when the diff reached its
-    // work limit. On failure formatter holds a partial report to drop.
+    // work limit or would pass the memory limit of the diffs. On failure
+    // formatter holds a partial report to drop.
     [[nodiscard]] qv::ECode compare(const std::string& first, const std::string& second, IFormatterSPtr& formatter);
 
     // Moves the common tail of first and second to the front of tail.

@@ -4,6 +4,7 @@
 #include "docx-plain/plain_handler.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 namespace docx {
 
@@ -23,6 +25,83 @@ namespace {
 // Entity expansions one part may make; WordprocessingML needs none beyond
 // the predefined ones.
 const XMLSize_t theEntityExpansionLimit = 10000;
+
+// The deepest nesting of elements a part may have. Documents need a few
+// dozen levels; the parser's namespace lookup takes time in proportion to
+// the depth at every element, so a deeper part is refused early.
+const int theDepthLimit = 256;
+
+// Passes the content events of one parse on to the handler and watches for
+// what a part may not hold: a document type declaration (packages have
+// none) and a nesting deeper than theDepthLimit. Once one is seen nothing
+// more is passed on, and the parse stops at its next step.
+class PartGuard : public xercesc::DefaultHandler {
+public:
+    explicit PartGuard(xercesc::ContentHandler& handler) : handler_(handler) {}
+
+    // The reason the part is refused; empty while it is not.
+    const std::string& refusal() const { return refusal_; }
+
+    void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
+        refuse("A document type declaration is not allowed in a package part");
+    }
+    void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+                      const xercesc::Attributes& attributes) override {
+        if (!refusal_.empty())
+            return;
+        if (++depth_ > theDepthLimit) {
+            refuse(qv::withDetails("The elements of a package part nest too deeply",
+                                   {{"limit", std::to_string(theDepthLimit)}}));
+            return;
+        }
+        handler_.startElement(uri, localname, qname, attributes);
+    }
+    void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override {
+        --depth_;
+        if (refusal_.empty())
+            handler_.endElement(uri, localname, qname);
+    }
+    void characters(const XMLCh* const chars, const XMLSize_t length) override {
+        if (refusal_.empty())
+            handler_.characters(chars, length);
+    }
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length) override {
+        if (refusal_.empty())
+            handler_.ignorableWhitespace(chars, length);
+    }
+    void processingInstruction(const XMLCh* const target, const XMLCh* const data) override {
+        if (refusal_.empty())
+            handler_.processingInstruction(target, data);
+    }
+    void setDocumentLocator(const xercesc::Locator* const locator) override { handler_.setDocumentLocator(locator); }
+    void startDocument() override { handler_.startDocument(); }
+    void endDocument() override {
+        if (refusal_.empty())
+            handler_.endDocument();
+    }
+    void startPrefixMapping(const XMLCh* const prefix, const XMLCh* const uri) override {
+        if (refusal_.empty())
+            handler_.startPrefixMapping(prefix, uri);
+    }
+    void endPrefixMapping(const XMLCh* const prefix) override {
+        if (refusal_.empty())
+            handler_.endPrefixMapping(prefix);
+    }
+    void skippedEntity(const XMLCh* const name) override {
+        if (refusal_.empty())
+            handler_.skippedEntity(name);
+    }
+
+private:
+    void refuse(const std::string& reason) {
+        if (refusal_.empty())
+            refusal_ = reason;
+    }
+
+    xercesc::ContentHandler& handler_;
+    std::string refusal_;
+    int depth_ = 0;
+};
 
 // Resolves every external entity and subset to nothing, so a document that
 // points at a file or a URL is parsed without reading it.
@@ -35,7 +114,9 @@ public:
 };
 
 // One parse of a part held in memory. No grammar, schema or external
-// subset is loaded, no entity is fetched, and entity expansion is bounded.
+// subset is loaded, no entity is fetched, and entity expansion is bounded;
+// a part with a document type declaration or nested too deeply is refused
+// with qv::invalidDataFormat.
 qv::ECode parse(xercesc::DefaultHandler& handler, const std::string& xml) {
     try {
         std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
@@ -50,11 +131,21 @@ qv::ECode parse(xercesc::DefaultHandler& handler, const std::string& xml) {
         xercesc::SecurityManager security;
         security.setEntityExpansionLimit(theEntityExpansionLimit);
         reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-        reader->setContentHandler(&handler);
+        PartGuard guard(handler);
+        reader->setContentHandler(&guard);
+        reader->setLexicalHandler(&guard);
         reader->setErrorHandler(&handler);
 
+        // Step by step, so that a refused part stops at once.
         xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), u"xml", false);
-        reader->parse(source);
+        xercesc::XMLPScanToken token;
+        bool more = reader->parseFirst(source, token);
+        while (more && guard.refusal().empty())
+            more = reader->parseNext(token);
+        if (!guard.refusal().empty()) {
+            reader->parseReset(token);
+            return QV_FAIL(qv::invalidDataFormat, guard.refusal().c_str());
+        }
         if (reader->getErrorCount() > 0)
             return QV_FAIL(qv::unexpected, nullptr);
     } catch (const xercesc::OutOfMemoryException&) {

@@ -32,8 +32,10 @@ public:
 
     // Replaces text with the rendering of the package at path; on failure
     // text is left as it was. qv::inaccessible when the file is no readable archive, qv::invalidDataFormat
-    // when a part it needs is missing or unreadable, qv::unexpected when a part is not
-    // well-formed XML, qv::allocationFailed when memory runs out, qv::deserializationFailed for another parser failure.
+    // when a part it needs is missing or unreadable, has a document type
+    // declaration or nests its elements more than 256 levels deep, qv::unexpected when
+    // a part is not well-formed XML, qv::allocationFailed when memory runs out, qv::deserializationFailed for
+    // another parser failure.
     [[nodiscard]] qv::ECode convert(const primitive::LocalPathSPtr& path, std::string& text);
 
     // Adds the relationships of a relationships part to relations; a later

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace docx {
@@ -122,6 +123,30 @@ qv::ECode loadPartRelationships(Convertor& convertor, zip::ZipArchiveReader& rea
     return qv::ok;
 }
 
+// The rendering of a header or footer part, or with notes of a footnotes,
+// endnotes or comments part. Each part is read, with its relationships, and
+// rendered once however many relationships name it: renderings keeps what
+// was rendered.
+qv::ECode renderPart(Convertor& convertor, zip::ZipArchiveReader& reader, const std::string& part, bool notes,
+                     std::map<std::string, std::string>& renderings, const std::string*& rendering) {
+    const std::string key = (notes ? "notes " : "story ") + part;
+    auto found = renderings.find(key);
+    if (found == renderings.end()) {
+        std::string xml;
+        QV_TRY(readNeededPart(reader, part, xml));
+        RelationMap relations;
+        QV_TRY(loadPartRelationships(convertor, reader, part, relations));
+        std::string text;
+        if (notes)
+            QV_TRY(convertor.convertUnderLineNotesXml(xml, relations, text));
+        else
+            QV_TRY(convertor.convertDocumentXml(xml, relations, text));
+        found = renderings.emplace(key, std::move(text)).first;
+    }
+    rendering = &found->second;
+    return qv::ok;
+}
+
 // Relationships in the order their parts are rendered: ids of the form
 // "rId" and a number by that number, then every other id by its text.
 std::vector<RelationMap::const_iterator> processingOrder(const RelationMap& relations) {
@@ -160,6 +185,7 @@ qv::ECode Convertor::convert(const primitive::LocalPathSPtr& path, std::string& 
     RelationMap mainRelations;
     QV_TRY(loadPartRelationships(*this, reader, mainPart, mainRelations));
 
+    std::map<std::string, std::string> renderings;
     std::string headers, footers, footnotes, endnotes, comments;
     int headerCount = 0, footerCount = 0;
     for (const auto& relation : processingOrder(mainRelations)) {
@@ -175,24 +201,20 @@ qv::ECode Convertor::convert(const primitive::LocalPathSPtr& path, std::string& 
         if (!header && !footer && !notes)
             continue;
         const std::string part = resolveTarget(folderOf(mainPart), relation->second.target);
-        std::string xml;
-        QV_TRY(readNeededPart(reader, part, xml));
-        RelationMap partRelations;
-        QV_TRY(loadPartRelationships(*this, reader, part, partRelations));
+        const std::string* rendering = nullptr;
+        QV_TRY(renderPart(*this, reader, part, notes != nullptr, renderings, rendering));
         if (notes) {
-            QV_TRY(convertUnderLineNotesXml(xml, partRelations, *notes));
+            *notes += *rendering;
             continue;
         }
         // A header or footer that renders to nothing or to one empty
         // paragraph is neither written nor counted.
-        std::string rendering;
-        QV_TRY(convertDocumentXml(xml, partRelations, rendering));
-        if (rendering.empty() || rendering == "\xC2\xB6\n")
+        if (rendering->empty() || *rendering == "\xC2\xB6\n")
             continue;
         std::string& block = header ? headers : footers;
         if (!block.empty())
             block += "\n" + PlainHandler::line(header ? "next header" : "next footer") + "\n";
-        block += rendering;
+        block += *rendering;
         ++(header ? headerCount : footerCount);
     }
 

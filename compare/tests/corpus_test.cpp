@@ -151,18 +151,21 @@ TEST_F(CorpusTest, EveryDocumentRendersAndCompares) {
 TEST_F(CorpusTest, BadPackages) {
     if (!fs::is_directory(theCorpus / "bad"))
         GTEST_SKIP() << "no corpus at " << (theCorpus / "bad").string();
-    EXPECT_EQ("Here should not be the POI web site: \"\"\xC2\xB6\n",
-              render(theCorpus / "bad" / "poi__ExternalEntityInText.docx"));
     for (const fs::path& file : filesIn(theCorpus / "bad", ".docx")) {
-        if (file.filename() == "poi__ExternalEntityInText.docx")
-            continue;
         SCOPED_TRACE(file.filename().string());
         docx::Convertor convertor;
         std::string text;
         qv::resetError();
-        EXPECT_NE(qv::ok, convertor.convert(primitive::LocalPathFactory::create(file.string()), text));
-        EXPECT_TRUE(qv::handleError()) << "a failure leaves its report";
+        const qv::ECode code = convertor.convert(primitive::LocalPathFactory::create(file.string()), text);
+        EXPECT_NE(qv::ok, code);
+        const qv::ErrorSPtr report = qv::handleError();
+        EXPECT_TRUE(report) << "a failure leaves its report";
         EXPECT_EQ("", text);
+        // A part that declares an entity is refused before it is read.
+        if (report && file.filename() == "poi__ExternalEntityInText.docx") {
+            EXPECT_EQ(qv::invalidDataFormat, code);
+            EXPECT_EQ("A document type declaration is not allowed in a package part", report->messageStack());
+        }
     }
 }
 

@@ -104,6 +104,10 @@ TEST_F(ConvertorTest, HeadersAndFootersInRelationshipOrder) {
         {"external targets are skipped",
          {{"rId1", "header", "header1.xml"}, {"rId2", "header", "!http://example.com/h.xml"}},
          marker("header begin") + "\nH1" + P + "\n" + marker("header end")},
+        {"one part named by several relationships",
+         {{"rId1", "header", "header1.xml"}, {"rId2", "header", "/word/header1.xml"}, {"rId3", "header", "header1.xml"}},
+         marker("headers begin") + "\nH1" + P + "\n" + next + "H1" + P + "\n" + next + "H1" + P + "\n" +
+             marker("headers end")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -126,6 +130,25 @@ TEST_F(ConvertorTest, FootnotesOfSeparatorsOnlyWriteNoBlock) {
                           partXml("footnotes", "<w:footnote w:type=\"separator\" w:id=\"-1\">" + paragraph("s") +
                                                    "</w:footnote><w:footnote w:id=\"0\">" + paragraph("c") +
                                                    "</w:footnote>")}}));
+}
+
+// A part named both as a header and as notes renders as each: as a header
+// it has no header content and is dropped, as notes it gives its notes.
+TEST_F(ConvertorTest, APartNamedAsHeaderAndAsNotesRendersAsEach) {
+    const std::string notes = "\n\n" + marker("footnotes begin") + "\n\n\xE2\x92\xA1N" + P + "\n\n" +
+                              marker("footnotes end");
+    const std::vector<std::vector<std::string> > orders[] = {
+        {{"rId1", "header", "notes.xml"}, {"rId2", "footnotes", "notes.xml"}},
+        {{"rId1", "footnotes", "notes.xml"}, {"rId2", "header", "notes.xml"}},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order[0][1] + " first");
+        EXPECT_EQ("Body" + P + "\n" + notes,
+                  rendering({{"/word/document.xml", theBody},
+                             {"/word/_rels/document.xml.rels", relationships(order)},
+                             {"/word/notes.xml",
+                              partXml("footnotes", "<w:footnote w:id=\"1\">" + paragraph("N") + "</w:footnote>")}}));
+    }
 }
 
 // Each part's hyperlinks are looked up in its own relationships.

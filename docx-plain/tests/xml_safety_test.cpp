@@ -92,55 +92,11 @@ protected:
     boost::filesystem::path mSecret;
 };
 
-// External entities and subsets are never read, wherever they point; the
-// document renders without them.
-TEST_F(XmlSafetyTest, ExternalEntitiesAndSubsetsAreNeverRead) {
+// A part with a document type declaration is refused before anything in
+// it is read or expanded, wherever its entities and subsets point.
+TEST_F(XmlSafetyTest, DocumentTypeDeclarationsAreRefused) {
     Listener listener;
     const std::string file = "file://" + mSecret.string();
-    struct Row {
-        const char* name;
-        std::string doctype;
-        std::string body;
-    };
-    const Row rows[] = {
-        {"general entity at a file", "<!DOCTYPE w:document [<!ENTITY xxe SYSTEM \"" + file + "\">]>",
-         "<w:p><w:r><w:t>a&xxe;b</w:t></w:r></w:p>"},
-        {"general entity at a URL", "<!DOCTYPE w:document [<!ENTITY xxe SYSTEM \"" + listener.url("/e") + "\">]>",
-         "<w:p><w:r><w:t>a&xxe;b</w:t></w:r></w:p>"},
-        {"public entity at a URL",
-         "<!DOCTYPE w:document [<!ENTITY xxe PUBLIC \"-//X//Y\" \"" + listener.url("/p") + "\">]>",
-         "<w:p><w:r><w:t>a&xxe;b</w:t></w:r></w:p>"},
-        {"external subset at a URL", "<!DOCTYPE w:document SYSTEM \"" + listener.url("/d.dtd") + "\">",
-         "<w:p><w:r><w:t>ab</w:t></w:r></w:p>"},
-        {"external subset at a file", "<!DOCTYPE w:document SYSTEM \"" + file + "\">",
-         "<w:p><w:r><w:t>ab</w:t></w:r></w:p>"},
-        {"parameter entity at a URL",
-         "<!DOCTYPE w:document [<!ENTITY % pe SYSTEM \"" + listener.url("/pe") + "\"> %pe;]>",
-         "<w:p><w:r><w:t>ab</w:t></w:r></w:p>"},
-        {"parameter entity at a file", "<!DOCTYPE w:document [<!ENTITY % pe SYSTEM \"" + file + "\"> %pe;]>",
-         "<w:p><w:r><w:t>ab</w:t></w:r></w:p>"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Convertor convertor;
-        std::string text;
-        EXPECT_EQ(qv::ok, convertor.convertDocumentXml(withDoctype(row.doctype, row.body), RelationMap(), text));
-        qv::ignoreError();
-        EXPECT_EQ("ab" + P + "\n", text);
-        EXPECT_EQ(std::string::npos, text.find("TOPSECRET"));
-        EXPECT_EQ(0, listener.connections());
-    }
-}
-
-// Internal entities expand, up to a bound that stops exponential expansion.
-TEST_F(XmlSafetyTest, EntityExpansionIsBounded) {
-    Convertor convertor;
-    std::string text;
-    ASSERT_EQ(qv::ok, convertor.convertDocumentXml(
-                          withDoctype("<!DOCTYPE w:document [<!ENTITY co \"Company\">]>", paragraph("&co; &amp; &co;")),
-                          RelationMap(), text));
-    EXPECT_EQ("Company & Company" + P + "\n", text);
-
     std::string laughs = "<!DOCTYPE w:document [<!ENTITY l0 \"lol\">";
     for (int i = 1; i <= 9; ++i) {
         laughs += "<!ENTITY l" + std::to_string(i) + " \"";
@@ -149,18 +105,102 @@ TEST_F(XmlSafetyTest, EntityExpansionIsBounded) {
         laughs += "\">";
     }
     laughs += "]>";
-    text.clear();
-    EXPECT_EQ(qv::unexpected, convertor.convertDocumentXml(withDoctype(laughs, paragraph("&l9;")), RelationMap(), text));
-    qv::ignoreError();
-    EXPECT_LT(text.size(), 100000u);
+    struct Row {
+        const char* name;
+        std::string doctype;
+        std::string body;
+    };
+    const Row rows[] = {
+        {"internal entity", "<!DOCTYPE w:document [<!ENTITY co \"Company\">]>", paragraph("&co;")},
+        {"entity expanding exponentially", laughs, paragraph("&l9;")},
+        {"large entity used often", "<!DOCTYPE w:document [<!ENTITY big \"" + std::string(100000, 'x') + "\">]>",
+         paragraph("&big;&big;&big;&big;&big;&big;&big;&big;&big;&big;")},
+        {"general entity at a file", "<!DOCTYPE w:document [<!ENTITY xxe SYSTEM \"" + file + "\">]>",
+         paragraph("a&xxe;b")},
+        {"general entity at a URL", "<!DOCTYPE w:document [<!ENTITY xxe SYSTEM \"" + listener.url("/e") + "\">]>",
+         paragraph("a&xxe;b")},
+        {"public entity at a URL",
+         "<!DOCTYPE w:document [<!ENTITY xxe PUBLIC \"-//X//Y\" \"" + listener.url("/p") + "\">]>",
+         paragraph("a&xxe;b")},
+        {"external subset at a URL", "<!DOCTYPE w:document SYSTEM \"" + listener.url("/d.dtd") + "\">",
+         paragraph("ab")},
+        {"external subset at a file", "<!DOCTYPE w:document SYSTEM \"" + file + "\">", paragraph("ab")},
+        {"parameter entity at a URL",
+         "<!DOCTYPE w:document [<!ENTITY % pe SYSTEM \"" + listener.url("/pe") + "\"> %pe;]>", paragraph("ab")},
+        {"parameter entity at a file", "<!DOCTYPE w:document [<!ENTITY % pe SYSTEM \"" + file + "\"> %pe;]>",
+         paragraph("ab")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Convertor convertor;
+        std::string text;
+        EXPECT_EQ(qv::invalidDataFormat,
+                  convertor.convertDocumentXml(withDoctype(row.doctype, row.body), RelationMap(), text));
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ("A document type declaration is not allowed in a package part", report->messageStack());
+        EXPECT_EQ("", text);
+        EXPECT_EQ(0, listener.connections());
+    }
 
-    // The predefined entities are not bounded: a long part full of them renders whole.
+    // A bare declaration, without any subset, declares nothing and passes.
+    Convertor convertor;
+    std::string text;
+    EXPECT_EQ(qv::ok, convertor.convertDocumentXml(withDoctype("<!DOCTYPE w:document>", paragraph("ab")), RelationMap(),
+                                                   text));
+    EXPECT_EQ("ab" + P + "\n", text);
+
+    // Relationships parts are held to the same rule.
+    RelationMap relations;
+    EXPECT_EQ(qv::invalidDataFormat,
+              convertor.loadRelationships("<!DOCTYPE Relationships [<!ENTITY t \"header1.xml\">]>"
+                                          "<Relationships><Relationship Id=\"rId1\" Type=\"x\" Target=\"&t;\"/>"
+                                          "</Relationships>",
+                                          relations));
+    qv::ignoreError();
+    EXPECT_TRUE(relations.empty());
+}
+
+// The predefined entities are no declaration and have no bound: a long part
+// full of them renders whole.
+TEST_F(XmlSafetyTest, PredefinedEntitiesAreNotBounded) {
     std::string many;
     for (int i = 0; i < 50000; ++i)
         many += "&amp;&lt;";
-    text.clear();
+    Convertor convertor;
+    std::string text;
     ASSERT_EQ(qv::ok, convertor.convertDocumentXml(document(paragraph(many)), RelationMap(), text));
     EXPECT_EQ(100000u + P.size() + 1, text.size());
+}
+
+// A body whose text element lies `depth` levels deep, the document and body
+// elements counted.
+std::string nestedBody(int depth) {
+    std::string open, close;
+    for (int level = 4; level < depth; ++level) {
+        open += "<w:r>";
+        close += "</w:r>";
+    }
+    return "<w:p>" + open + "<w:t>deep</w:t>" + close + "</w:p>";
+}
+
+// Elements nest up to 256 levels; a deeper part is refused with a message
+// naming the limit, also when it is very deep.
+TEST_F(XmlSafetyTest, NestingDeeperThanTheLimitIsRefused) {
+    Convertor convertor;
+    std::string text;
+    ASSERT_EQ(qv::ok, convertor.convertDocumentXml(document(nestedBody(256)), RelationMap(), text));
+    EXPECT_EQ("deep" + P + "\n", text);
+
+    for (int depth : {257, 200000}) {
+        SCOPED_TRACE(depth);
+        text.clear();
+        EXPECT_EQ(qv::invalidDataFormat, convertor.convertDocumentXml(document(nestedBody(depth)), RelationMap(), text));
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ("The elements of a package part nest too deeply: limit = 256", report->messageStack());
+        EXPECT_EQ("", text);
+    }
 }
 
 } // namespace

@@ -16,6 +16,11 @@ std::uint64_t diffCoordinateLimit() { return gLimit.load(std::memory_order_relax
 
 void setDiffCoordinateLimit(std::uint64_t limit) { gLimit.store(limit, std::memory_order_relaxed); }
 
+std::string diffLimitMessage() {
+    return qv::withDetails("The difference is too large to work out within the diff's work limit",
+                           {{"limit", std::to_string(diffCoordinateLimit()) + " comparisons"}});
+}
+
 IndexRanges conflictRanges(const std::vector<ChangeSource>& sources) {
     typedef boost::icl::closed_interval<std::size_t> Interval;
     typedef boost::icl::interval_set<std::size_t, std::less, Interval> Set;

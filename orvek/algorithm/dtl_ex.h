@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,9 @@ const std::uint64_t theDiffCoordinateLimit = 400000000;
 // The limit new diffs take; tests lower it, nothing else changes it.
 std::uint64_t diffCoordinateLimit();
 void setDiffCoordinateLimit(std::uint64_t limit);
+
+// The message of a diff stopped at the work limit, naming the limit.
+std::string diffLimitMessage();
 
 // Edit types of a script.
 enum EditType : int {

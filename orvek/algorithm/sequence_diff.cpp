@@ -145,7 +145,13 @@ qv::ECode composeBoth(Diffs& diff1, Diffs& diff2) {
     assert(gThreadPool && "the engine pool exists from start-up level 3 on");
     TaskFuture futures[2] = {async_compose(*gThreadPool, diff1), async_compose(*gThreadPool, diff2)};
     TaskFuture* pending[2] = {&futures[0], &futures[1]};
-    QV_TRY(waitForAll(pending, 2));
+    // Both diffs end before either is looked at: they read the callers' items.
+    const qv::ECode code = waitForAll(pending, 2);
+    if (code == qv::unable) {
+        QV_CONTEXT(diffLimitMessage().c_str());
+        return code;
+    }
+    QV_TRY(code);
     return qv::ok;
 }
 
@@ -290,12 +296,12 @@ qv::ECode diffStretch(const ChangeList& list1, const ChangeKeys& keys1, std::siz
     }
     if (!keys1.empty()) {
         KeyDiff diff(keys1, from1, to1, keys2, from2, to2);
-        QV_TRY(compose(diff));
+        QV_TRY_MSG(compose(diff), diffLimitMessage().c_str());
         appendStretch(diff.getSes(), list1, from1, list2, from2, script);
         return qv::ok;
     }
     ChangeDiff diff(list1, from1, to1, list2, from2, to2);
-    QV_TRY(compose(diff));
+    QV_TRY_MSG(compose(diff), diffLimitMessage().c_str());
     appendStretch(diff.getSes(), list1, from1, list2, from2, script);
     return qv::ok;
 }

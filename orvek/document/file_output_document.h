@@ -12,13 +12,13 @@ class FileOutputDocument : public OutputDocument {
 public:
     explicit FileOutputDocument(const BinarySPtr& merged) : merged_(merged) {}
 
-    // Writes the merged bytes to `path`, creating missing folders. The bytes
-    // go to a new file beside the result, which replaces the result only
-    // once every byte is written and the file is closed: a failed save
-    // leaves no partial result and an existing result untouched.
-    // qv::invalidArgument for a root path; qv::systemError when a folder cannot be made ("Unable to
-    // create output directory"), when the result cannot be written ("Result
-    // file is open and can not be saved.") or when writing fails.
+    // Writes the merged bytes to `path`, creating missing folders, through
+    // primitive::writeResultFile: a failed save leaves no partial result and
+    // an existing result untouched; a link is followed, and a path that is
+    // not a regular file is refused. qv::invalidArgument for a root path; qv::systemError when a folder
+    // cannot be made ("Unable to create output directory"), for a folder in
+    // the result's place ("Result file is open and can not be saved.") and
+    // for the failures of writeResultFile.
     [[nodiscard]] qv::ECode save(const primitive::LocalPathSPtr& path) override;
 
     const BinarySPtr& merged() const { return merged_; }

@@ -2,6 +2,8 @@
 #include "core/error/qverror.h"
 #include "docx-plain/sax_library.h"
 #include "apps/dovetel/tests/program_test.h"
+#include "core/primitive/tests/failing_write.h"
+#include "docx-plain/plain_handler.h"
 #include "docx-plain/tests/package_fixture.h"
 #include "orvek/algorithm/dtl_ex.h"
 
@@ -10,13 +12,18 @@
 #include <boost/filesystem.hpp>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 namespace fs = boost::filesystem;
 using namespace docx::test;
+using dovetel_test::RunLimits;
 using dovetel_test::RunResult;
+using dovetel_test::addressSpaceLimitsWork;
 using dovetel_test::readFile;
 
 namespace {
@@ -198,6 +205,143 @@ TEST_F(CompareAppTest, DiffStoppedAtItsLimitFailsTheComparison) {
     EXPECT_EQ("a.docx b.docx ", listing());
     EXPECT_EQ(qv::ok, compareInProcess("docx-plain-1.0", (dir / "a.docx").string(), (dir / "b.docx").string(), result));
     EXPECT_EQ("a.docx b.docx result.txt ", listing());
+}
+
+// Hostile documents end in time and within bounded memory, with a report
+// or a clear failure that leaves no result behind: too deep nesting and a
+// document type declaration are refused, a change too large to compare
+// character by character is shown as whole paragraphs, a document with too
+// many paragraphs fails naming the memory limit, and a part named by many
+// relationships is rendered once.
+TEST_F(CompareAppTest, HostileDocumentsAreBoundedInTimeAndMemory) {
+    std::string deep = "<w:p>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<w:r>";
+    const std::string entity = "<!DOCTYPE w:document [<!ENTITY big \"" + std::string(100000, 'x') + "\">]>";
+    std::string entities;
+    for (int i = 0; i < 2000; ++i)
+        entities += "&big;";
+    std::string large;
+    for (int i = 0; i < 800000; ++i)
+        large += "word" + std::to_string(i % 97) + " ";
+    std::string many;
+    for (int i = 0; i < 1100000; ++i)
+        many += "<w:p/>";
+    std::vector<std::vector<std::string> > headers;
+    for (int i = 1; i <= 40000; ++i)
+        headers.push_back({"rId" + std::to_string(i), "header", "header1.xml"});
+    std::string withEntity = document(paragraph(entities));
+    withEntity.insert(withEntity.find("<w:document"), entity);
+
+    ASSERT_TRUE(writePackage((dir / "small.docx").string(), {{"/word/document.xml", document(paragraph("x"))}}));
+    ASSERT_TRUE(writePackage((dir / "deep.docx").string(), {{"/word/document.xml", document(deep)}}));
+    ASSERT_TRUE(writePackage((dir / "entity.docx").string(), {{"/word/document.xml", withEntity}}));
+    ASSERT_TRUE(writePackage((dir / "large1.docx").string(), {{"/word/document.xml", document(paragraph(large))}}));
+    ASSERT_TRUE(writePackage((dir / "large2.docx").string(),
+                             {{"/word/document.xml", document(paragraph("changed " + large))}}));
+    ASSERT_TRUE(writePackage((dir / "many.docx").string(), {{"/word/document.xml", document(many)}}));
+    ASSERT_TRUE(writePackage((dir / "headers.docx").string(),
+                             {{"/word/document.xml", document(paragraph("x"))},
+                              {"/word/_rels/document.xml.rels", relationships(headers)},
+                              {"/word/header1.xml", partXml("hdr", paragraph("head"))},
+                              {"/word/_rels/header1.xml.rels", relationships({{"rId1", "image", "media/a.png"}})}}));
+    const std::string inputs = "deep.docx entity.docx headers.docx large1.docx large2.docx many.docx small.docx ";
+
+    RunLimits limits;
+    limits.cpuSeconds = 60;
+    if (addressSpaceLimitsWork())
+        limits.addressSpace = rlim_t(1280) << 20;
+    else
+        std::cout << "[ NOTE     ] no address-space limit under the address sanitizer\n";
+    struct Row {
+        const char* leg1;
+        const char* leg2;
+        int status;
+        std::string expected; // in the log on failure, in the report on success
+    };
+    const Row rows[] = {
+        {"deep.docx", "small.docx", 1, "The elements of a package part nest too deeply: limit = 256"},
+        {"small.docx", "entity.docx", 1, "A document type declaration is not allowed in a package part"},
+        {"large1.docx", "large2.docx", 0, "<:word0 word1 "},
+        {"many.docx", "many.docx", 1, "The documents have too many paragraphs to compare within the memory limit: "
+                                      "limit = 512 MiB"},
+        {"headers.docx", "small.docx", 0, "head" + P + "\n\n" + docx::PlainHandler::line("next header")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.leg1) + " " + row.leg2);
+        fs::remove_all(dir / "logs");
+        const RunResult r = run("-c -p docx-plain-1.0 -1 " + std::string(row.leg1) + " -2 " + row.leg2 +
+                                    " -r result.txt",
+                                true, limits);
+        EXPECT_EQ(row.status, r.status) << r.err;
+        if (row.status == 0)
+            EXPECT_NE(std::string::npos, readFile(dir / "result.txt").find(row.expected));
+        else
+            EXPECT_NE(std::string::npos, log().find(row.expected)) << log();
+        EXPECT_EQ(row.status == 0, fs::remove(dir / "result.txt"));
+        EXPECT_EQ(inputs, listing());
+    }
+}
+
+// A result path that exists and is no regular file is refused with status
+// 1 and left as it is; a link is followed and stays a link.
+TEST_F(CompareAppTest, ResultPathsThatAreNoRegularFile) {
+    writeDocument("a.docx", {"x"});
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
+    // The numbers of the null device, made here: no real device is touched.
+    const bool device = ::mknod((dir / "device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    if (!device)
+        std::cout << "[ NOTE     ] no device node: mknod is not permitted here\n";
+    struct Row {
+        const char* name;
+        const char* kind;
+        mode_t type;
+    } rows[] = {{"folder", "folder", S_IFDIR}, {"fifo", "FIFO", S_IFIFO}, {"device", "character device", S_IFCHR}};
+    for (const Row& row : rows) {
+        if (row.type == S_IFCHR && !device)
+            continue;
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir / "logs");
+        const RunResult r = run("-c -p docx-plain-1.0 -1 a.docx -2 a.docx -r " + std::string(row.name));
+        EXPECT_EQ(1, r.status);
+        EXPECT_NE(std::string::npos,
+                  log().find("The result file is not a regular file: filename = " + std::string(row.name) +
+                             ", : kind = " + row.kind))
+            << log();
+        struct stat status;
+        ASSERT_EQ(0, ::stat((dir / row.name).c_str(), &status));
+        EXPECT_EQ(row.type, status.st_mode & S_IFMT);
+    }
+    EXPECT_EQ(std::string("a.docx ") + (device ? "device " : "") + "fifo folder ", listing());
+
+    fs::create_symlink("folder/report.txt", dir / "link");
+    const RunResult r = run("-c -p docx-plain-1.0 -1 a.docx -2 a.docx -r link");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link")));
+    EXPECT_EQ("S:x" + P + "\n", readFile(dir / "folder" / "report.txt"));
+}
+
+// A write that fails at any call leaves an earlier result as it was, no
+// file of its own and one clean report.
+TEST_F(CompareAppTest, AWriteFailingAtTheNthCallLeavesNoPartialResult) {
+    writeDocument("a.docx", std::vector<std::string>(500, "a paragraph of the report"));
+    docx::SaxLibrary library;
+    ASSERT_EQ(qv::ok, library.initialize());
+    const std::string leg = (dir / "a.docx").string(), result = (dir / "result.txt").string();
+    std::ofstream(result) << "earlier";
+    for (int failAt = 1; failAt <= 3; ++failAt) {
+        SCOPED_TRACE(failAt);
+        primitive::test::FailingWrite failing(failAt, 4096);
+        EXPECT_EQ(qv::systemError, compareInProcess("docx-plain-1.0", leg, leg, result));
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(0u, report->messageStack().find("Unable to write the result file: filename = " + result));
+        EXPECT_EQ("earlier", readFile(result));
+        EXPECT_EQ("a.docx result.txt ", listing());
+    }
+    ASSERT_EQ(qv::ok, compareInProcess("docx-plain-1.0", leg, leg, result));
+    EXPECT_EQ(0u, readFile(result).find("S:a paragraph of the report" + P + "\n"));
 }
 
 } // namespace

@@ -10,9 +10,14 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 
 namespace fs = boost::filesystem;
 
@@ -342,6 +347,50 @@ TEST_F(MergeCommandTest, BadTextInputsFailCleanly) {
         SCOPED_TRACE(c.leg2);
         expectFailure(merge("text-vessa-1.0", "base.txt", "leg1.txt", c.leg2), c.fragments);
     }
+}
+
+// A result path that exists and is no regular file is refused with status
+// 2 and left as it is; a link is followed and stays a link.
+TEST_F(MergeCommandTest, ResultPathsThatAreNoRegularFile) {
+    writeFile(dir / "base.txt", "a\n");
+    writeFile(dir / "leg1.txt", "b\n");
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(0, ::mkfifo(path("fifo").c_str(), 0600));
+    // The numbers of the null device, made here: no real device is touched.
+    const bool device = ::mknod(path("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    if (!device)
+        std::cout << "[ NOTE     ] no device node: mknod is not permitted here\n";
+    struct Case {
+        const char* result;
+        mode_t type;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {"folder", S_IFDIR, "Result file is open and can not be saved."},
+        {"fifo", S_IFIFO, "The result file is not a regular file: filename = " + path("fifo") + ", : kind = FIFO"},
+        {"device", S_IFCHR,
+         "The result file is not a regular file: filename = " + path("device") + ", : kind = character device"},
+    };
+    for (const Case& c : cases) {
+        if (c.type == S_IFCHR && !device)
+            continue;
+        SCOPED_TRACE(c.result);
+        const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "base.txt", c.result);
+        EXPECT_EQ(2, r.status);
+        EXPECT_NE(std::string::npos, r.log.find("systemError(114)")) << r.log;
+        EXPECT_NE(std::string::npos, r.log.find(c.fragment)) << r.log;
+        struct stat status;
+        ASSERT_EQ(0, ::stat(path(c.result).c_str(), &status));
+        EXPECT_EQ(c.type, status.st_mode & S_IFMT);
+        EXPECT_EQ(0u, temporaryFiles());
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+
+    fs::create_symlink("folder/merged.txt", dir / "link");
+    const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "base.txt", "link");
+    EXPECT_EQ(0, r.status) << r.log;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link")));
+    EXPECT_EQ("b\n", readFile(dir / "folder" / "merged.txt"));
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace dovetel_test {
@@ -33,6 +35,29 @@ inline std::string readFile(const fs::path& path) {
     return text.str();
 }
 
+// Limits of one run: CPU seconds against hangs, address space against
+// runaway memory; 0 leaves a limit as it is.
+struct RunLimits {
+    rlim_t cpuSeconds = 0;
+    rlim_t addressSpace = 0;
+};
+
+// An address-space limit means nothing under the address sanitizer, which
+// reserves far more address space than any program uses.
+inline bool addressSpaceLimitsWork() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,17 +66,39 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the program with the arguments; with `logHere` the log goes to dir/logs.
-    RunResult run(const std::string& args, bool logHere = true) {
+    // Runs the program with the arguments; with `logHere` the log goes to
+    // dir/logs. A run killed by a signal (a limit passed) has no status 0 to 2.
+    RunResult run(const std::string& args, bool logHere = true, const RunLimits& limits = RunLimits()) {
         const std::string logArg = logHere ? " --log.directory '" + (dir / "logs").string() + "'" : "";
         const std::string command = "cd '" + dir.string() + "' && " + environment + "'" DOVETEL_EXE "' " + args +
                                     logArg + " > out.txt 2> err.txt";
-        const int raw = std::system(command.c_str());
+        const int raw = limits.cpuSeconds || limits.addressSpace ? runLimited(command, limits)
+                                                                 : std::system(command.c_str());
         RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"),
                          readFile(dir / "err.txt"), log()};
         fs::remove(dir / "out.txt");
         fs::remove(dir / "err.txt");
         return result;
+    }
+
+    static int runLimited(const std::string& command, const RunLimits& limits) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (limits.cpuSeconds) {
+                const rlimit cpu = {limits.cpuSeconds, limits.cpuSeconds};
+                ::setrlimit(RLIMIT_CPU, &cpu);
+            }
+            if (limits.addressSpace) {
+                const rlimit space = {limits.addressSpace, limits.addressSpace};
+                ::setrlimit(RLIMIT_AS, &space);
+            }
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int raw = -1;
+        if (child < 0 || ::waitpid(child, &raw, 0) != child)
+            return -1;
+        return raw;
     }
 
     // The names in the working folder, sorted, the log folder left out.

@@ -1,0 +1,77 @@
+// The merge driver in this process: failures that need a lowered limit or
+// an injected fault end with a clean report and no result file.
+
+#include "apps/dovetel/merge_app.h"
+
+#include "apps/dovetel/tests/program_test.h"
+#include "core/error/qverror.h"
+#include "core/primitive/tests/failing_write.h"
+#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/system/tests/engine_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using dovetel_test::readFile;
+
+class MergeAppTest : public dovetel_test::ProgramTest {
+protected:
+    qv::ECode mergeText(const std::string& base, const std::string& leg1, const std::string& leg2) {
+        return MergeApp::merge("text-vessa-1.0", (dir / base).string(), (dir / leg1).string(),
+                               (dir / leg2).string(), (dir / "result.txt").string());
+    }
+
+    // Lines "<prefix> 1" to "<prefix> count".
+    static std::string lines(const std::string& prefix, int count) {
+        std::string text;
+        for (int i = 1; i <= count; ++i)
+            text += prefix + " " + std::to_string(i) + "\n";
+        return text;
+    }
+};
+
+namespace {
+
+// A text merge whose diff reaches the work limit fails saying so, with the
+// limit, and writes nothing.
+TEST_F(MergeAppTest, DiffStoppedAtItsLimitIsExplained) {
+    writeFile("base.txt", lines("base", 60));
+    writeFile("leg1.txt", lines("one", 60));
+    writeFile("leg2.txt", lines("two", 60));
+    const std::uint64_t saved = orvek::diffCoordinateLimit();
+    orvek::setDiffCoordinateLimit(500);
+    const qv::ECode code = mergeText("base.txt", "leg1.txt", "leg2.txt");
+    orvek::setDiffCoordinateLimit(saved);
+    EXPECT_EQ(qv::unable, code);
+    const qv::ErrorSPtr report = qv::handleError();
+    ASSERT_TRUE(report);
+    EXPECT_NE(std::string::npos,
+              report->messageStack().find(
+                  "The difference is too large to work out within the diff's work limit: limit = 500 comparisons"))
+        << report->messageStack();
+    EXPECT_EQ("base.txt leg1.txt leg2.txt ", listing());
+}
+
+// A write that fails at any call leaves an earlier result as it was, no
+// file of its own and one clean report.
+TEST_F(MergeAppTest, AWriteFailingAtTheNthCallLeavesNoPartialResult) {
+    writeFile("base.txt", lines("line", 1000));
+    writeFile("leg1.txt", lines("line", 1000) + "added\n");
+    writeFile("result.txt", "earlier");
+    const std::string result = (dir / "result.txt").string();
+    for (int failAt = 1; failAt <= 3; ++failAt) {
+        SCOPED_TRACE(failAt);
+        primitive::test::FailingWrite failing(failAt, 4096);
+        EXPECT_EQ(qv::systemError, mergeText("base.txt", "leg1.txt", "base.txt"));
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(0u, report->messageStack().find("Unable to write the result file: filename = " + result));
+        EXPECT_EQ("earlier", readFile(dir / "result.txt"));
+        EXPECT_EQ("base.txt leg1.txt result.txt ", listing());
+    }
+    ASSERT_EQ(qv::ok, mergeText("base.txt", "leg1.txt", "base.txt"));
+    EXPECT_EQ(readFile(dir / "leg1.txt"), readFile(dir / "result.txt"));
+}
+
+} // namespace

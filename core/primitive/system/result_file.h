@@ -1,0 +1,60 @@
+#ifndef DOVETEL_CORE_PRIMITIVE_SYSTEM_RESULT_FILE_H
+#define DOVETEL_CORE_PRIMITIVE_SYSTEM_RESULT_FILE_H
+
+// Writing a result file so that a failure never leaves a partial or damaged
+// result: the bytes go to a new file beside the result, which replaces the
+// result by a rename once every byte is written and the file is closed.
+//
+//   QV_TRY(primitive::writeResultFile(path, bytes));
+//
+// A symbolic link named as the result is followed: the file it points to is
+// replaced in its own folder and the link stays. A result path that exists
+// and is not a regular file (a folder, device, FIFO or socket) is refused
+// and left as it is. An existing result keeps its permission bits.
+
+#include "core/error/object/error.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace primitive {
+
+class ResultFile {
+public:
+    ResultFile() = default;
+    ResultFile(const ResultFile&) = delete;
+    ResultFile& operator=(const ResultFile&) = delete;
+    // Removes the temporary file unless commit succeeded.
+    ~ResultFile();
+
+    // Creates the temporary file for the result at path. qv::systemError when the path
+    // is not a regular file, has too many links or the file cannot be created.
+    [[nodiscard]] qv::ECode open(const std::string& path);
+    // Appends bytes to the temporary file; qv::systemError when writing fails.
+    [[nodiscard]] qv::ECode write(const char* bytes, std::size_t size);
+    // Closes the temporary file and puts it in the result's place; qv::systemError on failure.
+    [[nodiscard]] qv::ECode commit();
+
+    // The file the result replaces, links resolved.
+    const std::string& target() const { return target_; }
+
+private:
+    void discard();
+
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+};
+
+// Writes bytes as the whole new content of the result file at path.
+[[nodiscard]] qv::ECode writeResultFile(const std::string& path, const std::string& bytes);
+
+// For tests: the write call of result files; null restores write(2).
+typedef ssize_t (*WriteCall)(int fd, const void* bytes, std::size_t size);
+void setResultWriteCall(WriteCall call);
+
+} // namespace primitive
+
+#endif
