@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <random>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,9 +47,7 @@ int createSibling(const bfs::path& target, mode_t mode, std::string& created) {
     return -1;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    const char* next = bytes.data();
-    std::size_t left = bytes.size();
+bool writeAll(int fd, const char* next, std::size_t left) {
     while (left > 0) {
         const ssize_t written = ::write(fd, next, left);
         if (written < 0) {
@@ -67,10 +66,9 @@ bool writeAll(int fd, const std::string& bytes) {
 qv::ECode FileOutputDocument::save(const primitive::LocalPathSPtr& path) {
     if (!merged_ || !path)
         return QV_FAIL(qv::null, nullptr);
-    primitive::DataSPtr data;
-    QV_TRY(merged_->obtainData(data));
-    if (!data)
-        return QV_FAIL(qv::null, "the merged result has no bytes");
+    // Streamed: a merged file is never held whole.
+    primitive::ByteReaderUPtr reader;
+    QV_TRY(merged_->openReader(reader));
 
     boost::system::error_code error;
     const bfs::path current = bfs::current_path(error);
@@ -107,8 +105,23 @@ qv::ECode FileOutputDocument::save(const primitive::LocalPathSPtr& path) {
     if (mode != 0666)
         (void)::fchmod(fd, mode);
     int failure = 0;
-    if (!writeAll(fd, data->bytes()))
-        failure = errno;
+    std::vector<char> block(1 << 20);
+    for (;;) {
+        std::size_t got = 0;
+        const qv::ECode read = reader->read(block.data(), block.size(), got);
+        if (qv::isError(read)) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            QV_CONTEXT(pathMessage("Unable to read the merged result", target.string()).c_str());
+            return read;
+        }
+        if (got == 0)
+            break;
+        if (!writeAll(fd, block.data(), got)) {
+            failure = errno;
+            break;
+        }
+    }
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure != 0) {

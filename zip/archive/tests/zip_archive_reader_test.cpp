@@ -200,24 +200,24 @@ TEST_F(ZipArchiveReaderTest, RefusesDamagedOrLyingEntries) {
     };
     const Row rows[] = {
         {"stored CRC mismatch", {"e", "hello", true, true, 5, 0x12345678}, qv::deserializationFailed,
-         "CRC-32 does not match its content: path = /e, stored = 12345678"},
+         "CRC-32 does not match its content: path = /e, : stored = 12345678"},
         {"deflated CRC mismatch", {"e", deflated, false, true, text.size(), 1}, qv::deserializationFailed,
          "CRC-32 does not match"},
         {"declared size too small", {"e", deflated, false, true, 100, ziptest::crcOf(text.substr(0, 100))},
-         qv::invalidDataFormat, "inflates past its declared size: path = /e, declared size = 100"},
+         qv::invalidDataFormat, "inflates past its declared size: path = /e, : declared size = 100"},
         {"declared size too large", {"e", deflated, false, true, 6000, ziptest::crcOf(text)},
-         qv::invalidDataFormat, "shorter than its declared size: path = /e, declared size = 6000, size = 5000"},
+         qv::invalidDataFormat, "shorter than its declared size: path = /e, : declared size = 6000, : size = 5000"},
         {"stream cut short", {"e", deflated.substr(0, deflated.size() / 2), false, true, text.size(),
                               ziptest::crcOf(text)},
          qv::invalidDataFormat, "compressed data ends early: path = /e"},
         {"not deflate data", {"e", std::string(64, '\xff'), false, true, 64, 0}, qv::invalidDataFormat,
-         "compressed data is damaged: path = /e, reason = "},
+         "compressed data is damaged: path = /e, : reason = "},
         {"stored sizes disagree", {"e", "hello", true, true, 3, ziptest::crcOf("hel")}, qv::invalidDataFormat,
-         "stored entry's sizes disagree: path = /e, compressed size = 5, size = 3"},
+         "stored entry's sizes disagree: path = /e, : compressed size = 5, : size = 3"},
         {"encrypted", {"e", "hello", true}, qv::invalidDataFormat, "entry is encrypted: path = /e",
          ziptest::kFlagOffset, 1},
         {"LZMA", {"e", "hello", true}, qv::invalidDataFormat,
-         "unsupported compression method: path = /e, method = 14", ziptest::kMethodOffset, 14},
+         "unsupported compression method: path = /e, : method = 14", ziptest::kMethodOffset, 14},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -253,12 +253,12 @@ TEST_F(ZipArchiveReaderTest, CapsEntrySizeTotalAndEntryCount) {
 
     std::string bytes;
     expectFailure(qv::invalidDataFormat, reader.uncompress(zpath("/big"), bytes),
-                  {"larger than the limit: path = /big, size = 5000, limit = 4000"});
+                  {"larger than the limit: path = /big, : size = 5000, : limit = 4000"});
     ASSERT_EQ(qv::ok, reader.uncompress(zpath("/a"), bytes));
     ASSERT_EQ(qv::ok, reader.uncompress(zpath("/b"), bytes));
     // 3 × 1200 bytes would pass the total, also when the same entry is asked again.
     expectFailure(qv::invalidDataFormat, reader.uncompress(zpath("/a"), bytes),
-                  {"inflates to more than the limit: path = /a, limit = 3000"});
+                  {"inflates to more than the limit: path = /a, : limit = 3000"});
 
     zip::ZipArchiveReader counted;
     openCrafted(counted, {{"a", "1"}, {"b", "2"}, {"c", "3"}});

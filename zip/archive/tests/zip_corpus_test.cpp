@@ -94,7 +94,7 @@ TEST(ZipCorpusTest, MalformedArchivesAreRefusedOrReadCorrectly) {
         {"poi__duplicate-filename.xlsx", "list", qv::invalidDataFormat,
          {"same entry name twice: name = xl/worksheets/sheet1.xml"}},
         {"libzip__incons-filename-nul-byte.zip", "list", qv::invalidDataFormat,
-         {"name = te\\x00t, reason = the name holds a NUL byte"}},
+         {"name = te\\x00t, : reason = the name holds a NUL byte"}},
         {"libzip__incons-file-count-overflow.zip", "list", qv::invalidDataFormat,
          {"zlib library returned an error -103", "Cannot list the archive"}},
         {"libzip__incons-central-compsize-larger-toolarge.zip", "read", qv::invalidDataFormat,
@@ -102,7 +102,7 @@ TEST(ZipCorpusTest, MalformedArchivesAreRefusedOrReadCorrectly) {
         {"libzip__incons-local-filename-long.zip", "read", qv::invalidDataFormat,
          {"Cannot read the entry: path = /a"}},
         {"libzip__testfile-lzma.zip", "read", qv::invalidDataFormat,
-         {"unsupported compression method: path = /abac-repeat.txt, method = 14"}},
+         {"unsupported compression method: path = /abac-repeat.txt, : method = 14"}},
         // Read correctly: junk in front, Zip64 records, a large entry.
         {"libzip__junk-at-start.zip", "done", qv::ok, {}},
         {"libzip__zip64.zip", "done", qv::ok, {}},
@@ -156,7 +156,7 @@ TEST(ZipCorpusTest, LargeEntriesAreCapped) {
     outcome = readWhole(bigzero, limits);
     EXPECT_EQ("read", outcome.step);
     expectFailure(qv::invalidDataFormat, outcome.code,
-                  {"larger than the limit: path = /bigzero.zip, size = 4168377, limit = 1048576"});
+                  {"larger than the limit: path = /bigzero.zip, : size = 4168377, : limit = 1048576"});
 }
 
 TEST(ZipCorpusTest, RealPackagesReadWhole) {
