@@ -87,6 +87,8 @@ public:
 
     std::uint32_t crc() const { return crc_; }
     std::uint64_t size() const { return size_; }
+    // As the library marks an entry it deflated itself.
+    bool text() const { return z_.data_type == Z_TEXT; }
 
 private:
     z_stream z_;
@@ -96,15 +98,14 @@ private:
     char out_[kBlockSize];
 };
 
-// Deflates the reader's content block by block into the sink.
+// Hands the reader's content to the sink block by block.
 template <typename Sink>
-qv::ECode deflateAll(primitive::ByteReader& content, Deflater& deflater, Sink&& sink) {
-    QV_TRY(deflater.start());
+qv::ECode forEachBlock(primitive::ByteReader& content, Sink&& sink) {
     std::vector<char> block(4 * kBlockSize);
     for (;;) {
         std::size_t got = 0;
         QV_TRY(content.read(block.data(), block.size(), got));
-        QV_TRY(deflater.feed(block.data(), got, got == 0, sink));
+        QV_TRY(sink(block.data(), got));
         if (got == 0)
             return qv::ok;
     }
@@ -115,15 +116,21 @@ qv::ECode deflateAll(primitive::ByteReader& content, Deflater& deflater, Sink&& 
 qv::ECode deflateEntry(primitive::ByteReader& content, DeflatedEntry& entry) {
     entry = DeflatedEntry();
     Deflater deflater;
+    QV_TRY(deflater.start());
     std::uint64_t expected = 0;
     if (content.knownSize(expected) && expected < kMaxEntrySize)
         entry.data.reserve(static_cast<std::size_t>(expected / 2 + 64));
-    QV_TRY(deflateAll(content, deflater, [&entry](const char* data, std::size_t size) {
+    auto append = [&entry](const char* data, std::size_t size) {
         entry.data.append(data, size);
+        return qv::ok;
+    };
+    QV_TRY(forEachBlock(content, [&](const char* data, std::size_t size) {
+        QV_TRY(deflater.feed(data, size, size == 0, append));
         return qv::ok;
     }));
     entry.crc = deflater.crc();
     entry.size = deflater.size();
+    entry.text = deflater.text();
     return qv::ok;
 }
 
@@ -137,7 +144,8 @@ public:
 
     qv::ECode libraryFailure(int result, const char* function, const char* line);
     qv::ECode writeFailure(const char* function, const char* line);
-    qv::ECode begin(const ZipPathSPtr& path, boost::posix_time::ptime time, bool raw, std::uint64_t size);
+    qv::ECode begin(const ZipPathSPtr& path, boost::posix_time::ptime time, bool raw, std::uint64_t size,
+                    bool textual);
     qv::ECode write(const char* data, std::size_t size);
     qv::ECode end(bool raw, std::uint32_t crc, std::uint64_t size);
 
@@ -178,9 +186,10 @@ qv::ECode ZipArchiveWriter::Impl::writeFailure(const char* function, const char*
     } while (0)
 
 // Checks the entry and opens it in the archive; raw: the caller writes
-// deflated data.
+// deflated data, and tells whether zlib took it for text, which the library
+// then cannot see.
 qv::ECode ZipArchiveWriter::Impl::begin(const ZipPathSPtr& path, boost::posix_time::ptime time, bool raw,
-                                        std::uint64_t size) {
+                                        std::uint64_t size, bool textual) {
     if (!path || path->value().empty() || path->value()[0] != ZipPath::delimiter())
         return QV_FAIL(qv::inaccessible, nullptr);
     if (!handle)
@@ -221,6 +230,7 @@ qv::ECode ZipArchiveWriter::Impl::begin(const ZipPathSPtr& path, boost::posix_ti
     info.tmz_date.tm_mon = day.month() - 1;
     info.tmz_date.tm_year = day.year() - 1900;
     info.dosDate = 0; // the library packs the fields
+    info.internal_fa = raw && textual ? Z_TEXT : 0;
 
     ZIP_CHECK(zipOpenNewFileInZip2(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                    Z_DEFAULT_COMPRESSION, raw ? 1 : 0));
@@ -306,7 +316,7 @@ qv::ECode ZipArchiveWriter::add(const ZipPathSPtr& path, boost::posix_time::ptim
     Impl& impl = *mImpl;
     std::lock_guard<std::mutex> lock(impl.mutex);
     try {
-        QV_TRY(impl.begin(path, time, false, bytes.size()));
+        QV_TRY(impl.begin(path, time, false, bytes.size(), false));
         QV_TRY(impl.write(bytes.data(), bytes.size()));
         QV_TRY(impl.end(false, 0, 0));
     } catch (const std::bad_alloc&) {
@@ -321,7 +331,7 @@ qv::ECode ZipArchiveWriter::addDeflated(const ZipPathSPtr& path, boost::posix_ti
     Impl& impl = *mImpl;
     std::lock_guard<std::mutex> lock(impl.mutex);
     try {
-        QV_TRY(impl.begin(path, time, true, std::max<std::uint64_t>(entry.size, entry.data.size())));
+        QV_TRY(impl.begin(path, time, true, std::max<std::uint64_t>(entry.size, entry.data.size()), entry.text));
         QV_TRY(impl.write(entry.data.data(), entry.data.size()));
         QV_TRY(impl.end(true, entry.crc, entry.size));
     } catch (const std::bad_alloc&) {
@@ -336,19 +346,23 @@ qv::ECode ZipArchiveWriter::addFrom(const ZipPathSPtr& path, boost::posix_time::
     Impl& impl = *mImpl;
     std::lock_guard<std::mutex> lock(impl.mutex);
     try {
-        QV_TRY(impl.begin(path, time, true, 0));
-        Deflater deflater;
-        const qv::ECode deflated = deflateAll(content, deflater, [&impl](const char* data, std::size_t size) {
-            QV_TRY(impl.write(data, size));
+        QV_TRY(impl.begin(path, time, false, 0, false));
+        // The library deflates, as it does for add.
+        std::uint64_t size = 0;
+        const qv::ECode written = forEachBlock(content, [&](const char* data, std::size_t length) {
+            size += length;
+            if (size >= kMaxEntrySize)
+                return QV_FAIL(qv::invalidArgument, withPath("The entry is too large for the archive", path->value()).c_str());
+            QV_TRY(impl.write(data, length));
             return qv::ok;
         });
-        if (qv::isError(deflated)) {
+        if (qv::isError(written)) {
             // The entry is open and cannot be ended as written.
             impl.broken = true;
             QV_CONTEXT(withPath("Cannot add the entry", path->value()).c_str());
-            return deflated;
+            return written;
         }
-        QV_TRY(impl.end(true, deflater.crc(), deflater.size()));
+        QV_TRY(impl.end(false, 0, 0));
     } catch (const std::bad_alloc&) {
         impl.broken = true;
         return QV_FAIL(qv::allocationFailed, "Not enough memory to add an entry");

@@ -25,6 +25,7 @@ struct DeflatedEntry {
     std::string data;       // raw deflate stream
     std::uint32_t crc = 0;  // CRC-32 of the content
     std::uint64_t size = 0; // of the content
+    bool text = false;      // zlib took the content for text (stored as an attribute)
 };
 
 // Deflates all the reader gives. 402 at 4 GiB of content or more; the
@@ -66,7 +67,7 @@ public:
                                         const DeflatedEntry& entry);
     // The same with the reader's content, deflated and written block by
     // block as it is read, so that it is never held whole; a failure of the
-    // reader fails the add like a failed write.
+    // reader fails the add, and the archive, like a failed write.
     [[nodiscard]] qv::ECode addFrom(const ZipPathSPtr& path, boost::posix_time::ptime time,
                                     primitive::ByteReader& content);
 
