@@ -149,6 +149,8 @@ qv::ECode failedRead(ReadResult result, const std::string& path) {
 
 } // namespace
 
+const std::uint64_t FileBinary::theCachedSizeLimit;
+
 qv::ECode FileBinary::wholeFile(const primitive::LocalPathSPtr& path, const ObjectPartial::ESourceId& source,
                                 const DescriptorSPtr& descriptor, ObjectSPtr& object) {
     if (!path)

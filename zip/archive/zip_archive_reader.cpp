@@ -26,6 +26,9 @@ namespace zip {
 namespace {
 
 const std::size_t kBufferSize = 65536;
+// The library reads headers a few bytes at a time, through a window of
+// this size: local headers are read one entry at a time, in any order.
+const std::size_t kWindowSize = 4096;
 // Deflate cannot expand data by more than about 1032 to 1.
 const std::uint64_t kMaxDeflateRatio = 1032;
 // The central directory is read in one piece up to this size.
@@ -153,7 +156,7 @@ qv::ECode EntryStream::start() {
         }
         return qv::ok;
     }
-    in_.resize(kBufferSize);
+    in_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, span_.compressedSize + 1)));
     const int init = inflateInit2(&z_, -MAX_WBITS);
     if (init == Z_MEM_ERROR)
         return QV_FAIL(qv::allocationFailed, pathMessage("Not enough memory to inflate the entry", span_.name).c_str());
@@ -527,6 +530,10 @@ qv::ECode ZipArchiveReader::Impl::checkEntry(Entry& entry, bool inflating) {
     return qv::ok;
 }
 
+const std::uint64_t ZipArchiveReader::theDefaultMaxEntrySize;
+const std::uint64_t ZipArchiveReader::theDefaultMaxTotalSize;
+const std::uint64_t ZipArchiveReader::theDefaultMaxEntries;
+
 ZipArchiveReader::ZipArchiveReader() : mImpl(new Impl) {}
 
 ZipArchiveReader::~ZipArchiveReader() = default;
@@ -586,7 +593,7 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     impl.file = std::make_shared<const SharedFile>(shared);
 
     const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
-    detail::enableReadWindow(impl.stream, kBufferSize);
+    detail::enableReadWindow(impl.stream, kWindowSize);
     zlib_filefunc64_def functions;
     detail::fillFdFileFunctions(functions);
     // The library does not find an end record at offset 0.
@@ -698,10 +705,11 @@ qv::ECode ZipArchiveReader::sameStoredData(ZipArchiveReader& a, const ZipPathSPt
     }
     if (spans[0].stored != spans[1].stored || spans[0].compressedSize != spans[1].compressedSize)
         return qv::ok;
-    std::vector<char> blocks[2] = {std::vector<char>(kBufferSize), std::vector<char>(kBufferSize)};
+    const std::size_t blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, spans[0].compressedSize));
+    std::vector<char> blocks[2] = {std::vector<char>(blockSize), std::vector<char>(blockSize)};
     for (std::uint64_t done = 0; done < spans[0].compressedSize;) {
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, spans[0].compressedSize - done));
+            static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, spans[0].compressedSize - done));
         for (int i = 0; i < 2; ++i) {
             const long long n = detail::preadFully(files[i]->fd(), blocks[i].data(), want, spans[i].start + done);
             if (n < 0)

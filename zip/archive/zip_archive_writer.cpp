@@ -101,7 +101,10 @@ private:
 // Hands the reader's content to the sink block by block.
 template <typename Sink>
 qv::ECode forEachBlock(primitive::ByteReader& content, Sink&& sink) {
-    std::vector<char> block(4 * kBlockSize);
+    std::uint64_t expected = 4 * kBlockSize;
+    content.knownSize(expected);
+    // A block larger than the content would only be cleared for nothing.
+    std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(4 * kBlockSize, expected + 1)));
     for (;;) {
         std::size_t got = 0;
         QV_TRY(content.read(block.data(), block.size(), got));

@@ -59,19 +59,23 @@ qv::ECode sameBytes(ByteReader& a, ByteReader& b, bool& same) {
         same = false;
         return qv::ok;
     }
-    const std::size_t kBlock = 256 * 1024;
-    std::vector<char> blockA(kBlock);
-    std::vector<char> blockB(kBlock);
+    // No larger than the contents where they are known: small contents are
+    // compared often.
+    std::size_t blockSize = 256 * 1024;
+    if (a.knownSize(sizeA))
+        blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, sizeA + 1));
+    std::vector<char> blockA(blockSize);
+    std::vector<char> blockB(blockSize);
     for (;;) {
         std::size_t gotA = 0;
         std::size_t gotB = 0;
-        QV_TRY(fill(a, blockA.data(), kBlock, gotA));
-        QV_TRY(fill(b, blockB.data(), kBlock, gotB));
+        QV_TRY(fill(a, blockA.data(), blockSize, gotA));
+        QV_TRY(fill(b, blockB.data(), blockSize, gotB));
         if (gotA != gotB || std::memcmp(blockA.data(), blockB.data(), gotA) != 0) {
             same = false;
             return qv::ok;
         }
-        if (gotA < kBlock) {
+        if (gotA < blockSize) {
             same = true;
             return qv::ok;
         }
