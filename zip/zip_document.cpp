@@ -8,6 +8,8 @@
 #include "orvek/object/dictionary.h"
 #include "orvek/object/file_binary.h"
 #include "orvek/object/object_factory.h"
+#include "orvek/system/global_thread_pool.h"
+#include "zip/archive/add_in_order.h"
 #include "zip/archive/zip_archive_reader.h"
 #include "zip/archive/zip_archive_writer.h"
 #include "zip/object/zip_binary.h"
@@ -18,12 +20,20 @@
 
 namespace zip {
 
+namespace {
+
+// Pool tasks that deflate entries ahead of the writing.
+const int theDeflateHelpers = 2;
+
+} // namespace
+
 const orvek::DescriptorSPtr ZipDocument::desc::wholeZipFile = orvek::DescriptorFactory::create("whole zip file");
 const orvek::DescriptorSPtr ZipDocument::desc::zipDictionary = orvek::DescriptorFactory::create("zip dictionary");
 const orvek::DescriptorSPtr ZipDocument::desc::zipInternalFile =
     orvek::DescriptorFactory::create("zip internal file");
 
-ZipDocument::ZipDocument(const primitive::LocalPathSPtr& file) : mFilePath(file) {}
+ZipDocument::ZipDocument(const primitive::LocalPathSPtr& file, const InflationBudgetSPtr& budget)
+    : mFilePath(file), mBudget(budget) {}
 
 ZipDocument::~ZipDocument() = default;
 
@@ -40,6 +50,8 @@ qv::ECode ZipDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Obj
         return QV_FAIL(qv::unable, nullptr);
 
     mReader = boost::make_shared<ZipArchiveReader>();
+    if (mBudget)
+        mReader->shareBudget(mBudget);
     QV_TRY(mReader->open(mFilePath));
     LGR_LOG(lgr::Analyze) << "Opened Archive File : " << mFilePath->value();
     std::vector<ZipArchiveReader::Files> files;
@@ -73,6 +85,29 @@ qv::ECode ZipDocument::packObject(const orvek::ObjectSPtr& object, orvek::Object
         return QV_FAIL(qv::notImplemented, nullptr);
     const orvek::DictionarySPtr dictionary = orvek::DictionaryPartial::downcast(object);
 
+    std::vector<EntryToAdd> entries;
+    entries.reserve(dictionary->pairs().size());
+    std::uint64_t total = 0;
+    for (const orvek::DictionaryPairSPtr& pair : dictionary->pairs()) {
+        const orvek::BlobSPtr& value = pair->value();
+        if (!orvek::ObjectFactory::isA(value, ZipBinaryPartial::staticInprocId()))
+            return QV_FAIL(qv::unexpected, qv::withDetails("Not an archive entry", {{"key", pair->key()}}).c_str());
+        const ZipBinarySPtr entry = ZipBinaryPartial::downcast(value);
+        const std::uint64_t size = entry->exist_size() ? entry->size() : 0;
+        total += size;
+        entries.push_back({entry->path(), size, [entry](primitive::ByteReaderUPtr& reader) {
+                               QV_TRY(entry->openReader(reader));
+                               return qv::ok;
+                           }});
+    }
+    // Refused before any work when the entries cannot all be inflated.
+    if (mBudget && !mBudget->fits(total)) {
+        const std::string message = qv::withDetails("The merged archive would inflate to more than the limit",
+                                                    {{"size", std::to_string(total)},
+                                                     {"limit", std::to_string(mBudget->limit())}});
+        return QV_FAIL(qv::invalidDataFormat, message.c_str());
+    }
+
     primitive::TempLocalFileSPtr file;
     QV_TRY(primitive::TempLocalFile::createByPattern("temp-vorla-file-%%%%%.zip", file));
     // Replacing the previous archive removes it; a failure below drops the
@@ -82,16 +117,7 @@ qv::ECode ZipDocument::packObject(const orvek::ObjectSPtr& object, orvek::Object
         ZipArchiveWriter writer;
         QV_TRY(writer.open(file->localPath()));
         const boost::posix_time::ptime now = boost::posix_time::second_clock::local_time();
-        for (const orvek::DictionaryPairSPtr& pair : dictionary->pairs()) {
-            const orvek::BlobSPtr& value = pair->value();
-            if (!orvek::ObjectFactory::isA(value, ZipBinaryPartial::staticInprocId()))
-                return QV_FAIL(qv::unexpected,
-                               qv::withDetails("Not an archive entry", {{"key", pair->key()}}).c_str());
-            const ZipBinarySPtr entry = ZipBinaryPartial::downcast(value);
-            primitive::DataSPtr data;
-            QV_TRY(entry->obtainData(data));
-            QV_TRY(writer.add(entry->path(), now, data->bytes()));
-        }
+        QV_TRY(addInOrder(writer, entries, now, orvek::gThreadPool, theDeflateHelpers));
         QV_TRY(writer.close());
     }
     mTempFile = file;

@@ -9,6 +9,8 @@
 #include "core/primitive/system/local_path.h"
 #include "orvek/document/document.h"
 
+#include <memory>
+
 namespace primitive {
 class TempLocalFile;
 typedef boost::shared_ptr<TempLocalFile> TempLocalFileSPtr;
@@ -18,6 +20,8 @@ namespace zip {
 
 class ZipArchiveReader;
 typedef boost::shared_ptr<ZipArchiveReader> ZipArchiveReaderSPtr;
+class InflationBudget;
+typedef std::shared_ptr<InflationBudget> InflationBudgetSPtr;
 
 class ZipDocument : public orvek::Document {
 public:
@@ -27,7 +31,11 @@ public:
         static const orvek::DescriptorSPtr zipInternalFile; // "zip internal file"
     };
 
-    explicit ZipDocument(const primitive::LocalPathSPtr& file);
+    // With a budget, what the document inflates counts against it, together
+    // with what the other documents sharing it inflate; without, the
+    // archive has a budget of its own.
+    explicit ZipDocument(const primitive::LocalPathSPtr& file,
+                         const InflationBudgetSPtr& budget = InflationBudgetSPtr());
     ~ZipDocument() override;
 
     // A file binary of the input, not read yet. qv::null without a path; qv::notFound
@@ -41,7 +49,9 @@ public:
     // archive cannot be opened or listed.
     [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& explained) override;
     // A new archive of the entries of a "zip dictionary", in its order, as
-    // a file binary; qv::notImplemented for any other object; an empty object packs to
+    // a file binary, each entry freshly deflated (on the engine pool) and
+    // stamped with the time of packing; qv::notImplemented for any other object; qv::invalidDataFormat when
+    // the entries would inflate past the budget; an empty object packs to
     // nothing. A failure leaves no temporary archive behind.
     [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& packed) override;
     // A file output document over the merged binary; qv::unexpected when it is empty
@@ -53,6 +63,7 @@ protected:
     primitive::LocalPathSPtr mFilePath;
     ZipArchiveReaderSPtr mReader;
     primitive::TempLocalFileSPtr mTempFile;
+    InflationBudgetSPtr mBudget;
 };
 
 typedef boost::shared_ptr<ZipDocument> ZipDocumentSPtr;

@@ -8,10 +8,12 @@
 #include "orvek/document/output_document.h"
 #include "orvek/merge_project.h"
 #include "text/text_document.h"
+#include "zip/archive/zip_archive_reader.h"
 #include "zip/zip_document.h"
 
 #include <boost/make_shared.hpp>
 
+#include <memory>
 #include <new>
 
 int MergeApp::mErrorLevel = 0;
@@ -57,9 +59,12 @@ qv::ECode MergeApp::merge(const std::string& protocol, const std::string& baseFi
 
 qv::ECode MergeApp::mergeZip(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
-    const orvek::DocumentSPtr baseDocument = boost::make_shared<zip::ZipDocument>(base);
-    const orvek::DocumentSPtr leg1Document = boost::make_shared<zip::ZipDocument>(leg1);
-    const orvek::DocumentSPtr leg2Document = boost::make_shared<zip::ZipDocument>(leg2);
+    // What the three archives inflate counts against one limit.
+    const zip::InflationBudgetSPtr budget =
+        std::make_shared<zip::InflationBudget>(zip::ZipArchiveReader::theDefaultMaxTotalSize);
+    const orvek::DocumentSPtr baseDocument = boost::make_shared<zip::ZipDocument>(base, budget);
+    const orvek::DocumentSPtr leg1Document = boost::make_shared<zip::ZipDocument>(leg1, budget);
+    const orvek::DocumentSPtr leg2Document = boost::make_shared<zip::ZipDocument>(leg2, budget);
     QV_TRY(merge(baseDocument, leg1Document, leg2Document, result));
     return qv::ok;
 }

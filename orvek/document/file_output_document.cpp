@@ -7,6 +7,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <string>
+#include <vector>
 
 namespace bfs = boost::filesystem;
 
@@ -25,10 +26,9 @@ std::string pathMessage(const char* text, const std::string& path) {
 qv::ECode FileOutputDocument::save(const primitive::LocalPathSPtr& path) {
     if (!merged_ || !path)
         return QV_FAIL(qv::null, nullptr);
-    primitive::DataSPtr data;
-    QV_TRY(merged_->obtainData(data));
-    if (!data)
-        return QV_FAIL(qv::null, "the merged result has no bytes");
+    // Streamed: a merged file is never held whole.
+    primitive::ByteReaderUPtr reader;
+    QV_TRY(merged_->openReader(reader));
 
     boost::system::error_code error;
     const bfs::path current = bfs::current_path(error);
@@ -44,7 +44,18 @@ qv::ECode FileOutputDocument::save(const primitive::LocalPathSPtr& path) {
     if (bfs::is_directory(target, error))
         return QV_FAIL(qv::systemError, kCannotSave);
 
-    QV_TRY(primitive::writeResultFile(target.string(), data->bytes()));
+    primitive::ResultFile result;
+    QV_TRY(result.open(target.string()));
+    std::vector<char> block(1 << 20);
+    for (;;) {
+        std::size_t got = 0;
+        QV_TRY_MSG(reader->read(block.data(), block.size(), got),
+                   pathMessage("Unable to read the merged result", target.string()).c_str());
+        if (got == 0)
+            break;
+        QV_TRY(result.write(block.data(), got));
+    }
+    QV_TRY(result.commit());
     return qv::ok;
 }
 

@@ -39,6 +39,11 @@ void Binary::presetData(const primitive::DataSPtr& data) {
     cache_ = data;
 }
 
+primitive::DataSPtr Binary::cachedCopy() const {
+    boost::lock_guard<boost::mutex> lock(*mutex_);
+    return cache_;
+}
+
 TaskFuture Binary::async_obtainData(primitive::DataSPtr& data) const {
     assert(gThreadPool && "the engine pool exists from start-up level 3 on");
     return gThreadPool->schedule(boost::bind(&Binary::obtainData, shared_from_this(), boost::ref(data)));
@@ -62,18 +67,25 @@ qv::ECode Binary::isEqual(const BlobSPtr& other, bool& equal) const {
         return qv::ok;
     }
 
-    // Both fetches are awaited before anything is read or returned: each
-    // task writes into a local of this frame.
-    primitive::DataSPtr mine;
-    primitive::DataSPtr theirs;
-    TaskFuture mineFetched = async_obtainData(mine);
-    TaskFuture theirsFetched = that.async_obtainData(theirs);
-    TaskFuture* fetches[] = {&mineFetched, &theirsFetched};
-    QV_TRY(waitForAll(fetches, 2));
+    QV_TRY(sameContent(that, equal));
+    return qv::ok;
+}
 
-    if (!mine || !theirs)
+qv::ECode Binary::sameContent(const Binary& other, bool& equal) const {
+    primitive::ByteReaderUPtr mine;
+    primitive::ByteReaderUPtr theirs;
+    QV_TRY(openReader(mine));
+    QV_TRY(other.openReader(theirs));
+    QV_TRY(primitive::sameBytes(*mine, *theirs, equal));
+    return qv::ok;
+}
+
+qv::ECode Binary::openReader(primitive::ByteReaderUPtr& reader) const {
+    primitive::DataSPtr data;
+    QV_TRY(obtainData(data));
+    if (!data)
         return QV_FAIL(qv::null, "a binary gave no bytes");
-    equal = mine == theirs || mine->bytes() == theirs->bytes();
+    reader = primitive::readerOf(data);
     return qv::ok;
 }
 

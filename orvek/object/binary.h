@@ -5,6 +5,7 @@
 // that read their bytes from somewhere cache them under the binary's mutex,
 // which clones share; it is made when first needed.
 
+#include "core/primitive/data/byte_reader.h"
 #include "core/primitive/data/data.h"
 #include "orvek/object/binary-partial.h"
 
@@ -17,11 +18,15 @@ namespace orvek {
 class Binary : public BinaryPartial {
 public:
     // The blob test, then identity, then sizes (when both are known), and
-    // only then the bytes of both, fetched in parallel on the engine pool.
+    // only then the contents (sameContent).
     [[nodiscard]] qv::ECode isEqual(const BlobSPtr& other, bool& equal) const override;
 
     // Puts the binary's bytes into `data`.
     [[nodiscard]] virtual qv::ECode obtainData(primitive::DataSPtr& data) const = 0;
+    // A reader of the bytes from the start. This one reads the bytes that
+    // obtainData gives; binaries whose bytes live in a file or an archive
+    // stream them instead, so that they are never held whole.
+    [[nodiscard]] virtual qv::ECode openReader(primitive::ByteReaderUPtr& reader) const;
     // Stores bytes as the cached content, so they are never fetched.
     virtual void presetData(const primitive::DataSPtr& data);
 
@@ -30,6 +35,10 @@ public:
     TaskFuture async_obtainData(primitive::DataSPtr& data) const;
 
 protected:
+    // Compares the contents of two binaries of the same type, streamed
+    // block by block, sizes known in advance first.
+    [[nodiscard]] virtual qv::ECode sameContent(const Binary& other, bool& equal) const;
+
     Binary();
     // A clone shares the mutex and starts with the cached bytes.
     Binary(const Binary& other);
@@ -40,6 +49,8 @@ protected:
     // as the lines of a text, carry none.
     boost::mutex& dataMutex() const;
     primitive::DataSPtr& cachedData() const { return cache_; }
+    // The cached bytes, null when none; takes the mutex.
+    primitive::DataSPtr cachedCopy() const;
 
 private:
     // Null until the first dataMutex(); set once, then shared by clones.

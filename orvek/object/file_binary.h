@@ -14,6 +14,13 @@ public:
     // a FIFO, a device: never read); qv::systemError when the file cannot be opened or read (the
     // cache then stays empty and a later call tries again).
     [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
+    // Files up to this size are read whole once and cached when first read
+    // through openReader; larger ones are streamed every time.
+    static const std::uint64_t theCachedSizeLimit = std::uint64_t(16) << 20;
+
+    // The cached bytes, or the file read as theCachedSizeLimit says; the
+    // failures of obtainData.
+    [[nodiscard]] qv::ECode openReader(primitive::ByteReaderUPtr& reader) const override;
 
     // The whole input file of a document as one binary; nothing is read yet.
     // qv::null without a path, qv::notFound "File not found" when nothing is there, qv::inaccessible

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -21,24 +22,43 @@ FdStream* asStream(voidpf stream) { return static_cast<FdStream*>(stream); }
 
 voidpf ZCALLBACK openFd(voidpf, const void* filename, int) { return const_cast<void*>(filename); }
 
+// True when [offset, offset + size) lies within [start, start + length).
+bool covers(std::uint64_t start, std::uint64_t length, std::uint64_t offset, std::uint64_t size) {
+    return offset >= start && offset - start <= length && size <= length - (offset - start);
+}
+
 uLong ZCALLBACK readFd(voidpf, voidpf stream, void* buf, uLong size) {
     FdStream* s = asStream(stream);
-    uLong done = 0;
-    while (done < size) {
-        const std::uint64_t want = std::min<std::uint64_t>(size - done, kMaxChunk);
-        const ssize_t n = ::pread(s->fd, static_cast<char*>(buf) + done, want, static_cast<off_t>(s->offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            s->error = errno;
-            break;
-        }
-        if (n == 0)
-            break; // end of file: the library sees a short read
-        done += static_cast<uLong>(n);
-        s->offset += static_cast<std::uint64_t>(n);
+    if (covers(s->pinnedStart, s->pinned.size(), s->offset, size)) {
+        std::memcpy(buf, s->pinned.data() + (s->offset - s->pinnedStart), size);
+        s->offset += size;
+        return size;
     }
-    return done;
+    if (!s->window.empty() && size < s->window.size()) {
+        if (!covers(s->windowStart, s->windowFill, s->offset, size)) {
+            s->windowFill = 0;
+            const long long n = preadFully(s->fd, s->window.data(), s->window.size(), s->offset);
+            if (n < 0) {
+                s->error = errno;
+                return 0;
+            }
+            s->windowStart = s->offset;
+            s->windowFill = static_cast<std::size_t>(n);
+        }
+        // At the end of the file the window holds less than asked for.
+        const std::size_t available = static_cast<std::size_t>(s->windowFill - (s->offset - s->windowStart));
+        const std::size_t done = std::min<std::size_t>(size, available);
+        std::memcpy(buf, s->window.data() + (s->offset - s->windowStart), done);
+        s->offset += done;
+        return static_cast<uLong>(done);
+    }
+    const long long n = preadFully(s->fd, buf, size, s->offset);
+    if (n < 0) {
+        s->error = errno;
+        return 0;
+    }
+    s->offset += static_cast<std::uint64_t>(n);
+    return static_cast<uLong>(n);
 }
 
 // Write errors are sticky: the first one is kept, that write and every later
@@ -47,6 +67,8 @@ uLong ZCALLBACK readFd(voidpf, voidpf stream, void* buf, uLong size) {
 // them leak).
 uLong ZCALLBACK writeFd(voidpf, voidpf stream, const void* buf, uLong size) {
     FdStream* s = asStream(stream);
+    s->windowFill = 0;
+    s->pinned.clear();
     uLong done = 0;
     while (done < size && s->error == 0) {
         const std::uint64_t want = std::min<std::uint64_t>(size - done, kMaxChunk);
@@ -134,20 +156,100 @@ void closeQuietly(FdStream& stream) {
     stream.fd = -1;
 }
 
+long long preadFully(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kMaxChunk));
+        const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, want, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break; // end of file
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
+
+std::size_t readThrough(FdStream& stream, std::uint64_t offset, void* buffer, std::size_t size) {
+    stream.offset = offset;
+    return readFd(nullptr, &stream, buffer, static_cast<uLong>(size));
+}
+
+void enableReadWindow(FdStream& stream, std::size_t blockSize) {
+    stream.window.assign(blockSize, '\0');
+    stream.windowFill = 0;
+}
+
+std::uint16_t get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+std::uint32_t get32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(get16(p)) | (static_cast<std::uint32_t>(get16(p + 2)) << 16);
+}
+
+std::uint64_t get64(const unsigned char* p) {
+    return static_cast<std::uint64_t>(get32(p)) | (static_cast<std::uint64_t>(get32(p + 4)) << 32);
+}
+
+bool pinArchiveTail(FdStream& stream, std::uint64_t fileSize, std::uint64_t maxPinned) {
+    // The end record (22 bytes and a comment of up to 65,535) and the
+    // Zip64 locator before it.
+    const std::uint64_t kRecord = 22;
+    const std::uint64_t kLocator = 20;
+    const std::uint64_t kZip64Record = 56;
+    const std::uint64_t tailSize = std::min<std::uint64_t>(fileSize, kRecord + 0xFFFF + kLocator + kZip64Record);
+    std::string tail(static_cast<std::size_t>(tailSize), '\0');
+    const std::uint64_t tailStart = fileSize - tailSize;
+    if (preadFully(stream.fd, &tail[0], tail.size(), tailStart) != static_cast<long long>(tail.size()))
+        return false;
+    stream.pinned.swap(tail);
+    stream.pinnedStart = tailStart;
+
+    // The last end record signature, as the library finds it.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(stream.pinned.data());
+    std::uint64_t at = stream.pinned.size() < kRecord ? 0 : stream.pinned.size() - kRecord + 1;
+    while (at-- > 0) {
+        if (bytes[at] == 'P' && bytes[at + 1] == 'K' && bytes[at + 2] == 5 && bytes[at + 3] == 6)
+            break;
+    }
+    if (at == std::uint64_t(-1))
+        return true;
+    std::uint64_t directorySize = get32(bytes + at + 12);
+    std::uint64_t directoryEnd = tailStart + at;
+    if (at >= kLocator && get32(bytes + at - kLocator) == 0x07064b50u) {
+        // Zip64: the directory ends before its own end record.
+        const std::uint64_t record = get64(bytes + at - kLocator + 8);
+        directoryEnd = record;
+        if (directorySize == 0xFFFFFFFFu) {
+            if (record < tailStart || record - tailStart + kZip64Record > stream.pinned.size())
+                return true;
+            directorySize = get64(bytes + (record - tailStart) + 40);
+        }
+    }
+    // Where the directory is not where its records say, the reads of the
+    // library fall back to the window: this copy only saves system calls.
+    if (directoryEnd > fileSize || directorySize > directoryEnd || directoryEnd - directorySize >= tailStart)
+        return true;
+    const std::uint64_t start = directoryEnd - directorySize;
+    if (fileSize - start > maxPinned)
+        return true;
+    std::string whole(static_cast<std::size_t>(fileSize - start), '\0');
+    if (preadFully(stream.fd, &whole[0], whole.size(), start) != static_cast<long long>(whole.size()))
+        return false;
+    stream.pinned.swap(whole);
+    stream.pinnedStart = start;
+    return true;
+}
+
 bool isEmptyArchive(int fd, std::uint64_t size) {
     const std::uint64_t recordSize = 22;
     if (size < recordSize || size > recordSize + 0xFFFF)
         return false;
     unsigned char record[recordSize];
-    std::size_t done = 0;
-    while (done < recordSize) {
-        const ssize_t n = ::pread(fd, record + done, recordSize - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
+    if (preadFully(fd, record, recordSize, 0) != static_cast<long long>(recordSize))
+        return false;
     if (record[0] != 'P' || record[1] != 'K' || record[2] != 5 || record[3] != 6)
         return false;
     // Disk numbers, entry counts, directory size and offset are all zero.
@@ -155,7 +257,7 @@ bool isEmptyArchive(int fd, std::uint64_t size) {
         if (record[i] != 0)
             return false;
     }
-    const std::uint64_t commentLength = record[20] | (static_cast<std::uint64_t>(record[21]) << 8);
+    const std::uint64_t commentLength = get16(record + 20);
     return commentLength == size - recordSize;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zip {
 namespace detail {
@@ -21,7 +22,33 @@ struct FdStream {
     int fd = -1;
     std::uint64_t offset = 0;
     int error = 0; // errno of the first failed call, 0 when none
+
+    // Reads are served from memory where they can be: from a copy of the
+    // archive's tail (its central directory, read once) and from a window
+    // of recently read bytes, refilled one block at a time. The library
+    // reads headers a few bytes at a time. Only for streams never written.
+    std::string pinned;
+    std::uint64_t pinnedStart = 0;
+    std::vector<char> window; // its size is the block size; empty: no window
+    std::uint64_t windowStart = 0;
+    std::size_t windowFill = 0;
 };
+
+// Reads up to size bytes at offset, retrying short reads; the count read,
+// or -1 with errno set.
+long long preadFully(int fd, void* buffer, std::size_t size, std::uint64_t offset);
+
+// Reads at offset through the stream's memory, as the library does; the
+// count read (short at the end of the file or on an error).
+std::size_t readThrough(FdStream& stream, std::uint64_t offset, void* buffer, std::size_t size);
+
+// Turns on the window of a stream used for reading only.
+void enableReadWindow(FdStream& stream, std::size_t blockSize);
+
+// Keeps the tail of the file in memory: the end record and, when it is
+// no larger than maxPinned, the central directory before it, in one read.
+// False when the file cannot be read.
+bool pinArchiveTail(FdStream& stream, std::uint64_t fileSize, std::uint64_t maxPinned);
 
 // File functions over an FdStream: the "file name" handed to the library's
 // open call is the FdStream itself, so the library never opens a path.
@@ -33,6 +60,11 @@ void closeQuietly(FdStream& stream);
 // True when the file is an archive without entries: only the end record,
 // at offset 0, which the zip library cannot find.
 bool isEmptyArchive(int fd, std::uint64_t size);
+
+// Little-endian fields of zip records.
+std::uint16_t get16(const unsigned char* p);
+std::uint32_t get32(const unsigned char* p);
+std::uint64_t get64(const unsigned char* p);
 
 // Why an entry name (the stored name, without a leading '/') is refused, or
 // null when it is acceptable: empty, NUL, backslash, absolute, "..".

@@ -26,9 +26,17 @@ namespace zip {
 namespace {
 
 const std::size_t kBufferSize = 65536;
-const unsigned kReadSize = 0xFFFF;
+// The library reads headers a few bytes at a time, through a window of
+// this size: local headers are read one entry at a time, in any order.
+const std::size_t kWindowSize = 4096;
 // Deflate cannot expand data by more than about 1032 to 1.
 const std::uint64_t kMaxDeflateRatio = 1032;
+// The central directory is read in one piece up to this size.
+const std::uint64_t kMaxPinnedDirectory = std::uint64_t(32) << 20;
+
+std::string pathMessage(const char* text, const std::string& path) {
+    return qv::withDetails(text, {{"path", detail::printable(path)}});
+}
 
 // The stored date and time, or not_a_date_time when they are no calendar date.
 boost::posix_time::ptime toPtime(const tm_unz& t) {
@@ -45,7 +53,7 @@ boost::posix_time::ptime toPtime(const tm_unz& t) {
                                         boost::posix_time::seconds(t.tm_sec));
 }
 
-// Ends the library's current entry when a read is over, however it ended.
+// Ends the library's current entry however the step ends.
 class CurrentEntryGuard {
 public:
     explicit CurrentEntryGuard(unzFile handle) : handle_(handle) {}
@@ -57,18 +65,226 @@ private:
     unzFile handle_;
 };
 
-class InflateGuard {
+// A descriptor shared by the reader and the entry streams it opened.
+class SharedFile {
 public:
-    explicit InflateGuard(z_stream& stream) : stream_(stream) {}
-    ~InflateGuard() { inflateEnd(&stream_); }
-    InflateGuard(const InflateGuard&) = delete;
-    InflateGuard& operator=(const InflateGuard&) = delete;
+    explicit SharedFile(int fd) : fd_(fd) {}
+    ~SharedFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SharedFile(const SharedFile&) = delete;
+    SharedFile& operator=(const SharedFile&) = delete;
+    int fd() const { return fd_; }
 
 private:
-    z_stream& stream_;
+    const int fd_;
+};
+typedef std::shared_ptr<const SharedFile> SharedFileSPtr;
+
+// Where an entry's data is, once its local header was checked.
+struct DataSpan {
+    std::string name; // "/" and the stored name
+    std::uint64_t start = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    bool stored = false; // no compression: the data is the content
 };
 
+qv::ECode readFailure(const std::string& name, int error) {
+    const std::string message = qv::withDetails(
+        "Cannot read the archive", {{"path", detail::printable(name)}, {"error", detail::describeErrno(error)}});
+    return QV_FAIL(qv::systemError, message.c_str());
+}
+
+// The content of one entry, inflated block by block from its own reads of
+// the shared descriptor; the size and CRC-32 are checked at the end.
+class EntryStream : public primitive::ByteReader {
+public:
+    EntryStream(const SharedFileSPtr& file, const DataSpan& span) : file_(file), span_(span) {
+        std::memset(&z_, 0, sizeof z_);
+    }
+    ~EntryStream() override {
+        if (inflating_)
+            inflateEnd(&z_);
+    }
+    EntryStream(const EntryStream&) = delete;
+    EntryStream& operator=(const EntryStream&) = delete;
+
+    qv::ECode start();
+    qv::ECode read(char* buffer, std::size_t capacity, std::size_t& got) override;
+    bool knownSize(std::uint64_t& size) const override {
+        size = span_.size - produced_;
+        return true;
+    }
+    // What a whole read may be given room for: never more than the bytes
+    // present could give.
+    std::uint64_t reserveHint() const {
+        const std::uint64_t bound = span_.stored ? span_.compressedSize
+                                    : span_.compressedSize > (UINT64_MAX - 64) / kMaxDeflateRatio
+                                        ? span_.size
+                                        : span_.compressedSize * kMaxDeflateRatio + 64;
+        return std::min(span_.size, bound);
+    }
+
+private:
+    qv::ECode readCompressed(char* buffer, std::size_t capacity, std::size_t& got);
+    qv::ECode account(const char* data, std::size_t size);
+    qv::ECode finish();
+
+    const SharedFileSPtr file_;
+    const DataSpan span_;
+    z_stream z_;
+    bool inflating_ = false;
+    bool ended_ = false;
+    std::vector<char> in_;
+    std::uint64_t consumed_ = 0; // compressed bytes read
+    std::uint64_t produced_ = 0; // content bytes given out
+    std::uint32_t crc_ = 0;
+};
+
+qv::ECode EntryStream::start() {
+    crc_ = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
+    if (span_.stored) {
+        if (span_.compressedSize != span_.size) {
+            const std::string message = qv::withDetails("The stored entry's sizes disagree",
+                                                        {{"path", detail::printable(span_.name)},
+                                                         {"compressed size", std::to_string(span_.compressedSize)},
+                                                         {"size", std::to_string(span_.size)}});
+            return QV_FAIL(qv::invalidDataFormat, message.c_str());
+        }
+        return qv::ok;
+    }
+    in_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, span_.compressedSize + 1)));
+    const int init = inflateInit2(&z_, -MAX_WBITS);
+    if (init == Z_MEM_ERROR)
+        return QV_FAIL(qv::allocationFailed, pathMessage("Not enough memory to inflate the entry", span_.name).c_str());
+    if (init != Z_OK)
+        return QV_FAIL(qv::unexpected, pathMessage("Cannot start inflating the entry", span_.name).c_str());
+    inflating_ = true;
+    return qv::ok;
+}
+
+qv::ECode EntryStream::readCompressed(char* buffer, std::size_t capacity, std::size_t& got) {
+    const std::uint64_t left = span_.compressedSize - consumed_;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left));
+    const long long n = detail::preadFully(file_->fd(), buffer, want, span_.start + consumed_);
+    if (n < 0)
+        return readFailure(span_.name, errno);
+    got = static_cast<std::size_t>(n);
+    consumed_ += got;
+    return qv::ok;
+}
+
+// Bytes given out must stay within the declared size.
+qv::ECode EntryStream::account(const char* data, std::size_t size) {
+    if (size > span_.size - produced_) {
+        const std::string message =
+            qv::withDetails("The entry inflates past its declared size",
+                            {{"path", detail::printable(span_.name)}, {"declared size", std::to_string(span_.size)}});
+        return QV_FAIL(qv::invalidDataFormat, message.c_str());
+    }
+    produced_ += size;
+    crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
+    return qv::ok;
+}
+
+qv::ECode EntryStream::finish() {
+    ended_ = true;
+    if (produced_ != span_.size) {
+        const std::string message = qv::withDetails("The entry is shorter than its declared size",
+                                                    {{"path", detail::printable(span_.name)},
+                                                     {"declared size", std::to_string(span_.size)},
+                                                     {"size", std::to_string(produced_)}});
+        return QV_FAIL(qv::invalidDataFormat, message.c_str());
+    }
+    if (crc_ != span_.crc) {
+        char stored[16];
+        char computed[16];
+        std::snprintf(stored, sizeof stored, "%08x", static_cast<unsigned>(span_.crc));
+        std::snprintf(computed, sizeof computed, "%08x", static_cast<unsigned>(crc_));
+        const std::string message =
+            qv::withDetails("The entry's CRC-32 does not match its content",
+                            {{"path", detail::printable(span_.name)}, {"stored", stored}, {"computed", computed}});
+        return QV_FAIL(qv::deserializationFailed, message.c_str());
+    }
+    return qv::ok;
+}
+
+qv::ECode EntryStream::read(char* buffer, std::size_t capacity, std::size_t& got) {
+    got = 0;
+    while (got < capacity && !ended_) {
+        if (span_.stored) {
+            std::size_t n = 0;
+            QV_TRY(readCompressed(buffer + got, capacity - got, n));
+            if (n == 0) {
+                QV_TRY(finish());
+                break;
+            }
+            QV_TRY(account(buffer + got, n));
+            got += n;
+            continue;
+        }
+        if (z_.avail_in == 0) {
+            std::size_t n = 0;
+            QV_TRY(readCompressed(in_.data(), in_.size(), n));
+            if (n == 0) {
+                // The compressed data is over before the stream ended.
+                return QV_FAIL(qv::invalidDataFormat,
+                               pathMessage("The entry's compressed data ends early", span_.name).c_str());
+            }
+            z_.next_in = reinterpret_cast<Bytef*>(in_.data());
+            z_.avail_in = static_cast<uInt>(n);
+        }
+        const std::size_t room = std::min<std::size_t>(capacity - got, 1u << 30);
+        z_.next_out = reinterpret_cast<Bytef*>(buffer + got);
+        z_.avail_out = static_cast<uInt>(room);
+        const int result = inflate(&z_, Z_NO_FLUSH);
+        const std::size_t produced = room - z_.avail_out;
+        if (produced > 0) {
+            QV_TRY(account(buffer + got, produced));
+            got += produced;
+        }
+        switch (result) {
+        case Z_STREAM_END:
+            QV_TRY(finish());
+            break;
+        case Z_OK:
+            break;
+        case Z_BUF_ERROR: // no progress: more input is needed
+            if (z_.avail_in == 0)
+                break;
+            return QV_FAIL(qv::unexpected, pathMessage("Inflating the entry made no progress", span_.name).c_str());
+        case Z_MEM_ERROR:
+            return QV_FAIL(qv::allocationFailed,
+                           pathMessage("Not enough memory to inflate the entry", span_.name).c_str());
+        default: {
+            const std::string message =
+                qv::withDetails("The entry's compressed data is damaged",
+                                {{"path", detail::printable(span_.name)}, {"reason", z_.msg ? z_.msg : "unknown"}});
+            return QV_FAIL(qv::invalidDataFormat, message.c_str());
+        }
+        }
+    }
+    return qv::ok;
+}
+
 } // namespace
+
+bool InflationBudget::fits(std::uint64_t size) const {
+    const std::uint64_t used = used_.load();
+    return size <= limit_ && used <= limit_ - size;
+}
+
+bool InflationBudget::take(std::uint64_t size) {
+    std::uint64_t used = used_.load();
+    do {
+        if (size > limit_ || used > limit_ - size)
+            return false;
+    } while (!used_.compare_exchange_weak(used, used + size));
+    return true;
+}
 
 class ZipArchiveReader::Impl {
 public:
@@ -81,6 +297,10 @@ public:
         std::uint64_t uncompressedSize = 0;
         boost::posix_time::ptime modified;
         unz64_file_pos position{};
+        unsigned long flag = 0;
+        unsigned long method = 0;
+        std::uint64_t dataStart = 0; // known once the local header was checked
+        bool checked = false;
     };
 
     ~Impl() {
@@ -92,23 +312,23 @@ public:
     bool isOpen() const { return handle || emptyArchive; }
     qv::ECode libraryFailure(int result, const char* function, const char* line);
     qv::ECode scan();
-    qv::ECode locate(const ZipPathSPtr& path, const Entry*& entry);
-    qv::ECode inflateEntry(const Entry& entry, std::string& bytes);
-    qv::ECode copyOut(const Entry& entry, std::uint64_t compressedSize, std::uint32_t& crc, std::string& bytes);
-    qv::ECode inflateOut(const Entry& entry, std::uint32_t& crc, std::string& bytes);
-    qv::ECode appendChecked(const Entry& entry, const char* data, std::size_t size, std::uint32_t& crc,
-                            std::string& bytes);
+    qv::ECode locate(const ZipPathSPtr& path, Entry*& entry);
+    qv::ECode checkLocalHeader(Entry& entry);
+    qv::ECode findData(const ZipPathSPtr& path, DataSpan& span, bool inflating);
+    qv::ECode checkEntry(Entry& entry, bool inflating);
+    qv::ECode openStream(const ZipPathSPtr& path, std::unique_ptr<EntryStream>& stream);
 
-    std::mutex mutex; // serialises scanning and inflating: the library has one current entry
+    std::mutex mutex; // serialises the library's calls: it has one current entry
     Limits limits;
+    InflationBudgetSPtr budget = std::make_shared<InflationBudget>(theDefaultMaxTotalSize);
     std::string fileName;
     std::uint64_t fileSize = 0;
     detail::FdStream stream;
+    SharedFileSPtr file; // what the entry streams read
     unzFile handle = nullptr;
     bool emptyArchive = false; // open without a handle: the library cannot open it
     bool scanned = false;
     std::vector<Entry> entries; // sorted by name
-    std::uint64_t inflated = 0; // declared sizes of every entry inflated so far
 };
 
 // Records a failure of a library call. A system error of our own file
@@ -142,7 +362,8 @@ qv::ECode ZipArchiveReader::Impl::scan() {
         std::vector<Entry> found;
         // An archive without entries has no first entry to go to.
         result = global.number_entry == 0 ? UNZ_END_OF_LIST_OF_FILE : unzGoToFirstFile(handle);
-        std::vector<char> nameBuffer;
+        // Stored names are at most 65,535 bytes long.
+        std::vector<char> nameBuffer(0x10000 + 1);
         while (result == UNZ_OK) {
             if (found.size() >= limits.maxEntries) {
                 const std::string message =
@@ -151,15 +372,11 @@ qv::ECode ZipArchiveReader::Impl::scan() {
                 return QV_FAIL(qv::invalidDataFormat, message.c_str());
             }
             unz_file_info64 info;
-            result = unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0);
-            if (result != UNZ_OK)
-                return ZIP_LIBRARY_FAIL(result);
-            nameBuffer.assign(info.size_filename + 1, '\0');
             result = unzGetCurrentFileInfo64(handle, &info, nameBuffer.data(), nameBuffer.size(), nullptr, 0,
                                              nullptr, 0);
             if (result != UNZ_OK)
                 return ZIP_LIBRARY_FAIL(result);
-            const std::string stored(nameBuffer.data(), info.size_filename);
+            const std::string stored(nameBuffer.data(), std::min<std::size_t>(info.size_filename, 0x10000));
             if (const char* reason = detail::refusedNameReason(stored)) {
                 const std::string message = qv::withDetails("The archive holds a refused entry name",
                                                             {{"name", detail::printable(stored)}, {"reason", reason}});
@@ -172,6 +389,8 @@ qv::ECode ZipArchiveReader::Impl::scan() {
             entry.compressedSize = info.compressed_size;
             entry.uncompressedSize = info.uncompressed_size;
             entry.modified = toPtime(info.tmu_date);
+            entry.flag = info.flag;
+            entry.method = info.compression_method;
             result = unzGetFilePos64(handle, &entry.position);
             if (result != UNZ_OK)
                 return ZIP_LIBRARY_FAIL(result);
@@ -200,11 +419,11 @@ qv::ECode ZipArchiveReader::Impl::scan() {
     return qv::ok;
 }
 
-qv::ECode ZipArchiveReader::Impl::locate(const ZipPathSPtr& path, const Entry*& entry) {
+qv::ECode ZipArchiveReader::Impl::locate(const ZipPathSPtr& path, Entry*& entry) {
     if (!path || path->value().empty() || path->value()[0] != ZipPath::delimiter())
         return QV_FAIL(qv::inaccessible, nullptr);
     if (!scanned)
-        QV_TRY(scan());
+        QV_TRY_MSG(scan(), qv::withDetails("Cannot list the archive", {{"filename", fileName}}).c_str());
     const std::string& name = path->value();
     const auto found = std::lower_bound(entries.begin(), entries.end(), name,
                                         [](const Entry& e, const std::string& n) { return e.name < n; });
@@ -214,191 +433,123 @@ qv::ECode ZipArchiveReader::Impl::locate(const ZipPathSPtr& path, const Entry*& 
     return qv::ok;
 }
 
-// Appends inflated bytes, which must stay within the declared size.
-qv::ECode ZipArchiveReader::Impl::appendChecked(const Entry& entry, const char* data, std::size_t size,
-                                                std::uint32_t& crc, std::string& bytes) {
-    if (size > entry.uncompressedSize - bytes.size()) {
-        const std::string message = qv::withDetails(
-            "The entry inflates past its declared size",
-            {detail::pathDetail(entry.name), {"declared size", std::to_string(entry.uncompressedSize)}});
-        return QV_FAIL(qv::invalidDataFormat, message.c_str());
-    }
-    bytes.append(data, size);
-    crc = static_cast<std::uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
-    return qv::ok;
-}
-
-// A stored entry: the raw bytes are the content.
-qv::ECode ZipArchiveReader::Impl::copyOut(const Entry& entry, std::uint64_t compressedSize, std::uint32_t& crc,
-                                          std::string& bytes) {
-    if (compressedSize != entry.uncompressedSize) {
-        const std::string message =
-            qv::withDetails("The stored entry's sizes disagree", {detail::pathDetail(entry.name),
-                                                                  {"compressed size", std::to_string(compressedSize)},
-                                                                  {"size", std::to_string(entry.uncompressedSize)}});
-        return QV_FAIL(qv::invalidDataFormat, message.c_str());
-    }
-    std::vector<char> buffer(kBufferSize);
-    for (;;) {
-        const int count = unzReadCurrentFile(handle, buffer.data(), kReadSize);
-        if (count < 0)
-            return ZIP_LIBRARY_FAIL(count);
-        if (count == 0)
-            return qv::ok;
-        QV_TRY(appendChecked(entry, buffer.data(), static_cast<std::size_t>(count), crc, bytes));
-    }
-}
-
-// A deflated entry: the raw stream is inflated here, so that output is
-// bounded by the declared size and the end of the stream is checked.
-qv::ECode ZipArchiveReader::Impl::inflateOut(const Entry& entry, std::uint32_t& crc, std::string& bytes) {
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    const int init = inflateInit2(&z, -MAX_WBITS);
-    if (init == Z_MEM_ERROR)
-        return QV_FAIL(
-            qv::allocationFailed,
-            qv::withDetails("Not enough memory to inflate the entry", {detail::pathDetail(entry.name)}).c_str());
-    if (init != Z_OK)
-        return QV_FAIL(qv::unexpected,
-                       qv::withDetails("Cannot start inflating the entry", {detail::pathDetail(entry.name)}).c_str());
-    InflateGuard guard(z);
-
-    std::vector<char> in(kBufferSize);
-    std::vector<char> out(kBufferSize);
-    for (;;) {
-        if (z.avail_in == 0) {
-            const int count = unzReadCurrentFile(handle, in.data(), kReadSize);
-            if (count < 0)
-                return ZIP_LIBRARY_FAIL(count);
-            if (count == 0) {
-                // The compressed data is over before the stream ended.
-                const std::string message =
-                    qv::withDetails("The entry's compressed data ends early", {detail::pathDetail(entry.name)});
-                return QV_FAIL(qv::invalidDataFormat, message.c_str());
-            }
-            z.next_in = reinterpret_cast<Bytef*>(in.data());
-            z.avail_in = static_cast<uInt>(count);
-        }
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = static_cast<uInt>(out.size());
-        const int result = inflate(&z, Z_NO_FLUSH);
-        const std::size_t produced = out.size() - z.avail_out;
-        if (produced > 0)
-            QV_TRY(appendChecked(entry, out.data(), produced, crc, bytes));
-        switch (result) {
-        case Z_STREAM_END:
-            return qv::ok;
-        case Z_OK:
-            break;
-        case Z_BUF_ERROR: // no progress: more input is needed
-            if (z.avail_in == 0)
-                break;
-            return QV_FAIL(
-                qv::unexpected,
-                qv::withDetails("Inflating the entry made no progress", {detail::pathDetail(entry.name)}).c_str());
-        case Z_MEM_ERROR:
-            return QV_FAIL(
-                qv::allocationFailed,
-                qv::withDetails("Not enough memory to inflate the entry", {detail::pathDetail(entry.name)}).c_str());
-        default: {
-            const std::string message =
-                qv::withDetails("The entry's compressed data is damaged",
-                                {detail::pathDetail(entry.name), {"reason", z.msg ? z.msg : "unknown"}});
-            return QV_FAIL(qv::invalidDataFormat, message.c_str());
-        }
-        }
-    }
-}
-
-qv::ECode ZipArchiveReader::Impl::inflateEntry(const Entry& entry, std::string& bytes) {
+// Has the library check the local header against the directory, and checks
+// the name it stores, which the library does not: another name there would
+// show other readers another entry. Finds where the data starts.
+qv::ECode ZipArchiveReader::Impl::checkLocalHeader(Entry& entry) {
+    if (entry.checked)
+        return qv::ok;
     int result = unzGoToFilePos64(handle, &entry.position);
     if (result != UNZ_OK)
         return ZIP_LIBRARY_FAIL(result);
-    unz_file_info64 info;
-    result = unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0);
-    if (result != UNZ_OK)
-        return ZIP_LIBRARY_FAIL(result);
-
-    if (info.flag & 1u)
-        return QV_FAIL(qv::invalidDataFormat,
-                       qv::withDetails("The entry is encrypted", {detail::pathDetail(entry.name)}).c_str());
-    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
-        const std::string message =
-            qv::withDetails("The entry uses an unsupported compression method",
-                            {detail::pathDetail(entry.name), {"method", std::to_string(info.compression_method)}});
-        return QV_FAIL(qv::invalidDataFormat, message.c_str());
-    }
-    const std::uint64_t declared = entry.uncompressedSize;
-    if (declared > limits.maxEntrySize) {
-        const std::string message =
-            qv::withDetails("The entry is larger than the limit", {detail::pathDetail(entry.name),
-                                                                   {"size", std::to_string(declared)},
-                                                                   {"limit", std::to_string(limits.maxEntrySize)}});
-        return QV_FAIL(qv::invalidDataFormat, message.c_str());
-    }
-    if (declared > limits.maxTotalSize || inflated > limits.maxTotalSize - declared) {
-        const std::string message =
-            qv::withDetails("The archive inflates to more than the limit",
-                            {detail::pathDetail(entry.name), {"limit", std::to_string(limits.maxTotalSize)}});
-        return QV_FAIL(qv::invalidDataFormat, message.c_str());
-    }
-
     int method = 0;
     int level = 0;
     result = unzOpenCurrentFile2(handle, &method, &level, 1);
     if (result != UNZ_OK)
         return ZIP_LIBRARY_FAIL(result);
     CurrentEntryGuard current(handle);
-    const std::uint64_t compressed = info.compressed_size;
     const std::uint64_t dataStart = unzGetCurrentFileZStreamPos64(handle);
-    if (dataStart > fileSize || compressed > fileSize - dataStart) {
+    const int extraLength = unzGetLocalExtrafield(handle, nullptr, 0);
+    if (extraLength < 0)
+        return ZIP_LIBRARY_FAIL(extraLength);
+    // The library has checked that the local name has the directory's length.
+    const std::size_t nameLength = entry.name.size() - 1;
+    const std::uint64_t before = static_cast<std::uint64_t>(extraLength) + nameLength;
+    if (dataStart < before)
+        return QV_FAIL(qv::invalidDataFormat, pathMessage("The entry's local header is damaged", entry.name).c_str());
+    std::string local(nameLength, '\0');
+    if (detail::readThrough(stream, dataStart - before, &local[0], nameLength) != nameLength) {
+        if (stream.error != 0)
+            return readFailure(entry.name, stream.error);
+        return QV_FAIL(qv::invalidDataFormat, pathMessage("The entry's local header is damaged", entry.name).c_str());
+    }
+    if (local.compare(0, std::string::npos, entry.name, 1, std::string::npos) != 0) {
         const std::string message =
-            qv::withDetails("The entry's data runs past the end of the archive", {detail::pathDetail(entry.name)});
+            qv::withDetails("The entry's local header names another entry",
+                            {{"name", detail::printable(entry.name.substr(1))}, {"local name", detail::printable(local)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
-    inflated += declared;
-
-    // Never more than the bytes present could give.
-    const std::uint64_t bound = info.compression_method == 0 ? compressed
-                                : compressed > (UINT64_MAX - 64) / kMaxDeflateRatio
-                                    ? declared
-                                    : compressed * kMaxDeflateRatio + 64;
-    bytes.reserve(static_cast<std::size_t>(std::min(declared, bound)));
-
-    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
-    if (info.compression_method == 0 || (compressed == 0 && declared == 0))
-        QV_TRY(copyOut(entry, compressed, crc, bytes));
-    else
-        QV_TRY(inflateOut(entry, crc, bytes));
-
-    if (bytes.size() != declared) {
-        const std::string message =
-            qv::withDetails("The entry is shorter than its declared size", {detail::pathDetail(entry.name),
-                                                                            {"declared size", std::to_string(declared)},
-                                                                            {"size", std::to_string(bytes.size())}});
-        return QV_FAIL(qv::invalidDataFormat, message.c_str());
-    }
-    if (crc != entry.crc) {
-        char stored[24];
-        char computed[24];
-        std::snprintf(stored, sizeof stored, "%08llx", static_cast<unsigned long long>(entry.crc));
-        std::snprintf(computed, sizeof computed, "%08x", static_cast<unsigned>(crc));
-        const std::string message =
-            qv::withDetails("The entry's CRC-32 does not match its content",
-                            {detail::pathDetail(entry.name), {"stored", stored}, {"computed", computed}});
-        return QV_FAIL(qv::deserializationFailed, message.c_str());
-    }
+    if (dataStart > fileSize || entry.compressedSize > fileSize - dataStart)
+        return QV_FAIL(qv::invalidDataFormat,
+                       pathMessage("The entry's data runs past the end of the archive", entry.name).c_str());
+    entry.dataStart = dataStart;
+    entry.checked = true;
     return qv::ok;
 }
+
+// Locates the entry, checks what can be checked before its data is read and,
+// when it is to be inflated, counts it against the budget.
+qv::ECode ZipArchiveReader::Impl::findData(const ZipPathSPtr& path, DataSpan& span, bool inflating) {
+    if (!isOpen())
+        return QV_FAIL(qv::notInitialized, "No archive is open");
+    stream.error = 0;
+    Entry* entry = nullptr;
+    const qv::ECode located = locate(path, entry);
+    if (located == qv::endOf) {
+        QV_CONTEXT(pathMessage("No such entry in the archive", path->value()).c_str());
+        return located;
+    }
+    QV_TRY(located);
+    QV_TRY_MSG(checkEntry(*entry, inflating), pathMessage("Cannot read the entry", entry->name).c_str());
+
+    span.name = entry->name;
+    span.start = entry->dataStart;
+    span.compressedSize = entry->compressedSize;
+    span.size = entry->uncompressedSize;
+    span.crc = static_cast<std::uint32_t>(entry->crc);
+    // An empty deflated entry may hold no data at all.
+    span.stored = entry->method == 0 || (entry->compressedSize == 0 && entry->uncompressedSize == 0);
+    return qv::ok;
+}
+
+qv::ECode ZipArchiveReader::Impl::checkEntry(Entry& entry, bool inflating) {
+    if (entry.flag & 1u)
+        return QV_FAIL(qv::invalidDataFormat, pathMessage("The entry is encrypted", entry.name).c_str());
+    if (entry.method != 0 && entry.method != Z_DEFLATED) {
+        const std::string message =
+            qv::withDetails("The entry uses an unsupported compression method",
+                            {{"path", detail::printable(entry.name)}, {"method", std::to_string(entry.method)}});
+        return QV_FAIL(qv::invalidDataFormat, message.c_str());
+    }
+    const std::uint64_t declared = entry.uncompressedSize;
+    if (inflating && declared > limits.maxEntrySize) {
+        const std::string message = qv::withDetails("The entry is larger than the limit",
+                                                    {{"path", detail::printable(entry.name)},
+                                                     {"size", std::to_string(declared)},
+                                                     {"limit", std::to_string(limits.maxEntrySize)}});
+        return QV_FAIL(qv::invalidDataFormat, message.c_str());
+    }
+    const std::string overBudget = qv::withDetails(
+        "The archive inflates to more than the limit",
+        {{"path", detail::printable(entry.name)}, {"limit", std::to_string(budget->limit())}});
+    if (inflating && !budget->fits(declared))
+        return QV_FAIL(qv::invalidDataFormat, overBudget.c_str());
+    QV_TRY(checkLocalHeader(entry));
+    if (inflating && !budget->take(declared))
+        return QV_FAIL(qv::invalidDataFormat, overBudget.c_str());
+    return qv::ok;
+}
+
+const std::uint64_t ZipArchiveReader::theDefaultMaxEntrySize;
+const std::uint64_t ZipArchiveReader::theDefaultMaxTotalSize;
+const std::uint64_t ZipArchiveReader::theDefaultMaxEntries;
 
 ZipArchiveReader::ZipArchiveReader() : mImpl(new Impl) {}
 
 ZipArchiveReader::~ZipArchiveReader() = default;
 
-void ZipArchiveReader::setLimits(const Limits& limits) { mImpl->limits = limits; }
+void ZipArchiveReader::setLimits(const Limits& limits) {
+    mImpl->limits = limits;
+    mImpl->budget = std::make_shared<InflationBudget>(limits.maxTotalSize);
+}
 
 const ZipArchiveReader::Limits& ZipArchiveReader::limits() const { return mImpl->limits; }
+
+void ZipArchiveReader::shareBudget(const InflationBudgetSPtr& budget) {
+    assert(budget && "a shared budget is needed");
+    if (budget)
+        mImpl->budget = budget;
+}
 
 qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     assert(file && "open needs a path");
@@ -407,8 +558,7 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     Impl& impl = *mImpl;
     std::lock_guard<std::mutex> lock(impl.mutex);
     if (impl.isOpen()) {
-        const std::string message =
-            qv::withDetails("The reader already holds an archive", {{"filename", impl.fileName}});
+        const std::string message = qv::withDetails("The reader already holds an archive", {{"filename", impl.fileName}});
         return QV_FAIL(qv::alreadyExists, message.c_str());
     }
     const std::string& name = file->value();
@@ -433,19 +583,30 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int shared = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (shared < 0) {
+        detail::closeQuietly(impl.stream);
+        const std::string message = qv::withDetails("The file either doesn't exist or is not valid",
+                                                    {{"filename", name}, {"error", detail::describeErrno(errno)}});
+        return QV_FAIL(qv::inaccessible, message.c_str());
+    }
+    impl.file = std::make_shared<const SharedFile>(shared);
 
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    detail::enableReadWindow(impl.stream, kWindowSize);
     zlib_filefunc64_def functions;
     detail::fillFdFileFunctions(functions);
     // The library does not find an end record at offset 0.
-    impl.emptyArchive = detail::isEmptyArchive(fd, static_cast<std::uint64_t>(info.st_size));
-    if (!impl.emptyArchive)
+    impl.emptyArchive = detail::isEmptyArchive(fd, size);
+    if (!impl.emptyArchive && detail::pinArchiveTail(impl.stream, size, kMaxPinnedDirectory))
         impl.handle = unzOpen2_64(&impl.stream, &functions);
     if (!impl.isOpen()) {
         detail::closeQuietly(impl.stream);
+        impl.file.reset();
         return QV_FAIL(qv::inaccessible, notValid.c_str());
     }
     impl.fileName = name;
-    impl.fileSize = static_cast<std::uint64_t>(info.st_size);
+    impl.fileSize = size;
     impl.scanned = false;
     impl.entries.clear();
     return qv::ok;
@@ -479,39 +640,89 @@ qv::ECode ZipArchiveReader::getZipFiles(std::vector<Files>& files) {
     return qv::ok;
 }
 
-qv::ECode ZipArchiveReader::uncompress(const ZipPathSPtr& path, std::string& bytes) {
-    Impl& impl = *mImpl;
-    std::lock_guard<std::mutex> lock(impl.mutex);
-    bytes.clear();
-    if (!impl.isOpen())
-        return QV_FAIL(qv::notInitialized, "No archive is open");
-    impl.stream.error = 0;
-
-    const Impl::Entry* entry = nullptr;
-    const qv::ECode located = impl.locate(path, entry);
-    if (located == qv::endOf) {
-        QV_CONTEXT(qv::withDetails("No such entry in the archive", {detail::pathDetail(path->value())}).c_str());
-        return located;
+qv::ECode ZipArchiveReader::Impl::openStream(const ZipPathSPtr& path, std::unique_ptr<EntryStream>& stream) {
+    DataSpan span;
+    SharedFileSPtr shared;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        QV_TRY(findData(path, span, true));
+        shared = file;
     }
-    QV_TRY(located);
+    stream.reset(new EntryStream(shared, span));
+    QV_TRY_MSG(stream->start(), pathMessage("Cannot read the entry", span.name).c_str());
+    return qv::ok;
+}
+
+qv::ECode ZipArchiveReader::openEntry(const ZipPathSPtr& path, primitive::ByteReaderUPtr& reader) {
+    std::unique_ptr<EntryStream> stream;
+    QV_TRY(mImpl->openStream(path, stream));
+    reader = std::move(stream);
+    return qv::ok;
+}
+
+qv::ECode ZipArchiveReader::uncompress(const ZipPathSPtr& path, std::string& bytes) {
+    bytes.clear();
+    std::unique_ptr<EntryStream> stream;
+    QV_TRY(mImpl->openStream(path, stream));
+    const std::string& name = path->value();
 
     qv::ECode code = qv::ok;
     try {
-        code = impl.inflateEntry(*entry, bytes);
+        bytes.reserve(static_cast<std::size_t>(stream->reserveHint()));
+        for (;;) {
+            const std::size_t filled = bytes.size();
+            bytes.resize(filled + kBufferSize);
+            std::size_t got = 0;
+            code = stream->read(&bytes[filled], kBufferSize, got);
+            bytes.resize(filled + got);
+            if (qv::isError(code) || got == 0)
+                break;
+        }
     } catch (const std::bad_alloc&) {
-        code = QV_FAIL(
-            qv::allocationFailed,
-            qv::withDetails("Not enough memory to inflate the entry", {detail::pathDetail(entry->name)}).c_str());
+        code = QV_FAIL(qv::allocationFailed, pathMessage("Not enough memory to inflate the entry", name).c_str());
     } catch (const std::length_error&) {
-        code = QV_FAIL(
-            qv::allocationFailed,
-            qv::withDetails("Not enough memory to inflate the entry", {detail::pathDetail(entry->name)}).c_str());
+        code = QV_FAIL(qv::allocationFailed, pathMessage("Not enough memory to inflate the entry", name).c_str());
     }
     if (qv::isError(code)) {
         std::string().swap(bytes); // no partial content, and its memory back
-        QV_CONTEXT(qv::withDetails("Cannot read the entry", {detail::pathDetail(entry->name)}).c_str());
+        QV_CONTEXT(pathMessage("Cannot read the entry", name).c_str());
     }
     return code;
+}
+
+qv::ECode ZipArchiveReader::sameStoredData(ZipArchiveReader& a, const ZipPathSPtr& pathA, ZipArchiveReader& b,
+                                           const ZipPathSPtr& pathB, bool& same) {
+    same = false;
+    DataSpan spans[2];
+    SharedFileSPtr files[2];
+    ZipArchiveReader* readers[2] = {&a, &b};
+    const ZipPathSPtr* paths[2] = {&pathA, &pathB};
+    // One lock at a time: the two may be the same reader.
+    for (int i = 0; i < 2; ++i) {
+        std::lock_guard<std::mutex> lock(readers[i]->mImpl->mutex);
+        QV_TRY(readers[i]->mImpl->findData(*paths[i], spans[i], false));
+        files[i] = readers[i]->mImpl->file;
+    }
+    if (spans[0].stored != spans[1].stored || spans[0].compressedSize != spans[1].compressedSize)
+        return qv::ok;
+    const std::size_t blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, spans[0].compressedSize));
+    std::vector<char> blocks[2] = {std::vector<char>(blockSize), std::vector<char>(blockSize)};
+    for (std::uint64_t done = 0; done < spans[0].compressedSize;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, spans[0].compressedSize - done));
+        for (int i = 0; i < 2; ++i) {
+            const long long n = detail::preadFully(files[i]->fd(), blocks[i].data(), want, spans[i].start + done);
+            if (n < 0)
+                return readFailure(spans[i].name, errno);
+            if (static_cast<std::size_t>(n) != want)
+                return qv::ok; // the file is shorter than when it was listed
+        }
+        if (std::memcmp(blocks[0].data(), blocks[1].data(), want) != 0)
+            return qv::ok;
+        done += want;
+    }
+    same = true;
+    return qv::ok;
 }
 
 qv::ECode ZipArchiveReader::close() {
@@ -524,6 +735,7 @@ qv::ECode ZipArchiveReader::close() {
     impl.handle = nullptr;
     impl.emptyArchive = false;
     detail::closeQuietly(impl.stream);
+    impl.file.reset();
     impl.scanned = false;
     impl.entries.clear();
     if (result != UNZ_OK)

@@ -10,11 +10,13 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <set>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,8 +29,113 @@ namespace {
 // Years a stored date can hold.
 const int kFirstYear = 1980;
 const int kLastYear = 2107;
+const std::size_t kBlockSize = 65536;
+// Entries of 4 GiB or more would need Zip64 records.
+const std::uint64_t kMaxEntrySize = 0xFFFFFFFFull;
+
+std::string withPath(const std::string& text, const std::string& path) {
+    return qv::withDetails(text, {{"path", detail::printable(path)}});
+}
+
+// Deflates as the zip library does for add (default level, raw stream,
+// the library's window and memory level), so that the output is the same
+// byte for byte however the content is cut into blocks.
+class Deflater {
+public:
+    Deflater() { std::memset(&z_, 0, sizeof z_); }
+    ~Deflater() {
+        if (started_)
+            deflateEnd(&z_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    qv::ECode start() {
+        const int result = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        if (result == Z_MEM_ERROR)
+            return QV_FAIL(qv::allocationFailed, "Not enough memory to deflate an entry");
+        if (result != Z_OK)
+            return QV_FAIL(qv::unexpected, "Cannot start deflating an entry");
+        started_ = true;
+        crc_ = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
+        return qv::ok;
+    }
+
+    // Deflates the bytes (ending the stream when last) and hands each block
+    // of output to the sink.
+    template <typename Sink>
+    qv::ECode feed(const char* data, std::size_t size, bool last, Sink&& sink) {
+        if (size >= kMaxEntrySize - size_)
+            return QV_FAIL(qv::invalidArgument, "The entry is too large for the archive");
+        size_ += size;
+        crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        z_.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            z_.next_out = reinterpret_cast<Bytef*>(out_);
+            z_.avail_out = sizeof out_;
+            const int result = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+            if (result == Z_STREAM_ERROR)
+                return QV_FAIL(qv::unexpected, "Deflating an entry failed");
+            const std::size_t produced = sizeof out_ - z_.avail_out;
+            if (produced > 0)
+                QV_TRY(sink(out_, produced));
+            if (last ? result == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0)
+                return qv::ok;
+        }
+    }
+
+    std::uint32_t crc() const { return crc_; }
+    std::uint64_t size() const { return size_; }
+    // As the library marks an entry it deflated itself.
+    bool text() const { return z_.data_type == Z_TEXT; }
+
+private:
+    z_stream z_;
+    bool started_ = false;
+    std::uint32_t crc_ = 0;
+    std::uint64_t size_ = 0;
+    char out_[kBlockSize];
+};
+
+// Hands the reader's content to the sink block by block.
+template <typename Sink>
+qv::ECode forEachBlock(primitive::ByteReader& content, Sink&& sink) {
+    std::uint64_t expected = 4 * kBlockSize;
+    content.knownSize(expected);
+    // A block larger than the content would only be cleared for nothing.
+    std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(4 * kBlockSize, expected + 1)));
+    for (;;) {
+        std::size_t got = 0;
+        QV_TRY(content.read(block.data(), block.size(), got));
+        QV_TRY(sink(block.data(), got));
+        if (got == 0)
+            return qv::ok;
+    }
+}
 
 } // namespace
+
+qv::ECode deflateEntry(primitive::ByteReader& content, DeflatedEntry& entry) {
+    entry = DeflatedEntry();
+    Deflater deflater;
+    QV_TRY(deflater.start());
+    std::uint64_t expected = 0;
+    if (content.knownSize(expected) && expected < kMaxEntrySize)
+        entry.data.reserve(static_cast<std::size_t>(expected / 2 + 64));
+    auto append = [&entry](const char* data, std::size_t size) {
+        entry.data.append(data, size);
+        return qv::ok;
+    };
+    QV_TRY(forEachBlock(content, [&](const char* data, std::size_t size) {
+        QV_TRY(deflater.feed(data, size, size == 0, append));
+        return qv::ok;
+    }));
+    entry.crc = deflater.crc();
+    entry.size = deflater.size();
+    entry.text = deflater.text();
+    return qv::ok;
+}
 
 class ZipArchiveWriter::Impl {
 public:
@@ -40,9 +147,12 @@ public:
 
     qv::ECode libraryFailure(int result, const char* function, const char* line);
     qv::ECode writeFailure(const char* function, const char* line);
-    qv::ECode addLocked(const ZipPathSPtr& path, boost::posix_time::ptime time, const std::string& bytes);
+    qv::ECode begin(const ZipPathSPtr& path, boost::posix_time::ptime time, bool raw, std::uint64_t size,
+                    bool textual);
+    qv::ECode write(const char* data, std::size_t size);
+    qv::ECode end(bool raw, std::uint32_t crc, std::uint64_t size);
 
-    std::mutex mutex; // serialises add
+    std::mutex mutex; // serialises adding
     std::string fileName;
     detail::FdStream stream;
     zipFile handle = nullptr;
@@ -78,8 +188,11 @@ qv::ECode ZipArchiveWriter::Impl::writeFailure(const char* function, const char*
             return ZIP_LIBRARY_FAIL(zipResult_);                       \
     } while (0)
 
-qv::ECode ZipArchiveWriter::Impl::addLocked(const ZipPathSPtr& path, boost::posix_time::ptime time,
-                                            const std::string& bytes) {
+// Checks the entry and opens it in the archive; raw: the caller writes
+// deflated data, and tells whether zlib took it for text, which the library
+// then cannot see.
+qv::ECode ZipArchiveWriter::Impl::begin(const ZipPathSPtr& path, boost::posix_time::ptime time, bool raw,
+                                        std::uint64_t size, bool textual) {
     if (!path || path->value().empty() || path->value()[0] != ZipPath::delimiter())
         return QV_FAIL(qv::inaccessible, nullptr);
     if (!handle)
@@ -93,24 +206,21 @@ qv::ECode ZipArchiveWriter::Impl::addLocked(const ZipPathSPtr& path, boost::posi
     const std::string name = text.substr(1);
     if (const char* reason = detail::refusedNameReason(name)) {
         const std::string message =
-            qv::withDetails("Refused entry name", {detail::pathDetail(text), {"reason", reason}});
+            qv::withDetails("Refused entry name", {{"path", detail::printable(text)}, {"reason", reason}});
         return QV_FAIL(qv::invalidArgument, message.c_str());
     }
     if (path->isDirectory())
-        return QV_FAIL(qv::invalidArgument,
-                       qv::withDetails("An entry cannot be a folder", {detail::pathDetail(text)}).c_str());
-    if (bytes.size() >= 0xFFFFFFFFull)
-        return QV_FAIL(qv::invalidArgument,
-                       qv::withDetails("The entry is too large for the archive", {detail::pathDetail(text)}).c_str());
+        return QV_FAIL(qv::invalidArgument, withPath("An entry cannot be a folder", text).c_str());
+    if (size >= kMaxEntrySize)
+        return QV_FAIL(qv::invalidArgument, withPath("The entry is too large for the archive", text).c_str());
     if (time.is_special() || time.date().year() < kFirstYear || time.date().year() > kLastYear) {
-        const std::string message =
-            qv::withDetails("The entry time cannot be stored in an archive",
-                            {detail::pathDetail(text), {"time", boost::posix_time::to_simple_string(time)}});
+        const std::string message = qv::withDetails(
+            "The entry time cannot be stored in an archive",
+            {{"path", detail::printable(text)}, {"time", boost::posix_time::to_simple_string(time)}});
         return QV_FAIL(qv::invalidArgument, message.c_str());
     }
     if (names.count(name) != 0)
-        return QV_FAIL(qv::alreadyExists,
-                       qv::withDetails("The archive already holds the entry", {detail::pathDetail(text)}).c_str());
+        return QV_FAIL(qv::alreadyExists, withPath("The archive already holds the entry", text).c_str());
 
     zip_fileinfo info;
     std::memset(&info, 0, sizeof info);
@@ -123,12 +233,24 @@ qv::ECode ZipArchiveWriter::Impl::addLocked(const ZipPathSPtr& path, boost::posi
     info.tmz_date.tm_mon = day.month() - 1;
     info.tmz_date.tm_year = day.year() - 1900;
     info.dosDate = 0; // the library packs the fields
+    info.internal_fa = raw && textual ? Z_TEXT : 0;
 
-    ZIP_CHECK(zipOpenNewFileInZip(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION));
+    ZIP_CHECK(zipOpenNewFileInZip2(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, raw ? 1 : 0));
     names.insert(name);
-    ZIP_CHECK(zipWriteInFileInZip(handle, bytes.data(), static_cast<unsigned>(bytes.size())));
-    ZIP_CHECK(zipCloseFileInZip(handle));
+    return qv::ok;
+}
+
+qv::ECode ZipArchiveWriter::Impl::write(const char* data, std::size_t size) {
+    ZIP_CHECK(zipWriteInFileInZip(handle, data, static_cast<unsigned>(size)));
+    return qv::ok;
+}
+
+qv::ECode ZipArchiveWriter::Impl::end(bool raw, std::uint32_t crc, std::uint64_t size) {
+    if (raw)
+        ZIP_CHECK(zipCloseFileInZipRaw(handle, static_cast<uLong>(size), crc));
+    else
+        ZIP_CHECK(zipCloseFileInZip(handle));
     return qv::ok;
 }
 
@@ -147,21 +269,19 @@ qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
         return QV_FAIL(qv::null, nullptr);
     Impl& impl = *mImpl;
     if (impl.handle) {
-        const std::string message =
-            qv::withDetails("The writer already holds an archive", {{"filename", impl.fileName}});
+        const std::string message = qv::withDetails("The writer already holds an archive", {{"filename", impl.fileName}});
         return QV_FAIL(qv::alreadyExists, message.c_str());
     }
     const std::string& name = file->value();
-    // "error opening file" with the path and, when known, the reason.
-    const auto failed = [&name](const char* error) {
-        return error ? qv::withDetails("error opening file", {{"filepath->value()", name}, {"error", error}})
-                     : qv::withDetails("error opening file", {{"filepath->value()", name}});
+    const std::string failed = qv::withDetails("error opening file", {{"filepath->value()", name}});
+    auto failedWith = [&name](const std::string& error) {
+        return qv::withDetails("error opening file", {{"filepath->value()", name}, {"error", error}});
     };
 
     // A link is not followed; a FIFO without a reader fails at once.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        const std::string message = failed(detail::describeErrno(errno).c_str());
+        const std::string message = failedWith(detail::describeErrno(errno));
         return QV_FAIL(qv::inaccessible, message.c_str());
     }
     impl.stream = detail::FdStream();
@@ -169,12 +289,12 @@ qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         detail::closeQuietly(impl.stream);
-        const std::string message = failed("not a regular file");
+        const std::string message = failedWith("not a regular file");
         return QV_FAIL(qv::inaccessible, message.c_str());
     }
     // Truncated only now that it is known to be a regular file.
     if (::ftruncate(fd, 0) != 0) {
-        const std::string message = failed(detail::describeErrno(errno).c_str());
+        const std::string message = failedWith(detail::describeErrno(errno));
         detail::closeQuietly(impl.stream);
         return QV_FAIL(qv::inaccessible, message.c_str());
     }
@@ -187,7 +307,7 @@ qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
     impl.handle = zipOpen2_64(&impl.stream, APPEND_STATUS_CREATE, nullptr, &functions);
     if (!impl.handle) {
         detail::closeQuietly(impl.stream);
-        return QV_FAIL(qv::inaccessible, failed(nullptr).c_str());
+        return QV_FAIL(qv::inaccessible, failed.c_str());
     }
     impl.fileName = name;
     impl.broken = false;
@@ -199,7 +319,53 @@ qv::ECode ZipArchiveWriter::add(const ZipPathSPtr& path, boost::posix_time::ptim
     Impl& impl = *mImpl;
     std::lock_guard<std::mutex> lock(impl.mutex);
     try {
-        QV_TRY(impl.addLocked(path, time, bytes));
+        QV_TRY(impl.begin(path, time, false, bytes.size(), false));
+        QV_TRY(impl.write(bytes.data(), bytes.size()));
+        QV_TRY(impl.end(false, 0, 0));
+    } catch (const std::bad_alloc&) {
+        impl.broken = true;
+        return QV_FAIL(qv::allocationFailed, "Not enough memory to add an entry");
+    }
+    return qv::ok;
+}
+
+qv::ECode ZipArchiveWriter::addDeflated(const ZipPathSPtr& path, boost::posix_time::ptime time,
+                                        const DeflatedEntry& entry) {
+    Impl& impl = *mImpl;
+    std::lock_guard<std::mutex> lock(impl.mutex);
+    try {
+        QV_TRY(impl.begin(path, time, true, std::max<std::uint64_t>(entry.size, entry.data.size()), entry.text));
+        QV_TRY(impl.write(entry.data.data(), entry.data.size()));
+        QV_TRY(impl.end(true, entry.crc, entry.size));
+    } catch (const std::bad_alloc&) {
+        impl.broken = true;
+        return QV_FAIL(qv::allocationFailed, "Not enough memory to add an entry");
+    }
+    return qv::ok;
+}
+
+qv::ECode ZipArchiveWriter::addFrom(const ZipPathSPtr& path, boost::posix_time::ptime time,
+                                    primitive::ByteReader& content) {
+    Impl& impl = *mImpl;
+    std::lock_guard<std::mutex> lock(impl.mutex);
+    try {
+        QV_TRY(impl.begin(path, time, false, 0, false));
+        // The library deflates, as it does for add.
+        std::uint64_t size = 0;
+        const qv::ECode written = forEachBlock(content, [&](const char* data, std::size_t length) {
+            size += length;
+            if (size >= kMaxEntrySize)
+                return QV_FAIL(qv::invalidArgument, withPath("The entry is too large for the archive", path->value()).c_str());
+            QV_TRY(impl.write(data, length));
+            return qv::ok;
+        });
+        if (qv::isError(written)) {
+            // The entry is open and cannot be ended as written.
+            impl.broken = true;
+            QV_CONTEXT(withPath("Cannot add the entry", path->value()).c_str());
+            return written;
+        }
+        QV_TRY(impl.end(false, 0, 0));
     } catch (const std::bad_alloc&) {
         impl.broken = true;
         return QV_FAIL(qv::allocationFailed, "Not enough memory to add an entry");

@@ -6,16 +6,31 @@
 // archive is the same, byte for byte. Complete only after a successful close.
 
 #include "core/error/object/error.h"
+#include "core/primitive/data/byte_reader.h"
 #include "core/primitive/system/local_path.h"
 #include "zip/object/zip_path.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace zip {
+
+// An entry's content deflated as add deflates it, ready for addDeflated;
+// made on any thread, so that entries are deflated in parallel.
+struct DeflatedEntry {
+    std::string data;       // raw deflate stream
+    std::uint32_t crc = 0;  // CRC-32 of the content
+    std::uint64_t size = 0; // of the content
+    bool text = false;      // zlib took the content for text (stored as an attribute)
+};
+
+// Deflates all the reader gives. qv::invalidArgument at 4 GiB of content or more; the
+// reader's failures.
+[[nodiscard]] qv::ECode deflateEntry(primitive::ByteReader& content, DeflatedEntry& entry);
 
 class ZipArchiveWriter;
 typedef boost::shared_ptr<ZipArchiveWriter> ZipArchiveWriterSPtr;
@@ -46,6 +61,15 @@ public:
     [[nodiscard]] qv::ECode add(const ZipPathSPtr& path, boost::posix_time::ptime time, const std::string& bytes);
     // The same at theFixedEntryTime.
     [[nodiscard]] qv::ECode add(const ZipPathSPtr& path, const std::string& bytes);
+    // The same with content deflated beforehand: the archive is byte for
+    // byte the one add writes.
+    [[nodiscard]] qv::ECode addDeflated(const ZipPathSPtr& path, boost::posix_time::ptime time,
+                                        const DeflatedEntry& entry);
+    // The same with the reader's content, deflated and written block by
+    // block as it is read, so that it is never held whole; a failure of the
+    // reader fails the add, and the archive, like a failed write.
+    [[nodiscard]] qv::ECode addFrom(const ZipPathSPtr& path, boost::posix_time::ptime time,
+                                    primitive::ByteReader& content);
 
     // Writes the central directory and closes the file; the handle is
     // released whatever the outcome. Any write or close failure is reported.

@@ -24,4 +24,28 @@ qv::ECode ZipBinary::obtainData(primitive::DataSPtr& data) const {
     return qv::ok;
 }
 
+qv::ECode ZipBinary::openReader(primitive::ByteReaderUPtr& reader) const {
+    if (!path() || !mReader)
+        return QV_FAIL(qv::null, nullptr);
+    if (const primitive::DataSPtr cached = cachedCopy()) {
+        reader = primitive::readerOf(cached);
+        return qv::ok;
+    }
+    QV_TRY(mReader->openEntry(path(), reader));
+    return qv::ok;
+}
+
+qv::ECode ZipBinary::sameContent(const orvek::Binary& other, bool& equal) const {
+    // The same type: the other one is an entry too.
+    const ZipBinary& that = static_cast<const ZipBinary&>(other);
+    // Bytes set by hand (presetData) are not those stored.
+    if (path() && mReader && that.path() && that.mReader && !cachedCopy() && !that.cachedCopy()) {
+        QV_TRY(ZipArchiveReader::sameStoredData(*mReader, path(), *that.mReader, that.path(), equal));
+        if (equal)
+            return qv::ok;
+    }
+    QV_TRY(orvek::Binary::sameContent(other, equal));
+    return qv::ok;
+}
+
 } // namespace zip

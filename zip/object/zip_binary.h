@@ -2,9 +2,10 @@
 #define DOVETEL_ZIP_OBJECT_ZIP_BINARY_H
 
 // One file entry of a zip archive as a binary: its checksum is the stored
-// CRC-32, its size the uncompressed size. The bytes are inflated from the
-// archive's shared reader on the first request and cached; clones share
-// the reader, the lock and the cache.
+// CRC-32, its size the uncompressed size. obtainData inflates the bytes from
+// the archive's shared reader on the first request and caches them; clones
+// share the reader, the lock and the cache. Comparing and copying entries
+// streams them instead, never holding a whole entry.
 
 #include "zip/object/zip_binary-partial.h"
 
@@ -18,6 +19,9 @@ public:
     // qv::null without a path or reader; otherwise the reader's code when the
     // entry cannot be inflated (the cache then stays empty).
     [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
+    // The cached bytes, or the entry inflated block by block (not cached);
+    // the reader's failures.
+    [[nodiscard]] qv::ECode openReader(primitive::ByteReaderUPtr& reader) const override;
 
     // The reader of the archive holding the entry; set by the creator right
     // after finalize, before the object is shared.
@@ -25,6 +29,10 @@ public:
     void setReader(const ZipArchiveReaderSPtr& reader) { mReader = reader; }
 
 protected:
+    // Entries stored alike are equal without inflating either; otherwise
+    // the contents are streamed and compared.
+    [[nodiscard]] qv::ECode sameContent(const orvek::Binary& other, bool& equal) const override;
+
     friend class ZipBinaryPartial;
     friend class ZipBinaryPartial::Builder;
 

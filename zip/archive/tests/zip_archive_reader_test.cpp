@@ -7,10 +7,12 @@
 #include "zip/archive/zip_archive_writer.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <memory>
 #include <boost/filesystem.hpp>
 #include <boost/log/core/core.hpp>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -355,6 +357,170 @@ TEST_F(ZipArchiveReaderTest, ThreadsShareOneReader) {
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), failures);
+}
+
+// Read system calls of this process so far, or -1 where not counted.
+long long readCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "syscr:")
+            return value;
+    return -1;
+}
+
+// Listing and reading go through buffers: the central directory is read in
+// one piece, not a field at a time.
+TEST_F(ZipArchiveReaderTest, ListsManyEntriesInAFewReads) {
+    if (readCalls() < 0)
+        GTEST_SKIP() << "no read accounting on this system";
+    const std::string path = scratchPath("many.zip");
+    {
+        zip::ZipArchiveWriter writer;
+        ASSERT_EQ(qv::ok, writer.open(lpath(path)));
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_EQ(qv::ok, writer.add(zpath("/d" + std::to_string(i % 50) + "/e" + std::to_string(i)), "x"));
+        ASSERT_EQ(qv::ok, writer.close());
+    }
+    const long long before = readCalls();
+    zip::ZipArchiveReader reader;
+    ASSERT_EQ(qv::ok, reader.open(lpath(path)));
+    std::vector<zip::ZipArchiveReader::Files> files;
+    ASSERT_EQ(qv::ok, reader.getZipFiles(files));
+    ASSERT_EQ(20000u, files.size());
+    EXPECT_LT(readCalls() - before, 50) << "listing";
+    // Entries read in archive order share their reads of the headers.
+    const long long listed = readCalls();
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(qv::ok, reader.uncompress(zpath("/d" + std::to_string(i % 50) + "/e" + std::to_string(i)), bytes));
+    EXPECT_LT(readCalls() - listed, 2000 + 200) << "reading";
+}
+
+// Entry streams read on their own: many at once, from several threads,
+// also once the reader is closed; the end is checked as uncompress does.
+TEST_F(ZipArchiveReaderTest, EntryStreamsReadInParallelAndOutliveTheReader) {
+    std::vector<CraftedEntry> entries;
+    for (int i = 0; i < 6; ++i)
+        entries.push_back({"e" + std::to_string(i), ziptest::noise(90000 + i * 7000, i), i % 2 == 1});
+    const std::string text(5000, 'a');
+    entries.push_back({"lying", ziptest::rawDeflate(text), false, true, text.size(), 1});
+    zip::ZipArchiveReader reader;
+    openCrafted(reader, entries);
+    std::vector<primitive::ByteReaderUPtr> streams(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        ASSERT_EQ(qv::ok, reader.openEntry(zpath("/" + entries[i].name), streams[i]));
+    ASSERT_EQ(qv::ok, reader.close());
+
+    std::vector<std::string> read(entries.size());
+    std::vector<qv::ECode> codes(entries.size(), qv::ok);
+    std::vector<std::string> messages(entries.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        threads.emplace_back([&, i] {
+            std::vector<char> block(4096 + i);
+            std::size_t got = 0;
+            do {
+                codes[i] = streams[i]->read(block.data(), block.size(), got);
+                read[i].append(block.data(), got);
+            } while (codes[i] == qv::ok && got > 0);
+            if (const qv::ErrorSPtr report = qv::handleError())
+                messages[i] = report->messageStack();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].name);
+        EXPECT_EQ(qv::ok, codes[i]);
+        EXPECT_TRUE(entries[i].content == read[i]);
+    }
+    EXPECT_EQ(qv::deserializationFailed, codes.back());
+    EXPECT_NE(std::string::npos, messages.back().find("CRC-32 does not match its content: path = /lying"))
+        << messages.back();
+}
+
+// Entries stored alike (same method and compressed bytes) are equal without
+// inflating; otherwise nothing is concluded.
+TEST_F(ZipArchiveReaderTest, ComparesStoredData) {
+    const std::string content = ziptest::noise(100000, 5) + std::string(50000, 'z');
+    ziptest::writeCrafted(scratchPath("one.zip"), {{"a", content}, {"b", content, true}, {"c", content + "!"}});
+    ziptest::writeCrafted(scratchPath("two.zip"), {{"x", "other"}, {"a", content}});
+    zip::ZipArchiveReader one;
+    zip::ZipArchiveReader two;
+    ASSERT_EQ(qv::ok, one.open(lpath(scratchPath("one.zip"))));
+    ASSERT_EQ(qv::ok, two.open(lpath(scratchPath("two.zip"))));
+    struct Row {
+        zip::ZipArchiveReader* reader;
+        const char* path;
+        bool same;
+    };
+    const Row rows[] = {{&two, "/a", true}, {&one, "/a", true}, {&one, "/b", false}, {&one, "/c", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        bool same = !row.same;
+        ASSERT_EQ(qv::ok, zip::ZipArchiveReader::sameStoredData(one, zpath("/a"), *row.reader, zpath(row.path), same));
+        EXPECT_EQ(row.same, same);
+    }
+    bool same = true;
+    expectFailure(qv::endOf, zip::ZipArchiveReader::sameStoredData(one, zpath("/a"), two, zpath("/b"), same),
+                  {"No such entry in the archive: path = /b"});
+}
+
+// A local header that stores another name than the central directory is
+// refused whenever the entry is read or compared, naming both; other
+// entries stay readable.
+TEST_F(ZipArchiveReaderTest, RefusesALocalHeaderNamingAnotherEntry) {
+    const std::string path = scratchPath("renamed.zip");
+    ziptest::writeCrafted(path, {{"a.txt", "alpha"}, {"dir/b.txt", "beta"}});
+    std::string archive = ziptest::readFile(path);
+    // The local header comes first.
+    archive.replace(archive.find("dir/b.txt"), 9, "../evil!!");
+    ziptest::writeFile(path, archive);
+
+    zip::ZipArchiveReader reader;
+    ASSERT_EQ(qv::ok, reader.open(lpath(path)));
+    std::vector<zip::ZipArchiveReader::Files> files;
+    ASSERT_EQ(qv::ok, reader.getZipFiles(files));
+    EXPECT_EQ((std::vector<std::string>{"/a.txt", "/dir/b.txt"}), pathsOf(files));
+    const std::vector<std::string> message = {
+        "The entry's local header names another entry: name = dir/b.txt, : local name = ../evil!!",
+        "Cannot read the entry: path = /dir/b.txt"};
+    std::string bytes;
+    expectFailure(qv::invalidDataFormat, reader.uncompress(zpath("/dir/b.txt"), bytes), message);
+    primitive::ByteReaderUPtr stream;
+    expectFailure(qv::invalidDataFormat, reader.openEntry(zpath("/dir/b.txt"), stream), message);
+    bool same = false;
+    expectFailure(qv::invalidDataFormat,
+                  zip::ZipArchiveReader::sameStoredData(reader, zpath("/a.txt"), reader, zpath("/dir/b.txt"), same),
+                  message);
+    ASSERT_EQ(qv::ok, reader.uncompress(zpath("/a.txt"), bytes));
+    EXPECT_EQ("alpha", bytes);
+}
+
+// Readers sharing a budget count what they inflate together.
+TEST_F(ZipArchiveReaderTest, ReadersSharingABudgetCountTogether) {
+    const std::string kilo(1200, 'k');
+    ziptest::writeCrafted(scratchPath("one.zip"), {{"a", kilo}, {"b", kilo}});
+    ziptest::writeCrafted(scratchPath("two.zip"), {{"c", kilo}});
+    const zip::InflationBudgetSPtr budget = std::make_shared<zip::InflationBudget>(3000);
+    zip::ZipArchiveReader one;
+    zip::ZipArchiveReader two;
+    one.shareBudget(budget);
+    two.shareBudget(budget);
+    ASSERT_EQ(qv::ok, one.open(lpath(scratchPath("one.zip"))));
+    ASSERT_EQ(qv::ok, two.open(lpath(scratchPath("two.zip"))));
+    std::string bytes;
+    ASSERT_EQ(qv::ok, one.uncompress(zpath("/a"), bytes));
+    primitive::ByteReaderUPtr stream;
+    ASSERT_EQ(qv::ok, two.openEntry(zpath("/c"), stream));
+    expectFailure(qv::invalidDataFormat, one.uncompress(zpath("/b"), bytes),
+                  {"The archive inflates to more than the limit: path = /b, : limit = 3000"});
+    // Comparing stored data inflates nothing.
+    bool same = false;
+    ASSERT_EQ(qv::ok, zip::ZipArchiveReader::sameStoredData(one, zpath("/b"), two, zpath("/c"), same));
+    EXPECT_TRUE(same);
 }
 
 TEST(ZipErrorTest, TranslatesLibraryResults) {

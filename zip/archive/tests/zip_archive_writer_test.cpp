@@ -1,13 +1,19 @@
 #include "zip/archive/zip_archive_writer.h"
 
 #include "core/error/qverror.h"
+#include "core/thread_pool/thread_pool.h"
+#include "zip/archive/add_in_order.h"
 #include "zip/archive/tests/archive_fixture.h"
 #include "zip/archive/zip_archive_reader.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,6 +238,152 @@ TEST_F(ZipArchiveWriterTest, ReportsEveryWriteFailure) {
             EXPECT_EQ(qv::systemError, codes[i]) << "call " << i << ": " << messages[i];
     }
     ::sigaction(SIGXFSZ, &oldAction, nullptr);
+}
+
+// Text that deflates well, unlike noise.
+std::string prose(std::size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+        text += "line " + std::to_string(i % 977) + " of some text that repeats\n";
+    text.resize(size);
+    return text;
+}
+
+zip::EntryToAdd entryOf(const std::string& path, const std::string& content) {
+    const primitive::DataSPtr data = primitive::DataFactory::create(content);
+    return {zpath(path), content.size(), [data](primitive::ByteReaderUPtr& reader) {
+                reader = primitive::readerOf(data);
+                return qv::ok;
+            }};
+}
+
+// Entries deflated ahead (on any thread, by any number of helpers) or while
+// they are written give the very bytes that add writes.
+TEST_F(ZipArchiveWriterTest, DeflatingAheadOrWhileWritingGivesTheBytesOfAdd) {
+    // Empty, tiny, noise, text, and one entry above the size that is
+    // deflated while written.
+    const std::vector<std::string> contents = {"", "a", ziptest::noise(200000, 3), prose(300000), prose(9 << 20)};
+    const boost::posix_time::ptime time = at("2020-02-29 12:34:56");
+    std::vector<zip::EntryToAdd> entries;
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        entries.push_back(entryOf("/e" + std::to_string(i), contents[i]));
+    // Many small ones, more than may be deflated ahead at once.
+    for (int i = 0; i < 150; ++i)
+        entries.push_back(entryOf("/many/" + std::to_string(i), prose(1000 + 97 * i)));
+
+    auto write = [&](const std::string& name, const std::function<qv::ECode(zip::ZipArchiveWriter&)>& adding) {
+        zip::ZipArchiveWriter writer;
+        EXPECT_EQ(qv::ok, writer.open(lpath(scratchPath(name))));
+        EXPECT_EQ(qv::ok, adding(writer));
+        EXPECT_EQ(qv::ok, writer.close());
+        return ziptest::readFile(scratchPath(name));
+    };
+    const std::string expected = write("add.zip", [&](zip::ZipArchiveWriter& writer) {
+        for (const zip::EntryToAdd& entry : entries) {
+            primitive::ByteReaderUPtr reader;
+            QV_TRY(entry.open(reader));
+            std::string bytes(entry.size, '\0');
+            std::size_t got = 0;
+            QV_TRY(reader->read(&bytes[0], bytes.size(), got));
+            QV_TRY(writer.add(entry.path, time, bytes.substr(0, got)));
+        }
+        return qv::ok;
+    });
+    EXPECT_EQ(contents.size() + 150, ziptest::storedNames(scratchPath("add.zip")).size());
+
+    const tpool::ThreadPoolSPtr pool = boost::make_shared<tpool::ThreadPool>(4, 2);
+    struct Way {
+        const char* name;
+        std::function<qv::ECode(zip::ZipArchiveWriter&)> adding;
+    };
+    const Way ways[] = {
+        {"addDeflated", [&](zip::ZipArchiveWriter& writer) {
+             for (const zip::EntryToAdd& entry : entries) {
+                 primitive::ByteReaderUPtr reader;
+                 QV_TRY(entry.open(reader));
+                 zip::DeflatedEntry deflated;
+                 QV_TRY(zip::deflateEntry(*reader, deflated));
+                 QV_TRY(writer.addDeflated(entry.path, time, deflated));
+             }
+             return qv::ok;
+         }},
+        {"addFrom", [&](zip::ZipArchiveWriter& writer) {
+             for (const zip::EntryToAdd& entry : entries) {
+                 primitive::ByteReaderUPtr reader;
+                 QV_TRY(entry.open(reader));
+                 QV_TRY(writer.addFrom(entry.path, time, *reader));
+             }
+             return qv::ok;
+         }},
+        {"in order, no helper", [&](zip::ZipArchiveWriter& writer) {
+             return zip::addInOrder(writer, entries, time, tpool::ThreadPoolSPtr(), 0);
+         }},
+        {"in order, one helper", [&](zip::ZipArchiveWriter& writer) {
+             return zip::addInOrder(writer, entries, time, pool, 1);
+         }},
+        {"in order, four helpers", [&](zip::ZipArchiveWriter& writer) {
+             return zip::addInOrder(writer, entries, time, pool, 4);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        EXPECT_TRUE(expected == write(std::string(way.name) + ".zip", way.adding));
+    }
+    pool->finish();
+}
+
+// The failure reported is that of the first failing entry in entry order,
+// whichever helper met it; nothing after it is added, and a reader that
+// fails while its entry is written leaves the archive incomplete.
+TEST_F(ZipArchiveWriterTest, AddingInOrderReportsTheFirstFailingEntry) {
+    const tpool::ThreadPoolSPtr pool = boost::make_shared<tpool::ThreadPool>(4, 2);
+    std::vector<zip::EntryToAdd> entries;
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back(entryOf("/e" + std::to_string(i), prose(5000)));
+        if (i == 7 || i == 30)
+            entries.back().open = [i](primitive::ByteReaderUPtr&) {
+                return QV_FAIL(qv::notFound, ("no entry " + std::to_string(i)).c_str());
+            };
+    }
+    for (int helpers : {0, 3}) {
+        SCOPED_TRACE(helpers);
+        zip::ZipArchiveWriter writer;
+        ASSERT_EQ(qv::ok, writer.open(lpath(scratchPath("failed.zip"))));
+        const qv::ECode code = zip::addInOrder(writer, entries, at("2020-01-01 00:00:00"), pool, helpers);
+        EXPECT_EQ(qv::notFound, code);
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ("no entry 7", report->messageStack());
+        EXPECT_EQ(qv::ok, writer.close());
+        EXPECT_EQ(7u, ziptest::storedNames(scratchPath("failed.zip")).size());
+    }
+
+    // A large entry whose reader fails halfway through.
+    class Failing : public primitive::ByteReader {
+    public:
+        qv::ECode read(char* buffer, std::size_t capacity, std::size_t& got) override {
+            if (given_ > (16u << 20))
+                return QV_FAIL(qv::systemError, "the disk went away");
+            got = capacity;
+            std::memset(buffer, 'x', got);
+            given_ += got;
+            return qv::ok;
+        }
+
+    private:
+        std::size_t given_ = 0;
+    };
+    std::vector<zip::EntryToAdd> large = {entryOf("/small", "small")};
+    large.push_back({zpath("/large"), std::uint64_t(64) << 20, [](primitive::ByteReaderUPtr& reader) {
+                         reader.reset(new Failing);
+                         return qv::ok;
+                     }});
+    zip::ZipArchiveWriter writer;
+    ASSERT_EQ(qv::ok, writer.open(lpath(scratchPath("broken.zip"))));
+    expectFailure(qv::systemError, zip::addInOrder(writer, large, at("2020-01-01 00:00:00"), pool, 2),
+                  {"the disk went away", "Cannot add the entry: path = /large"});
+    expectFailure(qv::systemError, writer.close(), {"incomplete after an earlier failure"});
+    pool->finish();
 }
 
 } // namespace
