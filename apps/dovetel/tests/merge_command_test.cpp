@@ -352,8 +352,8 @@ TEST_F(MergeCommandTest, BadTextInputsFailCleanly) {
 // A result path that exists and is no regular file is refused with status
 // 2 and left as it is; a link is followed and stays a link.
 TEST_F(MergeCommandTest, ResultPathsThatAreNoRegularFile) {
-    writeFile(dir / "base.txt", "a\n");
-    writeFile(dir / "leg1.txt", "b\n");
+    writeFile("base.txt", "a\n");
+    writeFile("leg1.txt", "b\n");
     fs::create_directory(dir / "folder");
     ASSERT_EQ(0, ::mkfifo(path("fifo").c_str(), 0600));
     // The numbers of the null device, made here: no real device is touched.

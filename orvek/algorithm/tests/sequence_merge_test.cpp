@@ -221,7 +221,7 @@ TEST_F(SequenceMergeTest, LinesMergeAsBlobsOfTheSameValues) {
     };
     for (const Row& row : rows) {
         for (const bool trackable : {false, true}) {
-            SequenceSpec spec;
+            SequenceShape spec;
             spec.trackable = trackable;
             items.kind = Items::blobs;
             conflicts->notices.clear();
