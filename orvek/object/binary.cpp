@@ -40,7 +40,7 @@ void Binary::presetData(const primitive::DataSPtr& data) {
 }
 
 primitive::DataSPtr Binary::cachedCopy() const {
-    boost::lock_guard<boost::mutex> lock(*mutex_);
+    boost::lock_guard<boost::mutex> lock(dataMutex());
     return cache_;
 }
 
