@@ -9,11 +9,12 @@
 namespace zip {
 
 qv::ECode ZipBinary::obtainData(primitive::DataSPtr& data) const {
-    if (!path() || !mReader)
-        return QV_FAIL(qv::null, nullptr);
     boost::lock_guard<boost::mutex> lock(dataMutex());
     primitive::DataSPtr& cache = cachedData();
     if (!cache) {
+        // Preset bytes need no archive.
+        if (!path() || !mReader)
+            return QV_FAIL(qv::null, nullptr);
         primitive::Data::Builder builder;
         QV_TRY(mReader->uncompress(path(), *builder.mutable_bytes()));
         cache = builder.finalize();

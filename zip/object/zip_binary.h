@@ -15,8 +15,9 @@ typedef boost::shared_ptr<ZipArchiveReader> ZipArchiveReaderSPtr;
 
 class ZipBinary : public ZipBinaryPartial {
 public:
-    // 111 without a path or reader; otherwise the reader's code when the
-    // entry cannot be inflated (the cache then stays empty).
+    // The cached or preset bytes; else 111 without a path or reader, or the
+    // reader's code when the entry cannot be inflated (the cache then stays
+    // empty).
     [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
 
     // The reader of the archive holding the entry; set by the creator right
