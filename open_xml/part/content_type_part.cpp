@@ -150,6 +150,8 @@ qv::ECode ContentTypePart::initWithMap(const TypeMap& types) {
     for (const auto& row : sortedByName(types)) {
         const PartPathSPtr& partPath = row.first;
         const ContentTypeSPtr& type = row.second;
+        if (!partPath || !type)
+            return QV_FAIL(qv::null, nullptr);
         const primitive::FileExtensionSPtr extension = partPath->extension(PartPath::fromLeadingDot);
 
         // A part whose extension has no default is named by an Override.
