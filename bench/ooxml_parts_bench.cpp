@@ -4,7 +4,7 @@
 // `unzip -p` of each XML entry piped into `xmllint --noout`, and one unzip
 // into a folder followed by one xmllint over all XML entries.
 //
-//   ooxml_parts_bench [package, default: the largest of the corpus's "large"] [runs, default 7]
+//   ooxml_parts_bench [package, default (or ""): the largest of the corpus's "large"] [runs, default 7]
 //
 // unzip and xmllint (Debian's unzip and libxml2-utils) must be on the PATH.
 
@@ -163,7 +163,7 @@ double timeShell(const std::string& command) {
 } // namespace
 
 int main(int argc, const char** argv) {
-    const std::string file = argc > 1 ? argv[1] : largestPackage();
+    const std::string file = argc > 1 && argv[1][0] ? argv[1] : largestPackage();
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     if (file.empty()) {
         std::cerr << "no package given and no corpus at " << DOVETEL_CORPUS_DIR << "\n";
