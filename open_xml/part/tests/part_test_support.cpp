@@ -2,6 +2,7 @@
 
 #include "core/error/qverror.h"
 #include "core/xml/string_output_buffer.h"
+#include "orvek/system/global_memory_manager.h"
 
 #include <boost/log/core/core.hpp>
 #include <boost/make_shared.hpp>
@@ -9,6 +10,22 @@
 #include <iostream>
 
 namespace ooxmltest {
+
+namespace {
+
+// Documents are released on the engine's memory manager, which leaves a
+// short queue to the end of the process: run it after every test.
+class ReleaseQueued : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (orvek::gMemoryManager && qv::isError(orvek::gMemoryManager->free(0)))
+            ADD_FAILURE() << takeMessages();
+    }
+};
+
+[[maybe_unused]] const bool gReleaseQueued =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseQueued), true);
+
+} // namespace
 
 qv::ECode TestDocument::getObject(orvek::ObjectSPtr&) { return QV_FAIL(qv::notImplemented, nullptr); }
 
