@@ -3,6 +3,7 @@
 #include "apps/dovetel/revision.h"
 #include "core/configuration/configuration_manager.h"
 #include "core/global/global_object_manager.h"
+#include "open_xml/configuration/ooxml_merge_configuration.h"
 
 #include <iostream>
 
@@ -25,6 +26,8 @@ int main(int argc, const char** argv) {
     }
 
     const std::string revision = revisionText();
+    if (ooxml::gMergeConfig)
+        ooxml::gMergeConfig->setRevision(revision);
     if (options.count("version")) {
         std::cout << cfg::gBannerLine1 << '\n' << cfg::gBannerLine2 << '\n' << revision << std::endl;
         return 0;

@@ -9,11 +9,12 @@
 namespace zip {
 
 qv::ECode ZipBinary::obtainData(primitive::DataSPtr& data) const {
-    if (!path() || !mReader)
-        return QV_FAIL(qv::null, nullptr);
     boost::lock_guard<boost::mutex> lock(dataMutex());
     primitive::DataSPtr& cache = cachedData();
     if (!cache) {
+        // Preset bytes need no archive.
+        if (!path() || !mReader)
+            return QV_FAIL(qv::null, nullptr);
         primitive::Data::Builder builder;
         QV_TRY(mReader->uncompress(path(), *builder.mutable_bytes()));
         cache = builder.finalize();
@@ -25,12 +26,13 @@ qv::ECode ZipBinary::obtainData(primitive::DataSPtr& data) const {
 }
 
 qv::ECode ZipBinary::openReader(primitive::ByteReaderUPtr& reader) const {
-    if (!path() || !mReader)
-        return QV_FAIL(qv::null, nullptr);
+    // Preset bytes need no archive.
     if (const primitive::DataSPtr cached = cachedCopy()) {
         reader = primitive::readerOf(cached);
         return qv::ok;
     }
+    if (!path() || !mReader)
+        return QV_FAIL(qv::null, nullptr);
     QV_TRY(mReader->openEntry(path(), reader));
     return qv::ok;
 }

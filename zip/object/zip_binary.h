@@ -16,8 +16,9 @@ typedef boost::shared_ptr<ZipArchiveReader> ZipArchiveReaderSPtr;
 
 class ZipBinary : public ZipBinaryPartial {
 public:
-    // qv::null without a path or reader; otherwise the reader's code when the
-    // entry cannot be inflated (the cache then stays empty).
+    // The cached or preset bytes; else qv::null without a path or reader, or
+    // the reader's code when the entry cannot be inflated (the cache then
+    // stays empty).
     [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
     // The cached bytes, or the entry inflated block by block (not cached);
     // the reader's failures.

@@ -112,4 +112,40 @@ TEST_F(CommandLineTest, UnwritableLogDirectoryOnlyWarns) {
     EXPECT_EQ(r.err.find("warning"), r.err.rfind("warning")) << "warned once";
 }
 
+// Help lists the package offsets under their title, in their order.
+TEST_F(CommandLineTest, HelpListsThePackageOffsets) {
+    RunResult r = run("-h");
+    EXPECT_EQ(0, r.status);
+    std::size_t at = r.out.find("Ooxml Merge options:");
+    ASSERT_NE(std::string::npos, at);
+    for (const char* key : {"activeXFilesIdOffset", "relationshipIdOffset", "chartFilesIdOffset",
+                            "customXmlFilesIdOffset", "embeddingsFilesIdOffset", "diagramsFilesIdOffset",
+                            "drawingFilesIdOffset", "mediaFilesIdOffset", "themeFilesIdOffset"}) {
+        SCOPED_TRACE(key);
+        const std::size_t next = r.out.find(std::string("--ooxml.debug.") + key + " arg (=0)", at);
+        ASSERT_NE(std::string::npos, next);
+        at = next;
+    }
+}
+
+// An offset is taken from the command line and from config.ini; a negative
+// one ends the run before any mode, with the option named.
+TEST_F(CommandLineTest, PackageOffsetsAreCheckedAtParsing) {
+    EXPECT_EQ(0, run("-V --ooxml.debug.mediaFilesIdOffset 10").status);
+    writeConfig("ooxml.debug.themeFilesIdOffset = 3\n");
+    EXPECT_EQ(0, run("-V").status);
+
+    for (const char* args : {"-V --ooxml.debug.themeFilesIdOffset=-1", "-V --ooxml.debug.relationshipIdOffset -5"}) {
+        SCOPED_TRACE(args);
+        RunResult r = run(args);
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ(std::string::npos, r.out.find("Rev. ")) << "no mode may start";
+        EXPECT_NE(std::string::npos, r.err.find("must lie between 0 and 1000000000000000000"));
+    }
+    writeConfig("ooxml.debug.mediaFilesIdOffset = -2\n");
+    RunResult r = run("-V");
+    EXPECT_EQ(2, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("ooxml.debug.mediaFilesIdOffset must lie between 0 and 1000000000000000000, not -2"));
+}
+
 } // namespace

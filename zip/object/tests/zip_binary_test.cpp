@@ -80,6 +80,16 @@ TEST_F(ZipBinaryTest, FailuresLeaveTheCacheEmpty) {
                                          ->obtainData(data));
 }
 
+// Bytes preset on an entry built in memory are read without any archive.
+TEST_F(ZipBinaryTest, PresetBytesNeedNoReader) {
+    const zip::ZipBinarySPtr built =
+        zip::ZipBinaryPartial::Builder().set_path(zip::ZipPathFactory::create("/x.txt")).finalize();
+    built->presetData(primitive::DataFactory::create("made"));
+    primitive::DataSPtr data;
+    ASSERT_EQ(qv::ok, built->obtainData(data));
+    EXPECT_EQ("made", data->bytes());
+}
+
 TEST_F(ZipBinaryTest, EqualityByChecksumSizeAndBytes) {
     const auto one = archive("one.zip", {{"/x.txt", "abc"}, {"/same.txt", "same"}});
     const auto two = archive("two.zip", {{"/x.txt", "abd"}, {"/same.txt", "same"}});

@@ -1,0 +1,70 @@
+#include "open_xml/configuration/ooxml_merge_configuration.h"
+
+#include "core/configuration/configuration_manager.h"
+
+#include <boost/program_options/errors.hpp>
+#include <boost/program_options/value_semantic.hpp>
+
+namespace po = boost::program_options;
+
+namespace ooxml {
+
+MergeConfigurationSPtr gMergeConfig;
+
+namespace {
+
+[[maybe_unused]] const bool gRegistered = cfg::registerConfigurationPointer(&gMergeConfig);
+
+// An offset option: checked, then stored into the field.
+po::typed_value<std::int64_t>* offsetValue(const char* key, std::int64_t* field) {
+    return po::value<std::int64_t>()->default_value(0)->notifier([key, field](std::int64_t value) {
+        if (value < 0 || value > MergeConfiguration::theMaxIdOffset)
+            throw po::error(std::string(key) + " must lie between 0 and " +
+                            std::to_string(MergeConfiguration::theMaxIdOffset) + ", not " + std::to_string(value));
+        *field = value;
+    });
+}
+
+} // namespace
+
+void MergeConfiguration::addCommonOptions(po::options_description& description) const {
+    // The library writes into the fields when the values are notified; the
+    // base declares the option getters const.
+    auto* self = const_cast<MergeConfiguration*>(this);
+    description.add_options()
+        ("ooxml.debug.activeXFilesIdOffset",
+         offsetValue("ooxml.debug.activeXFilesIdOffset", &self->activeXFilesIdOffset_), "active x files id offset")
+        ("ooxml.debug.relationshipIdOffset",
+         offsetValue("ooxml.debug.relationshipIdOffset", &self->relationshipIdOffset_), "relationship id offset")
+        ("ooxml.debug.chartFilesIdOffset",
+         offsetValue("ooxml.debug.chartFilesIdOffset", &self->chartFilesIdOffset_), "chart files id offset")
+        ("ooxml.debug.customXmlFilesIdOffset",
+         offsetValue("ooxml.debug.customXmlFilesIdOffset", &self->customXmlFilesIdOffset_),
+         "custom xml files id offset")
+        ("ooxml.debug.embeddingsFilesIdOffset",
+         offsetValue("ooxml.debug.embeddingsFilesIdOffset", &self->embeddingsFilesIdOffset_),
+         "embeddings files id offset")
+        ("ooxml.debug.diagramsFilesIdOffset",
+         offsetValue("ooxml.debug.diagramsFilesIdOffset", &self->diagramsFilesIdOffset_),
+         "diagrams files id offset")
+        ("ooxml.debug.drawingFilesIdOffset",
+         offsetValue("ooxml.debug.drawingFilesIdOffset", &self->drawingFilesIdOffset_), "drawing files id offset")
+        ("ooxml.debug.mediaFilesIdOffset",
+         offsetValue("ooxml.debug.mediaFilesIdOffset", &self->mediaFilesIdOffset_), "media files id offset")
+        ("ooxml.debug.themeFilesIdOffset",
+         offsetValue("ooxml.debug.themeFilesIdOffset", &self->themeFilesIdOffset_), "theme files id offset");
+}
+
+po::options_description MergeConfiguration::commandLineOptions() const {
+    po::options_description description("Ooxml Merge options", 80, 40);
+    addCommonOptions(description);
+    return description;
+}
+
+po::options_description MergeConfiguration::configurationOptions() const {
+    po::options_description description("Ooxml Merge Configuration", 80, 40);
+    addCommonOptions(description);
+    return description;
+}
+
+} // namespace ooxml

@@ -1,0 +1,120 @@
+// The package layer's options: the nine offsets in their order, from the
+// command line and from a configuration file, and the refusal of offsets
+// out of range at parsing.
+
+#include "open_xml/configuration/ooxml_document_context.h"
+#include "open_xml/configuration/ooxml_merge_configuration.h"
+
+#include <boost/program_options.hpp>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace po = boost::program_options;
+
+namespace {
+
+const char* const theKeys[] = {
+    "ooxml.debug.activeXFilesIdOffset",   "ooxml.debug.relationshipIdOffset",  "ooxml.debug.chartFilesIdOffset",
+    "ooxml.debug.customXmlFilesIdOffset", "ooxml.debug.embeddingsFilesIdOffset", "ooxml.debug.diagramsFilesIdOffset",
+    "ooxml.debug.drawingFilesIdOffset",   "ooxml.debug.mediaFilesIdOffset",    "ooxml.debug.themeFilesIdOffset",
+};
+
+std::int64_t offsetOf(const ooxml::MergeConfiguration& config, const std::string& key) {
+    const std::pair<const char*, std::int64_t> values[] = {
+        {theKeys[0], config.activeXFilesIdOffset()},   {theKeys[1], config.relationshipIdOffset()},
+        {theKeys[2], config.chartFilesIdOffset()},     {theKeys[3], config.customXmlFilesIdOffset()},
+        {theKeys[4], config.embeddingsFilesIdOffset()}, {theKeys[5], config.diagramsFilesIdOffset()},
+        {theKeys[6], config.drawingFilesIdOffset()},   {theKeys[7], config.mediaFilesIdOffset()},
+        {theKeys[8], config.themeFilesIdOffset()},
+    };
+    for (const auto& value : values)
+        if (key == value.first)
+            return value.second;
+    ADD_FAILURE() << key;
+    return -1;
+}
+
+void parseCommandLine(const ooxml::MergeConfiguration& config, std::vector<std::string> args) {
+    args.insert(args.begin(), "test");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    po::variables_map map;
+    po::store(po::command_line_parser(static_cast<int>(argv.size()), argv.data()).options(config.commandLineOptions()).run(),
+              map);
+    po::notify(map);
+}
+
+void parseFile(const ooxml::MergeConfiguration& config, const std::string& text) {
+    std::istringstream file(text);
+    po::variables_map map;
+    po::store(po::parse_config_file(file, config.configurationOptions(), false), map);
+    po::notify(map);
+}
+
+TEST(OoxmlMergeConfigurationTest, HelpListsTheNineOffsetsInOrder) {
+    ooxml::MergeConfiguration config;
+    EXPECT_EQ("OoxmlMerge", config.name());
+    EXPECT_EQ("Dummy Revision", config.revision());
+    std::ostringstream help;
+    help << config.commandLineOptions();
+    const std::string text = help.str();
+    EXPECT_EQ(0u, text.find("Ooxml Merge options:")) << text;
+    std::size_t last = 0;
+    for (const char* key : theKeys) {
+        SCOPED_TRACE(key);
+        const std::size_t at = text.find(std::string("--") + key + " arg (=0)");
+        ASSERT_NE(std::string::npos, at);
+        EXPECT_GT(at, last);
+        last = at;
+        EXPECT_EQ(0, offsetOf(config, key));
+    }
+    EXPECT_NE(std::string::npos, text.find("media files id offset"));
+}
+
+TEST(OoxmlMergeConfigurationTest, EachOffsetFromCommandLineAndFile) {
+    for (const char* key : theKeys) {
+        SCOPED_TRACE(key);
+        ooxml::MergeConfiguration fromCommandLine;
+        parseCommandLine(fromCommandLine, {std::string("--") + key, "10"});
+        EXPECT_EQ(10, offsetOf(fromCommandLine, key));
+
+        ooxml::MergeConfiguration fromFile;
+        parseFile(fromFile, std::string(key) + " = 7\n");
+        EXPECT_EQ(7, offsetOf(fromFile, key));
+    }
+}
+
+TEST(OoxmlMergeConfigurationTest, OffsetsOutOfRangeAreRefused) {
+    const std::string max = std::to_string(ooxml::MergeConfiguration::theMaxIdOffset);
+    for (const std::string value : {"-1", "-9223372036854775808", "1000000000000000001", "9223372036854775807"}) {
+        SCOPED_TRACE(value);
+        ooxml::MergeConfiguration config;
+        try {
+            parseCommandLine(config, {"--ooxml.debug.themeFilesIdOffset=" + value});
+            ADD_FAILURE() << "accepted";
+        } catch (const po::error& e) {
+            EXPECT_EQ("ooxml.debug.themeFilesIdOffset must lie between 0 and " + max + ", not " + value,
+                      std::string(e.what()));
+        }
+        EXPECT_EQ(0, config.themeFilesIdOffset()) << "nothing stored";
+        EXPECT_THROW(parseFile(config, "ooxml.debug.mediaFilesIdOffset = " + value + "\n"), po::error);
+    }
+    ooxml::MergeConfiguration config;
+    parseCommandLine(config, {"--ooxml.debug.relationshipIdOffset", max});
+    EXPECT_EQ(ooxml::MergeConfiguration::theMaxIdOffset, config.relationshipIdOffset());
+    EXPECT_THROW(parseCommandLine(config, {"--ooxml.debug.relationshipIdOffset", "99999999999999999999"}), po::error);
+    EXPECT_THROW(parseCommandLine(config, {"--ooxml.debug.relationshipIdOffset", "ten"}), po::error);
+}
+
+TEST(OoxmlDocumentContextTest, StartsEmpty) {
+    ooxml::OoxmlDocumentContext context;
+    EXPECT_FALSE(context.mainThemePath());
+    for (const i18n::DashLocale& locale : context.defaultLocales())
+        EXPECT_TRUE(locale.name().empty());
+    context.mutableDefaultLocales()[ooxml::OoxmlDocumentContext::eastAsiaLocale] = i18n::DashLocale("ja-JP");
+    EXPECT_EQ("ja-JP", context.defaultLocales()[1].name());
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+#include "open_xml/part/part.h"
+
+#include "core/error/qverror.h"
+#include "open_xml/part/part_base.h"
+
+namespace ooxml {
+
+qv::ECode Part::getXmlDoc(xml::XmlDocSPtr& doc) const {
+    primitive::DataSPtr bytes;
+    QV_TRY(obtainData(bytes));
+    QV_TRY(PartBase::uncompress(path(), bytes, contentType(), doc));
+    return qv::ok;
+}
+
+} // namespace ooxml
