@@ -27,10 +27,9 @@ po::typed_value<std::int64_t>* offsetValue(const char* key, std::int64_t* field)
 
 } // namespace
 
-void MergeConfiguration::addCommonOptions(po::options_description& description) const {
-    // The library writes into the fields when the values are notified; the
-    // base declares the option getters const.
-    auto* self = const_cast<MergeConfiguration*>(this);
+void MergeConfiguration::addCommonOptions(po::options_description& description) {
+    // The library writes into the fields when the values are notified.
+    MergeConfiguration* const self = this;
     description.add_options()
         ("ooxml.debug.activeXFilesIdOffset",
          offsetValue("ooxml.debug.activeXFilesIdOffset", &self->activeXFilesIdOffset_), "active x files id offset")
@@ -55,13 +54,13 @@ void MergeConfiguration::addCommonOptions(po::options_description& description) 
          offsetValue("ooxml.debug.themeFilesIdOffset", &self->themeFilesIdOffset_), "theme files id offset");
 }
 
-po::options_description MergeConfiguration::commandLineOptions() const {
+po::options_description MergeConfiguration::commandLineOptions() {
     po::options_description description("Ooxml Merge options", 80, 40);
     addCommonOptions(description);
     return description;
 }
 
-po::options_description MergeConfiguration::configurationOptions() const {
+po::options_description MergeConfiguration::configurationOptions() {
     po::options_description description("Ooxml Merge Configuration", 80, 40);
     addCommonOptions(description);
     return description;

@@ -21,12 +21,12 @@ public:
     static constexpr const char* theDefaultRevision = "Dummy Revision";
 
     std::string name() const override { return "OoxmlMerge"; }
-    boost::program_options::options_description commandLineOptions() const override;
-    boost::program_options::options_description configurationOptions() const override;
+    boost::program_options::options_description commandLineOptions() override;
+    boost::program_options::options_description configurationOptions() override;
 
     // The nine offsets, in the order of the options; an offset given as a
     // negative number or above theMaxIdOffset fails the option parsing.
-    void addCommonOptions(boost::program_options::options_description& description) const;
+    void addCommonOptions(boost::program_options::options_description& description);
 
     std::int64_t activeXFilesIdOffset() const { return activeXFilesIdOffset_; }
     std::int64_t chartFilesIdOffset() const { return chartFilesIdOffset_; }

@@ -17,7 +17,7 @@ RelationshipsBlobPartial::Builder::Builder() : orvek::BlobPartial::Builder(new R
 
 RelationshipsBlobPartial::Builder& RelationshipsBlobPartial::Builder::set_relationships(
     const std::vector<RelationshipSPtr>& value) {
-    RelationshipsBlobPartial* fields = static_cast<RelationshipsBlob*>(object_);
+    RelationshipsBlobPartial* fields = static_cast<RelationshipsBlob*>(object_.get());
     fields->relationships_ = value;
     fields->hasBits_ |= bitmask_relationships;
     return *this;

@@ -23,7 +23,7 @@ PartPartial::Builder& PartPartial::Builder::set_path(const zip::ZipPathSPtr& val
 }
 
 PartPartial::Builder& PartPartial::Builder::set_contentType(const ContentTypeSPtr& value) {
-    PartPartial* fields = static_cast<Part*>(object_);
+    PartPartial* fields = static_cast<Part*>(object_.get());
     fields->contentType_ = value;
     fields->hasBits_ |= bitmask_contentType;
     return *this;

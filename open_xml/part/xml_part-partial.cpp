@@ -16,7 +16,7 @@ XmlPartPartial::~XmlPartPartial() = default;
 XmlPartPartial::Builder::Builder() : PartPartial::Builder(new XmlPart()) {}
 
 XmlPartPartial::Builder& XmlPartPartial::Builder::set_xmlElement(const xml::XmlElementSPtr& value) {
-    XmlPartPartial* fields = static_cast<XmlPart*>(object_);
+    XmlPartPartial* fields = static_cast<XmlPart*>(object_.get());
     fields->xmlElement_ = value;
     fields->hasBits_ |= bitmask_xmlElement;
     return *this;

@@ -20,7 +20,7 @@ const char* const theKeys[] = {
     "ooxml.debug.drawingFilesIdOffset",   "ooxml.debug.mediaFilesIdOffset",    "ooxml.debug.themeFilesIdOffset",
 };
 
-std::int64_t offsetOf(const ooxml::MergeConfiguration& config, const std::string& key) {
+std::int64_t offsetOf(ooxml::MergeConfiguration& config, const std::string& key) {
     const std::pair<const char*, std::int64_t> values[] = {
         {theKeys[0], config.activeXFilesIdOffset()},   {theKeys[1], config.relationshipIdOffset()},
         {theKeys[2], config.chartFilesIdOffset()},     {theKeys[3], config.customXmlFilesIdOffset()},
@@ -35,7 +35,7 @@ std::int64_t offsetOf(const ooxml::MergeConfiguration& config, const std::string
     return -1;
 }
 
-void parseCommandLine(const ooxml::MergeConfiguration& config, std::vector<std::string> args) {
+void parseCommandLine(ooxml::MergeConfiguration& config, std::vector<std::string> args) {
     args.insert(args.begin(), "test");
     std::vector<const char*> argv;
     for (const std::string& arg : args)
@@ -46,7 +46,7 @@ void parseCommandLine(const ooxml::MergeConfiguration& config, std::vector<std::
     po::notify(map);
 }
 
-void parseFile(const ooxml::MergeConfiguration& config, const std::string& text) {
+void parseFile(ooxml::MergeConfiguration& config, const std::string& text) {
     std::istringstream file(text);
     po::variables_map map;
     po::store(po::parse_config_file(file, config.configurationOptions(), false), map);
