@@ -14,6 +14,8 @@
 
 namespace docx {
 
+class ContentTypes;
+
 // One relationship of a part: its type and its target as written.
 struct Relation {
     std::string type;
@@ -32,13 +34,18 @@ public:
 
     // Replaces text with the rendering of the package at path; on failure
     // text is left as it was. 108 when the file is no readable archive, 403
-    // when a part it needs is missing or unreadable, 118 when a part is not
-    // well-formed XML, 301 when memory runs out, 303 for another parser failure.
+    // when a part it needs is missing or unreadable, or when the main part
+    // is missing or no word-processing main document (with a message naming
+    // the file), 118 when a part is not well-formed XML, 301 when memory
+    // runs out, 303 for another parser failure.
     [[nodiscard]] qv::ECode convert(const primitive::LocalPathSPtr& path, std::string& text);
 
     // Adds the relationships of a relationships part to relations; a later
     // relationship with the same id replaces an earlier one.
     [[nodiscard]] qv::ECode loadRelationships(const std::string& xml, RelationMap& relations);
+
+    // Adds the defaults and overrides of a content types part to types.
+    [[nodiscard]] qv::ECode loadContentTypes(const std::string& xml, ContentTypes& types);
 
     // Appends the rendering of a main document, header or footer part;
     // hyperlinks are looked up in the part's own relations.
