@@ -2,9 +2,11 @@
 # by the linker. A consumer links the transitive closure of its modules,
 # dependents before dependencies: that fixes the order of static initialisers.
 
+# A module is built only when a program links it, so a build without tests
+# compiles what the executable needs and nothing else.
 function(dovetel_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS;LIBS" ${ARGN})
-  add_library(${name} OBJECT ${M_SOURCES})
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${M_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
   set_property(GLOBAL PROPERTY DOVETEL_DEPS_${name} "${M_DEPS}")
@@ -25,19 +27,23 @@ function(_dovetel_visit name)
   set_property(GLOBAL APPEND PROPERTY _DOVETEL_ORDER ${name})
 endfunction()
 
-# Links the modules' closure into the target. Modules may gain dependencies
-# after this call (a later directory adds to their list), so the closure is
-# taken once every directory has been read.
+# Links the modules' closure into the target; calls add up. Modules may
+# gain dependencies after this call (a later directory adds to their list),
+# so the closure is taken once every directory has been read.
 function(dovetel_link_modules target)
-  # A deferred call reads its arguments when it runs: write the values in now.
-  cmake_language(EVAL CODE
-    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _dovetel_link_closure ${target} ${ARGN})")
+  get_property(scheduled TARGET ${target} PROPERTY DOVETEL_MODULES SET)
+  set_property(TARGET ${target} APPEND PROPERTY DOVETEL_MODULES ${ARGN})
+  if(NOT scheduled)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _dovetel_link_closure ${target})")
+  endif()
 endfunction()
 
 function(_dovetel_link_closure target)
   set_property(GLOBAL PROPERTY _DOVETEL_SEEN "")
   set_property(GLOBAL PROPERTY _DOVETEL_ORDER "")
-  foreach(m IN LISTS ARGN)
+  get_property(modules TARGET ${target} PROPERTY DOVETEL_MODULES)
+  foreach(m IN LISTS modules)
     _dovetel_visit(${m})
   endforeach()
   get_property(order GLOBAL PROPERTY _DOVETEL_ORDER)
@@ -54,19 +60,50 @@ else()
 endif()
 set(DOVETEL_CORPUS_DIR "${_dovetel_corpus}" CACHE PATH "Third-party test documents")
 
-# A GoogleTest executable over the given modules, registered with CTest.
+# GoogleTest sources over the given modules, registered with CTest. Tests
+# of one folder over the same modules share one program, named by the first
+# of them: one link instead of one per test, and no test meets the static
+# initialisers or test environments of modules it did not ask for.
 function(dovetel_test name)
   if(NOT DOVETEL_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;MODULES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  dovetel_link_modules(${name} ${T_MODULES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
+  string(MD5 key "${CMAKE_CURRENT_SOURCE_DIR};${T_MODULES}")
+  get_property(program GLOBAL PROPERTY DOVETEL_TEST_PROGRAM_${key})
+  if(NOT program)
+    set(program ${name})
+    set_property(GLOBAL PROPERTY DOVETEL_TEST_PROGRAM_${key} ${program})
+    _dovetel_test_program(${program})
+  endif()
+  set(sources "")
+  foreach(source IN LISTS T_SOURCES)
+    get_filename_component(source "${source}" ABSOLUTE)
+    get_property(known TARGET ${program} PROPERTY SOURCES)
+    if(NOT source IN_LIST known)
+      list(APPEND sources "${source}")
+    endif()
+  endforeach()
+  target_sources(${program} PRIVATE ${sources})
+  dovetel_link_modules(${program} ${T_MODULES})
+  if(T_LIBS)
+    target_link_libraries(${program} PRIVATE ${T_LIBS})
+  endif()
+endfunction()
+
+function(_dovetel_test_program program)
+  add_executable(${program})
+  target_link_libraries(${program} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test sources are compiled without optimisation (the modules they test
+  # keep the build's flags), over one precompiled header of what they share.
+  target_compile_options(${program} PRIVATE -O0)
+  target_precompile_headers(${program} PRIVATE
+    <gtest/gtest.h> <boost/filesystem.hpp> <boost/make_shared.hpp> <boost/shared_ptr.hpp>
+    <functional> <map> <string> <vector>)
+  target_compile_definitions(${program} PRIVATE
     DOVETEL_CORPUS_DIR="${DOVETEL_CORPUS_DIR}"
     DOVETEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "DOVETEL_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

@@ -1,6 +1,7 @@
 #include "docx-plain/convertor.h"
 
 #include "core/error/qverror.h"
+#include "docx-plain/content_types.h"
 #include "docx-plain/plain_handler.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -164,6 +165,12 @@ qv::ECode parse(xercesc::DefaultHandler& handler, const std::string& xml) {
 
 qv::ECode Convertor::loadRelationships(const std::string& xml, RelationMap& relations) {
     RelationshipsHandler handler(relations);
+    QV_TRY(parse(handler, xml));
+    return qv::ok;
+}
+
+qv::ECode Convertor::loadContentTypes(const std::string& xml, ContentTypes& types) {
+    ContentTypesHandler handler(types);
     QV_TRY(parse(handler, xml));
     return qv::ok;
 }

@@ -14,6 +14,8 @@
 
 namespace docx {
 
+class ContentTypes;
+
 // One relationship of a part: its type and its target as written.
 struct Relation {
     std::string type;
@@ -31,16 +33,22 @@ public:
     Convertor& operator=(const Convertor&) = delete;
 
     // Replaces text with the rendering of the package at path; on failure
-    // text is left as it was. qv::inaccessible when the file is no readable archive, qv::invalidDataFormat
-    // when a part it needs is missing or unreadable, has a document type
-    // declaration or nests its elements more than 256 levels deep, qv::unexpected when
-    // a part is not well-formed XML, qv::allocationFailed when memory runs out, qv::deserializationFailed for
-    // another parser failure.
+    // text is left as it was. qv::inaccessible when the file is no readable
+    // archive, qv::invalidDataFormat when a part it needs is missing or
+    // unreadable, has a document type declaration or nests its elements more
+    // than 256 levels deep, or when the main part is missing or no
+    // word-processing main document (with a message naming the file),
+    // qv::unexpected when a part is not well-formed XML, qv::allocationFailed
+    // when memory runs out, qv::deserializationFailed for another parser
+    // failure.
     [[nodiscard]] qv::ECode convert(const primitive::LocalPathSPtr& path, std::string& text);
 
     // Adds the relationships of a relationships part to relations; a later
     // relationship with the same id replaces an earlier one.
     [[nodiscard]] qv::ECode loadRelationships(const std::string& xml, RelationMap& relations);
+
+    // Adds the defaults and overrides of a content types part to types.
+    [[nodiscard]] qv::ECode loadContentTypes(const std::string& xml, ContentTypes& types);
 
     // Appends the rendering of a main document, header or footer part;
     // hyperlinks are looked up in the part's own relations.

@@ -1,11 +1,13 @@
 // Reading the parts of a package for its rendering, by the packaging rules:
-// the main document is the package's office-document relationship, a
+// the main document is the package's office-document relationship, and
+// must be a word-processing main document by its content type, a
 // part's relationships live in "_rels/<name>.rels" next to it, and targets
 // are resolved against the folder of the part that holds them.
 
 #include "docx-plain/convertor.h"
 
 #include "core/error/qverror.h"
+#include "docx-plain/content_types.h"
 #include "docx-plain/plain_handler.h"
 #include "zip/archive/zip_archive_reader.h"
 
@@ -22,6 +24,7 @@ namespace docx {
 namespace {
 
 const char* const theDefaultMainPart = "/word/document.xml";
+const char* const theContentTypesPart = "/[Content_Types].xml";
 
 // Replaces the pending report's code by qv::invalidDataFormat: a part the rendering needs
 // cannot be read.
@@ -147,6 +150,47 @@ qv::ECode renderPart(Convertor& convertor, zip::ZipArchiveReader& reader, const 
     return qv::ok;
 }
 
+// A package that is no word-processing document: qv::invalidDataFormat naming the file.
+qv::ECode notWordprocessing(const primitive::LocalPathSPtr& path, const std::string& mainPart) {
+    return QV_FAIL(qv::invalidDataFormat,
+                   qv::withDetails("The file is not a word-processing document",
+                                   {{"filename", path->value()}, {"main part", mainPart}})
+                       .c_str());
+}
+
+// Reads the main part after checking that it is a word-processing main
+// document: its content type says so, or the package says nothing of it
+// and it has the usual name. A presentation, a workbook or an archive
+// without a main part fails with 403.
+qv::ECode readMainPart(Convertor& convertor, zip::ZipArchiveReader& reader, const primitive::LocalPathSPtr& path,
+                       const std::string& mainPart, std::string& xml) {
+    ContentTypes types;
+    std::string typesXml;
+    const qv::ECode typesRead = readPart(reader, theContentTypesPart, typesXml);
+    if (typesRead == qv::endOf) {
+        qv::ignoreError();
+    } else if (qv::isError(typesRead)) {
+        QV_CONTEXT(nullptr);
+        return invalidPackage();
+    } else {
+        QV_TRY(convertor.loadContentTypes(typesXml, types));
+    }
+    const std::string type = types.of(mainPart);
+    const bool usual = ContentTypes::isUnspecific(type) && mainPart == theDefaultMainPart;
+    if (!ContentTypes::isWordprocessingMain(type) && !usual)
+        return notWordprocessing(path, mainPart);
+    const qv::ECode read = readPart(reader, mainPart, xml);
+    if (read == qv::endOf) {
+        qv::ignoreError();
+        return notWordprocessing(path, mainPart);
+    }
+    if (qv::isError(read)) {
+        QV_CONTEXT(nullptr);
+        return invalidPackage();
+    }
+    return qv::ok;
+}
+
 // Relationships in the order their parts are rendered: ids of the form
 // "rId" and a number by that number, then every other id by its text.
 std::vector<RelationMap::const_iterator> processingOrder(const RelationMap& relations) {
@@ -182,6 +226,8 @@ qv::ECode Convertor::convert(const primitive::LocalPathSPtr& path, std::string& 
             break;
         }
     }
+    std::string mainXml;
+    QV_TRY(readMainPart(*this, reader, path, mainPart, mainXml));
     RelationMap mainRelations;
     QV_TRY(loadPartRelationships(*this, reader, mainPart, mainRelations));
 
@@ -219,11 +265,8 @@ qv::ECode Convertor::convert(const primitive::LocalPathSPtr& path, std::string& 
     }
 
     std::string body;
-    {
-        std::string xml;
-        QV_TRY(readNeededPart(reader, mainPart, xml));
-        QV_TRY(convertDocumentXml(xml, mainRelations, body));
-    }
+    QV_TRY(convertDocumentXml(mainXml, mainRelations, body));
+    mainXml.clear();
 
     std::string result;
     if (!headers.empty()) {

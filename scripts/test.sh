@@ -7,10 +7,10 @@ cd "$root"
 scripts/install-deps.sh
 jobs=${DOVETEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-scripts/build.sh build
-(cd build && ctest --output-on-failure -j "$jobs")
+scripts/build.sh build -DDOVETEL_TESTS=ON -DDOVETEL_SANITIZE=OFF
+(cd build && ctest --output-on-failure --no-tests=error -j "$jobs")
 
-scripts/build.sh build-asan -DDOVETEL_SANITIZE=ON
+scripts/build.sh build-asan -DDOVETEL_TESTS=ON -DDOVETEL_SANITIZE=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+(cd build-asan && ctest --output-on-failure --no-tests=error -j "$jobs")

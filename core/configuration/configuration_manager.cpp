@@ -1,11 +1,14 @@
 #include "core/configuration/configuration_manager.h"
 
+#include "core/error/qverror.h"
+
 #include <boost/program_options/errors.hpp>
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/positional_options.hpp>
 
 #include <fstream>
 #include <iostream>
+#include <sys/stat.h>
 
 namespace po = boost::program_options;
 
@@ -79,22 +82,42 @@ qv::ECode ConfigurationManager::parse(int argc, const char** argv) {
         po::store(parsed, variablesMap_);
         po::notify(variablesMap_);
 
-        if (variablesMap_.count("config")) {
-            const std::string path = variablesMap_["config"].as<std::string>();
-            po::options_description fileOptions = Configuration::makeDescription("");
-            for (const auto& entry : configurations_)
-                fileOptions.add(entry.second->configurationOptions());
-            std::ifstream file(path.c_str());
-            if (file) {
-                po::store(po::parse_config_file(file, fileOptions, false), variablesMap_);
-                po::notify(variablesMap_);
-            }
-        }
     } catch (const po::error& e) {
-        std::cout << "boost::program_options parse error:" << e.what() << std::endl;
-        return QV_FAIL(qv::invalidArgument, e.what());
+        return parseFailure(e.what());
+    }
+    if (variablesMap_.count("config"))
+        QV_TRY(parseFile(variablesMap_["config"]));
+    return qv::ok;
+}
+
+qv::ECode ConfigurationManager::parseFile(const po::variable_value& config) {
+    const std::string path = config.as<std::string>();
+    std::ifstream file;
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+        file.open(path.c_str());
+    if (!file.is_open()) {
+        // The default file is optional; a file named on the command line is not.
+        if (config.defaulted())
+            return qv::ok;
+        return QV_FAIL(qv::inaccessible,
+                       qv::withDetails("The configuration file cannot be read", {{"filename", path}}).c_str());
+    }
+    try {
+        po::options_description fileOptions = Configuration::makeDescription("");
+        for (const auto& entry : configurations_)
+            fileOptions.add(entry.second->configurationOptions());
+        po::store(po::parse_config_file(file, fileOptions, false), variablesMap_);
+        po::notify(variablesMap_);
+    } catch (const po::error& e) {
+        return parseFailure(path + ": " + e.what());
     }
     return qv::ok;
+}
+
+qv::ECode ConfigurationManager::parseFailure(const std::string& message) {
+    std::cout << "boost::program_options parse error:" << message << std::endl;
+    return QV_FAIL(qv::invalidArgument, message.c_str());
 }
 
 qv::ECode ConfigurationManager::s_parse(int argc, const char** argv) {

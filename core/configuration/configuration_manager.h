@@ -23,6 +23,10 @@ public:
     const boost::program_options::variables_map& variablesMap() const { return variablesMap_; }
     void resetVariablesMap();
 
+    // The command line, then the configuration file that "config" names. A
+    // parse error gives qv::invalidArgument with the library's message (naming the file for
+    // an error in the file); a file given on the command line that cannot
+    // be read gives qv::inaccessible naming it, while a missing default file is skipped.
     [[nodiscard]] qv::ECode parse(int argc, const char** argv);
     [[nodiscard]] static qv::ECode s_parse(int argc, const char** argv);
 
@@ -40,6 +44,10 @@ public:
     }
 
 private:
+    [[nodiscard]] qv::ECode parseFile(const boost::program_options::variable_value& config);
+    // Writes the parse error to standard output; 402.
+    [[nodiscard]] static qv::ECode parseFailure(const std::string& message);
+
     boost::program_options::variables_map variablesMap_;
     std::multimap<std::int32_t, ConfigurationSPtr> configurations_;
 };

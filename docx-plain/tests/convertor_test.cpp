@@ -166,14 +166,98 @@ TEST_F(ConvertorTest, HyperlinksUseTheirPartsRelationships) {
               text);
 }
 
+const std::string theWordMain = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+
+// A content types part giving the part its type.
+std::string contentTypes(const std::string& part, const std::string& type) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+           "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+           "ContentType=\"application/xml\"/><Override PartName=\"" +
+           part + "\" ContentType=\"" + type + "\"/></Types>";
+}
+
 // The main document is the one the package relationships name.
 TEST_F(ConvertorTest, MainDocumentFromThePackageRelationships) {
     EXPECT_EQ("Main" + P + "\n",
-              rendering({{"/_rels/.rels", relationships({{"rId1", "officeDocument", "/doc/main.xml"}})},
+              rendering({{"/[Content_Types].xml", contentTypes("/doc/main.xml", theWordMain)},
+                         {"/_rels/.rels", relationships({{"rId1", "officeDocument", "/doc/main.xml"}})},
                          {"/doc/main.xml", document(paragraph("Main"))},
                          {"/word/_rels/document.xml.rels", ""}}));
     // Without package relationships, the usual place.
     EXPECT_EQ("Body" + P + "\n", rendering({{"/_rels/.rels", ""}, {"/word/document.xml", theBody}}));
+}
+
+// A main part whose content type is a word-processing main document is
+// rendered, whatever its name; the usual name needs no type.
+TEST_F(ConvertorTest, WordprocessingMainPartsByContentType) {
+    struct Row {
+        const char* name;
+        Parts parts;
+    };
+    const Row rows[] = {
+        {"macro-enabled document, type in other case",
+         {{"/[Content_Types].xml",
+           contentTypes("/word/document.xml", "application/vnd.ms-word.document.macroEnabled.main+xml")}}},
+        {"template", {{"/[Content_Types].xml", contentTypes("/word/document.xml",
+                                                             "application/vnd.openxmlformats-officedocument."
+                                                             "wordprocessingml.template.main+xml")}}},
+        {"part name in other case", {{"/[Content_Types].xml", contentTypes("/WORD/Document.xml", theWordMain)}}},
+        {"no content types part", {{"/[Content_Types].xml", ""}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Parts parts = row.parts;
+        parts.push_back({"/word/document.xml", theBody});
+        EXPECT_EQ("Body" + P + "\n", rendering(parts));
+    }
+}
+
+// A presentation, a workbook or an archive without a main part is no
+// word-processing document: qv::invalidDataFormat with a message naming the file, whatever
+// its other parts hold.
+TEST_F(ConvertorTest, OtherPackagesAreNoWordprocessingDocuments) {
+    const std::string presentation =
+        "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
+    struct Row {
+        const char* name;
+        Parts parts;
+        const char* mainPart;
+    };
+    const Row rows[] = {
+        {"presentation",
+         {{"/[Content_Types].xml", contentTypes("/ppt/presentation.xml", presentation)},
+          {"/_rels/.rels", relationships({{"rId1", "officeDocument", "ppt/presentation.xml"}})},
+          {"/ppt/presentation.xml", "<p:presentation xmlns:p=\"urn:p\"/>"},
+          {"/word/document.xml", theBody}},
+         "/ppt/presentation.xml"},
+        {"workbook",
+         {{"/[Content_Types].xml",
+           contentTypes("/xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")},
+          {"/_rels/.rels", relationships({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+          {"/xl/workbook.xml", "<workbook/>"}},
+         "/xl/workbook.xml"},
+        {"the usual name with another type",
+         {{"/[Content_Types].xml", contentTypes("/word/document.xml", presentation)}, {"/word/document.xml", theBody}},
+         "/word/document.xml"},
+        {"another name without a type",
+         {{"/_rels/.rels", relationships({{"rId1", "officeDocument", "doc/main.xml"}})},
+          {"/doc/main.xml", theBody}},
+         "/doc/main.xml"},
+        {"no main part", {{"/_rels/.rels", ""}, {"/word/_rels/document.xml.rels", ""}}, "/word/document.xml"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = "unchanged";
+        qv::resetError();
+        EXPECT_EQ(qv::invalidDataFormat, convert(row.parts, text));
+        EXPECT_EQ("unchanged", text);
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(qv::invalidDataFormat, report->code());
+        EXPECT_EQ(qv::withDetails("The file is not a word-processing document",
+                                  {{"filename", (mDir / "in.docx").string()}, {"main part", row.mainPart}}),
+                  report->messageStack());
+    }
 }
 
 TEST_F(ConvertorTest, Failures) {
@@ -183,7 +267,6 @@ TEST_F(ConvertorTest, Failures) {
         qv::ECode code;
     };
     const Row rows[] = {
-        {"no main document", {}, qv::invalidDataFormat},
         {"a header that is not in the archive",
          {{"/word/document.xml", theBody},
           {"/word/_rels/document.xml.rels", relationships({{"rId1", "header", "header9.xml"}})}},

@@ -65,15 +65,45 @@ TEST_F(CommandLineTest, VersionPrintsBannersAndRevision) {
     }
 }
 
-// A configuration-file key that no module declares ends the run before any mode.
-TEST_F(CommandLineTest, UndeclaredConfigurationKeyEndsTheRun) {
-    writeConfig("log.colour = blue\n");
-    RunResult r = run("-V");
-    EXPECT_EQ(2, r.status);
-    EXPECT_NE(std::string::npos, r.out.find("boost::program_options parse error:"));
-    EXPECT_EQ(std::string::npos, r.out.find("Rev. ")) << "no mode may start";
-    EXPECT_NE(std::string::npos, r.err.find("invalidArgument (402)"));
-    EXPECT_NE(std::string::npos, r.err.find("log.colour"));
+// A configuration file that cannot be used ends the run before any mode,
+// with status 2 and a message naming the file: a key that no module
+// declares, a malformed line, or a file named with -x that cannot be read.
+TEST_F(CommandLineTest, ConfigurationFileErrorsEndTheRunNamingTheFile) {
+    writeFile("other.ini", "[log]\nnot a setting\n");
+    fs::create_directories(dir / "folder.ini");
+    struct Row {
+        const char* name;
+        std::string config; // config.ini in the working folder; empty: none
+        std::string args;
+        std::vector<std::string> fragments;
+    };
+    const Row rows[] = {
+        {"undeclared key", "log.colour = blue\n", "-V",
+         {"boost::program_options parse error:", "invalidArgument (402)", "config.ini: ", "log.colour"}},
+        {"malformed line given with -x", "", "-V -x other.ini",
+         {"boost::program_options parse error:", "invalidArgument (402)", "other.ini: ", "not a setting"}},
+        {"missing file given with -x", "", "-V -x missing.ini",
+         {"inaccessible (108)", "The configuration file cannot be read: filename = missing.ini"}},
+        {"folder given with -x", "", "-V --config folder.ini",
+         {"inaccessible (108)", "The configuration file cannot be read: filename = folder.ini"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(dir / "config.ini");
+        if (!row.config.empty())
+            writeConfig(row.config);
+        RunResult r = run(row.args);
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ(std::string::npos, r.out.find("Rev. ")) << "no mode may start";
+        const std::string output = r.out + r.err;
+        for (const std::string& fragment : row.fragments)
+            EXPECT_NE(std::string::npos, output.find(fragment)) << fragment << " in " << output;
+    }
+}
+
+// Without -x a missing config.ini in the working folder is no error.
+TEST_F(CommandLineTest, MissingDefaultConfigurationFileIsSkipped) {
+    EXPECT_EQ(0, run("-V").status);
 }
 
 // "memory.profiling" is a command-line option only.

@@ -183,6 +183,42 @@ TEST_F(CompareAppTest, FailuresLeaveNoResultBehind) {
     }
 }
 
+// Presentations, workbooks and archives without a main part are no
+// word-processing documents: status 1, a message naming the file, no report.
+TEST_F(CompareAppTest, PackagesThatAreNoWordprocessingDocumentsFail) {
+    const fs::path corpus(DOVETEL_CORPUS_DIR);
+    if (!fs::is_directory(corpus / "pptx") || !fs::is_directory(corpus / "bad"))
+        GTEST_SKIP() << "no corpus at " << corpus.string();
+    writeDocument("a.docx", {"x"});
+    ASSERT_TRUE(writePackage((dir / "plain.zip").string(), {{"/[Content_Types].xml", ""},
+                                                            {"/_rels/.rels", ""},
+                                                            {"/word/_rels/document.xml.rels", ""},
+                                                            {"/notes.txt", "no main part"}}));
+    struct Row {
+        const char* protocol;
+        std::string first;
+        std::string second;
+        std::string culprit;
+    };
+    const std::string fiveSlides = (corpus / "pptx" / "oxpt__FiveSlides.pptx").string();
+    const std::string workbook = (corpus / "bad" / "poi__poc-xmlbomb.xlsx").string();
+    const Row rows[] = {
+        {"docx-plain-1.0", fiveSlides, (corpus / "pptx" / "oxpt__TenSlides.pptx").string(), fiveSlides},
+        {"docx-vessa-1.0", "a.docx", workbook, workbook},
+        {"docx-plain-1.0", "a.docx", "plain.zip", "plain.zip"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.culprit);
+        RunResult r = compare(row.protocol, row.first, row.second);
+        EXPECT_EQ(1, r.status);
+        EXPECT_NE(std::string::npos, r.err.find("invalidDataFormat(403)")) << r.err;
+        EXPECT_NE(std::string::npos,
+                  r.err.find("The file is not a word-processing document: filename = " + row.culprit))
+            << r.err;
+        EXPECT_EQ("a.docx plain.zip ", listing());
+    }
+}
+
 // A comparison that cannot finish fails and writes nothing.
 TEST_F(CompareAppTest, DiffStoppedAtItsLimitFailsTheComparison) {
     std::vector<std::string> first, second;

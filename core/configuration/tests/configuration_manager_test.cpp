@@ -13,14 +13,14 @@ namespace {
 // A group with the "config" option and one key usable both ways.
 class SampleConfiguration : public cfg::Configuration {
 public:
-    explicit SampleConfiguration(std::string caption, std::string extra = "")
-        : caption_(std::move(caption)), extra_(std::move(extra)) {}
+    explicit SampleConfiguration(std::string caption, std::string extra = "", std::string defaultFile = "")
+        : caption_(std::move(caption)), extra_(std::move(extra)), defaultFile_(std::move(defaultFile)) {}
 
     std::string name() const override { return caption_; }
     po::options_description commandLineOptions() override {
         auto d = makeDescription(caption_ + " options");
         d.add_options()
-            ("config,x", po::value<std::string>(&configFile)->default_value(""), "configuration file")
+            ("config,x", po::value<std::string>(&configFile)->default_value(defaultFile_), "configuration file")
             ((caption_ + ".color").c_str(), po::value<std::string>(&color)->default_value("red"), "a color");
         return d;
     }
@@ -37,6 +37,7 @@ public:
 private:
     std::string caption_;
     std::string extra_;
+    std::string defaultFile_;
 };
 
 std::string writeFile(const std::string& name, const std::string& text) {
@@ -77,7 +78,6 @@ TEST_F(ConfigurationManagerTest, PrecedenceCommandLineThenFileThenDefault) {
         {{}, "red"},                                              // default, no file
         {{"--config", file.c_str()}, "blue"},                     // the file replaces the default
         {{"-x", file.c_str(), "--app.color", "green"}, "green"},  // the command line wins
-        {{"--config", "/nonexistent/config.ini"}, "red"},         // a missing file is no error
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.color);
@@ -108,6 +108,34 @@ TEST_F(ConfigurationManagerTest, RejectedInputs) {
         EXPECT_EQ(qv::invalidArgument, report->code());
         EXPECT_NE(std::string::npos, report->messageStack().find(row.fragment)) << report->messageStack();
     }
+}
+
+// A file named on the command line must be readable; the default file may
+// be missing. Errors in a file name it.
+TEST_F(ConfigurationManagerTest, ConfigurationFileErrorsNameTheFile) {
+    const std::string unknownKey = writeFile("named.ini", "app.colour = blue\n");
+    const std::string missing = ::testing::TempDir() + "missing.ini";
+    const std::string folder = ::testing::TempDir();
+    struct Row {
+        std::vector<const char*> args;
+        qv::ECode code;
+        std::string message;
+    } rows[] = {
+        {{"--config", unknownKey.c_str()}, qv::invalidArgument, unknownKey + ": unrecognised option 'app.colour'"},
+        {{"-x", missing.c_str()}, qv::inaccessible, "The configuration file cannot be read: filename = " + missing},
+        {{"-x", folder.c_str()}, qv::inaccessible, "The configuration file cannot be read: filename = " + folder},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(row.code, parse(manager, row.args).code);
+        auto report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(row.message, report->messageStack());
+    }
+
+    cfg::ConfigurationManager withDefault;
+    withDefault.registerConfiguration(0, boost::make_shared<SampleConfiguration>("app", "", missing));
+    EXPECT_EQ(qv::ok, parse(withDefault, {}).code);
 }
 
 TEST_F(ConfigurationManagerTest, UndeclaredOptionIsIgnoredAndParseStartsAfresh) {
