@@ -21,6 +21,7 @@ public:
 
 private:
     friend class MergeAppTest;
+    friend class MergeDeterminismTest;
 
     [[nodiscard]] static qv::ECode merge(const std::string& protocol, const std::string& baseFile,
                                          const std::string& leg1File, const std::string& leg2File,

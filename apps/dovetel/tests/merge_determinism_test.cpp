@@ -46,7 +46,7 @@ std::string withoutEntryTimes(std::string archive) {
 } // namespace
 
 // A friend of the merge mode: runs its merge as the command line does.
-class MergeAppTest : public ziptest::ScratchTest {
+class MergeDeterminismTest : public ziptest::ScratchTest {
 protected:
     // The bytes of the result of merging the three files with `workers`
     // pool workers.
@@ -64,7 +64,7 @@ protected:
 
 namespace {
 
-TEST_F(MergeAppTest, ZipResultIsTheSameWithOneOrEightWorkers) {
+TEST_F(MergeDeterminismTest, ZipResultIsTheSameWithOneOrEightWorkers) {
     // Each leg edits, removes and adds entries the other leaves alone (an
     // archive cannot settle an entry that both legs changed).
     Entries base, leg1, leg2;
@@ -91,7 +91,7 @@ TEST_F(MergeAppTest, ZipResultIsTheSameWithOneOrEightWorkers) {
     EXPECT_TRUE(withoutEntryTimes(one) == withoutEntryTimes(eight)) << "the archives differ";
 }
 
-TEST_F(MergeAppTest, TextResultIsTheSameWithOneOrEightWorkers) {
+TEST_F(MergeDeterminismTest, TextResultIsTheSameWithOneOrEightWorkers) {
     // Scattered edits of both legs, some lines edited by both (conflicts),
     // removals and insertions.
     std::string base, leg1, leg2;
