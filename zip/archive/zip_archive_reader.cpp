@@ -35,7 +35,7 @@ const std::uint64_t kMaxDeflateRatio = 1032;
 const std::uint64_t kMaxPinnedDirectory = std::uint64_t(32) << 20;
 
 std::string pathMessage(const char* text, const std::string& path) {
-    return qv::withDetails(text, {{"path", detail::printable(path)}});
+    return qv::withDetails(text, {detail::pathDetail(path)});
 }
 
 // The stored date and time, or not_a_date_time when they are no calendar date.
@@ -94,7 +94,7 @@ struct DataSpan {
 
 qv::ECode readFailure(const std::string& name, int error) {
     const std::string message = qv::withDetails(
-        "Cannot read the archive", {{"path", detail::printable(name)}, {"error", detail::describeErrno(error)}});
+        "Cannot read the archive", {detail::pathDetail(name), {"error", detail::describeErrno(error)}});
     return QV_FAIL(qv::systemError, message.c_str());
 }
 
@@ -149,7 +149,7 @@ qv::ECode EntryStream::start() {
     if (span_.stored) {
         if (span_.compressedSize != span_.size) {
             const std::string message = qv::withDetails("The stored entry's sizes disagree",
-                                                        {{"path", detail::printable(span_.name)},
+                                                        {detail::pathDetail(span_.name),
                                                          {"compressed size", std::to_string(span_.compressedSize)},
                                                          {"size", std::to_string(span_.size)}});
             return QV_FAIL(qv::invalidDataFormat, message.c_str());
@@ -182,7 +182,7 @@ qv::ECode EntryStream::account(const char* data, std::size_t size) {
     if (size > span_.size - produced_) {
         const std::string message =
             qv::withDetails("The entry inflates past its declared size",
-                            {{"path", detail::printable(span_.name)}, {"declared size", std::to_string(span_.size)}});
+                            {detail::pathDetail(span_.name), {"declared size", std::to_string(span_.size)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     produced_ += size;
@@ -194,7 +194,7 @@ qv::ECode EntryStream::finish() {
     ended_ = true;
     if (produced_ != span_.size) {
         const std::string message = qv::withDetails("The entry is shorter than its declared size",
-                                                    {{"path", detail::printable(span_.name)},
+                                                    {detail::pathDetail(span_.name),
                                                      {"declared size", std::to_string(span_.size)},
                                                      {"size", std::to_string(produced_)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
@@ -206,7 +206,7 @@ qv::ECode EntryStream::finish() {
         std::snprintf(computed, sizeof computed, "%08x", static_cast<unsigned>(crc_));
         const std::string message =
             qv::withDetails("The entry's CRC-32 does not match its content",
-                            {{"path", detail::printable(span_.name)}, {"stored", stored}, {"computed", computed}});
+                            {detail::pathDetail(span_.name), {"stored", stored}, {"computed", computed}});
         return QV_FAIL(qv::deserializationFailed, message.c_str());
     }
     return qv::ok;
@@ -262,7 +262,7 @@ qv::ECode EntryStream::read(char* buffer, std::size_t capacity, std::size_t& got
         default: {
             const std::string message =
                 qv::withDetails("The entry's compressed data is damaged",
-                                {{"path", detail::printable(span_.name)}, {"reason", z_.msg ? z_.msg : "unknown"}});
+                                {detail::pathDetail(span_.name), {"reason", z_.msg ? z_.msg : "unknown"}});
             return QV_FAIL(qv::invalidDataFormat, message.c_str());
         }
         }
@@ -508,20 +508,20 @@ qv::ECode ZipArchiveReader::Impl::checkEntry(Entry& entry, bool inflating) {
     if (entry.method != 0 && entry.method != Z_DEFLATED) {
         const std::string message =
             qv::withDetails("The entry uses an unsupported compression method",
-                            {{"path", detail::printable(entry.name)}, {"method", std::to_string(entry.method)}});
+                            {detail::pathDetail(entry.name), {"method", std::to_string(entry.method)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     const std::uint64_t declared = entry.uncompressedSize;
     if (inflating && declared > limits.maxEntrySize) {
         const std::string message = qv::withDetails("The entry is larger than the limit",
-                                                    {{"path", detail::printable(entry.name)},
+                                                    {detail::pathDetail(entry.name),
                                                      {"size", std::to_string(declared)},
                                                      {"limit", std::to_string(limits.maxEntrySize)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     const std::string overBudget = qv::withDetails(
         "The archive inflates to more than the limit",
-        {{"path", detail::printable(entry.name)}, {"limit", std::to_string(budget->limit())}});
+        {detail::pathDetail(entry.name), {"limit", std::to_string(budget->limit())}});
     if (inflating && !budget->fits(declared))
         return QV_FAIL(qv::invalidDataFormat, overBudget.c_str());
     QV_TRY(checkLocalHeader(entry));

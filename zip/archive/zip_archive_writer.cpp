@@ -34,7 +34,7 @@ const std::size_t kBlockSize = 65536;
 const std::uint64_t kMaxEntrySize = 0xFFFFFFFFull;
 
 std::string withPath(const std::string& text, const std::string& path) {
-    return qv::withDetails(text, {{"path", detail::printable(path)}});
+    return qv::withDetails(text, {detail::pathDetail(path)});
 }
 
 // Deflates as the zip library does for add (default level, raw stream,
@@ -206,7 +206,7 @@ qv::ECode ZipArchiveWriter::Impl::begin(const ZipPathSPtr& path, boost::posix_ti
     const std::string name = text.substr(1);
     if (const char* reason = detail::refusedNameReason(name)) {
         const std::string message =
-            qv::withDetails("Refused entry name", {{"path", detail::printable(text)}, {"reason", reason}});
+            qv::withDetails("Refused entry name", {detail::pathDetail(text), {"reason", reason}});
         return QV_FAIL(qv::invalidArgument, message.c_str());
     }
     if (path->isDirectory())
@@ -216,7 +216,7 @@ qv::ECode ZipArchiveWriter::Impl::begin(const ZipPathSPtr& path, boost::posix_ti
     if (time.is_special() || time.date().year() < kFirstYear || time.date().year() > kLastYear) {
         const std::string message = qv::withDetails(
             "The entry time cannot be stored in an archive",
-            {{"path", detail::printable(text)}, {"time", boost::posix_time::to_simple_string(time)}});
+            {detail::pathDetail(text), {"time", boost::posix_time::to_simple_string(time)}});
         return QV_FAIL(qv::invalidArgument, message.c_str());
     }
     if (names.count(name) != 0)
