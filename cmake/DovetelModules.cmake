@@ -91,18 +91,37 @@ function(dovetel_test name)
   endif()
 endfunction()
 
-function(_dovetel_test_program program)
-  add_executable(${program})
-  target_link_libraries(${program} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
-  # Test sources are compiled without optimisation (the modules they test
-  # keep the build's flags), over one precompiled header of what they share.
-  target_compile_options(${program} PRIVATE -O0)
-  target_precompile_headers(${program} PRIVATE
-    <gtest/gtest.h> <boost/filesystem.hpp> <boost/make_shared.hpp> <boost/shared_ptr.hpp>
-    <functional> <map> <string> <vector>)
-  target_compile_definitions(${program} PRIVATE
+# What every test source is compiled with: no optimisation (the modules
+# they test keep the build's flags) and the folders they may read.
+function(_dovetel_test_flags target)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock Boost::filesystem)
+  target_compile_options(${target} PRIVATE -O0)
+  target_compile_definitions(${target} PRIVATE
     DOVETEL_CORPUS_DIR="${DOVETEL_CORPUS_DIR}"
     DOVETEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# One precompiled header of what the tests share, built once and used by
+# every test program (one per program cost a hundred megabytes each).
+function(_dovetel_test_pch)
+  if(TARGET dovetel_test_pch)
+    return()
+  endif()
+  set(stub "${PROJECT_BINARY_DIR}/generated/dovetel_test_pch.cpp")
+  file(CONFIGURE OUTPUT "${stub}" CONTENT "// Holds the tests' precompiled header.\n")
+  add_library(dovetel_test_pch OBJECT EXCLUDE_FROM_ALL "${stub}")
+  _dovetel_test_flags(dovetel_test_pch)
+  target_precompile_headers(dovetel_test_pch PRIVATE
+    <gtest/gtest.h> <boost/filesystem.hpp> <boost/make_shared.hpp> <boost/shared_ptr.hpp>
+    <functional> <map> <string> <vector>)
+endfunction()
+
+function(_dovetel_test_program program)
+  _dovetel_test_pch()
+  add_executable(${program})
+  target_link_libraries(${program} PRIVATE GTest::gtest_main)
+  _dovetel_test_flags(${program})
+  target_precompile_headers(${program} REUSE_FROM dovetel_test_pch)
   gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "DOVETEL_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}")
