@@ -12,6 +12,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
 
+#include <algorithm>
 #include <cassert>
 
 namespace orvek {
@@ -20,8 +21,10 @@ namespace {
 
 // Waits for every explanation started, then looks at their reports in
 // argument order: the first failure becomes this thread's report. A
-// document that declines (qv::notInterested) leaves its explanation empty.
-qv::ECode waitForExplanations(TaskFuture* const* futures, ObjectSPtr* const* explained, std::size_t count) {
+// document that declines (qv::notInterested) leaves its explanation empty
+// and is marked in `declined`.
+qv::ECode waitForExplanations(TaskFuture* const* futures, ObjectSPtr* const* explained, std::size_t count,
+                              bool* declined) {
     std::vector<boost::shared_ptr<qv::Error>> reports(count);
     for (std::size_t i = 0; i < count; ++i)
         reports[i] = futures[i]->get();
@@ -30,6 +33,7 @@ qv::ECode waitForExplanations(TaskFuture* const* futures, ObjectSPtr* const* exp
             continue;
         if (reports[i]->code() == qv::notInterested) {
             explained[i]->reset();
+            declined[i] = true;
             continue;
         }
         qv::setError(*reports[i]);
@@ -81,7 +85,8 @@ DocumentSPtr MergeProject::documentOf(const ObjectPartial::ESourceId& source) co
 }
 
 qv::ECode MergeProject::execute(OutputDocumentSPtr& output) {
-    currentDate_ = boost::posix_time::microsec_clock::local_time();
+    // In UTC: dates written into documents carry no zone of their own.
+    currentDate_ = boost::posix_time::microsec_clock::universal_time();
     if (!baseDocument_ || !leg1Document_ || !leg2Document_)
         return QV_FAIL(qv::null, nullptr);
 
@@ -194,12 +199,14 @@ qv::ECode MergeProject::explainAndMerge(const Conflict& conflict, ObjectSPtr& ou
 
     const std::size_t count = conflict.count();
     ObjectSPtr explained[3];
+    bool declined[3] = {false, false, false};
     if (count == 1) {
         // A single version is explained in this thread.
         const qv::ECode code = documents[0]->explainObject(conflict.version(0), explained[0]);
         if (code == qv::notInterested) {
             qv::ignoreError();
             explained[0].reset();
+            declined[0] = true;
         } else if (qv::isError(code)) {
             QV_CONTEXT(nullptr);
             return code;
@@ -213,7 +220,7 @@ qv::ECode MergeProject::explainAndMerge(const Conflict& conflict, ObjectSPtr& ou
             done[i] = &futures[i];
             results[i] = &explained[i];
         }
-        QV_TRY(waitForExplanations(done, results, count));
+        QV_TRY(waitForExplanations(done, results, count, declined));
     }
 
     if (!explained[0]) {
@@ -221,6 +228,12 @@ qv::ECode MergeProject::explainAndMerge(const Conflict& conflict, ObjectSPtr& ou
         for (std::size_t i = 1; i < count; ++i) {
             if (explained[i])
                 return QV_FAIL(qv::impossible, nullptr);
+        }
+        // Every document took its version and explained it into nothing:
+        // the object has no merged form (a container leaves it out).
+        if (std::none_of(declined, declined + count, [](bool d) { return d; })) {
+            out.reset();
+            return qv::ok;
         }
         // Nobody explains it: the first leg's version stays whole.
         keepWhole(conflict, conflict.version(conflict.hasBase() ? 1 : 0), out);

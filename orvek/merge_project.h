@@ -88,7 +88,8 @@ private:
     [[nodiscard]] qv::ECode documentsOf(const Conflict& conflict, DocumentSPtr (&documents)[3]) const;
     // Has the documents explain the versions of a conflict and merges the
     // explanations one level deeper; a conflict that no document explains
-    // keeps one version whole.
+    // keeps one version whole, one that every document explains into
+    // nothing has no result.
     [[nodiscard]] qv::ECode explainAndMerge(const Conflict& conflict, ObjectSPtr& out);
     // Merges the versions of a conflict; a merge that fails (other than with
     // qv::reject) is resolved through the subject. `merged` tells whether

@@ -5,6 +5,7 @@
 #include "core/xml/xml_namespace_manager.h"
 #include "core/xml/xml_node.h"
 #include "open_xml/part/global_namespace_manager.h"
+#include "open_xml/part/markup_compatibility_part_mixin.h"
 #include "open_xml/part/part.h"
 #include "orvek/system/global_memory_manager.h"
 #include "zip/archive/zip_archive_reader.h"
@@ -139,6 +140,7 @@ qv::ECode PartBase::prepare(const ContentTypeSPtr& contentType, xml::XmlDocSPtr&
         return qv::ok;
     xml::NamespaceNameRemap renames;
     QV_TRY(table->normalizeNodePrefixes(root, renames));
+    QV_TRY(MarkupCompatibilityPartMixin::copyNamespaces(renames, doc));
     return qv::ok;
 }
 

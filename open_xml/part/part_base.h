@@ -57,7 +57,8 @@ public:
 
     // Reconciles the namespace declarations of the document onto its root,
     // then renames prefixes to the canonical ones of the content type's
-    // namespace table (none for a content type without a table).
+    // namespace table (none for a content type without a table), and the
+    // prefix lists of the root's mc: attributes with them.
     [[nodiscard]] static qv::ECode prepare(const ContentTypeSPtr& contentType, xml::XmlDocSPtr& doc);
 
     // The entry at path() of the archive, parsed and prepared for contentType().

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <condition_variable>
 #include <thread>
 #include <vector>
@@ -156,6 +158,30 @@ TEST_F(MergeProjectTest, AMergeThatSucceedsTellsTheInputsAndMakesTheOutput) {
     EXPECT_FALSE(date.is_special());
 }
 
+// Documents store the date with a "Z": it is UTC, not the local time (here
+// fourteen hours ahead of it).
+TEST_F(MergeProjectTest, TheDateOfTheRunIsInUtc) {
+    b->on3way = Answer{qv::ok, l2};
+    const char* const zone = std::getenv("TZ");
+    const std::string saved = zone ? zone : "";
+    setenv("TZ", "XYZ-14", 1);
+    tzset();
+    const boost::posix_time::ptime before = boost::posix_time::microsec_clock::universal_time();
+    orvek::OutputDocumentSPtr output;
+    const qv::ECode code = project->execute(output);
+    const boost::posix_time::ptime after = boost::posix_time::microsec_clock::universal_time();
+    if (zone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    ASSERT_EQ(qv::ok, code);
+    boost::posix_time::ptime date;
+    EXPECT_EQ(qv::ok, project->onNeedCurrentDate(date));
+    EXPECT_LE(before, date);
+    EXPECT_LE(date, after);
+}
+
 TEST_F(MergeProjectTest, ARejectFromTheMergePassesUpAndMakesNoOutput) {
     b->on3way = Answer{qv::reject, ObjectSPtr()};
     orvek::OutputDocumentSPtr output;
@@ -210,6 +236,22 @@ TEST_F(MergeProjectTest, ACollisionThatNoDocumentExplainsKeepsLeg1AndIsCounted) 
     EXPECT_EQ((std::vector<std::string>{"collision", "package"}), policy->calls);
     // Kept whole, so never packed.
     EXPECT_FALSE(contains(base->log(), "pack l1"));
+}
+
+// Documents that take their versions and explain them into nothing say the
+// object has no merged form: no result, nothing kept, no conflict.
+TEST_F(MergeProjectTest, ACollisionExplainedIntoNothingHasNoResult) {
+    explainAll(ObjectSPtr(), ObjectSPtr(), ObjectSPtr());
+    ObjectSPtr out = l2;
+    ASSERT_EQ(qv::ok, project->onCollision(b, l1, l2, out));
+    EXPECT_FALSE(out);
+    EXPECT_FALSE(project->hasConflicts());
+
+    // One document that declines: the versions are kept whole as before.
+    leg2->explainAs(l2, Answer{qv::notInterested, ObjectSPtr()});
+    ASSERT_EQ(qv::ok, project->onCollision(b, l1, l2, out));
+    EXPECT_EQ(l1, out);
+    EXPECT_EQ(1u, project->conflictCount());
 }
 
 TEST_F(MergeProjectTest, AFailedNestedMergeIsResolvedOneLevelDown) {
