@@ -19,7 +19,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-5}
 cases=${3:-all}
-cmake --build "$build" --target dovetel-files -j 3 > /dev/null
+cmake --build "$build" --target dovetel-files -j "${DOVETEL_JOBS:-2}" > /dev/null
 exe="$build/bin/dovetel-files"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

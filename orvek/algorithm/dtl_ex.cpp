@@ -63,4 +63,19 @@ IndexRanges conflictRanges(const std::vector<ChangeSource>& sources) {
     return result;
 }
 
+IndexRanges markConflicts(std::vector<MergeDetail>& details) {
+    std::vector<ChangeSource> sources;
+    sources.reserve(details.size());
+    for (const MergeDetail& detail : details)
+        sources.push_back(changeSourceOf(detail));
+    IndexRanges conflicts = conflictRanges(sources);
+    IndexRanges::const_iterator range = conflicts.begin();
+    for (std::size_t i = 0; i < details.size(); ++i) {
+        while (range != conflicts.end() && range->second < i)
+            ++range;
+        details[i].set_conflict(range != conflicts.end() && range->first <= i);
+    }
+    return conflicts;
+}
+
 } // namespace orvek

@@ -318,37 +318,44 @@ inline ChangeSource changeSourceOf(const MergeDetail& detail) {
     return ChangeSource::none;
 }
 
-// Sets the conflict flag of every builder's detail (true inside a conflict
-// range of conflictRanges), finalizes the builders in order into `out`, then
-// reports each conflict range, first and last index, through the subject's
-// notifyConflict; a null subject hears nothing. Fails only when a report
-// fails, and `out` is complete by then.
+// Sets the conflict flag of every detail: true inside a conflict range of
+// conflictRanges over their sources. Gives the ranges.
+IndexRanges markConflicts(std::vector<MergeDetail>& details);
+
+// Reports each conflict range, first and last index, through the subject's
+// notifyConflict; a null subject hears nothing.
+template <class Item, class Subject>
+[[nodiscard]] qv::ECode notifyConflicts(const boost::shared_ptr<Subject>& subject, const IndexRanges& conflicts,
+                                        const std::vector<boost::shared_ptr<Item> >& items) {
+    if (subject) {
+        for (const std::pair<std::size_t, std::size_t>& conflict : conflicts)
+            QV_TRY(subject->notifyConflict(conflict.first, conflict.second, items));
+    }
+    return qv::ok;
+}
+
+// Sets the conflict flag of every builder's detail (markConflicts),
+// finalizes the builders in order into `out`, then reports the conflict
+// ranges (notifyConflicts). Fails only when a report fails, and `out` is
+// complete by then.
 //   QV_TRY((checkForConflicts<Blob, MergedBlob>(subject, builders, values)));
 template <class Item, class MergedItem, class Subject>
 [[nodiscard]] qv::ECode checkForConflicts(
     const boost::shared_ptr<Subject>& subject,
     const std::vector<boost::shared_ptr<typename MergedItem::Builder> >& builders,
     std::vector<boost::shared_ptr<Item> >& out) {
-    std::vector<ChangeSource> sources;
-    sources.reserve(builders.size());
+    std::vector<MergeDetail> details;
+    details.reserve(builders.size());
     for (const boost::shared_ptr<typename MergedItem::Builder>& builder : builders)
-        sources.push_back(changeSourceOf(builder->build().detail()));
-    const IndexRanges conflicts = conflictRanges(sources);
-
+        details.push_back(builder->build().detail());
+    const IndexRanges conflicts = markConflicts(details);
     out.clear();
     out.reserve(builders.size());
-    IndexRanges::const_iterator range = conflicts.begin();
     for (std::size_t i = 0; i < builders.size(); ++i) {
-        while (range != conflicts.end() && range->second < i)
-            ++range;
-        builders[i]->mutable_detail()->set_conflict(range != conflicts.end() && range->first <= i);
+        builders[i]->set_detail(details[i]);
         out.push_back(builders[i]->finalize());
     }
-    if (subject) {
-        for (const std::pair<std::size_t, std::size_t>& conflict : conflicts)
-            QV_TRY(subject->notifyConflict(conflict.first, conflict.second, out));
-    }
-    return qv::ok;
+    return notifyConflicts(subject, conflicts, out);
 }
 
 } // namespace orvek

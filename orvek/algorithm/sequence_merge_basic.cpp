@@ -12,16 +12,12 @@
 #include "orvek/object/sub_sequence.h"
 #include "orvek/results/merged_blob.h"
 
-#include <boost/make_shared.hpp>
-
 #include <algorithm>
 #include <map>
 
 namespace orvek {
 
 namespace {
-
-typedef boost::shared_ptr<MergedBlob::Builder> MergedBuilderSPtr;
 
 // 1-based positions, both ends included; empty until widened.
 struct Span {
@@ -78,11 +74,10 @@ ObjectSPtr subSequenceOf(const SequenceSPtr& sequence, const Span& span) {
         .finalize();
 }
 
-void addItem(std::vector<MergedBuilderSPtr>& builders, const BlobSPtr& item, const MergeDetail& detail) {
-    const MergedBuilderSPtr builder = boost::make_shared<MergedBlob::Builder>();
-    builder->set_blob(item);
-    builder->set_detail(detail);
-    builders.push_back(builder);
+// Gives a vector's memory back.
+template <class T>
+void release(std::vector<T>& vector) {
+    std::vector<T>().swap(vector);
 }
 
 // A stretch merged in detail: its last entry and the items that stand for it.
@@ -161,8 +156,14 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     ChangeKeys keys1, keys2;
     makeChangeList(script1, nullptr, numbers, 1, list1, keys1);
     makeChangeList(script2, nullptr, numbers, 2, list2, keys2);
+    numbers = ItemNumbers();
     ChangeScript script;
     QV_TRY(diffChanges(list1, keys1, list2, keys2, script));
+    // The second-level script holds what the rest needs of these.
+    release(list1);
+    release(list2);
+    release(keys1);
+    release(keys2);
 
     // Detailed merges of the stretches between items both legs kept.
     std::map<std::size_t, SubMerge> subMerges;
@@ -190,16 +191,25 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
         }
     }
 
-    std::vector<MergedBuilderSPtr> builders;
-    builders.reserve(script.size());
+    release(script1);
+    release(script2);
+
+    // The merged items and their details; the items stay with the script,
+    // the sub-merges and the folded vectors until the merged blobs are made.
+    std::vector<const BlobSPtr*> items;
+    std::vector<MergeDetail> details;
+    items.reserve(script.size());
+    details.reserve(script.size());
     std::map<std::size_t, SubMerge>::const_iterator subMerge = subMerges.begin();
     for (std::size_t i = 0; i < script.size();) {
         if (subMerge != subMerges.end() && subMerge->first == i) {
             // A stretch merged in detail: its items stand for all its entries.
             MergeDetail detail;
             detail.set_action(EMergeAction::submerge()).set_source(EMergeSource::multiple());
-            for (const BlobSPtr& item : subMerge->second.items)
-                addItem(builders, item, detail);
+            for (const BlobSPtr& item : subMerge->second.items) {
+                items.push_back(&item);
+                details.push_back(detail);
+            }
             i = subMerge->second.to + 1;
             ++subMerge;
             continue;
@@ -210,18 +220,25 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
             continue;
         const BlobSPtr& item = entry.first.baseItem ? entry.first.baseItem : entry.first.legItem;
         if (!item || item->descriptor() != internal) {
-            addItem(builders, item, detail);
+            items.push_back(&item);
+            details.push_back(detail);
             continue;
         }
         // A folded range: each of its items with the range's detail.
         if (!ObjectFactory::isA(*item, ComplexBlobPartial::staticInprocId()))
             return QV_FAIL(qv::null, nullptr);
-        for (const BlobSPtr& member : ComplexBlobPartial::downcast(item)->blobs())
-            addItem(builders, member, detail);
+        for (const BlobSPtr& member : ComplexBlobPartial::downcast(item)->blobs()) {
+            items.push_back(&member);
+            details.push_back(detail);
+        }
     }
 
+    const IndexRanges conflicts = markConflicts(details);
     std::vector<BlobSPtr> values;
-    QV_TRY((checkForConflicts<Blob, MergedBlob>(subject, builders, values)));
+    values.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        values.push_back(MergedBlob::Builder().set_blob(*items[i]).set_detail(details[i]).finalize());
+    QV_TRY(notifyConflicts(subject, conflicts, values));
     SequencePartial::Builder result;
     result.set_descriptor(base->descriptor());
     result.mutable_values()->swap(values);
