@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing.
+# Installs the Debian packages the build needs, when any is missing;
+# "scripts/install-deps.sh fuzz" adds what scripts/fuzz.sh needs.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,9 @@ packages=(
   libxml2-dev libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libdtl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libfuzzer-14-dev python3)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace xml {
@@ -93,6 +94,28 @@ XmlDocSPtr wrap(xmlDoc* doc, const mem::MemoryManagerSPtr& memoryManager) {
     return XmlDocSPtr(doc, &freeAtOnce);
 }
 
+// Whether a namespace declaration's URI holds '<', a tab or a line break:
+// libxml2 writes namespace URIs without escaping them, so such a part
+// would be written as markup that is not well-formed or that reads back
+// as another namespace.
+bool hasUnwritableNamespace(xmlNode* root) {
+    for (xmlNode* node = root; node;) {
+        if (node->type == XML_ELEMENT_NODE) {
+            for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
+                if (ns->href && std::strpbrk(reinterpret_cast<const char*>(ns->href), "<\t\n\r"))
+                    return true;
+            if (node->children) {
+                node = node->children;
+                continue;
+            }
+        }
+        while (node && !node->next && node != root)
+            node = node->parent;
+        node = node && node != root ? node->next : nullptr;
+    }
+    return false;
+}
+
 std::string parseErrorMessage(const std::string& name, const std::string& reason) {
     std::ostringstream message;
     message << "xml parse error" << ": " << "name" << " = " << name << ", " << reason;
@@ -132,6 +155,11 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
         xmlFreeDoc(result);
         result = nullptr;
         state.doctype = true;
+    }
+    if (result && hasUnwritableNamespace(xmlDocGetRootElement(result))) {
+        xmlFreeDoc(result);
+        return QV_FAIL(qv::invalidDataFormat,
+                       parseErrorMessage(name, "a namespace URI holds '<', a tab or a line break").c_str());
     }
     if (!result) {
         const std::string reason = state.doctype ? std::string("a document type declaration is not allowed")

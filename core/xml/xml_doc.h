@@ -49,7 +49,9 @@ public:
     // carry one), so no entity is declared, expanded or loaded; the parser
     // never reaches the network. Text nodes holding only blanks are dropped.
     // On failure doc is empty: qv::null without a parser context, qv::invalidDataFormat when the
-    // text is not well-formed or has a document type declaration.
+    // text is not well-formed, has a document type declaration or declares a
+    // namespace URI holding '<', a tab or a line break (it could not be
+    // written back as it was read).
     [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text, XmlDocSPtr& doc);
     // The same; the document is released on the memory manager.
     [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text,

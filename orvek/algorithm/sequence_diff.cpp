@@ -26,9 +26,12 @@ typedef Diff<std::uint64_t> KeyDiff;
 // exactly that type whose size, if any, is that of its bytes. Null for any
 // other item.
 const std::string* bytesOf(const BlobSPtr& item) {
-    if (!item || typeid(*item) != typeid(DataBinary))
+    if (!item)
         return nullptr;
-    const DataBinary& binary = static_cast<const DataBinary&>(*item);
+    const Blob& blob = *item;
+    if (typeid(blob) != typeid(DataBinary))
+        return nullptr;
+    const DataBinary& binary = static_cast<const DataBinary&>(blob);
     const primitive::DataSPtr& data = binary.data();
     if (!data || (binary.exist_size() && binary.size() != data->bytes().size()))
         return nullptr;

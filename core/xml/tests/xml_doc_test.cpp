@@ -73,6 +73,12 @@ TEST_F(XmlDocTest, ParseFailuresGiveInvalidDataFormatAndAnEmptyDocument) {
         {"<!DOCTYPE a><a/>", "xml parse error: name = part.xml, a document type declaration is not allowed"},
         {"<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
          "xml parse error: name = part.xml, a document type declaration is not allowed"},
+        // Namespace URIs that the writer would put out as they are: not
+        // well-formed, or read back as another namespace.
+        {"<a xmlns:x=\"u&lt;v\"/>", "xml parse error: name = part.xml, a namespace URI holds '<', a tab or a line break"},
+        {"<a><b><c/></b><d xmlns=\"u&#10;v\"/></a>",
+         "xml parse error: name = part.xml, a namespace URI holds '<', a tab or a line break"},
+        {"<a><b xmlns:y=\"&#9;\"/></a>", "xml parse error: name = part.xml, a namespace URI holds '<', a tab or a line break"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
