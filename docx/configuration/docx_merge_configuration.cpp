@@ -1,6 +1,7 @@
 #include "docx/configuration/docx_merge_configuration.h"
 
 #include "core/configuration/configuration_manager.h"
+#include "open_xml/configuration/ooxml_merge_configuration.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/program_options/errors.hpp>
@@ -16,14 +17,8 @@ namespace {
 
 [[maybe_unused]] const bool gRegistered = cfg::registerConfigurationPointer(&gMergeConfig);
 
-// An offset option: checked, then stored into the field.
 po::typed_value<std::int64_t>* offsetValue(const char* key, std::int64_t* field) {
-    return po::value<std::int64_t>()->default_value(0)->notifier([key, field](std::int64_t value) {
-        if (value < 0 || value > MergeConfiguration::theMaxIdOffset)
-            throw po::error(std::string(key) + " must lie between 0 and " +
-                            std::to_string(MergeConfiguration::theMaxIdOffset) + ", not " + std::to_string(value));
-        *field = value;
-    });
+    return ooxml::offsetOption(key, field, MergeConfiguration::theMaxIdOffset);
 }
 
 } // namespace

@@ -44,9 +44,7 @@ qv::ECode ParagraphPartMixin::combineRuns(xmlNode* root) {
 }
 
 qv::ECode ParagraphPartMixin::sortPPrChildren(xmlNode* pPr) {
-    if (!wnames::isNamed(pPr, xelem::pPr))
-        return QV_FAIL(qv::unrecognized, nullptr);
-    QV_TRY(xml::Sort::elementChildren(pPr, pPrChildren(), xml::Compare::keepOrder));
+    QV_TRY(wnames::sortChildren(pPr, xelem::pPr, pPrChildren()));
     return qv::ok;
 }
 

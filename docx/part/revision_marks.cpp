@@ -133,23 +133,31 @@ qv::ECode RevisionPartMixin::rPrChangeWorkaround(xmlNs* wNs, const std::string& 
     return qv::ok;
 }
 
+namespace {
+
+// Wraps the run in the mark and snapshots its properties.
+qv::ECode markRun(xmlNode* run, const char* markName, const std::string& author, const std::string& date, xmlNs* wNs,
+                  const DocxDocumentContextSPtr& context, xmlNode*& mark) {
+    QV_TRY(wrapIn(run, wNs, markName, mark));
+    QV_TRY(RevisionPartMixin::putPropsOnTrackingNode(mark, wNs, author, date, context));
+    if (xmlNode* rPr = wnames::child(run, wNs, "rPr"))
+        QV_TRY(RevisionPartMixin::rPrChangeWorkaround(wNs, author, date, context, rPr));
+    return qv::ok;
+}
+
+} // namespace
+
 qv::ECode RevisionPartMixin::addInsRevisionInfoToR(xmlNode* run, const std::string& author, const std::string& date,
                                                    xmlNs* wNs, const DocxDocumentContextSPtr& context,
                                                    xmlNode*& mark) {
-    QV_TRY(wrapIn(run, wNs, "ins", mark));
-    QV_TRY(putPropsOnTrackingNode(mark, wNs, author, date, context));
-    if (xmlNode* rPr = wnames::child(run, wNs, "rPr"))
-        QV_TRY(rPrChangeWorkaround(wNs, author, date, context, rPr));
+    QV_TRY(markRun(run, "ins", author, date, wNs, context, mark));
     return qv::ok;
 }
 
 qv::ECode RevisionPartMixin::addDelRevisionInfoToR(xmlNode* run, const std::string& author, const std::string& date,
                                                    xmlNs* wNs, const DocxDocumentContextSPtr& context,
                                                    xmlNode*& mark) {
-    QV_TRY(wrapIn(run, wNs, "del", mark));
-    QV_TRY(putPropsOnTrackingNode(mark, wNs, author, date, context));
-    if (xmlNode* rPr = wnames::child(run, wNs, "rPr"))
-        QV_TRY(rPrChangeWorkaround(wNs, author, date, context, rPr));
+    QV_TRY(markRun(run, "del", author, date, wNs, context, mark));
     renameDeletedText(run, wNs, true);
     return qv::ok;
 }

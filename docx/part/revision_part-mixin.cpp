@@ -264,14 +264,15 @@ qv::ECode removeXmlDelRange(Accept& accept, xmlNode* start, const char* endName,
     if (!element || element->next != end || !content || content->next != innerStart)
         return QV_FAIL(qv::unexpected, nullptr);
     xmlUnlinkNode(content);
-    if (!xmlAddPrevSibling(start, content)) {
+    xmlNode* const placed = xmlAddPrevSibling(start, content);
+    if (!placed) {
         xmlFreeNode(content);
         return QV_FAIL(qv::null, nullptr);
     }
     accept.bucket->insert(start);
     accept.bucket->insert(element);
     accept.bucket->insert(end);
-    next = content;
+    next = placed;
     return qv::ok;
 }
 
@@ -299,15 +300,24 @@ qv::ECode findSubtreesInMoveFromRange(Accept& accept, xmlNode* start, const char
 }
 
 // Puts the element's children in its place; the walk goes on at the first.
-void collapseTrackChangeNode(Accept& accept, xmlNode* node, xmlNode*& next) {
-    xmlNode* const first = node->children;
+// A text child may be merged into a text before it: the walk goes on at
+// the node the library answers.
+qv::ECode collapseTrackChangeNode(Accept& accept, xmlNode* node, xmlNode*& next) {
+    xmlNode* first = nullptr;
     while (xmlNode* child = node->children) {
         xmlUnlinkNode(child);
-        xmlAddPrevSibling(node, child);
+        xmlNode* const placed = xmlAddPrevSibling(node, child);
+        if (!placed) {
+            xmlFreeNode(child);
+            return QV_FAIL(qv::null, nullptr);
+        }
+        if (!first)
+            first = placed;
     }
     accept.bucket->insert(node);
     if (first)
         next = first;
+    return qv::ok;
 }
 
 // The steps taken at one "w" element; next is where the walk goes on.
@@ -331,7 +341,7 @@ qv::ECode acceptElement(Accept& accept, xmlNode* node, xmlNode*& next, bool& ski
     } else if (isNamed(node, "moveFromRangeStart")) {
         QV_TRY(findSubtreesInMoveFromRange(accept, node, "moveFromRangeEnd"));
     } else if (inSet(trackChangeCollapseElements(), node)) {
-        collapseTrackChangeNode(accept, node, next);
+        QV_TRY(collapseTrackChangeNode(accept, node, next));
     } else if (isNamed(node, "tc")) {
         QV_TRY(maybeRemoveDeletedTableCell(accept, node, next));
     } else if (isNamed(node, "cellMerge")) {

@@ -126,9 +126,7 @@ qv::ECode RunPartMixin::getLanguageProp(const ooxml::OoxmlDocumentContext::Local
 }
 
 qv::ECode RunPartMixin::sortRPrChildren(xmlNode* rPr) {
-    if (!wnames::isNamed(rPr, xelem::rPr))
-        return QV_FAIL(qv::unrecognized, nullptr);
-    QV_TRY(xml::Sort::elementChildren(rPr, rPrChildren(), xml::Compare::keepOrder));
+    QV_TRY(wnames::sortChildren(rPr, xelem::rPr, rPrChildren()));
     return qv::ok;
 }
 

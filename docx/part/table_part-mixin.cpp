@@ -11,9 +11,7 @@ const std::unordered_map<std::string, unsigned long>& trChildren() {
 }
 
 qv::ECode TablePartMixin::sortTrChildren(xmlNode* tr) {
-    if (!wnames::isNamed(tr, xelem::tr))
-        return QV_FAIL(qv::unrecognized, nullptr);
-    QV_TRY(xml::Sort::elementChildren(tr, trChildren(), xml::Compare::keepOrder));
+    QV_TRY(wnames::sortChildren(tr, xelem::tr, trChildren()));
     return qv::ok;
 }
 

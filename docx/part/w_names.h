@@ -5,6 +5,7 @@
 // namespace bound at the root of the operation. Prefixes are canonical by
 // the time content is worked on, so namespaces compare by prefix.
 
+#include "core/error/qverror.h"
 #include "core/xml/algorithm/sort.h"
 
 #include <libxml/tree.h>
@@ -76,6 +77,15 @@ inline xml::Sort::IndexMap schemaOrder(std::initializer_list<const char*> names)
         order.emplace(name, position++);
     order.emplace(xml::Sort::anyElementName, position);
     return order;
+}
+
+// Sorts the children of an element of that local name by the order;
+// qv::unrecognized for an element of another name.
+[[nodiscard]] inline qv::ECode sortChildren(xmlNode* element, const char* name, const xml::Sort::IndexMap& order) {
+    if (!isNamed(element, name))
+        return QV_FAIL(qv::unrecognized, nullptr);
+    QV_TRY(xml::Sort::elementChildren(element, order, xml::Compare::keepOrder));
+    return qv::ok;
 }
 
 } // namespace wnames

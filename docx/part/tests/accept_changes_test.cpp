@@ -48,6 +48,7 @@ TEST(AcceptChangesTest, InsertionsStayDeletionsAndPropertyChangesGo) {
     const Row rows[] = {
         {"insertions collapse", p("<w:ins w:id=\"1\" w:author=\"a\">" + r("x") + r("y") + "</w:ins>" + r("z")),
          p(r("x") + r("y") + r("z"))},
+        {"text directly in an insertion joins the text before it", p("x<w:ins w:id=\"1\">y</w:ins>z"), p("xyz")},
         {"empty insertion and move-to marks in a paragraph mark",
          p("<w:pPr><w:rPr><w:ins w:id=\"1\"/><w:moveTo w:id=\"2\"/><w:b/></w:rPr></w:pPr>" + r("x")),
          p("<w:pPr><w:rPr><w:b/></w:rPr></w:pPr>" + r("x"))},
