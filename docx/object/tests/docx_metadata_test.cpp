@@ -11,6 +11,7 @@
 #include "orvek/object/smarts/smart_date.h"
 #include "orvek/object/smarts/smart_plain_text.h"
 #include "orvek/results/merge_source.h"
+#include "orvek/system/global_memory_manager.h"
 #include "orvek/system/tests/engine_environment.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -34,7 +35,14 @@ docx::DocxMetadataSPtr metadata(const std::string& author, const ptime& when, co
 
 class DocxMetadataTest : public ::testing::Test {
 protected:
-    void TearDown() override { EXPECT_FALSE(qv::handleError()) << "a report was left behind"; }
+    void TearDown() override {
+        EXPECT_FALSE(qv::handleError()) << "a report was left behind";
+        // Groups wait for the memory manager, which drops what is still
+        // queued when it finishes: release them now.
+        if (orvek::gMemoryManager) {
+            EXPECT_EQ(qv::ok, orvek::gMemoryManager->free(0));
+        }
+    }
 };
 
 TEST_F(DocxMetadataTest, BuilderFieldsAndTheGroupForm) {
