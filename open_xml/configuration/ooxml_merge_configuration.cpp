@@ -15,17 +15,20 @@ namespace {
 
 [[maybe_unused]] const bool gRegistered = cfg::registerConfigurationPointer(&gMergeConfig);
 
-// An offset option: checked, then stored into the field.
 po::typed_value<std::int64_t>* offsetValue(const char* key, std::int64_t* field) {
-    return po::value<std::int64_t>()->default_value(0)->notifier([key, field](std::int64_t value) {
-        if (value < 0 || value > MergeConfiguration::theMaxIdOffset)
-            throw po::error(std::string(key) + " must lie between 0 and " +
-                            std::to_string(MergeConfiguration::theMaxIdOffset) + ", not " + std::to_string(value));
-        *field = value;
-    });
+    return offsetOption(key, field, MergeConfiguration::theMaxIdOffset);
 }
 
 } // namespace
+
+po::typed_value<std::int64_t>* offsetOption(const char* key, std::int64_t* field, std::int64_t max) {
+    return po::value<std::int64_t>()->default_value(0)->notifier([key, field, max](std::int64_t value) {
+        if (value < 0 || value > max)
+            throw po::error(std::string(key) + " must lie between 0 and " + std::to_string(max) + ", not " +
+                            std::to_string(value));
+        *field = value;
+    });
+}
 
 void MergeConfiguration::addCommonOptions(po::options_description& description) {
     // The library writes into the fields when the values are notified.

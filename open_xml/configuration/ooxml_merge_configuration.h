@@ -55,6 +55,11 @@ private:
     std::string revision_ = theDefaultRevision;
 };
 
+// An id offset option, 0 by default: a value below 0 or above max fails
+// the option parsing naming the key; a valid one is stored into the field.
+boost::program_options::typed_value<std::int64_t>* offsetOption(const char* key, std::int64_t* field,
+                                                                std::int64_t max);
+
 typedef boost::shared_ptr<MergeConfiguration> MergeConfigurationSPtr;
 
 // Null until start-up level 5; holds the parsed values from level 7 on.

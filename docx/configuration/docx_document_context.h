@@ -1,0 +1,59 @@
+#ifndef DOVETEL_DOCX_CONFIGURATION_DOCX_DOCUMENT_CONTEXT_H
+#define DOVETEL_DOCX_CONFIGURATION_DOCX_DOCUMENT_CONTEXT_H
+
+// The context of one word-processing input: what every package context
+// holds, and the counters from which its parts draw object, shape, drawing
+// and tracked-change ids. The counters are shared by the parts of the
+// document and drawn from on pool threads.
+
+#include "open_xml/configuration/ooxml_document_context.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace docx {
+
+class MergeConfiguration;
+
+// A signed 32-bit id counter seeded with the low 32 bits of an offset.
+// Each draw is one atomic increment and gives the value after it, so the
+// first id is offset + 1; past 2147483647 the values wrap to negative ones.
+class IdCounter {
+public:
+    explicit IdCounter(std::int64_t offset);
+    IdCounter(const IdCounter&) = delete;
+    IdCounter& operator=(const IdCounter&) = delete;
+
+    std::int64_t next();
+
+private:
+    std::atomic<std::int32_t> value_;
+};
+
+class DocxDocumentContext : public ooxml::OoxmlDocumentContext {
+public:
+    // Seeds the counters from gMergeConfig, which must exist.
+    DocxDocumentContext();
+    explicit DocxDocumentContext(const MergeConfiguration& config);
+
+    // The ObjectID of an o:OLEObject.
+    std::int64_t nextObjectId() { return objectIds_.next(); }
+    // The id of the v:shape of an ActiveX control or OLE object.
+    std::int64_t nextShapeId() { return shapeIds_.next(); }
+    // The id of a wp:docPr.
+    std::int64_t nextDrawingId() { return drawingIds_.next(); }
+    // The w:id of a tracked-change mark the merge writes.
+    std::int64_t nextTrackChangeId() { return trackChangeIds_.next(); }
+
+private:
+    IdCounter objectIds_;
+    IdCounter shapeIds_;
+    IdCounter drawingIds_;
+    IdCounter trackChangeIds_;
+};
+
+typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
+
+} // namespace docx
+
+#endif
