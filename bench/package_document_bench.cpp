@@ -73,7 +73,7 @@ protected:
     qv::ECode checkMyFileType() override { return qv::ok; }
     bool partIsCanonical(const ooxml::PartPathSPtr&, const ooxml::ContentTypeSPtr&) override { return true; }
     qv::ECode registerAgencies(const ooxml::ContentTypeSPtr&, ooxml::PartPartial::Builder&) override { return qv::ok; }
-    qv::ECode processPartsDuringDocExplain(const PartMap&, const orvek::DependencyManagerSPtr&) override {
+    qv::ECode processPartsDuringDocExplain(const PartsByName&, const orvek::DependencyManagerSPtr&) override {
         return qv::ok;
     }
     bool shouldIgnoreRelationship(const ooxml::PartSPtr&, const ooxml::RelationshipSPtr&) override { return false; }

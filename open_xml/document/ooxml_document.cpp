@@ -157,8 +157,8 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
     const std::string thumbnailName =
         thumbnail && thumbnail->targetPath() ? thumbnail->targetPath()->value() : std::string();
 
-    PartMap allParts;
-    PartMap unclaimedParts;
+    PartsByName allParts;
+    PartsByName unclaimedParts;
     std::vector<orvek::DictionaryPairSPtr> pairs;
     for (const zip::ZipArchiveReader::Files& file : files) {
         LGR_LOG(lgr::Analyze) << "Path : " << file.path->value() << " : " << file.crc;
@@ -229,11 +229,11 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
 
     // Each entry is loaded by the first directory, in directory order, that
     // accepts it; loading may claim an entry's relationships part too.
-    PartDirectory::PartsByPath partsByPath(allParts.begin(), allParts.end());
+    const PartMap partsByPath(allParts.begin(), allParts.end());
     PartDirectory::ClaimedParts claimed;
     const orvek::DocumentSPtr self = shared_from_this();
     for (const PartDirectorySPtr& directory : mDirectories) {
-        for (const PartMap::value_type& entry : allParts) {
+        for (const PartsByName::value_type& entry : allParts) {
             if (claimed.count(entry.second) || !directory->isEntryPart(entry.second))
                 continue;
             QV_TRY(directory->loadEntry(self, entry.second, partsByPath, claimed));
@@ -257,13 +257,13 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
     return qv::ok;
 }
 
-qv::ECode OoxmlDocument::recordDependencies(const PartMap& allParts, const PartMap& unclaimedParts,
+qv::ECode OoxmlDocument::recordDependencies(const PartsByName& allParts, const PartsByName& unclaimedParts,
                                             const orvek::DependencyManagerSPtr& dependencies) {
-    for (const PartMap::value_type& entry : unclaimedParts) {
+    for (const PartsByName::value_type& entry : unclaimedParts) {
         const PartSPtr& part = entry.second;
         PartPathSPtr relsPath;
         QV_TRY(RelationshipPartMixin::getRelationshipPath(part->path(), relsPath));
-        const PartMap::const_iterator rels = unclaimedParts.find(relsPath->value());
+        const PartsByName::const_iterator rels = unclaimedParts.find(relsPath->value());
         if (rels == unclaimedParts.end())
             continue;
         const PartSPtr& relsPart = rels->second;
@@ -285,7 +285,7 @@ qv::ECode OoxmlDocument::recordDependencies(const PartMap& allParts, const PartM
                 relationship->noCheckTarget() || shouldIgnoreRelationship(part, relationship))
                 continue;
             const std::string& target = relationship->targetPath()->value();
-            const PartMap::const_iterator found = unclaimedParts.find(target);
+            const PartsByName::const_iterator found = unclaimedParts.find(target);
             if (found != unclaimedParts.end()) {
                 QV_TRY(dependencies->addDependency(found->second, relsPart));
             } else if (!allParts.count(target)) {

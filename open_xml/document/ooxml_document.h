@@ -52,7 +52,7 @@ public:
     // Relationship types that replace the stored ones for relationships to a part.
     typedef std::map<std::string, RelationshipTypeSPtr> RelationshipTypeMap;
     // The parts of this input by name.
-    typedef std::map<std::string, PartSPtr> PartMap;
+    typedef std::map<std::string, PartSPtr> PartsByName;
     typedef OoxmlPart::PartMap RecordMap;
 
     static const PartPathSPtr mainRelationshipPath; // "/_rels/.rels"
@@ -128,7 +128,7 @@ protected:
     [[nodiscard]] virtual qv::ECode registerAgencies(const ContentTypeSPtr& contentType,
                                                      PartPartial::Builder& part) = 0;
     // Sees the unclaimed parts once their relationships are recorded.
-    [[nodiscard]] virtual qv::ECode processPartsDuringDocExplain(const PartMap& unclaimedParts,
+    [[nodiscard]] virtual qv::ECode processPartsDuringDocExplain(const PartsByName& unclaimedParts,
                                                                  const orvek::DependencyManagerSPtr& dependencies) = 0;
     // True leaves a relationship out of the dependency and target checks.
     virtual bool shouldIgnoreRelationship(const PartSPtr& part, const RelationshipSPtr& relationship) = 0;
@@ -157,7 +157,7 @@ private:
     // agency) and author into the metadata.
     [[nodiscard]] qv::ECode initDocumentProperties(const PartSPtr& part, OoxmlMetadataPartial::Builder& metadata);
     // Records the relationships between the unclaimed parts.
-    [[nodiscard]] qv::ECode recordDependencies(const PartMap& allParts, const PartMap& unclaimedParts,
+    [[nodiscard]] qv::ECode recordDependencies(const PartsByName& allParts, const PartsByName& unclaimedParts,
                                                const orvek::DependencyManagerSPtr& dependencies);
 
     bool mHasCoreProperties = false;

@@ -66,8 +66,8 @@ orvek::ObjectSPtr valueOf(const orvek::DictionarySPtr& dictionary, const std::st
     return orvek::ObjectSPtr();
 }
 
-// A part, its relationships to a media image and a part that refers back
-// through an external link, and core properties.
+// A part with relationships to an image, an external link, another part
+// and the main theme (claimed by the theme directory), and core properties.
 Package richPackage() {
     Package package = basePackage();
     package.binary("/media/image1.png", thePng, "image/png")
@@ -75,6 +75,8 @@ Package richPackage() {
         .rel("/main.xml", {"rId1", "image", "media/image1.png"})
         .rel("/main.xml", {"rId2", "hyperlink", "http://example.com/missing", true})
         .rel("/main.xml", {"rId3", "custom", "side.xml"})
+        .xml("/theme/theme1.xml", "<theme xmlns=\"urn:test\"/>")
+        .rel("/main.xml", {"rId4", "theme", "theme/theme1.xml"})
         .core("2021-02-03T04:05:06Z", "Bea");
     return package;
 }
@@ -88,14 +90,17 @@ TEST_F(PackageDocumentTest, UnclaimedEntriesFormTheDictionaryInDependencyOrder) 
     EXPECT_EQ(orvek::GroupPartial::EContract::serial(), group->contract());
     ASSERT_EQ(2u, group->values().size());
     EXPECT_EQ(ooxml::OoxmlDocument::desc::ooxmlDirectoryGroup, group->values()[0]->descriptor());
-    EXPECT_TRUE(orvek::GroupPartial::downcast(group->values()[0])->values().empty());
+    const auto& collections = orvek::GroupPartial::downcast(group->values()[0])->values();
+    ASSERT_EQ(1u, collections.size());
+    ASSERT_TRUE(collections[0]);
+    EXPECT_EQ(MainThemeDirectory::desc::set, collections[0]->descriptor());
 
     const orvek::DictionarySPtr dictionary = dictionaryOf(group);
     EXPECT_EQ(ooxml::OoxmlDocument::desc::ooxmlPartDictionary, dictionary->descriptor());
     std::vector<std::string> keys;
     for (const orvek::DictionaryPairSPtr& pair : dictionary->pairs())
         keys.push_back(pair->key());
-    // Every entry but the content types, in the reader's order.
+    // Every entry but the content types and the theme, in the reader's order.
     EXPECT_EQ((std::vector<std::string>{"path:/_rels/.rels", "path:/_rels/main.xml.rels", "path:/docProps/core.xml",
                                         "path:/main.xml", "path:/media/image1.png", "path:/side.xml"}),
               keys);
@@ -199,9 +204,9 @@ TEST_F(PackageDocumentTest, WrittenPackageOrdersEntriesAndRegeneratesContentType
         names.push_back(entry.first);
     // Each part followed by its relationships part, the content types last.
     EXPECT_EQ((std::vector<std::string>{"/_rels/.rels", "/docProps/core.xml", "/main.xml", "/_rels/main.xml.rels",
-                                        "/media/image1.png", "/side.xml", "/[Content_Types].xml"}),
+                                        "/media/image1.png", "/side.xml", "/theme/theme1.xml", "/[Content_Types].xml"}),
               names);
-    ASSERT_EQ(7u, entries.size());
+    ASSERT_EQ(8u, entries.size());
     EXPECT_EQ(thePng, entries[4].second);
 
     const std::string& rels = entries[3].second;

@@ -91,27 +91,38 @@ TEST_F(PackageMergeTest, ChangesOfBothLegsMergeIntoAValidPackage) {
     EXPECT_TRUE(leftovers().empty());
 }
 
-// Both legs change the thumbnail: the input saved last keeps its version.
-TEST_F(PackageMergeTest, ThumbnailOfTheNewestInputWins) {
+std::string theme(const std::string& name) { return "<theme xmlns=\"urn:test\" name=\"" + name + "\"/>"; }
+
+// Both legs change the thumbnail and the main theme: the input saved last
+// keeps its versions.
+TEST_F(PackageMergeTest, ThumbnailAndMainThemeOfTheNewestInputWin) {
     struct Row {
         const char* leg1Date;
         const char* leg2Date;
-        const char* expected;
+        const char* winner;
     };
-    for (const Row& row : {Row{"2021-01-01T00:00:00Z", "2022-01-01T00:00:00Z", "leg 2 picture"},
-                           Row{"2023-01-01T00:00:00Z", "2022-01-01T00:00:00Z", "leg 1 picture"}}) {
-        SCOPED_TRACE(row.expected);
+    for (const Row& row : {Row{"2021-01-01T00:00:00Z", "2022-01-01T00:00:00Z", "leg 2"},
+                           Row{"2023-01-01T00:00:00Z", "2022-01-01T00:00:00Z", "leg 1"}}) {
+        SCOPED_TRACE(row.winner);
         Package base = basePackage();
         base.binary("/docProps/thumbnail.png", "base picture", "image/png")
             .rel("/", {"rId2", theThumbnailType, "docProps/thumbnail.png"})
+            .xml("/theme/theme1.xml", theme("base"))
+            .rel("/main.xml", {"rId1", "theme", "theme/theme1.xml"})
             .core("2020-01-01T00:00:00Z");
         Package leg1 = withText(base, "leg 1");
         leg1.binary("/docProps/thumbnail.png", "leg 1 picture", "image/png").core(row.leg1Date);
+        leg1.xml("/theme/theme1.xml", theme("leg 1"));
         Package leg2 = base;
         leg2.binary("/docProps/thumbnail.png", "leg 2 picture", "image/png").core(row.leg2Date);
+        leg2.xml("/theme/theme1.xml", theme("leg 2"));
 
         ASSERT_EQ(qv::ok, merge(base, leg1, leg2)) << ooxmltest::takeMessages();
-        EXPECT_EQ(row.expected, result()["/docProps/thumbnail.png"]);
+        auto parts = result();
+        EXPECT_EQ(std::string(row.winner) + " picture", parts["/docProps/thumbnail.png"]);
+        EXPECT_TRUE(contains(parts["/theme/theme1.xml"], "name=\"" + std::string(row.winner) + "\""))
+            << parts["/theme/theme1.xml"];
+        EXPECT_TRUE(contains(parts["/_rels/main.xml.rels"], "Target=\"theme/theme1.xml\""));
     }
 }
 

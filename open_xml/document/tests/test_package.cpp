@@ -2,6 +2,7 @@
 
 #include "core/error/qverror.h"
 #include "open_xml/object/ooxml_metadata.h"
+#include "orvek/agency/time_merge_agency.h"
 #include "orvek/descriptor/descriptor.h"
 #include "zip/archive/tests/archive_fixture.h"
 #include "zip/archive/zip_archive_reader.h"
@@ -42,11 +43,37 @@ std::string escape(const std::string& text) {
 
 } // namespace
 
+const orvek::DescriptorSPtr MainThemeDirectory::desc::complex =
+    orvek::DescriptorFactory::create("test theme main complex");
+const orvek::DescriptorSPtr MainThemeDirectory::desc::item = orvek::DescriptorFactory::create("test theme main item");
+const orvek::DescriptorSPtr MainThemeDirectory::desc::set = orvek::DescriptorFactory::create("test theme main set");
+
+MainThemeDirectory::MainThemeDirectory() {
+    mCollectionType = CollectionType::singleton();
+    mComplexDescriptor = desc::complex;
+    mItemDescriptor = desc::item;
+    mCollectionDescriptor = desc::set;
+    setPath(ooxml::PartPathFactory::create("/theme/"));
+}
+
+qv::ECode MainThemeDirectory::itemPathForIndex(const ooxml::PartPathSPtr&, std::size_t, ooxml::PartPathSPtr& out) {
+    out = ooxml::PartPathFactory::create("/theme/theme1.xml");
+    return qv::ok;
+}
+
 const orvek::DescriptorSPtr TestPackageDocument::desc::document = orvek::DescriptorFactory::create("test package");
 
 TestPackageDocument::TestPackageDocument(const std::string& path)
     : ooxml::OoxmlDocument(primitive::LocalPathFactory::create(path)),
-      context_(boost::make_shared<ooxml::OoxmlDocumentContext>()) {}
+      context_(boost::make_shared<ooxml::OoxmlDocumentContext>()) {
+    mDirectories.push_back(boost::make_shared<MainThemeDirectory>());
+}
+
+qv::ECode TestPackageDocument::setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) {
+    QV_TRY(ooxml::OoxmlDocument::setTimeAgency(agency));
+    QV_TRY(agency->registerObject(MainThemeDirectory::desc::complex, orvek::ObjectMergeAgency::Predicate()));
+    return qv::ok;
+}
 
 const ooxml::UniquePartManagerSPtr& TestPackageDocument::uniqueParts() {
     static const ooxml::UniquePartManagerSPtr manager = makeUniqueParts();

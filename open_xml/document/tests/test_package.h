@@ -5,6 +5,7 @@
 // synthetic packages to feed it.
 
 #include "open_xml/configuration/ooxml_document_context.h"
+#include "open_xml/directory/part_directory.h"
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/part/unique_part_manager.h"
 
@@ -18,6 +19,19 @@ const char theRelationshipTypes[] = "http://schemas.openxmlformats.org/officeDoc
 const char theChartType[] = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 const char theXmlType[] = "application/test+xml";
 
+// The one directory of the test format: the main theme "/theme/theme1.xml",
+// a singleton whose conflicts the newest input decides.
+class MainThemeDirectory : public ooxml::PartDirectory {
+public:
+    struct desc {
+        static const orvek::DescriptorSPtr complex; // "test theme main complex"
+        static const orvek::DescriptorSPtr item;    // "test theme main item"
+        static const orvek::DescriptorSPtr set;     // "test theme main set"
+    };
+    MainThemeDirectory();
+    qv::ECode itemPathForIndex(const ooxml::PartPathSPtr& path, std::size_t index, ooxml::PartPathSPtr& out) override;
+};
+
 // Accepts any package with content types and package relationships; parts
 // that conflict are kept whole. Its unique kinds are those of word
 // processing: charts, and packages embedded in charts.
@@ -29,6 +43,8 @@ public:
 
     explicit TestPackageDocument(const std::string& path);
 
+    // Also gives the main theme to the newest input.
+    [[nodiscard]] qv::ECode setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) override;
     [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) override;
     [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) override;
 
@@ -43,7 +59,7 @@ protected:
     qv::ECode checkMyFileType() override;
     bool partIsCanonical(const ooxml::PartPathSPtr&, const ooxml::ContentTypeSPtr&) override { return true; }
     qv::ECode registerAgencies(const ooxml::ContentTypeSPtr&, ooxml::PartPartial::Builder&) override { return qv::ok; }
-    qv::ECode processPartsDuringDocExplain(const PartMap&, const orvek::DependencyManagerSPtr&) override {
+    qv::ECode processPartsDuringDocExplain(const PartsByName&, const orvek::DependencyManagerSPtr&) override {
         return qv::ok;
     }
     bool shouldIgnoreRelationship(const ooxml::PartSPtr&, const ooxml::RelationshipSPtr&) override { return false; }
