@@ -3,7 +3,10 @@
 // inflate each entry, parse each XML entry with libxml2 and serialise it,
 // and deflate everything into a new archive at the same level.
 //
-//   package_document_bench [package, default (or ""): each of the two largest of the corpus's "large"] [runs, default 7]
+//   package_document_bench [package, default (or ""): each of the two largest word-processing packages of the corpus's "large"] [runs, default 7]
+//
+// Presentations need their slide directories: without them their slides,
+// layouts and masters relate in a cycle, which the package document refuses.
 
 #include "core/global/global_object_manager.h"
 #include "core/primitive/system/local_path.h"
@@ -127,7 +130,7 @@ std::vector<std::string> largestPackages(std::size_t count) {
     std::vector<std::pair<std::uintmax_t, std::string>> found;
     if (fs::is_directory(folder)) {
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            if (fs::is_regular_file(entry.path()))
+            if (fs::is_regular_file(entry.path()) && entry.path().extension() == ".docx")
                 found.emplace_back(fs::file_size(entry.path()), entry.path().string());
         }
     }
