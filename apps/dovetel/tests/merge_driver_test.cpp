@@ -8,6 +8,7 @@
 #include "core/primitive/tests/failing_write.h"
 #include "open_xml/document/tests/test_package.h"
 #include "orvek/algorithm/dtl_ex.h"
+#include "orvek/system/global_memory_manager.h"
 #include "orvek/system/tests/engine_environment.h"
 
 #include <boost/make_shared.hpp>
@@ -29,8 +30,17 @@ protected:
         const auto document = [this](const char* name) {
             return boost::make_shared<packagetest::TestPackageDocument>((dir / name).string());
         };
-        return MergeApp::mergeOoxml(document("base.docx"), document("leg1.docx"), document("leg2.docx"),
-                                    primitive::LocalPathFactory::create((dir / "result.docx").string()));
+        const qv::ECode code = MergeApp::mergeOoxml(document("base.docx"), document("leg1.docx"),
+                                                    document("leg2.docx"),
+                                                    primitive::LocalPathFactory::create((dir / "result.docx").string()));
+        // Merged trees are released on the memory manager, which would
+        // otherwise leave them to the end of the process.
+        const qv::ErrorSPtr report = qv::handleError();
+        if (qv::isError(orvek::gMemoryManager->free(0)))
+            qv::ignoreError();
+        if (report)
+            qv::setError(*report);
+        return code;
     }
 
     // Lines "<prefix> 1" to "<prefix> count".
