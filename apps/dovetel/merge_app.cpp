@@ -5,6 +5,8 @@
 #include "core/configuration/configuration_manager.h"
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
+#include "open_xml/document/ooxml_document.h"
+#include "open_xml/document/ooxml_merge_project.h"
 #include "orvek/document/output_document.h"
 #include "orvek/merge_project.h"
 #include "text/text_document.h"
@@ -80,7 +82,19 @@ qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primit
 
 qv::ECode MergeApp::merge(const orvek::DocumentSPtr& base, const orvek::DocumentSPtr& leg1,
                           const orvek::DocumentSPtr& leg2, const primitive::LocalPathSPtr& result) {
-    const orvek::MergeProjectSPtr project = boost::make_shared<orvek::MergeProject>();
+    QV_TRY(run(boost::make_shared<orvek::MergeProject>(), base, leg1, leg2, result));
+    return qv::ok;
+}
+
+qv::ECode MergeApp::mergeOoxml(const ooxml::OoxmlDocumentSPtr& base, const ooxml::OoxmlDocumentSPtr& leg1,
+                               const ooxml::OoxmlDocumentSPtr& leg2, const primitive::LocalPathSPtr& result) {
+    QV_TRY(run(boost::make_shared<ooxml::OoxmlMergeProject>(), base, leg1, leg2, result));
+    return qv::ok;
+}
+
+qv::ECode MergeApp::run(const orvek::MergeProjectSPtr& project, const orvek::DocumentSPtr& base,
+                        const orvek::DocumentSPtr& leg1, const orvek::DocumentSPtr& leg2,
+                        const primitive::LocalPathSPtr& result) {
     project->setBaseDocument(base);
     project->setLeg1Document(leg1);
     project->setLeg2Document(leg2);

@@ -7,6 +7,16 @@
 
 #include <string>
 
+namespace orvek {
+class MergeProject;
+typedef boost::shared_ptr<MergeProject> MergeProjectSPtr;
+} // namespace orvek
+
+namespace ooxml {
+class OoxmlDocument;
+typedef boost::shared_ptr<OoxmlDocument> OoxmlDocumentSPtr;
+} // namespace ooxml
+
 // The merge mode: merges base, leg 1 and leg 2 in the format the protocol
 // names and saves the result.
 class MergeApp {
@@ -36,6 +46,16 @@ private:
                                              const primitive::LocalPathSPtr& result);
     [[nodiscard]] static qv::ECode merge(const orvek::DocumentSPtr& base, const orvek::DocumentSPtr& leg1,
                                          const orvek::DocumentSPtr& leg2, const primitive::LocalPathSPtr& result);
+    // The same through the merge project of packages, which puts the time
+    // policy in place for the three package documents.
+    [[nodiscard]] static qv::ECode mergeOoxml(const ooxml::OoxmlDocumentSPtr& base,
+                                              const ooxml::OoxmlDocumentSPtr& leg1,
+                                              const ooxml::OoxmlDocumentSPtr& leg2,
+                                              const primitive::LocalPathSPtr& result);
+    // Runs the project over the documents and saves its output.
+    [[nodiscard]] static qv::ECode run(const orvek::MergeProjectSPtr& project, const orvek::DocumentSPtr& base,
+                                       const orvek::DocumentSPtr& leg1, const orvek::DocumentSPtr& leg2,
+                                       const primitive::LocalPathSPtr& result);
 };
 
 #endif

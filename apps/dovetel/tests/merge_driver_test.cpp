@@ -6,9 +6,12 @@
 #include "apps/dovetel/tests/program_test.h"
 #include "core/error/qverror.h"
 #include "core/primitive/tests/failing_write.h"
+#include "open_xml/document/tests/test_package.h"
 #include "orvek/algorithm/dtl_ex.h"
+#include "orvek/system/global_memory_manager.h"
 #include "orvek/system/tests/engine_environment.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +23,24 @@ protected:
     qv::ECode mergeText(const std::string& base, const std::string& leg1, const std::string& leg2) {
         return MergeApp::merge("text-vessa-1.0", (dir / base).string(), (dir / leg1).string(),
                                (dir / leg2).string(), (dir / "result.txt").string());
+    }
+
+    // Merges base.docx, leg1.docx and leg2.docx into result.docx as packages.
+    qv::ECode mergePackages() {
+        const auto document = [this](const char* name) {
+            return boost::make_shared<packagetest::TestPackageDocument>((dir / name).string());
+        };
+        const qv::ECode code = MergeApp::mergeOoxml(document("base.docx"), document("leg1.docx"),
+                                                    document("leg2.docx"),
+                                                    primitive::LocalPathFactory::create((dir / "result.docx").string()));
+        // Merged trees are released on the memory manager, which would
+        // otherwise leave them to the end of the process.
+        const qv::ErrorSPtr report = qv::handleError();
+        if (qv::isError(orvek::gMemoryManager->free(0)))
+            qv::ignoreError();
+        if (report)
+            qv::setError(*report);
+        return code;
     }
 
     // Lines "<prefix> 1" to "<prefix> count".
@@ -72,6 +93,32 @@ TEST_F(MergeAppTest, AWriteFailingAtTheNthCallLeavesNoPartialResult) {
     }
     ASSERT_EQ(qv::ok, mergeText("base.txt", "leg1.txt", "base.txt"));
     EXPECT_EQ(readFile(dir / "leg1.txt"), readFile(dir / "result.txt"));
+}
+
+// Packages go through the package merge project: the result is written
+// and the conflict status set, or nothing is written.
+TEST_F(MergeAppTest, PackagesMergeThroughThePackageProject) {
+    packagetest::Package base = packagetest::basePackage();
+    base.xml("/notes.xml", "<notes/>").rel("/", {"rId2", "custom", "notes.xml"});
+    packagetest::Package leg1 = base;
+    leg1.xml("/notes.xml", "<notes>one</notes>");
+    packagetest::Package leg2 = base;
+    leg2.xml("/main.xml", "<main xmlns=\"urn:test\"><p>two</p></main>");
+    base.write((dir / "base.docx").string());
+    leg1.write((dir / "leg1.docx").string());
+    leg2.write((dir / "leg2.docx").string());
+    MergeApp::mErrorLevel = 1;
+    ASSERT_EQ(qv::ok, mergePackages());
+    EXPECT_EQ(0, MergeApp::mErrorLevel);
+    const std::string result = readFile(dir / "result.docx");
+    EXPECT_EQ(0u, result.find("PK"));
+    EXPECT_EQ("base.docx leg1.docx leg2.docx result.docx ", listing());
+
+    boost::filesystem::remove(dir / "result.docx");
+    boost::filesystem::remove(dir / "leg2.docx");
+    EXPECT_EQ(qv::notFound, mergePackages());
+    qv::resetError();
+    EXPECT_EQ("base.docx leg1.docx ", listing());
 }
 
 } // namespace

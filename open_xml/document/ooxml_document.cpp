@@ -1,0 +1,361 @@
+#include "open_xml/document/ooxml_document.h"
+
+#include "core/error/qverror.h"
+#include "core/logger/logger.h"
+#include "core/xml/xml_element.h"
+#include "open_xml/directory/part_directory.h"
+#include "open_xml/document/part_name_check.h"
+#include "open_xml/part/content_type_part.h"
+#include "open_xml/part/part.h"
+#include "open_xml/part/part_base.h"
+#include "open_xml/part/relationship_part.h"
+#include "open_xml/part/relationship_part_mixin.h"
+#include "open_xml/part/xml_part.h"
+#include "orvek/agency/time_merge_agency.h"
+#include "orvek/algorithm/dependency_manager.h"
+#include "orvek/descriptor/descriptor.h"
+#include "orvek/object/dictionary.h"
+#include "orvek/object/group.h"
+#include "orvek/object/object_factory.h"
+#include "orvek/system/global_memory_manager.h"
+#include "zip/archive/zip_archive_reader.h"
+
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/thread/lock_guard.hpp>
+#include <libxml/tree.h>
+
+namespace ooxml {
+
+namespace {
+
+const char theCorePropertiesPath[] = "/docProps/core.xml";
+const char theOldCorePropertiesType[] =
+    "http://schemas.openxmlformats.org/officedocument/2006/relationships/metadata/core-properties";
+const char theCorePropertiesType[] =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+
+// The text of the first child element of the root with that local name;
+// false when there is none.
+bool childText(xmlNode* root, const char* name, std::string& text) {
+    for (xmlNode* child = root ? root->children : nullptr; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !xmlStrEqual(child->name, BAD_CAST name))
+            continue;
+        if (qv::isError(xml::XmlElement::getTextContent(child, text))) {
+            qv::ignoreError();
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool isPart(const orvek::ObjectSPtr& object) {
+    return object && orvek::ObjectFactory::isA(object, PartPartial::staticInprocId());
+}
+
+} // namespace
+
+const PartPathSPtr OoxmlDocument::mainRelationshipPath = PartPathFactory::create("/_rels/.rels");
+const orvek::DescriptorSPtr OoxmlDocument::desc::part = orvek::DescriptorFactory::create("ooxml part");
+const orvek::DescriptorSPtr OoxmlDocument::desc::thumbnail = orvek::DescriptorFactory::create("ooxml thumbnail");
+const orvek::DescriptorSPtr OoxmlDocument::desc::ooxmlDirectoryGroup =
+    orvek::DescriptorFactory::create("ooxml directory group");
+const orvek::DescriptorSPtr OoxmlDocument::desc::ooxmlPartDictionary =
+    orvek::DescriptorFactory::create("ooxml part dictionary");
+
+OoxmlDocument::OoxmlDocument(const primitive::LocalPathSPtr& path) : zip::ZipDocument(path) {}
+
+OoxmlDocument::~OoxmlDocument() = default;
+
+boost::shared_ptr<OoxmlDocument> OoxmlDocument::shared_from_this() {
+    return boost::static_pointer_cast<OoxmlDocument>(orvek::Document::shared_from_this());
+}
+
+qv::ECode OoxmlDocument::setDocumentRevision(const std::string& revision) {
+    mDocumentRevision = boost::algorithm::trim_copy(revision);
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) {
+    mTimeAgency = agency;
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::updateDuringPackingAfterCloning(RecordMap&) { return qv::ok; }
+
+qv::ECode OoxmlDocument::propertyModifiedDate(boost::posix_time::ptime& date) const {
+    if (!mHasCoreProperties)
+        return QV_FAIL(qv::null, nullptr);
+    date = mModifiedDate;
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::propertyAuthor(std::string& author) const {
+    if (!mHasCoreProperties)
+        return QV_FAIL(qv::null, nullptr);
+    author = mAuthor;
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::initDocumentProperties(const PartSPtr& part, OoxmlMetadataPartial::Builder& metadata) {
+    xml::XmlDocSPtr doc;
+    QV_TRY(PartBase::uncompress(part, doc));
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    boost::posix_time::ptime modified;
+    std::string text;
+    if (childText(root, "modified", text))
+        QV_TRY(PartBase::convertDate(text, modified));
+    std::string author;
+    childText(root, "lastModifiedBy", author);
+
+    mHasCoreProperties = true;
+    mModifiedDate = modified;
+    mAuthor = author;
+    if (mTimeAgency)
+        mTimeAgency->setSourceTime(source(), modified);
+    metadata.set_modifiedDate(modified).set_author(author).set_documentRevision(mDocumentRevision);
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::DescriptorSPtr& descriptor,
+                                         OoxmlMetadataPartial::Builder& metadata,
+                                         const OoxmlDocumentContextSPtr& context, orvek::ObjectSPtr& result) {
+    mReader = boost::make_shared<zip::ZipArchiveReader>();
+    if (mBudget)
+        mReader->shareBudget(mBudget);
+    QV_TRY_MSG(mReader->open(mFilePath),
+               "One or more files could not be opened. They could be either corrupted or in another file format");
+    QV_TRY_MSG(checkMyFileType(),
+               qv::withDetails("Only valid files of the expected type can be merged. One or more files could be "
+                               "either corrupted or in another file format",
+                               {{"filename", mFilePath->value()}})
+                   .c_str());
+    LGR_LOG(lgr::Analyze) << "Opened Archive File : " << mFilePath->value();
+
+    std::vector<zip::ZipArchiveReader::Files> files;
+    QV_TRY(mReader->getZipFiles(files));
+    QV_TRY(checkPartNames(files));
+
+    const ContentTypePartSPtr contentTypes = boost::make_shared<ContentTypePart>(shared_from_this());
+    {
+        xml::XmlDocSPtr doc;
+        QV_TRY(contentTypes->uncompress(mReader, doc));
+        QV_TRY(contentTypes->initWithXml(doc));
+    }
+
+    std::vector<RelationshipSPtr> packageRelationships;
+    {
+        std::string bytes;
+        QV_TRY(mReader->uncompress(mainRelationshipPath, bytes));
+        xml::XmlDocSPtr doc;
+        QV_TRY(xml::XmlDoc::parse(mainRelationshipPath->value(), bytes, orvek::gMemoryManager, doc));
+        QV_TRY(RelationshipPart::getRelationships(doc, mainRelationshipPath, packageRelationships));
+    }
+    const RelationshipSPtr thumbnail =
+        RelationshipManager::findRelationship(packageRelationships, RelationshipPartMixin::thumbnailType);
+    const std::string thumbnailName =
+        thumbnail && thumbnail->targetPath() ? thumbnail->targetPath()->value() : std::string();
+
+    PartsByName allParts;
+    PartsByName unclaimedParts;
+    std::vector<orvek::DictionaryPairSPtr> pairs;
+    for (const zip::ZipArchiveReader::Files& file : files) {
+        LGR_LOG(lgr::Analyze) << "Path : " << file.path->value() << " : " << file.crc;
+        const PartPathSPtr path = PartPathFactory::create(file.path->value());
+        if (TrashDirectory::isTrashPartPath(path) || path->value() == ContentTypePart::thePath->value())
+            continue;
+
+        ContentTypeSPtr contentType;
+        QV_TRY(contentTypes->getContentType(path, contentType));
+        const orvek::BlobPartial::EProperties properties = partIsCanonical(path, contentType)
+                                                               ? orvek::BlobPartial::EProperties::canonical()
+                                                               : orvek::BlobPartial::EProperties(0);
+        PartPartial::Builder builder;
+        builder.set_source(source())
+            .set_descriptor(desc::part)
+            .set_properties(properties)
+            .set_size(static_cast<unsigned long>(file.uncompressedSize))
+            .set_crc(file.crc);
+        builder.set_path(path);
+        builder.set_contentType(contentType);
+        QV_TRY(registerAgencies(contentType, builder));
+        if (path->value() == thumbnailName) {
+            builder.set_descriptor(desc::thumbnail);
+            if (mTimeAgency)
+                QV_TRY(mTimeAgency->registerObject(desc::thumbnail, orvek::ObjectMergeAgency::Predicate()));
+        }
+        const PartSPtr part = builder.finalize();
+        part->setReader(mReader);
+
+        bool isXml = false;
+        QV_TRY(ContentTypePart::isXmlPart(contentType, isXml));
+        if (isXml) {
+            xml::XmlDocSPtr doc;
+            QV_TRY(PartBase::uncompress(part, doc));
+            const xml::XmlElementSPtr root =
+                xml::XmlElementFactory::create(xmlDocGetRootElement(doc.get()), doc, xml::XmlObject::borrowed);
+            XmlPartPartial::Builder xmlBuilder;
+            xmlBuilder.set_source(source()).set_descriptor(desc::part);
+            xmlBuilder.set_path(path).set_contentType(contentType).set_xmlElement(root);
+            allParts[path->value()] = xmlBuilder.finalize();
+        } else {
+            allParts[path->value()] = part;
+        }
+
+        if (path->value() == theCorePropertiesPath) {
+            const RelationshipTypeSPtr oldType = RelationshipTypeFactory::create(theOldCorePropertiesType);
+            if (RelationshipManager::findRelationship(packageRelationships, oldType, path))
+                mRelationshipTypeReplacements[path->value()] = RelationshipTypeFactory::create(theCorePropertiesType);
+            QV_TRY(initDocumentProperties(part, metadata));
+        }
+
+        bool claimed = false;
+        for (const PartDirectorySPtr& directory : mDirectories) {
+            if (directory->isEntryPart(part) || directory->isEntryRelationshipPart(part)) {
+                claimed = true;
+                break;
+            }
+        }
+        if (claimed)
+            continue;
+        unclaimedParts[path->value()] = part;
+        pairs.push_back(orvek::DictionaryPair::Builder().set_key("path:" + path->value()).set_value(part).finalize());
+    }
+
+    const orvek::DependencyManagerSPtr dependencies = boost::make_shared<orvek::DependencyManager>();
+    QV_TRY(recordDependencies(allParts, unclaimedParts, dependencies));
+    QV_TRY(processPartsDuringDocExplain(unclaimedParts, dependencies));
+
+    // Each entry is loaded by the first directory, in directory order, that
+    // accepts it; loading may claim an entry's relationships part too.
+    const PartMap partsByPath(allParts.begin(), allParts.end());
+    PartDirectory::ClaimedParts claimed;
+    const orvek::DocumentSPtr self = shared_from_this();
+    for (const PartDirectorySPtr& directory : mDirectories) {
+        for (const PartsByName::value_type& entry : allParts) {
+            if (claimed.count(entry.second) || !directory->isEntryPart(entry.second))
+                continue;
+            QV_TRY(directory->loadEntry(self, entry.second, partsByPath, claimed));
+            claimed.insert(entry.second);
+        }
+    }
+
+    if (dependencies->hasCircular())
+        return QV_FAIL(qv::inaccessible, "there is a circular dependency in the part relationships");
+
+    std::vector<orvek::ObjectSPtr> collections;
+    for (const PartDirectorySPtr& directory : mDirectories)
+        QV_TRY(directory->appendEntryCollections(source(), collections, context));
+    const boost::shared_ptr<orvek::IObjectObserver> observer =
+        boost::static_pointer_cast<orvek::IObjectObserver>(shared_from_this());
+    for (const orvek::ObjectSPtr& collection : collections) {
+        if (collection)
+            QV_TRY(collection->subscribe(observer));
+    }
+    QV_TRY(makeDocumentGroup(source(), collections, pairs, dependencies, descriptor, result));
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::recordDependencies(const PartsByName& allParts, const PartsByName& unclaimedParts,
+                                            const orvek::DependencyManagerSPtr& dependencies) {
+    for (const PartsByName::value_type& entry : unclaimedParts) {
+        const PartSPtr& part = entry.second;
+        PartPathSPtr relsPath;
+        QV_TRY(RelationshipPartMixin::getRelationshipPath(part->path(), relsPath));
+        const PartsByName::const_iterator rels = unclaimedParts.find(relsPath->value());
+        if (rels == unclaimedParts.end())
+            continue;
+        const PartSPtr& relsPart = rels->second;
+        if (!relsPart->contentType() ||
+            relsPart->contentType()->value() != RelationshipPart::theContentType->value()) {
+            const std::string message = qv::withDetails(
+                "An relationship part with different type",
+                {{"relPart->path()->value().c_str()", relsPart->path()->value()},
+                 {"relPart->contentType()->value().c_str()",
+                  relsPart->contentType() ? relsPart->contentType()->value() : std::string()}});
+            return QV_FAIL(qv::unexpected, message.c_str());
+        }
+        QV_TRY(dependencies->addDependency(relsPart, part));
+
+        std::vector<RelationshipSPtr> relationships;
+        QV_TRY(RelationshipPart::getRelationships(relsPart, relationships));
+        for (const RelationshipSPtr& relationship : relationships) {
+            if (relationship->targetMode() == RelationshipPartial::ETargetMode::external() ||
+                relationship->noCheckTarget() || shouldIgnoreRelationship(part, relationship))
+                continue;
+            const std::string& target = relationship->targetPath()->value();
+            const PartsByName::const_iterator found = unclaimedParts.find(target);
+            if (found != unclaimedParts.end()) {
+                QV_TRY(dependencies->addDependency(found->second, relsPart));
+            } else if (!allParts.count(target)) {
+                const std::string message = qv::withDetails("there is relationship file that has as a target missing part",
+                                                            {{"absoluteTargetPath->value()", target}});
+                return QV_FAIL(qv::unexpected, message.c_str());
+            }
+        }
+    }
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::makeDocumentGroup(const orvek::ObjectPartial::ESourceId& source,
+                                           const std::vector<orvek::ObjectSPtr>& collections,
+                                           const std::vector<orvek::DictionaryPairSPtr>& pairs,
+                                           const orvek::DependencyManagerSPtr& dependencies,
+                                           const orvek::DescriptorSPtr& descriptor, orvek::ObjectSPtr& result) {
+    const orvek::GroupSPtr directories = orvek::Group::Builder()
+                                             .set_source(source)
+                                             .set_descriptor(desc::ooxmlDirectoryGroup)
+                                             .set_contract(orvek::GroupPartial::EContract::serial())
+                                             .set_values(collections)
+                                             .finalize();
+    const orvek::DictionarySPtr dictionary = orvek::DictionaryPartial::Builder()
+                                                 .set_source(source)
+                                                 .set_descriptor(desc::ooxmlPartDictionary)
+                                                 .set_pairs(pairs)
+                                                 .set_dependencyManager(dependencies)
+                                                 .finalize();
+    result = orvek::Group::Builder()
+                 .set_source(source)
+                 .set_descriptor(descriptor)
+                 .set_contract(orvek::GroupPartial::EContract::serial())
+                 .set_values({directories, dictionary})
+                 .finalize();
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::preprocessObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) {
+    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
+    for (const PartDirectorySPtr& directory : mDirectories) {
+        if (!directory->isEntryDescriptor(descriptor))
+            continue;
+        boost::lock_guard<boost::mutex> lock(mRemapMutex);
+        QV_TRY(directory->preprocessEntry(object, mPathRemap, result));
+        return qv::ok;
+    }
+    return QV_FAIL(qv::unexpected, nullptr);
+}
+
+qv::ECode OoxmlDocument::onPrepared(const orvek::ObjectSPtr& merged) {
+    const orvek::DescriptorSPtr descriptor = merged ? merged->descriptor() : orvek::DescriptorSPtr();
+    for (const PartDirectorySPtr& directory : mDirectories) {
+        if (!directory->isCollectionDescriptor(descriptor))
+            continue;
+        QV_TRY(directory->addDroppedParts(source(), merged));
+        QV_TRY(directory->remapEntries(source(), merged));
+        boost::lock_guard<boost::mutex> lock(mRemapMutex);
+        QV_TRY(directory->addPathsToRemap(mPathRemap));
+        return qv::ok;
+    }
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::objectDropped(const orvek::ObjectSPtr& object) {
+    if (isPart(object)) {
+        boost::lock_guard<boost::mutex> lock(mRemapMutex);
+        mPathRemap[PartPartial::downcast(object)->path()] = RelationshipPartMixin::dropped;
+    }
+    return qv::ok;
+}
+
+} // namespace ooxml
