@@ -3,6 +3,7 @@
 //
 //   compare_bench [dovetel-files] [runs]
 
+#include "bench/bench_timing.h"
 #include "compare/comparer.h"
 #include "compare/formatter/vessa_formatter.h"
 #include "core/error/qverror.h"
@@ -24,6 +25,8 @@
 namespace fs = boost::filesystem;
 
 namespace {
+
+using bench::median;
 
 const int thePages = 300;
 const int theParagraphsPerPage = 12;
@@ -100,11 +103,6 @@ bool writeDocx(const fs::path& path, const std::vector<std::string>& paragraphs)
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

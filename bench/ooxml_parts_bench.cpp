@@ -8,6 +8,7 @@
 //
 // unzip and xmllint (Debian's unzip and libxml2-utils) must be on the PATH.
 
+#include "bench/bench_timing.h"
 #include "core/global/global_object_manager.h"
 #include "core/xml/string_output_buffer.h"
 #include "core/xml/xml_element.h"
@@ -30,16 +31,9 @@
 namespace {
 
 namespace fs = boost::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::millisecondsSince;
 
 class BenchDocument : public orvek::Document {
 public:

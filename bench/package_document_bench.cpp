@@ -8,6 +8,7 @@
 // Presentations need their slide directories: without them their slides,
 // layouts and masters relate in a cycle, which the package document refuses.
 
+#include "bench/bench_timing.h"
 #include "core/global/global_object_manager.h"
 #include "core/primitive/system/local_path.h"
 #include "open_xml/configuration/ooxml_document_context.h"
@@ -35,16 +36,9 @@
 namespace {
 
 namespace fs = boost::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::millisecondsSince;
 
 class BenchMetadata : public ooxml::OoxmlMetadata {
 public:

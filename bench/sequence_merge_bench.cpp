@@ -9,6 +9,7 @@
 // checked against the expected merge. The line files are made in a fresh
 // temporary folder and removed at the end.
 
+#include "bench/bench_timing.h"
 #include "core/global/global_object_manager.h"
 #include "orvek/algorithm/merge_objects_subject.h"
 #include "orvek/algorithm/sequence_merge.h"
@@ -33,17 +34,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Clock;
+using bench::median;
+using bench::millisecondsSince;
 
 typedef std::vector<std::string> Lines;
 

@@ -6,6 +6,7 @@
 // The files are made in a fresh temporary folder and removed at the end.
 // Both sides read files that are already in the page cache.
 
+#include "bench/bench_timing.h"
 #include "core/global/global_object_manager.h"
 #include "orvek/document/output_document.h"
 #include "orvek/merge_project.h"
@@ -29,17 +30,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Clock;
+using bench::median;
+using bench::millisecondsSince;
 
 long long bytesRead() {
     std::ifstream io("/proc/self/io");
