@@ -5,6 +5,7 @@
 #include "pptx/configuration/pptx_document_context.h"
 #include "pptx/configuration/pptx_merge_configuration.h"
 
+#include "core/configuration/tests/option_parsing.h"
 #include "open_xml/configuration/ooxml_merge_configuration.h"
 
 #include <boost/program_options.hpp>
@@ -35,24 +36,8 @@ std::int64_t offsetOf(const pptx::MergeConfiguration& config, const std::string&
     return -1;
 }
 
-void parseCommandLine(pptx::MergeConfiguration& config, std::vector<std::string> args) {
-    args.insert(args.begin(), "test");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
-    po::variables_map map;
-    po::store(
-        po::command_line_parser(static_cast<int>(argv.size()), argv.data()).options(config.commandLineOptions()).run(),
-        map);
-    po::notify(map);
-}
-
-void parseFile(pptx::MergeConfiguration& config, const std::string& text) {
-    std::istringstream file(text);
-    po::variables_map map;
-    po::store(po::parse_config_file(file, config.configurationOptions(), false), map);
-    po::notify(map);
-}
+using cfgtest::parseCommandLine;
+using cfgtest::parseFile;
 
 TEST(PptxMergeConfigurationTest, HelpListsTheSixOptionsInOrderWithTheirDefaults) {
     pptx::MergeConfiguration config;

@@ -6,6 +6,7 @@
 
 #include "pptx/directory/tests/presentation_document.h"
 
+#include "core/configuration/tests/option_parsing.h"
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
@@ -28,7 +29,6 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/program_options.hpp>
 #include <libxml/tree.h>
 
 #include <map>
@@ -89,14 +89,7 @@ Package presentationPackage() {
     return package;
 }
 
-void setOption(const std::string& option) {
-    const char* argv[] = {"test", option.c_str()};
-    boost::program_options::variables_map map;
-    boost::program_options::store(
-        boost::program_options::command_line_parser(2, argv).options(pptx::gMergeConfig->commandLineOptions()).run(),
-        map);
-    boost::program_options::notify(map);
-}
+void setOption(const std::string& option) { cfgtest::parseCommandLine(*pptx::gMergeConfig, {option}); }
 
 class PresentationDirectoriesTest : public ziptest::ScratchTest {
 protected:
