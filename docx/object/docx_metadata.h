@@ -10,21 +10,10 @@
 
 #include <string>
 
-namespace nfr {
-template <class IListener> class LightWeakNotifier;
-} // namespace nfr
-
-namespace orvek {
-class IMetadataProvider;
-class EMergeSource;
-} // namespace orvek
-
 namespace docx {
 
 class DocxMetadata : public DocxMetadataPartial {
 public:
-    typedef nfr::LightWeakNotifier<orvek::IMetadataProvider> ProviderNotifier;
-
     // A group without descriptor or source: the modified date (rule last),
     // the author and the revision label (rule description).
     [[nodiscard]] qv::ECode convertToGroup(orvek::GroupSPtr& out) override;

@@ -195,4 +195,40 @@ TEST_F(CommandLineTest, PackageOffsetsAreCheckedAtParsing) {
     EXPECT_NE(std::string::npos, r.err.find("ooxml.debug.mediaFilesIdOffset must lie between 0 and 1000000000000000000, not -2"));
 }
 
+// Help lists the presentation options under their title, in their order.
+TEST_F(CommandLineTest, HelpListsThePresentationOptions) {
+    RunResult r = run("-h");
+    EXPECT_EQ(0, r.status);
+    std::size_t at = r.out.find("Pptx Merge options:");
+    ASSERT_NE(std::string::npos, at);
+    for (const char* key : {"merge.addConflictComments", "debug.commentFilesIdOffset", "debug.notesSlideFilesIdOffset",
+                            "debug.slideFilesIdOffset", "debug.slideLayoutFilesIdOffset",
+                            "debug.slideMasterFilesIdOffset"}) {
+        SCOPED_TRACE(key);
+        const std::size_t next = r.out.find(std::string("--pptx.") + key + " arg (=0)", at);
+        ASSERT_NE(std::string::npos, next);
+        at = next;
+    }
+}
+
+// A presentation offset that is negative or too large ends the run before
+// any mode, from the command line or from config.ini.
+TEST_F(CommandLineTest, PresentationOffsetsAreCheckedAtParsing) {
+    EXPECT_EQ(0, run("-V --pptx.debug.slideFilesIdOffset 5 --pptx.merge.addConflictComments 1").status);
+    for (const char* args : {"-V --pptx.debug.slideFilesIdOffset=-1",
+                             "-V --pptx.debug.commentFilesIdOffset 1000000000000000001",
+                             "-V --pptx.debug.slideMasterFilesIdOffset 99999999999999999999"}) {
+        SCOPED_TRACE(args);
+        RunResult r = run(args);
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ(std::string::npos, r.out.find("Rev. ")) << "no mode may start";
+        EXPECT_NE(std::string::npos, r.err.find("pptx.debug.")) << r.err;
+    }
+    writeConfig("pptx.debug.notesSlideFilesIdOffset = -3\n");
+    RunResult r = run("-V");
+    EXPECT_EQ(2, r.status);
+    EXPECT_NE(std::string::npos,
+              r.err.find("pptx.debug.notesSlideFilesIdOffset must lie between 0 and 1000000000000000000, not -3"));
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include "open_xml/configuration/ooxml_document_context.h"
 #include "open_xml/configuration/ooxml_merge_configuration.h"
 
+#include "core/configuration/tests/option_parsing.h"
+
 #include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 
@@ -35,23 +37,8 @@ std::int64_t offsetOf(ooxml::MergeConfiguration& config, const std::string& key)
     return -1;
 }
 
-void parseCommandLine(ooxml::MergeConfiguration& config, std::vector<std::string> args) {
-    args.insert(args.begin(), "test");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
-    po::variables_map map;
-    po::store(po::command_line_parser(static_cast<int>(argv.size()), argv.data()).options(config.commandLineOptions()).run(),
-              map);
-    po::notify(map);
-}
-
-void parseFile(ooxml::MergeConfiguration& config, const std::string& text) {
-    std::istringstream file(text);
-    po::variables_map map;
-    po::store(po::parse_config_file(file, config.configurationOptions(), false), map);
-    po::notify(map);
-}
+using cfgtest::parseCommandLine;
+using cfgtest::parseFile;
 
 TEST(OoxmlMergeConfigurationTest, HelpListsTheNineOffsetsInOrder) {
     ooxml::MergeConfiguration config;

@@ -1,0 +1,36 @@
+#include "pptx/directory/numbered_directory.h"
+
+#include "pptx/configuration/pptx_document_context.h"
+
+namespace pptx {
+
+NumberedDirectory::NumberedDirectory(const char* folder, CollectionType type, const orvek::DescriptorSPtr& complex,
+                                     const orvek::DescriptorSPtr& item, const orvek::DescriptorSPtr& collection,
+                                     Offset offset, const char* name)
+    : offset_(offset), name_(name ? ooxml::PartPathFactory::create(name) : ooxml::PartPathSPtr()) {
+    mCollectionType = type;
+    mComplexDescriptor = complex;
+    mItemDescriptor = item;
+    mCollectionDescriptor = collection;
+    setPath(ooxml::PartPathFactory::create(folder));
+}
+
+qv::ECode NumberedDirectory::itemPathForIndex(const ooxml::PartPathSPtr& path, std::size_t index,
+                                              ooxml::PartPathSPtr& out) {
+    if (!offset_) {
+        out = name_;
+        return qv::ok;
+    }
+    // The options bound the offset far below overflow.
+    const std::int64_t offset = gMergeConfig ? (*gMergeConfig.*offset_)() : 0;
+    const std::uint64_t number = static_cast<std::uint64_t>(offset) + index + 1;
+    out = (name_ ? name_ : path)->replaceFilenameIndex(ooxml::PartPath::fromLeadingDot, number);
+    return qv::ok;
+}
+
+PptxDocumentContext* NumberedDirectory::presentationContext(const ooxml::OoxmlDocumentContextSPtr& context) {
+    // Presentation folders belong to presentation documents, whose context it is.
+    return static_cast<PptxDocumentContext*>(context.get());
+}
+
+} // namespace pptx

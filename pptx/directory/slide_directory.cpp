@@ -1,0 +1,84 @@
+#include "pptx/directory/slide_directory.h"
+
+#include "core/error/qverror.h"
+#include "core/logger/logger.h"
+#include "core/xml/xml_element.h"
+#include "open_xml/object/log_text.h"
+#include "open_xml/object/relationship.h"
+#include "orvek/descriptor/descriptor.h"
+#include "orvek/object/complex_blob.h"
+#include "pptx/configuration/pptx_document_context.h"
+#include "pptx/object/pptx_metadata.h"
+#include "pptx/part/notes_slide_part.h"
+#include "pptx/part/slide_part.h"
+
+#include <unordered_map>
+
+namespace pptx {
+
+const ooxml::PartPathSPtr SlideDirectory::directory = ooxml::PartPathFactory::create("/ppt/slides/");
+const orvek::DescriptorSPtr SlideDirectory::desc::complex = orvek::DescriptorFactory::create("slide complex");
+const orvek::DescriptorSPtr SlideDirectory::desc::sequence = orvek::DescriptorFactory::create("slide sequence");
+
+SlideDirectory::SlideDirectory(const PptxMetadataSPtr& metadata, const PptxDocumentContextSPtr& context)
+    : NumberedDirectory("/ppt/slides/", CollectionType::sequence(), desc::complex, SlidePart::desc::slide,
+                        desc::sequence, &MergeConfiguration::slideFilesIdOffset),
+      metadata_(metadata), context_(context) {}
+
+qv::ECode SlideDirectory::appendEntryCollections(const ESourceId& source, std::vector<orvek::ObjectSPtr>& collections,
+                                                 ooxml::OoxmlDocumentContextSPtr context) {
+    const PptxDocumentContext* presentation = presentationContext(context);
+    if (!presentation)
+        presentation = context_.get();
+    if (!presentation)
+        return QV_FAIL(qv::null, nullptr);
+    const PptxDocumentContext::PathList& listed = presentation->slideList();
+    if (listed.size() != mEntries.size()) {
+        LGR_LOG(lgr::Warning) << "there are more slides found than there are in the presentation sldIdLst";
+    }
+
+    std::unordered_map<std::string, orvek::BlobSPtr> byPath;
+    for (const orvek::BlobSPtr& entry : mEntries) {
+        const std::vector<orvek::BlobSPtr>& members = orvek::ComplexBlobPartial::downcast(entry)->blobs();
+        ooxml::PartPathSPtr path;
+        QV_TRY(pathOfEntry(members.empty() ? orvek::BlobSPtr() : members.front(), path));
+        byPath[path->value()] = entry;
+    }
+    std::vector<orvek::BlobSPtr> ordered;
+    ordered.reserve(listed.size());
+    for (const ooxml::PartPathSPtr& path : listed) {
+        const auto found = path ? byPath.find(path->value()) : byPath.end();
+        if (found == byPath.end()) {
+            const std::string message = qv::withDetails("slide listed in presentation that was not found",
+                                                        {{"path", path ? ooxml::logText(path->value()) : ""}});
+            return QV_FAIL(qv::unexpected, message.c_str());
+        }
+        ordered.push_back(found->second);
+    }
+    orvek::ObjectSPtr sequence;
+    QV_TRY(makeEntryCollection(source, ordered, context, sequence));
+    collections.push_back(sequence);
+    return qv::ok;
+}
+
+qv::ECode SlideDirectory::loadXmlPartEntryPreprocess(const ooxml::PartSPtr&, const ooxml::PartMap&,
+                                                     xml::XmlElementSPtr root) {
+    QV_TRY(SlidePart::preprocessContent(root ? root->node() : nullptr));
+    return qv::ok;
+}
+
+qv::ECode SlideDirectory::saveXmlPartRelEntryPostprocess(const ooxml::PartPathSPtr& outputPath,
+                                                         std::vector<ooxml::RelationshipSPtr>& relationships,
+                                                         ooxml::OoxmlDocumentContextSPtr context,
+                                                         xml::XmlElementSPtr) {
+    PptxDocumentContext* presentation = presentationContext(context);
+    if (!presentation)
+        return qv::ok;
+    const ooxml::RelationshipSPtr notes =
+        ooxml::RelationshipManager::findRelationship(relationships, NotesSlidePart::theRelationshipType);
+    if (notes && notes->targetPath())
+        presentation->notesSlideToSlide()[notes->targetPath()] = outputPath;
+    return qv::ok;
+}
+
+} // namespace pptx

@@ -1,0 +1,38 @@
+#ifndef DOVETEL_PPTX_OBJECT_PPTX_METADATA_PARTIAL_H
+#define DOVETEL_PPTX_OBJECT_PPTX_METADATA_PARTIAL_H
+
+// Generated layer of presentation metadata: no fields of its own (they are
+// the package metadata's), the builder that the package reader fills.
+
+#include "open_xml/object/ooxml_metadata.h"
+
+namespace pptx {
+
+class PptxMetadata;
+typedef boost::shared_ptr<PptxMetadata> PptxMetadataSPtr;
+
+class PptxMetadataPartial : public ooxml::OoxmlMetadata {
+public:
+    class Builder;
+
+protected:
+    PptxMetadataPartial() = default;
+    PptxMetadataPartial(const PptxMetadataPartial&) = default;
+};
+
+// Starts a new metadata object with every field unset.
+class PptxMetadataPartial::Builder : public ooxml::OoxmlMetadataPartial::Builder {
+public:
+    Builder();
+
+    Builder& set_modifiedDate(const boost::posix_time::ptime& value);
+    Builder& set_author(const std::string& value);
+    Builder& set_documentRevision(const std::string& value);
+
+    // Hands the object out; the builder is empty afterwards.
+    PptxMetadataSPtr finalize();
+};
+
+} // namespace pptx
+
+#endif
