@@ -68,10 +68,12 @@ LogCapture::LogCapture() : saved_(std::clog.rdbuf(stream_.rdbuf())) {}
 
 LogCapture::~LogCapture() { std::clog.rdbuf(saved_); }
 
-std::vector<std::string> LogCapture::warnings() {
+std::vector<std::string> LogCapture::warnings() { return records("Warning"); }
+
+std::vector<std::string> LogCapture::records(const std::string& severity) {
     boost::log::core::get()->flush();
     // A console record is "Severity: text" and a line feed.
-    const std::string marker = "Warning: ";
+    const std::string marker = severity + ": ";
     std::vector<std::string> found;
     std::istringstream lines(stream_.str());
     for (std::string line; std::getline(lines, line);) {

@@ -58,6 +58,8 @@ public:
 
     // The texts of the Warning records, in order.
     std::vector<std::string> warnings();
+    // The first lines of the records of that severity ("Error"), in order.
+    std::vector<std::string> records(const std::string& severity);
 
 private:
     std::ostringstream stream_;
