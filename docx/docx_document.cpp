@@ -353,13 +353,10 @@ qv::ECode DocxDocument::processPartsDuringDocExplain(const PartsByName& parts,
     return qv::ok;
 }
 
-qv::ECode DocxDocument::extractShapetypes(const ooxml::PartSPtr& part) {
-    xml::XmlDocSPtr doc;
-    QV_TRY(part->getXmlDoc(doc));
-    if (!doc || !xmlDocGetRootElement(doc.get()))
-        return QV_FAIL(qv::null, nullptr);
+qv::ECode DocxDocument::extractShapetypes(const ooxml::PartSPtr&) {
     // The templates are taken out by the content toolbox's shapetype
-    // operations once they are in place; until then the set stays empty.
+    // operations once they are in place (the part's XML document, qv::null
+    // without a root); until then the set stays empty and nothing is parsed.
     return qv::ok;
 }
 

@@ -27,7 +27,9 @@
 
 namespace {
 
+using packagetest::dictionaryOf;
 using packagetest::Package;
+using packagetest::valueOf;
 
 const char theWord[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 const std::string theTypes = "application/vnd.openxmlformats-officedocument.";
@@ -115,18 +117,6 @@ protected:
 
     orvek::DescriptorManagerSPtr descriptors_ = boost::make_shared<orvek::DescriptorManager>();
 };
-
-orvek::DictionarySPtr dictionaryOf(const orvek::ObjectSPtr& group) {
-    return orvek::DictionaryPartial::downcast(orvek::GroupPartial::downcast(group)->values()[1]);
-}
-
-orvek::ObjectSPtr valueOf(const orvek::DictionarySPtr& dictionary, const std::string& name) {
-    for (const orvek::DictionaryPairSPtr& pair : dictionary->pairs()) {
-        if (pair->key() == "path:" + name)
-            return pair->value();
-    }
-    return orvek::ObjectSPtr();
-}
 
 // Every row of the dispatch by content type and path: what a part of the
 // document's own input answers, and whether a part of another input (the

@@ -49,8 +49,7 @@ class DocxMergeCommandTest : public dovetel_test::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        fs::create_directories(dir / "tmp");
-        environment = "TMPDIR='" + (dir / "tmp").string() + "' ";
+        useOwnTemporaryFolder();
     }
 
     RunResult merge(const std::string& base, const std::string& leg1, const std::string& leg2) {
@@ -64,14 +63,6 @@ protected:
     std::map<std::string, std::string> result() {
         const auto entries = packagetest::readEntries(path("result.docx"));
         return std::map<std::string, std::string>(entries.begin(), entries.end());
-    }
-
-    std::size_t temporaryFiles() const {
-        std::size_t count = 0;
-        for (fs::recursive_directory_iterator it(dir / "tmp"), end; it != end; ++it)
-            if (fs::is_regular_file(it->symlink_status()))
-                ++count;
-        return count;
     }
 
     // Status 2, no result and no temporary file, the fragments in the log.

@@ -34,8 +34,7 @@ class MergeCommandTest : public dovetel_test::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        fs::create_directories(dir / "tmp");
-        environment = "TMPDIR='" + (dir / "tmp").string() + "' ";
+        useOwnTemporaryFolder();
     }
 
     // Each run starts a new log.
@@ -62,15 +61,6 @@ protected:
         for (const auto& file : files)
             EXPECT_EQ(qv::ok, reader.uncompress(file.path, entries[file.path->value()]));
         return entries;
-    }
-
-    // Regular files left in the temporary folder.
-    std::size_t temporaryFiles() const {
-        std::size_t count = 0;
-        for (fs::recursive_directory_iterator it(dir / "tmp"), end; it != end; ++it)
-            if (fs::is_regular_file(it->symlink_status()))
-                ++count;
-        return count;
     }
 
     // A failed run: status 2, nothing on standard output, no result, no
