@@ -14,8 +14,6 @@
 #include "pptx/part/slide_layout_part.h"
 #include "pptx/part/slide_master_part.h"
 
-#include <algorithm>
-
 namespace pptx {
 
 const ooxml::PartPathSPtr SlideMasterDirectory::directory = ooxml::PartPathFactory::create("/ppt/slideMasters/");
@@ -41,12 +39,7 @@ qv::ECode SlideMasterDirectory::loadXmlPartEntryPreprocess(const ooxml::PartSPtr
 }
 
 qv::ECode SlideMasterDirectory::loadXmlRelEntryPreprocess(std::vector<ooxml::RelationshipSPtr>& relationships) {
-    relationships.erase(std::remove_if(relationships.begin(), relationships.end(),
-                                       [](const ooxml::RelationshipSPtr& relationship) {
-                                           return relationship &&
-                                                  relationship->type()->isEqual(SlideLayoutPart::theRelationshipType);
-                                       }),
-                        relationships.end());
+    dropRelationships(relationships, SlideLayoutPart::theRelationshipType);
     return qv::ok;
 }
 

@@ -1,6 +1,9 @@
 #include "pptx/directory/numbered_directory.h"
 
+#include "open_xml/object/relationship.h"
 #include "pptx/configuration/pptx_document_context.h"
+
+#include <algorithm>
 
 namespace pptx {
 
@@ -26,6 +29,15 @@ qv::ECode NumberedDirectory::itemPathForIndex(const ooxml::PartPathSPtr& path, s
     const std::uint64_t number = static_cast<std::uint64_t>(offset) + index + 1;
     out = (name_ ? name_ : path)->replaceFilenameIndex(ooxml::PartPath::fromLeadingDot, number);
     return qv::ok;
+}
+
+void NumberedDirectory::dropRelationships(std::vector<ooxml::RelationshipSPtr>& relationships,
+                                          const ooxml::RelationshipTypeSPtr& type) {
+    relationships.erase(std::remove_if(relationships.begin(), relationships.end(),
+                                       [&type](const ooxml::RelationshipSPtr& relationship) {
+                                           return relationship && relationship->type()->isEqual(type);
+                                       }),
+                        relationships.end());
 }
 
 PptxDocumentContext* NumberedDirectory::presentationContext(const ooxml::OoxmlDocumentContextSPtr& context) {

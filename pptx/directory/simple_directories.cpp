@@ -16,8 +16,6 @@
 #include "pptx/part/notes_slide_part.h"
 #include "pptx/part/slide_part.h"
 
-#include <algorithm>
-
 namespace pptx {
 
 const ooxml::PartPathSPtr CommentDirectory::directory = ooxml::PartPathFactory::create("/ppt/comments/");
@@ -55,12 +53,7 @@ qv::ECode NotesSlideDirectory::loadXmlPartEntryPreprocess(const ooxml::PartSPtr&
 }
 
 qv::ECode NotesSlideDirectory::loadXmlRelEntryPreprocess(std::vector<ooxml::RelationshipSPtr>& relationships) {
-    relationships.erase(std::remove_if(relationships.begin(), relationships.end(),
-                                       [](const ooxml::RelationshipSPtr& relationship) {
-                                           return relationship &&
-                                                  relationship->type()->isEqual(SlidePart::theRelationshipType);
-                                       }),
-                        relationships.end());
+    dropRelationships(relationships, SlidePart::theRelationshipType);
     return qv::ok;
 }
 

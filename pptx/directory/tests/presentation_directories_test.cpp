@@ -100,7 +100,10 @@ protected:
         orvek::ObjectSPtr whole;
         group_.reset();
         EXPECT_EQ(qv::ok, document->getObject(whole));
-        { const qv::ECode code = document->explainObject(whole, group_); const qv::ErrorSPtr report = qv::handleError(); EXPECT_EQ(expected, code) << (report ? qv::describe(*report) : std::string()); }
+        const qv::ECode code = document->explainObject(whole, group_);
+        const qv::ErrorSPtr report = qv::handleError();
+        messages_ = report ? report->messageStack() : std::string();
+        EXPECT_EQ(expected, code) << (report ? qv::describe(*report) : std::string());
         return document;
     }
     pptxtest::PresentationDocumentSPtr read(const Package& package, qv::ECode expected = qv::ok) {
@@ -118,6 +121,7 @@ protected:
     }
 
     orvek::ObjectSPtr group_;
+    std::string messages_; // of the last read's report
 };
 
 std::vector<orvek::BlobSPtr> valuesOf(const orvek::ObjectSPtr& collection) {
@@ -253,6 +257,7 @@ TEST_F(PresentationDirectoriesTest, SlideListAndFoldersThatDisagree) {
         package.parts.erase("/ppt/slides/slide2.xml");
         package.rels.erase("/ppt/slides/slide2.xml");
         read(package, qv::unexpected);
+        EXPECT_NE(std::string::npos, messages_.find("/ppt/slides/slide2.xml")) << messages_;
     }
     {
         SCOPED_TRACE("a list entry without its relationship");
@@ -262,6 +267,8 @@ TEST_F(PresentationDirectoriesTest, SlideListAndFoldersThatDisagree) {
         package.parts.erase("/ppt/slides/slide2.xml");
         package.rels.erase("/ppt/slides/slide2.xml");
         read(package, qv::unexpected);
+        EXPECT_NE(std::string::npos, messages_.find("slide list entry without its relationship: r:id = rId3"))
+            << messages_;
     }
     {
         SCOPED_TRACE("a layout without master relationship");
