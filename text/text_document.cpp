@@ -12,8 +12,15 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace text {
+
+namespace {
+
+const std::size_t theReadBlock = 1 << 16;
+
+} // namespace
 
 const orvek::DescriptorSPtr TextDocument::desc::wholeTextFile = orvek::DescriptorFactory::create("whole text file");
 const orvek::DescriptorSPtr TextDocument::desc::textDocument = orvek::DescriptorFactory::create("text document");
@@ -27,19 +34,52 @@ qv::ECode TextDocument::getObject(orvek::ObjectSPtr& object) {
 
 qv::ECode TextDocument::getMetadata(orvek::ObjectSPtr&) { return QV_FAIL(qv::unexpected, nullptr); }
 
+namespace {
+
+// Cuts bytes fed in blocks into lines without their '\n'; a line that
+// spans blocks is carried over. No empty line after a final '\n'.
+class LineSplitter {
+public:
+    template <class Take>
+    void feed(const char* bytes, std::size_t size, Take&& take) {
+        const char* const end = bytes + size;
+        while (bytes != end) {
+            const char* const lineEnd = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
+            if (!lineEnd) {
+                mCarry.append(bytes, end);
+                return;
+            }
+            if (mCarry.empty()) {
+                take(std::string(bytes, lineEnd));
+            } else {
+                mCarry.append(bytes, lineEnd);
+                take(std::string(mCarry));
+                mCarry.clear();
+            }
+            bytes = lineEnd + 1;
+        }
+    }
+
+    template <class Take>
+    void finish(Take&& take) {
+        if (!mCarry.empty())
+            take(std::string(mCarry));
+        mCarry.clear();
+    }
+
+private:
+    std::string mCarry;
+};
+
+} // namespace
+
 std::vector<std::string> TextDocument::splitLines(const std::string& bytes) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(bytes.substr(start));
-            break;
-        }
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 1;
-    }
+    const auto take = [&lines](std::string line) { lines.push_back(std::move(line)); };
+    LineSplitter splitter;
+    splitter.feed(bytes.data(), bytes.size(), take);
+    splitter.finish(take);
     return lines;
 }
 
@@ -47,21 +87,30 @@ qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
     if (!object || object->descriptor() == desc::textDocument ||
         !orvek::ObjectFactory::isA(object, orvek::BinaryPartial::staticInprocId()))
         return QV_FAIL(qv::unable, nullptr);
-    primitive::DataSPtr data;
-    QV_TRY(orvek::BinaryPartial::downcast(object)->obtainData(data));
+    // Streamed: a large file is never held whole, in its binary's cache or here.
+    primitive::ByteReaderUPtr reader;
+    QV_TRY(orvek::BinaryPartial::downcast(object)->openReader(reader));
 
     orvek::SequencePartial::Builder sequence;
     sequence.set_source(source()).set_descriptor(desc::textDocument);
-    std::vector<std::string> lines = splitLines(data->bytes());
     std::vector<orvek::BlobSPtr>& values = *sequence.mutable_values();
-    values.reserve(lines.size());
-    for (std::string& line : lines) {
-        const unsigned long size = static_cast<unsigned long>(line.size());
+    const auto take = [&values](std::string line) {
+        const unsigned long lineSize = static_cast<unsigned long>(line.size());
         values.push_back(orvek::DataBinaryPartial::Builder()
-                             .set_size(size)
+                             .set_size(lineSize)
                              .set_data(primitive::DataFactory::create(std::move(line)))
                              .finalize());
+    };
+    LineSplitter splitter;
+    std::vector<char> block(theReadBlock);
+    for (;;) {
+        std::size_t got = 0;
+        QV_TRY(reader->read(block.data(), block.size(), got));
+        if (got == 0)
+            break;
+        splitter.feed(block.data(), got, take);
     }
+    splitter.finish(take);
     explained = sequence.finalize();
     return qv::ok;
 }

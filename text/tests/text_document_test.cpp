@@ -5,6 +5,7 @@
 #include "core/error/qverror.h"
 #include "orvek/document/output_document.h"
 #include "orvek/object/data_binary.h"
+#include "orvek/object/file_binary.h"
 #include "orvek/object/sequence.h"
 #include "orvek/results/merged_blob.h"
 #include "orvek/system/tests/engine_environment.h"
@@ -103,6 +104,32 @@ TEST_F(TextDocumentTest, SplitsAndPacksLines) {
         EXPECT_EQ(qv::unable, doc->explainObject(explained, again));
         EXPECT_EQ(qv::unable, qv::handleError()->code());
     }
+}
+
+// A file past the size that file binaries cache is read in blocks: lines
+// that span blocks, longer than a block, empty, or last without a '\n' come
+// out as they are in the bytes.
+TEST_F(TextDocumentTest, SplitsAFileReadInBlocks) {
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; bytes.size() <= orvek::FileBinary::theCachedSizeLimit; ++i) {
+        std::string line = "line " + std::to_string(i) + std::string(i % 97, 'x');
+        if (i % 1000 == 7)
+            line.clear();
+        if (i % 5000 == 11)
+            line = std::string(200000, 'l') + "\r";
+        bytes += line + "\n";
+        expected.push_back(line);
+    }
+    bytes += "last";
+    expected.push_back("last");
+    ASSERT_EQ(expected, text::TextDocument::splitLines(bytes));
+
+    const auto doc = document("large.txt", bytes);
+    orvek::ObjectSPtr whole, explained;
+    ASSERT_EQ(qv::ok, doc->getObject(whole));
+    ASSERT_EQ(qv::ok, doc->explainObject(whole, explained));
+    EXPECT_TRUE(expected == lines(explained)) << "the lines differ from the file's";
 }
 
 // Lines a leg removed stay out of the result; added and kept lines are written.
