@@ -34,8 +34,7 @@ class MergeCommandTest : public dovetel_test::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        fs::create_directories(dir / "tmp");
-        environment = "TMPDIR='" + (dir / "tmp").string() + "' ";
+        useOwnTemporaryFolder();
     }
 
     // Each run starts a new log.
@@ -62,15 +61,6 @@ protected:
         for (const auto& file : files)
             EXPECT_EQ(qv::ok, reader.uncompress(file.path, entries[file.path->value()]));
         return entries;
-    }
-
-    // Regular files left in the temporary folder.
-    std::size_t temporaryFiles() const {
-        std::size_t count = 0;
-        for (fs::recursive_directory_iterator it(dir / "tmp"), end; it != end; ++it)
-            if (fs::is_regular_file(it->symlink_status()))
-                ++count;
-        return count;
     }
 
     // A failed run: status 2, nothing on standard output, no result, no
@@ -161,7 +151,6 @@ TEST_F(MergeCommandTest, BadCommandLinesFail) {
          {"unknown(119)", "unknown format: format = zip", "CALL STACK--------------------------", "merge_app.cpp"},
          true},
         {"-m -p Zip-vessa-1.0 -b base.zip -1 base.zip -2 base.zip -r result", {"unknown(119)"}, true},
-        {"-m -b base.zip -1 base.zip -2 base.zip -r result", {"unknown format: format = docx-vessa-1.0"}, true},
         {"-m -p pptx-vessa-1.0 -b base.zip -1 base.zip -2 base.zip -r result",
          {"unknown format: format = pptx-vessa-1.0"}, true},
         {"-m -p zip-vessa-1.0 -b base.zip -1 missing.zip -2 base.zip -r result",

@@ -116,6 +116,21 @@ protected:
 
     std::string log() const { return readFile(dir / "logs" / "dovetel_00.log"); }
 
+    // Runs use "tmp" in the working folder as their temporary folder.
+    void useOwnTemporaryFolder() {
+        fs::create_directories(dir / "tmp");
+        environment = "TMPDIR='" + (dir / "tmp").string() + "' ";
+    }
+
+    // Regular files left in that temporary folder.
+    std::size_t temporaryFiles() const {
+        std::size_t count = 0;
+        for (fs::recursive_directory_iterator it(dir / "tmp"), end; it != end; ++it)
+            if (fs::is_regular_file(it->symlink_status()))
+                ++count;
+        return count;
+    }
+
     void writeFile(const std::string& name, const std::string& bytes) const {
         std::ofstream((dir / name).string(), std::ios::binary) << bytes;
     }

@@ -54,18 +54,6 @@ protected:
     }
 };
 
-orvek::DictionarySPtr dictionaryOf(const orvek::ObjectSPtr& group) {
-    return orvek::DictionaryPartial::downcast(orvek::GroupPartial::downcast(group)->values()[1]);
-}
-
-orvek::ObjectSPtr valueOf(const orvek::DictionarySPtr& dictionary, const std::string& name) {
-    for (const orvek::DictionaryPairSPtr& pair : dictionary->pairs()) {
-        if (pair->key() == "path:" + name)
-            return pair->value();
-    }
-    return orvek::ObjectSPtr();
-}
-
 // A part with relationships to an image, an external link, another part
 // and the main theme (claimed by the theme directory), and core properties.
 Package richPackage() {

@@ -4,6 +4,8 @@
 #include "open_xml/object/ooxml_metadata.h"
 #include "orvek/agency/time_merge_agency.h"
 #include "orvek/descriptor/descriptor.h"
+#include "orvek/object/dictionary.h"
+#include "orvek/object/group.h"
 #include "zip/archive/tests/archive_fixture.h"
 #include "zip/archive/zip_archive_reader.h"
 
@@ -178,6 +180,18 @@ Package basePackage() {
     package.xml("/main.xml", "<main xmlns=\"urn:test\"><p>base</p></main>")
         .rel("/", {"rId1", "officeDocument", "main.xml"});
     return package;
+}
+
+orvek::DictionarySPtr dictionaryOf(const orvek::ObjectSPtr& group) {
+    return orvek::DictionaryPartial::downcast(orvek::GroupPartial::downcast(group)->values()[1]);
+}
+
+orvek::ObjectSPtr valueOf(const orvek::DictionarySPtr& dictionary, const std::string& name) {
+    for (const orvek::DictionaryPairSPtr& pair : dictionary->pairs()) {
+        if (pair->key() == "path:" + name)
+            return pair->value();
+    }
+    return orvek::ObjectSPtr();
 }
 
 std::vector<std::pair<std::string, std::string>> readEntries(const std::string& path) {

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+namespace orvek {
+class Dictionary;
+typedef boost::shared_ptr<Dictionary> DictionarySPtr;
+} // namespace orvek
+
 namespace packagetest {
 
 const char theRelationshipTypes[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -106,6 +111,11 @@ std::string relationshipsXml(const std::vector<Rel>& relationships);
 
 // A small base package: /main.xml related from the package.
 Package basePackage();
+
+// The part dictionary of a document group, and the part of that name in it
+// (empty when there is none).
+orvek::DictionarySPtr dictionaryOf(const orvek::ObjectSPtr& group);
+orvek::ObjectSPtr valueOf(const orvek::DictionarySPtr& dictionary, const std::string& name);
 
 // The entries of an archive in stored order, with their bytes.
 std::vector<std::pair<std::string, std::string>> readEntries(const std::string& path);
