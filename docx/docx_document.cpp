@@ -1,5 +1,7 @@
 #include "docx/docx_document.h"
 
+#include "docx/setting/settings_part.h"
+
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "core/notifier/shared_notifier.h"
@@ -360,8 +362,8 @@ qv::ECode DocxDocument::extractShapetypes(const ooxml::PartSPtr&) {
     return qv::ok;
 }
 
-qv::ECode DocxDocument::readDefaultLocales(const ooxml::PartSPtr&) {
-    // Read by the settings handler's font defaults once it is in place.
+qv::ECode DocxDocument::readDefaultLocales(const ooxml::PartSPtr& settings) {
+    QV_TRY(SettingsPart::getFontDefaults(settings, context_->mutableDefaultLocales()));
     return qv::ok;
 }
 

@@ -4,11 +4,30 @@
 #include "docx/docx_document.h"
 
 #include "core/error/qverror.h"
+#include "docx/setting/settings_part.h"
+#include "open_xml/part/part.h"
+
+#include <boost/make_shared.hpp>
 
 namespace docx {
 
-qv::ECode DocxDocument::explainSettings(const PartCall& call) { return notWired(call); }
+qv::ECode DocxDocument::explainSettings(const PartCall& call) {
+    if (!settings_) {
+        settings_ = boost::make_shared<SettingsPart>(shared_from_this(), call.relationships);
+        QV_TRY(subscribe(settings_));
+    }
+    if (call.own)
+        QV_TRY(settings_->explain(call.part, call.out));
+    return qv::ok;
+}
 
-qv::ECode DocxDocument::explainGlossarySettings(const PartCall& call) { return notWired(call); }
+qv::ECode DocxDocument::explainGlossarySettings(const PartCall& call) {
+    const GlossarySettingsPartSPtr handler = boost::make_shared<GlossarySettingsPart>(shared_from_this(),
+                                                                                      call.relationships);
+    QV_TRY(subscribe(handler));
+    if (call.own)
+        QV_TRY(handler->explain(call.part, call.out));
+    return qv::ok;
+}
 
 } // namespace docx

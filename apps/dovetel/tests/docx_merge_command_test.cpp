@@ -10,6 +10,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -184,6 +185,54 @@ TEST_F(DocxMergeCommandTest, CommentsAreDroppedWithAWarning) {
                          "dropped"))
         << r.log;
     EXPECT_EQ(0u, temporaryFiles());
+}
+
+// Settings that both legs changed: a setting one leg added stands in the
+// schema's order, revision ids and proofing state are left out, values
+// changed apart settle to the fixed defaults; a view changed apart cannot
+// be settled and fails the merge, naming it.
+TEST_F(DocxMergeCommandTest, SettingsChangedByBothLegs) {
+    const std::string rsids = "<w:rsids><w:rsidRoot w:val=\"00A1\"/><w:rsid w:val=\"00A1\"/>";
+    const std::string settings[3] = {
+        "<w:zoom w:percent=\"100\"/><w:proofState w:spelling=\"clean\"/><w:defaultTabStop w:val=\"1080\"/>" +
+            rsids + "</w:rsids><w:decimalSymbol w:val=\",\"/>",
+        "<w:zoom w:percent=\"120\"/><w:proofState w:spelling=\"clean\"/><w:defaultTabStop w:val=\"360\"/>"
+        "<w:evenAndOddHeaders/>" +
+            rsids + "<w:rsid w:val=\"00B2\"/></w:rsids><w:decimalSymbol w:val=\",\"/>",
+        "<w:zoom w:val=\"fullPage\" w:percent=\"80\"/><w:proofState w:spelling=\"dirty\"/>"
+        "<w:defaultTabStop w:val=\"1440\"/>" +
+            rsids + "<w:rsid w:val=\"00C3\"/></w:rsids><w:decimalSymbol w:val=\".\"/>",
+    };
+    const char* const names[] = {"base.docx", "leg1.docx", "leg2.docx"};
+    for (int i = 0; i < 3; ++i) {
+        Package package = wordPackage("text");
+        package.xml("/word/settings.xml", wordXml("settings", settings[i]), theWordTypes + "settings+xml")
+            .rel("/word/document.xml", {"rId1", "settings", "settings.xml"});
+        package.write(path(names[i]));
+    }
+    // Until the main document merges by its content, it is kept whole and counted as a conflict.
+    const RunResult r = merge("base.docx", "leg1.docx", "leg2.docx");
+    ASSERT_LE(r.status, 1) << r.log;
+    const auto entries = result();
+    ASSERT_EQ(1u, entries.count("/word/settings.xml"));
+    std::string merged = entries.at("/word/settings.xml");
+    merged.erase(std::remove(merged.begin(), merged.end(), '\n'), merged.end());
+    EXPECT_NE(std::string::npos,
+              merged.find("<w:zoom w:val=\"bestFit\" w:percent=\"100\"/>  <w:defaultTabStop w:val=\"720\"/>  "
+                          "<w:evenAndOddHeaders/>  <w:decimalSymbol w:val=\".\"/></w:settings>"))
+        << merged;
+
+    // A view changed apart.
+    const char* const views[] = {"normal", "web", "outline"};
+    for (int i = 0; i < 3; ++i) {
+        Package package = wordPackage("text");
+        package.xml("/word/settings.xml", wordXml("settings", std::string("<w:view w:val=\"") + views[i] + "\"/>"),
+                    theWordTypes + "settings+xml");
+        package.write(path(names[i]));
+    }
+    expectFailure(merge("base.docx", "leg1.docx", "leg2.docx"),
+                  {"unable to explain docx word setting: view",
+                   "unable to explain docx word setting: (const char*)node->name = view"});
 }
 
 } // namespace
