@@ -13,8 +13,6 @@
 #include "open_xml/part/markup_compatibility_part_mixin.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
-#include "open_xml/part/relationship_part.h"
-#include "open_xml/part/relationship_part_mixin.h"
 #include "orvek/agency/time_merge_agency.h"
 #include "orvek/descriptor/descriptor_prefix.h"
 #include "orvek/descriptor/descriptor_type.h"
@@ -187,17 +185,10 @@ bool DocumentPart::isOwn(const orvek::ObjectSPtr& object) const {
 }
 
 qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
-    const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
-    if (!part)
-        return QV_FAIL(qv::null, nullptr);
     xml::XmlDocSPtr doc;
-    QV_TRY(part->getXmlDoc(doc));
-    xmlNode* const root = xmlDocGetRootElement(doc.get());
-    if (!root)
-        return QV_FAIL(qv::null, nullptr);
+    xmlNode* root = nullptr;
+    QV_TRY(story::readPart(object, relationshipPart_, doc, root));
 
-    if (relationshipPart_ && !relationshipPart_->remapIndex().empty())
-        QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationshipPart_->remapIndex(), root));
     // References follow the merged notes' new ids.
     if (endnotesPart_ && !endnotesPart_->remapIndex().empty())
         QV_TRY(NotesPartMixin::updateNoteIds(endnotesPart_->remapIndex(), EndnotesPart::xelem::endnoteReference, root));
@@ -380,6 +371,14 @@ qv::ECode DocumentPart::explainBodySectPr(const orvek::ObjectSPtr& object, orvek
     return qv::ok;
 }
 
+qv::ECode DocumentPart::packTarget(xml::XmlDocSPtr& doc, xmlNs*& w) {
+    doc = getPackXmlDoc();
+    w = doc ? getNamespace(xml::NamespaceName(xns::w)) : nullptr;
+    if (!w)
+        return QV_FAIL(qv::null, nullptr);
+    return qv::ok;
+}
+
 qv::ECode DocumentPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
     if (!merged)
         return QV_FAIL(qv::notInterested, nullptr);
@@ -400,12 +399,9 @@ qv::ECode DocumentPart::packBodySectPr(const orvek::ObjectSPtr& merged, orvek::O
     if (!group)
         return QV_FAIL(qv::null, nullptr);
     const PackLock lock = lockPackXmlDoc();
-    const xml::XmlDocSPtr doc = getPackXmlDoc();
-    if (!doc)
-        return QV_FAIL(qv::null, nullptr);
-    xmlNs* const w = getNamespace(xml::NamespaceName(xns::w));
-    if (!w)
-        return QV_FAIL(qv::null, nullptr);
+    xml::XmlDocSPtr doc;
+    xmlNs* w = nullptr;
+    QV_TRY(packTarget(doc, w));
     xmlNode* const sectPr = xmlNewDocNode(doc.get(), w, wnames::bad(xelem::sectPr), nullptr);
     if (!sectPr)
         return QV_FAIL(qv::null, nullptr);
@@ -440,12 +436,9 @@ qv::ECode DocumentPart::packBody(const orvek::ObjectSPtr& merged, orvek::ObjectS
     if (!group)
         return QV_FAIL(qv::null, nullptr);
     const PackLock lock = lockPackXmlDoc();
-    const xml::XmlDocSPtr doc = getPackXmlDoc();
-    if (!doc)
-        return QV_FAIL(qv::null, nullptr);
-    xmlNs* const w = getNamespace(xml::NamespaceName(xns::w));
-    if (!w)
-        return QV_FAIL(qv::null, nullptr);
+    xml::XmlDocSPtr doc;
+    xmlNs* w = nullptr;
+    QV_TRY(packTarget(doc, w));
     xmlNode* const root = xmlDocGetRootElement(doc.get());
     const orvek::ObjectSPtr content = member(group, 0);
     if (!root || !content)

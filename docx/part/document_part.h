@@ -138,6 +138,8 @@ public:
 
 private:
     orvek::DescriptorSPtr descriptor(const orvek::DescriptorTypeSPtr& type) const;
+    // The output document and its "w" declaration; hold the lock.
+    [[nodiscard]] qv::ECode packTarget(xml::XmlDocSPtr& doc, xmlNs*& w);
     // Whether the object comes from this part's input.
     bool isOwn(const orvek::ObjectSPtr& object) const;
 

@@ -8,8 +8,6 @@
 #include "open_xml/part/markup_compatibility_part_mixin.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
-#include "open_xml/part/relationship_part.h"
-#include "open_xml/part/relationship_part_mixin.h"
 #include "orvek/descriptor/descriptor_prefix.h"
 #include "orvek/descriptor/descriptor_type.h"
 #include "orvek/object/group.h"
@@ -67,16 +65,9 @@ qv::ECode HeaderFooterPart::subscribe() {
 }
 
 qv::ECode HeaderFooterPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
-    const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
-    if (!part)
-        return QV_FAIL(qv::null, nullptr);
     xml::XmlDocSPtr doc;
-    QV_TRY(part->getXmlDoc(doc));
-    xmlNode* const root = xmlDocGetRootElement(doc.get());
-    if (!root)
-        return QV_FAIL(qv::null, nullptr);
-    if (relationshipPart_ && !relationshipPart_->remapIndex().empty())
-        QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationshipPart_->remapIndex(), root));
+    xmlNode* root = nullptr;
+    QV_TRY(story::readPart(object, relationshipPart_, doc, root));
 
     story::NodePairs fieldNodePairs;
     orvek::ObjectSPtr fields;

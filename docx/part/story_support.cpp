@@ -6,12 +6,17 @@
 #include "docx/part/field_part-mixin.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/set.h"
+#include "open_xml/part/object_view.h"
+#include "open_xml/part/part.h"
+#include "open_xml/part/relationship_part.h"
+#include "open_xml/part/relationship_part_mixin.h"
 #include "orvek/algorithm/range_manager.h"
 #include "orvek/descriptor/descriptor_manager.h"
 #include "orvek/object/sequence.h"
 #include "orvek/xml/xml_element_transformer.h"
 
 #include <boost/make_shared.hpp>
+#include <libxml/tree.h>
 
 namespace docx {
 namespace story {
@@ -21,6 +26,20 @@ orvek::DescriptorSPtr descriptor(const orvek::DescriptorManagerSPtr& manager, co
     if (manager)
         return manager->getDescriptor(prefix, type, path);
     return orvek::DescriptorFactory::create(prefix->value() + " - " + type->value() + "@" + path);
+}
+
+qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPartSPtr& relationships,
+                   xml::XmlDocSPtr& doc, xmlNode*& root) {
+    const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
+    if (!part)
+        return QV_FAIL(qv::null, nullptr);
+    QV_TRY(part->getXmlDoc(doc));
+    root = xmlDocGetRootElement(doc.get());
+    if (!root)
+        return QV_FAIL(qv::null, nullptr);
+    if (relationships && !relationships->remapIndex().empty())
+        QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
+    return qv::ok;
 }
 
 qv::ECode blockSequence(const xml::XmlDocSPtr& doc, xmlNode* parent, const std::vector<xml::ElementId>& excluded,

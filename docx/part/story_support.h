@@ -22,6 +22,11 @@ typedef boost::shared_ptr<DescriptorPrefix> DescriptorPrefixSPtr;
 typedef boost::shared_ptr<DescriptorType> DescriptorTypeSPtr;
 } // namespace orvek
 
+namespace ooxml {
+class RelationshipPart;
+typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
+} // namespace ooxml
+
 namespace docx {
 
 class DocxDocumentContext;
@@ -36,6 +41,11 @@ typedef std::vector<std::pair<xmlNode*, xmlNode*>> NodePairs;
 // this caller alone.
 orvek::DescriptorSPtr descriptor(const orvek::DescriptorManagerSPtr& manager, const orvek::DescriptorPrefixSPtr& prefix,
                                  const orvek::DescriptorTypeSPtr& type, const std::string& path);
+
+// The parsed document and root of a package part (else qv::null), its
+// relationship ids renumbered through the relationships handler's remap.
+[[nodiscard]] qv::ECode readPart(const orvek::ObjectSPtr& part, const ooxml::RelationshipPartSPtr& relationships,
+                                 xml::XmlDocSPtr& doc, xmlNode*& root);
 
 struct SequenceDescriptors {
     orvek::DescriptorSPtr sequence, element;

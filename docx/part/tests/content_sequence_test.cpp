@@ -8,6 +8,7 @@
 #include "core/xml/xml_element.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/configuration/docx_merge_configuration.h"
+#include "docx/part/tests/merge_options.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/tests/docx_part_test_support.h"
 #include "orvek/document/i_metadata_provider.h"
@@ -50,13 +51,7 @@ public:
 };
 
 docx::MergeConfigurationSPtr configuration(bool trackChanges) {
-    const auto config = boost::make_shared<docx::MergeConfiguration>();
-    const char* argv[] = {"test", trackChanges ? "--docx.merge.trackChanges=1" : "--docx.merge.trackChanges=0"};
-    namespace po = boost::program_options;
-    po::variables_map map;
-    po::store(po::parse_command_line(2, argv, config->commandLineOptions()), map);
-    po::notify(map);
-    return config;
+    return docxtest::mergeOptions(std::string("docx.merge.trackChanges=") + (trackChanges ? "1" : "0"));
 }
 
 struct Item {

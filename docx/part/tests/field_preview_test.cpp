@@ -6,6 +6,7 @@
 #include "core/xml/xml_element.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/configuration/docx_merge_configuration.h"
+#include "docx/part/tests/merge_options.h"
 #include "docx/part/tests/docx_part_test_support.h"
 #include "orvek/object/data_binary.h"
 #include "orvek/object/set.h"
@@ -29,13 +30,7 @@ std::string field(const std::string& instruction, const std::string& result) {
 std::string p(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
 
 docx::MergeConfigurationSPtr configuration(bool dirty) {
-    const auto config = boost::make_shared<docx::MergeConfiguration>();
-    const char* argv[] = {"test", dirty ? "--docx.merge.addFieldDirtyFlag=1" : "--docx.merge.addFieldDirtyFlag=0"};
-    namespace po = boost::program_options;
-    po::variables_map map;
-    po::store(po::parse_command_line(2, argv, config->commandLineOptions()), map);
-    po::notify(map);
-    return config;
+    return docxtest::mergeOptions(std::string("docx.merge.addFieldDirtyFlag=") + (dirty ? "1" : "0"));
 }
 
 class FieldPreviewTest : public ::testing::Test {

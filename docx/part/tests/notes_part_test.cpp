@@ -7,6 +7,7 @@
 #include "core/xml/xml_element.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/configuration/docx_merge_configuration.h"
+#include "docx/part/tests/merge_options.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/tests/part_merge_support.h"
 #include "open_xml/part/tests/part_test_support.h"
@@ -44,14 +45,7 @@ ooxml::PartSPtr notesPart(const std::string& text) {
 }
 
 docx::MergeConfigurationSPtr configuration(const std::string& offset) {
-    const auto config = boost::make_shared<docx::MergeConfiguration>();
-    const std::string option = "--docx.debug.notesIdOffset=" + offset;
-    const char* argv[] = {"test", option.c_str()};
-    namespace po = boost::program_options;
-    po::variables_map map;
-    po::store(po::parse_command_line(2, argv, config->commandLineOptions()), map);
-    po::notify(map);
-    return config;
+    return docxtest::mergeOptions("docx.debug.notesIdOffset=" + offset);
 }
 
 boost::shared_ptr<FootnotesPart> makePart(const orvek::DocumentSPtr& document) {
