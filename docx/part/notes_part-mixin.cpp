@@ -5,51 +5,36 @@
 #include "core/xml/xml_node.h"
 #include "docx/part/w_names.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <set>
 #include <string>
 
 namespace docx {
 
-const char* const NotesPartMixin::xns::w = "w";
-const char* const NotesPartMixin::xattr::id = "id";
-const char* const NotesPartMixin::xattr::type = "type";
-const char* const NotesPartMixin::ntype::normal = "normal";
+using wnames::bad;
 
-namespace {
-
-const xmlChar* wAttribute(xmlNode* node, const char* name) {
-    return xml::XmlElement::getAttributeValue(node, xml::NamespaceName(NotesPartMixin::xns::w),
-                                              xml::AttributeName(name));
-}
-
-} // namespace
-
-NoteType NotesPartMixin::getNoteType(xmlNode* node) {
-    const xmlChar* const value = wAttribute(node, xattr::type);
-    return NoteType(value ? reinterpret_cast<const char*>(value) : ntype::normal);
+qv::ECode NotesPartMixin::getNoteType(xmlNode* node, NoteType& type) {
+    const xmlChar* const value =
+        xml::XmlElement::getAttributeValue(node, xml::NamespaceName(xns::w), xml::AttributeName(xattr::type));
+    type = NoteType(value ? reinterpret_cast<const char*>(value) : ntype::normal);
+    return qv::ok;
 }
 
 qv::ECode NotesPartMixin::getNoteId(xmlNode* node, NoteId& id) {
-    const xmlChar* const value = wAttribute(node, xattr::id);
+    const xmlChar* const value =
+        xml::XmlElement::getAttributeValue(node, xml::NamespaceName(xns::w), xml::AttributeName(xattr::id));
     if (!value)
         return QV_FAIL(qv::null, nullptr);
-    const char* const text = reinterpret_cast<const char*>(value);
-    char* end = nullptr;
-    errno = 0;
-    const long long number = std::strtoll(text, &end, 10);
-    // Digits with an optional sign, nothing else, in range.
-    const char* digits = text + (*text == '+' || *text == '-' ? 1 : 0);
-    if (*digits < '0' || *digits > '9' || *end != '\0' || errno == ERANGE)
-        return QV_FAIL(qv::invalidDataFormat, qv::withDetails("note id is not a number", {{"id", text}}).c_str());
+    std::int64_t number = 0;
+    if (!wnames::parseDecimal(value, number))
+        return QV_FAIL(qv::invalidDataFormat,
+                       qv::withDetails("the note id is not a number", {{"w:id", reinterpret_cast<const char*>(value)}})
+                           .c_str());
     id = NoteId(number);
     return qv::ok;
 }
 
 qv::ECode NotesPartMixin::setNoteId(const NoteId& id, xmlNode* node) {
-    if (!node || !xmlSetNsProp(node, node->ns, wnames::bad(xattr::id),
-                               wnames::bad(std::to_string(id.value()).c_str())))
+    if (!node || !xmlSetNsProp(node, node->ns, bad(xattr::id), bad(std::to_string(id.value()).c_str())))
         return QV_FAIL(qv::null, nullptr);
     return qv::ok;
 }
@@ -63,7 +48,8 @@ qv::ECode NotesPartMixin::makeNotesUnique(const char* name, xmlNode* start, Dupl
             continue;
         NoteId id;
         QV_TRY(getNoteId(node, id));
-        largest = std::max(largest, id.value());
+        if (id.value() > largest)
+            largest = id.value();
     }
     std::set<NoteId> seen;
     for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
@@ -74,7 +60,7 @@ qv::ECode NotesPartMixin::makeNotesUnique(const char* name, xmlNode* start, Dupl
         if (seen.insert(id).second)
             continue;
         const NoteId fresh(++largest);
-        if (!xmlSetNsProp(node, start->ns, wnames::bad(xattr::id), wnames::bad(std::to_string(fresh.value()).c_str())))
+        if (!xmlSetNsProp(node, start->ns, bad(xattr::id), bad(std::to_string(fresh.value()).c_str())))
             return QV_FAIL(qv::null, nullptr);
         duplicates[fresh] = id;
     }
@@ -90,13 +76,13 @@ qv::ECode NotesPartMixin::updateNoteIds(const RemapIndex& remap, const char* nam
             continue;
         NoteId id;
         QV_TRY(getNoteId(node, id));
-        const auto found = remap.find(id);
-        if (found == remap.end())
+        const auto mapped = remap.find(id);
+        if (mapped == remap.end())
             return QV_FAIL(qv::notFound,
                            qv::withDetails("old note id was not found in the remap index",
                                            {{"oldId.value()", std::to_string(id.value())}})
                                .c_str());
-        if (!xmlSetNsProp(node, w, wnames::bad(xattr::id), wnames::bad(std::to_string(found->second.value()).c_str())))
+        if (!xmlSetNsProp(node, w, bad(xattr::id), bad(std::to_string(mapped->second.value()).c_str())))
             return QV_FAIL(qv::null, nullptr);
     }
     return qv::ok;

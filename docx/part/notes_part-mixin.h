@@ -1,15 +1,15 @@
 #ifndef DOVETEL_DOCX_PART_NOTES_PART_MIXIN_H
 #define DOVETEL_DOCX_PART_NOTES_PART_MIXIN_H
 
-// The ids of footnotes and endnotes and of the references to them: read,
-// written, made unique and renumbered through a remap.
+// Ids of footnotes and endnotes and of their references: read, written,
+// made unique where a reference repeats, and rewritten through the remap
+// index of a merged notes part.
 
 #include "core/error/object/error.h"
+#include "core/xml/xml_fwd.h"
 #include "docx/object/note.h"
 
-#include <libxml/tree.h>
-
-#include <functional>
+#include <cstddef>
 #include <map>
 #include <unordered_map>
 
@@ -17,36 +17,37 @@ namespace docx {
 
 class NotesPartMixin {
 public:
-    struct hasher {
-        std::size_t operator()(const NoteId& id) const { return std::hash<std::int64_t>()(id.value()); }
-    };
-    typedef std::unordered_map<NoteId, NoteId, hasher> RemapIndex;
-    // New id of a repeated reference -> the id it repeated.
-    typedef std::map<NoteId, NoteId> Duplicates;
-
     struct xns {
-        static const char* const w;
+        static constexpr const char* w = "w";
     };
     struct xattr {
-        static const char* const id;
-        static const char* const type;
+        static constexpr const char* id = "id";
+        static constexpr const char* type = "type";
     };
     struct ntype {
-        static const char* const normal;
+        static constexpr const char* normal = "normal";
     };
+    struct hasher {
+        std::size_t operator()(const NoteId& id) const { return static_cast<std::size_t>(id.value()); }
+    };
+    // Input id to the id of the merged note.
+    typedef std::unordered_map<NoteId, NoteId, hasher> RemapIndex;
+    // The fresh id of a repeated reference to the id it repeated.
+    typedef std::map<NoteId, NoteId> Duplicates;
 
-    // The node's w:type, or "normal" without one.
-    static NoteType getNoteType(xmlNode* node);
-    // The node's w:id as a signed decimal number: qv::null without one,
-    // qv::invalidDataFormat for a value that is no number in range.
+    // The node's w:type, or "normal" without one. Always qv::ok.
+    [[nodiscard]] static qv::ECode getNoteType(xmlNode* node, NoteType& type);
+    // The node's w:id; qv::null without one, qv::invalidDataFormat when it is no
+    // signed 64-bit decimal number.
     [[nodiscard]] static qv::ECode getNoteId(xmlNode* node, NoteId& id);
-    // Sets w:id, in the node's own namespace; qv::null when it cannot be set.
+    // Sets w:id in the node's namespace; qv::null when it cannot be set.
     [[nodiscard]] static qv::ECode setNoteId(const NoteId& id, xmlNode* node);
-    // Gives every repeated reference named `name` under `start` a fresh id
-    // above the largest one and records it.
+    // Every element of that local name after the first with the same id
+    // gets a fresh id above the largest one; duplicates maps each fresh id
+    // to the id it repeated.
     [[nodiscard]] static qv::ECode makeNotesUnique(const char* name, xmlNode* start, Duplicates& duplicates);
-    // Rewrites the id of every w: reference named `name` under `start`
-    // through the remap; qv::notFound for an id it lacks.
+    // Rewrites the w:id of every w element of that local name through the
+    // index; qv::notFound for an id it does not hold.
     [[nodiscard]] static qv::ECode updateNoteIds(const RemapIndex& remap, const char* name, xmlNode* start);
 };
 

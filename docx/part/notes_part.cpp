@@ -164,7 +164,9 @@ qv::ECode NotesPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& ou
         xmlNode* const note = elementOf(value);
         if (!note)
             return QV_FAIL(qv::null, nullptr);
-        if (getNoteType(note).value() == ntype::normal)
+        NoteType type;
+        QV_TRY(getNoteType(note, type));
+        if (type.value() == ntype::normal)
             continue;
         NoteId id;
         QV_TRY(getNoteId(note, id));
