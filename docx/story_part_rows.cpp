@@ -1,24 +1,69 @@
 // Rows of the dispatch for the story parts: the main document, endnotes,
 // footnotes, headers and footers.
 //
-// The notes rows need the settings handler (qv::null when it is empty) and
-// give it the new notes handler before the part is explained. Headers and
-// footers subscribe themselves together with their style observer.
+// The notes handlers are kept: the main document's handler rewrites its
+// note references through them. Headers and footers subscribe themselves.
 
 #include "docx/docx_document.h"
 
 #include "core/error/qverror.h"
+#include "docx/part/document_part.h"
+#include "docx/part/footer_part.h"
+#include "docx/part/header_part.h"
+#include "docx/part/notes_part.h"
+#include "open_xml/part/part.h"
+
+#include <boost/make_shared.hpp>
 
 namespace docx {
 
-qv::ECode DocxDocument::explainDocumentPart(const PartCall& call) { return notWired(call); }
+qv::ECode DocxDocument::explainDocumentPart(const PartCall& call) {
+    const DocumentPartSPtr handler = boost::make_shared<DocumentPart>(
+        shared_from_this(), context_, mTimeAgency, call.relationships, endnotes_, footnotes_, metadata_);
+    QV_TRY(subscribe(handler));
+    if (call.own)
+        QV_TRY(handler->explain(call.part, call.out));
+    return qv::ok;
+}
 
-qv::ECode DocxDocument::explainEndnotes(const PartCall& call) { return notWired(call); }
+qv::ECode DocxDocument::explainEndnotes(const PartCall& call) {
+    endnotes_ = boost::make_shared<EndnotesPart>(shared_from_this(), context_, call.relationships);
+    QV_TRY(subscribe(endnotes_));
+    if (call.own)
+        QV_TRY(endnotes_->explain(call.part, call.out));
+    return qv::ok;
+}
 
-qv::ECode DocxDocument::explainFootnotes(const PartCall& call) { return notWired(call); }
+qv::ECode DocxDocument::explainFootnotes(const PartCall& call) {
+    footnotes_ = boost::make_shared<FootnotesPart>(shared_from_this(), context_, call.relationships);
+    QV_TRY(subscribe(footnotes_));
+    if (call.own)
+        QV_TRY(footnotes_->explain(call.part, call.out));
+    return qv::ok;
+}
 
-qv::ECode DocxDocument::explainFooter(const PartCall& call) { return notWired(call); }
+namespace {
 
-qv::ECode DocxDocument::explainHeader(const PartCall& call) { return notWired(call); }
+template <class Handler>
+qv::ECode explainStory(const boost::shared_ptr<DocxDocument>& document, const DocxDocument::PartCall& call) {
+    const boost::shared_ptr<Handler> handler = boost::make_shared<Handler>(
+        document, document->context(), call.part->path(), call.relationships, document->metadata());
+    QV_TRY(handler->subscribe());
+    if (call.own)
+        QV_TRY(handler->explain(call.part, call.out));
+    return qv::ok;
+}
+
+} // namespace
+
+qv::ECode DocxDocument::explainFooter(const PartCall& call) {
+    QV_TRY(explainStory<FooterPart>(shared_from_this(), call));
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::explainHeader(const PartCall& call) {
+    QV_TRY(explainStory<HeaderPart>(shared_from_this(), call));
+    return qv::ok;
+}
 
 } // namespace docx

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing;
-# "scripts/install-deps.sh fuzz" adds what scripts/fuzz.sh needs.
+# "scripts/install-deps.sh fuzz" adds what scripts/fuzz.sh needs, and
+# "scripts/install-deps.sh office" the headless word processor that the
+# end-to-end tests open merged results with.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,9 @@ packages=(
 )
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libfuzzer-14-dev python3)
+fi
+if [ "${1:-}" = office ]; then
+  packages+=(libreoffice-writer-nogui)
 fi
 
 missing=()

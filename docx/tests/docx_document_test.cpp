@@ -134,17 +134,17 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
         {"/docProps/core2.xml", "application/vnd.openxmlformats-package.core-properties+xml", qv::unrecognized, false},
         {"/word/comments.xml", theCommentsType, qv::ok, false},
         {"/word/comments2.xml", theCommentsType, qv::unrecognized, false},
-        {"/word/document.xml", theMainType, qv::notInterested, false},
+        {"/word/document.xml", theMainType, qv::null, true},
         {"/word/main.xml", theMainType, qv::unrecognized, false},
         {"/word/drawings/drawing1.xml", theTypes + "drawingml.chartshapes+xml", qv::ok, true},
-        {"/word/endnotes.xml", theWordTypes + "endnotes+xml", qv::notInterested, false},
+        {"/word/endnotes.xml", theWordTypes + "endnotes+xml", qv::null, true},
         {"/word/glossary/endnotes.xml", theWordTypes + "endnotes+xml", qv::unrecognized, false},
         {"/word/fontTable.xml", theFontTableType, qv::notInterested, false},
         {"/word/fontTable.xml", "application/xml", qv::unrecognized, false},
-        {"/word/footnotes.xml", theWordTypes + "footnotes+xml", qv::notInterested, false},
+        {"/word/footnotes.xml", theWordTypes + "footnotes+xml", qv::null, true},
         {"/word/glossary/footnotes.xml", theWordTypes + "footnotes+xml", qv::unrecognized, false},
-        {"/word/footer1.xml", theWordTypes + "footer+xml", qv::notInterested, false},
-        {"/word/header1.xml", theWordTypes + "header+xml", qv::notInterested, false},
+        {"/word/footer1.xml", theWordTypes + "footer+xml", qv::null, true},
+        {"/word/header1.xml", theWordTypes + "header+xml", qv::null, true},
         {"/word/_rels/document.xml.rels", theRelsType, qv::ok, true},
         {"/word/numbering.xml", theWordTypes + "numbering+xml", qv::notInterested, false},
         {"/word/glossary/numbering.xml", theWordTypes + "numbering+xml", qv::notInterested, false},
@@ -179,7 +179,8 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
         EXPECT_EQ(row.handler ? 1u : 0u, subscribed(base));
 
         // The document's own part; parts whose handler is not built yet are
-        // left to the package layer (qv::notInterested).
+        // left to the package layer (qv::notInterested); a story part
+        // without bytes cannot be read (qv::null).
         if (row.own == qv::ok)
             continue;
         const qv::ECode own = base->explainPart(part(row.path, row.type, orvek::ObjectPartial::ESourceId::base()), out);

@@ -84,6 +84,7 @@ PartMerge mergePart(const std::string& path, const std::string& contentType, con
     }
     orvek::OutputDocumentSPtr output;
     result.code = project->execute(output);
+    result.conflicts = project->conflictCount();
     if (qv::isError(result.code)) {
         result.report = takeMessages();
         return result;

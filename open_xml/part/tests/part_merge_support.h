@@ -10,6 +10,7 @@
 #include "orvek/agency/time_merge_agency.h"
 #include "orvek/document/document.h"
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -44,6 +45,7 @@ struct PartMerge {
     qv::ECode code = qv::ok;
     std::string text;   // the merged part's bytes
     std::string report; // messages of a failure
+    std::uint64_t conflicts = 0;
 };
 
 // Merges base, leg 1 and leg 2 of the part; the agency, when given, is the

@@ -1,0 +1,378 @@
+// The results of fields (their previews): cut out of the text before the
+// merge, kept in a set keyed by the field's instruction and its occurrence,
+// and put back by key after the merge.
+
+#include "docx/part/field_part-mixin.h"
+
+#include "core/error/qverror.h"
+#include "core/primitive/data/data.h"
+#include "core/xml/xml_element.h"
+#include "core/xml/xml_node.h"
+#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/part/revision_part-mixin.h"
+#include "docx/part/w_names.h"
+#include "orvek/object/data_binary.h"
+#include "orvek/object/set.h"
+#include "orvek/object/xml_blob.h"
+#include "orvek/results/merge_action.h"
+
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace docx {
+
+namespace {
+
+const char* const thePreview = "_preview";
+const char* const theAfterSeparate = "_afterSeparate";
+const char* const theBeforeEnd = "_beforeEnd";
+
+// The type of the run's first w:fldChar ("begin", "separate", "end"), or null.
+const char* delimiterOf(const xmlNode* node) {
+    if (!wnames::isNamed(node, "r"))
+        return nullptr;
+    for (xmlNode* child = node->children; child; child = child->next) {
+        if (!wnames::isNamed(child, "fldChar"))
+            continue;
+        const xmlChar* type = wnames::attribute(child, child->ns, "fldCharType");
+        return type ? reinterpret_cast<const char*>(type) : nullptr;
+    }
+    return nullptr;
+}
+
+bool isDelimiter(const xmlNode* node, const char* type) {
+    const char* found = delimiterOf(node);
+    return found && std::strcmp(found, type) == 0;
+}
+
+xmlNode* topOf(xmlNode* node) {
+    while (node && node->parent && node->parent->type == XML_ELEMENT_NODE)
+        node = node->parent;
+    return node;
+}
+
+// The paragraph that holds a delimiter run: its parent, or the parent of a
+// w:ins or w:del around it.
+xmlNode* paragraphOf(xmlNode* run) {
+    xmlNode* parent = run->parent;
+    if (parent && !wnames::isNamed(parent, "p") && parent->parent && parent->parent->type == XML_ELEMENT_NODE)
+        return parent->parent;
+    return parent;
+}
+
+// The container of the paragraph of a delimiter run (body, cell, content
+// control) and whether a tracked change holds the run; null for any other layout.
+xmlNode* topContainer(xmlNode* run, bool& tracked) {
+    xmlNode* node = run;
+    tracked = wnames::isNamed(run->parent, "ins") || wnames::isNamed(run->parent, "del");
+    if (tracked)
+        node = run->parent;
+    xmlNode* const holder = node->parent;
+    if (!wnames::isNamed(holder, "p") && !wnames::isNamed(holder, "sdtContent"))
+        return nullptr;
+    return holder->parent;
+}
+
+// The first word of the field's first instruction text.
+std::string fieldType(xmlNode* begin, xmlNode* stop) {
+    xmlNode* const bound = topOf(begin);
+    for (xmlNode* node = xml::XmlElement::nextDocElement(begin, bound); node && node != stop;
+         node = xml::XmlElement::nextDocElement(node, bound)) {
+        if (!wnames::isNamed(node, "instrText"))
+            continue;
+        xmlChar* content = xmlNodeGetContent(node);
+        std::string text = content ? reinterpret_cast<const char*>(content) : "";
+        xmlFree(content);
+        const std::size_t first = text.find_first_not_of(' ');
+        if (first == std::string::npos)
+            return std::string();
+        return text.substr(first, text.find(' ', first) - first);
+    }
+    return std::string();
+}
+
+} // namespace
+
+qv::ECode FieldPartMixin::matchDelimiters(xmlNode* begin, xmlNode*& separate, xmlNode*& end) {
+    separate = end = nullptr;
+    if (!isDelimiter(begin, "begin"))
+        return QV_FAIL(qv::unexpected, nullptr);
+    // Bounded by the part, walked with a depth counter, never recursively.
+    xmlNode* const bound = topOf(begin);
+    std::size_t depth = 0;
+    for (xmlNode* node = begin; node; node = xml::XmlElement::nextDocElement(node, bound)) {
+        const char* type = delimiterOf(node);
+        if (!type)
+            continue;
+        if (std::strcmp(type, "begin") == 0) {
+            ++depth;
+        } else if (std::strcmp(type, "separate") == 0) {
+            if (depth == 1)
+                separate = node;
+        } else if (std::strcmp(type, "end") == 0) {
+            if (depth == 1) {
+                end = node;
+                return qv::ok;
+            }
+            --depth;
+        }
+    }
+    separate = nullptr;
+    return QV_FAIL(qv::unexpected, "a field has no end");
+}
+
+qv::ECode FieldPartMixin::getFieldKey(xmlNode* begin, xmlNode* stop, std::string& key) {
+    key.clear();
+    xmlNode* const bound = topOf(begin);
+    bool nested = false;
+    for (xmlNode* node = xml::XmlElement::nextDocElement(begin, bound); node && node != stop;
+         node = xml::XmlElement::nextDocElement(node, bound)) {
+        if (wnames::isNamed(node, "instrText") || wnames::isNamed(node, "delInstrText")) {
+            xmlChar* content = xmlNodeGetContent(node);
+            if (content)
+                key += reinterpret_cast<const char*>(content);
+            xmlFree(content);
+        } else if (wnames::isNamed(node, "ffData")) {
+            std::string dump;
+            QV_TRY(xml::XmlNode::dump(node, xml::XmlNode::compact, 0, dump));
+            key += dump;
+        } else if (isDelimiter(node, "begin")) {
+            xmlNode *separate = nullptr, *end = nullptr;
+            QV_TRY(matchDelimiters(node, separate, end));
+            std::string inner;
+            QV_TRY(getFieldKey(node, end, inner));
+            key += nested ? ";;" : "<<";
+            key += inner;
+            nested = true;
+            node = end;
+        }
+    }
+    if (nested)
+        key += ">>";
+    return qv::ok;
+}
+
+qv::ECode FieldPartMixin::extractFieldPreview(xmlNode* begin, xml::XmlElementSPtr& preview,
+                                              const xml::XmlDocSPtr& doc) {
+    preview.reset();
+    xmlNode *separate = nullptr, *end = nullptr;
+    QV_TRY(matchDelimiters(begin, separate, end));
+    // A hyperlink keeps its result in the text; a field without result has no preview.
+    if (!separate || fieldType(begin, separate) == "HYPERLINK")
+        return qv::ok;
+    bool trackedBegin = false, trackedSeparate = false, trackedEnd = false;
+    xmlNode* const container = topContainer(begin, trackedBegin);
+    if (!container || container != topContainer(separate, trackedSeparate) ||
+        container != topContainer(end, trackedEnd) || trackedBegin || trackedSeparate || trackedEnd)
+        return QV_FAIL(qv::unexpected, nullptr);
+
+    xmlNode* const root = xmlNewDocNode(begin->doc, begin->ns, wnames::bad(thePreview), nullptr);
+    if (!root)
+        return QV_FAIL(qv::null, nullptr);
+    const xml::XmlElementSPtr held = xml::XmlElementFactory::create(root, doc, xml::XmlObject::owned);
+    xmlNode* const afterSeparate = xmlNewChild(root, begin->ns, wnames::bad(theAfterSeparate), nullptr);
+    xmlNode* const beforeEnd = xmlNewChild(root, begin->ns, wnames::bad(theBeforeEnd), nullptr);
+    if (!afterSeparate || !beforeEnd)
+        return QV_FAIL(qv::null, nullptr);
+
+    while (separate->next && separate->next != end) {
+        xmlNode* node = separate->next;
+        xmlUnlinkNode(node);
+        xmlAddChild(afterSeparate, node);
+    }
+    if (separate->parent == end->parent) {
+        if (separate->next != end)
+            return QV_FAIL(qv::impossible, nullptr);
+    } else {
+        xmlNode* const first = separate->parent;
+        xmlNode* const last = end->parent;
+        while (first->next != last) {
+            if (!first->next)
+                return QV_FAIL(qv::impossible, nullptr);
+            xmlNode* node = first->next;
+            xmlUnlinkNode(node);
+            xmlAddPrevSibling(beforeEnd, node);
+        }
+        while (end->prev) {
+            xmlNode* node = end->prev;
+            if (wnames::isNamed(node, "pPr") && !node->prev)
+                break;
+            xmlUnlinkNode(node);
+            if (beforeEnd->children)
+                xmlAddPrevSibling(beforeEnd->children, node);
+            else
+                xmlAddChild(beforeEnd, node);
+        }
+    }
+    preview = held;
+    return qv::ok;
+}
+
+qv::ECode FieldPartMixin::extractAllFieldPreviews(xmlNode* root, const xml::XmlDocSPtr& doc,
+                                                  FieldBeginToPreviewMap& beginToPreview) {
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
+        if (!isDelimiter(node, "begin"))
+            continue;
+        xml::XmlElementSPtr preview;
+        QV_TRY(extractFieldPreview(node, preview, doc));
+        if (preview)
+            beginToPreview.emplace_back(node, preview);
+    }
+    return qv::ok;
+}
+
+qv::ECode FieldPartMixin::makeKeyPreviewMap(const FieldBeginToPreviewMap& beginToPreview,
+                                            FieldKeyToPreviewMap& keyToPreview, FieldNodePairs& paragraphPairs) {
+    std::unordered_map<std::string, unsigned long> occurrences;
+    for (const auto& entry : beginToPreview) {
+        xmlNode *separate = nullptr, *end = nullptr;
+        QV_TRY(matchDelimiters(entry.first, separate, end));
+        paragraphPairs.emplace_back(entry.first->parent, end->parent);
+        std::string key;
+        QV_TRY(getFieldKey(entry.first, end, key));
+        keyToPreview[occurrenceKey(key, ++occurrences[key])] = entry.second;
+    }
+    return qv::ok;
+}
+
+std::string FieldPartMixin::occurrenceKey(const std::string& key, unsigned long occurrence) {
+    // Fields of one instruction meet by their order among themselves.
+    return key + '\x1f' + std::to_string(occurrence);
+}
+
+qv::ECode FieldPartMixin::getFieldPreviewSet(const FieldKeyToPreviewMap& keyToPreview,
+                                             orvek::XmlBlob::Builder& xmlBlobBuilder,
+                                             orvek::DataBinaryPartial::Builder& dataBinaryBuilder,
+                                             orvek::SetPartial::Builder& setBuilder) {
+    std::vector<orvek::BlobSPtr>& values = *setBuilder.mutable_values();
+    for (const auto& entry : keyToPreview) {
+        // The given builders are templates: each value starts from a copy.
+        orvek::XmlBlob::Builder previewBuilder(static_cast<const orvek::XmlBlob&>(
+            static_cast<const orvek::XmlBlobPartial::Builder&>(xmlBlobBuilder).build()));
+        previewBuilder.set_xmlElement(entry.second);
+        orvek::ObjectSPtr preview;
+        QV_TRY(previewBuilder.finalize(preview));
+        orvek::DataBinaryPartial::Builder item(dataBinaryBuilder.build());
+        item.set_data(primitive::DataFactory::create(entry.first)).set_metaData(preview);
+        values.push_back(item.finalize());
+    }
+    setBuilder.set_type(orvek::SetPartial::EType::consolidation());
+    return qv::ok;
+}
+
+qv::ECode FieldPartMixin::getFieldPreviewMap(const orvek::SetSPtr& set, FieldKeyToPreviewMap& keyToPreview) {
+    if (!set)
+        return qv::ok;
+    for (const orvek::BlobSPtr& value : set->values()) {
+        const orvek::DataBinarySPtr item = boost::dynamic_pointer_cast<orvek::DataBinary>(value);
+        const orvek::XmlBlobSPtr preview =
+            item ? boost::dynamic_pointer_cast<orvek::XmlBlob>(item->metaData()) : orvek::XmlBlobSPtr();
+        if (!preview || !preview->xmlElement() || !item->data())
+            return QV_FAIL(qv::unexpected, nullptr);
+        keyToPreview[item->data()->bytes()] = preview->xmlElement();
+    }
+    return qv::ok;
+}
+
+qv::ECode FieldPartMixin::insertFieldPreview(xmlNode* begin, const xml::XmlElementSPtr& preview,
+                                             const DocxDocumentContextSPtr& context) {
+    xmlNode *separate = nullptr, *end = nullptr;
+    QV_TRY(matchDelimiters(begin, separate, end));
+    if (!separate)
+        return qv::ok;
+    xmlNode* copy = nullptr;
+    QV_TRY(xml::XmlElement::cloneElement(preview, separate->parent, copy));
+    xmlUnlinkNode(copy);
+    // What is left of the copy goes when the insertion ends.
+    struct Free {
+        xmlNode* node;
+        ~Free() { xmlFreeNode(node); }
+    } freeCopy{copy};
+
+    xmlNs* const w = xml::XmlNode::searchNamespace(xmlDocGetRootElement(begin->doc), xml::NamespaceName("w"));
+    xmlNode* const mark = begin->parent;
+    if (wnames::isNamed(mark, "ins") || wnames::isNamed(mark, "del")) {
+        // The result of a field in a tracked change is part of that change.
+        orvek::EMergeAction action;
+        std::string author, date;
+        std::uint64_t id = 0;
+        QV_TRY(RevisionPartMixin::getRevisionInfo(mark, action, author, date, id));
+        const bool inserted = action == orvek::EMergeAction::added();
+        for (xmlNode* child = copy->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE ||
+                !RevisionPartMixin::nodeCanHaveRevisionInfo(reinterpret_cast<const char*>(child->name)))
+                continue;
+            if (wnames::isNamed(child, "p"))
+                QV_TRY(inserted ? RevisionPartMixin::addInsRevisionInfoToP(child, author, date, w, context)
+                                : RevisionPartMixin::addDelRevisionInfoToP(child, author, date, w, context));
+            else
+                QV_TRY(inserted
+                           ? RevisionPartMixin::addInsRevisionInfoToFieldPreview(child, author, date, w, context)
+                           : RevisionPartMixin::addDelRevisionInfoToFieldPreview(child, author, date, w, context));
+        }
+    }
+
+    xmlNode* const afterSeparate = copy->children;
+    xmlNode* const beforeEnd = copy->last;
+    if (!wnames::isNamed(copy, thePreview) || !wnames::isNamed(afterSeparate, theAfterSeparate) ||
+        !wnames::isNamed(beforeEnd, theBeforeEnd) || afterSeparate == beforeEnd)
+        return QV_FAIL(qv::unexpected, nullptr);
+    auto take = [](xmlNode* parent, const std::function<void(xmlNode*)>& place) {
+        for (xmlNode* node = parent->children; node;) {
+            xmlNode* next = node->next;
+            if (node->type == XML_ELEMENT_NODE) {
+                xmlUnlinkNode(node);
+                place(node);
+            }
+            node = next;
+        }
+    };
+    xmlNode* at = separate;
+    take(afterSeparate, [&at](xmlNode* node) { at = xmlAddNextSibling(at, node); });
+    xmlNode* const endParagraph = paragraphOf(end);
+    for (xmlNode* block = afterSeparate->next; block && block != beforeEnd;) {
+        xmlNode* next = block->next;
+        if (block->type == XML_ELEMENT_NODE) {
+            xmlUnlinkNode(block);
+            xmlAddPrevSibling(endParagraph, block);
+        }
+        block = next;
+    }
+    take(beforeEnd, [end](xmlNode* node) { xmlAddPrevSibling(end, node); });
+    return qv::ok;
+}
+
+qv::ECode FieldPartMixin::insertAllFieldPreviews(xmlNode* root, const FieldKeyToPreviewMap& keyToPreview,
+                                                 const DocxDocumentContextSPtr& context) {
+    std::vector<xmlNode*> begins;
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
+        if (isDelimiter(node, "begin"))
+            begins.push_back(node);
+    const bool dirty = gMergeConfig && gMergeConfig->addDirtyFlag();
+    std::unordered_map<std::string, unsigned long> occurrences;
+    for (xmlNode* begin : begins) {
+        xmlNode *separate = nullptr, *end = nullptr;
+        QV_TRY(matchDelimiters(begin, separate, end));
+        const std::string type = fieldType(begin, separate ? separate : end);
+        // Counted as they were when the previews were cut out.
+        if (separate && type != "HYPERLINK") {
+            std::string key;
+            QV_TRY(getFieldKey(begin, end, key));
+            const auto found = keyToPreview.find(occurrenceKey(key, ++occurrences[key]));
+            if (found != keyToPreview.end())
+                QV_TRY(insertFieldPreview(begin, found->second, context));
+        }
+        if (dirty && type != "CITATION" && type != "INDEX") {
+            xmlNode* const fldChar = wnames::child(begin, begin->ns, "fldChar");
+            if (!fldChar || !xmlSetNsProp(fldChar, begin->ns, wnames::bad("dirty"), wnames::bad("true")))
+                return QV_FAIL(qv::null, nullptr);
+        }
+    }
+    return qv::ok;
+}
+
+} // namespace docx

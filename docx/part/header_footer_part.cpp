@@ -1,0 +1,135 @@
+#include "docx/part/header_footer_part.h"
+
+#include "core/error/qverror.h"
+#include "core/notifier/shared_notifier.h"
+#include "core/xml/xml_node.h"
+#include "docx/part/content_sequence_part-mixin.h"
+#include "docx/part/story_support.h"
+#include "open_xml/part/markup_compatibility_part_mixin.h"
+#include "open_xml/part/object_view.h"
+#include "open_xml/part/part.h"
+#include "orvek/descriptor/descriptor_prefix.h"
+#include "orvek/descriptor/descriptor_type.h"
+#include "orvek/object/group.h"
+#include "orvek/object/sequence.h"
+#include "orvek/object/set.h"
+
+#include <boost/make_shared.hpp>
+#include <libxml/tree.h>
+
+namespace docx {
+
+namespace {
+
+orvek::DescriptorTypeSPtr type(const char* text) { return boost::make_shared<orvek::DescriptorType>(text); }
+
+} // namespace
+
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::group = type("group");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::sequence = type("sequence");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::sequenceElement = type("sequenceElement");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::subsequence = type("subsequence");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::subsequencePassage = type("subsequencePassage");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::fieldSet = type("fieldSet");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::fieldItem = type("fieldItem");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::fieldPreview = type("fieldPreview");
+const char* const HeaderFooterPart::xns::w = "w";
+
+HeaderFooterPart::HeaderFooterPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
+                                   const ooxml::PartPathSPtr& path,
+                                   const ooxml::RelationshipPartSPtr& relationshipPart,
+                                   const DocxMetadataSPtr& metadata, const ooxml::ContentTypeSPtr& contentType,
+                                   const orvek::DescriptorPrefixSPtr& prefix, const char* root)
+    : ooxml::PartBase(document), context_(context), path_(path), contentType_(contentType),
+      relationshipPart_(relationshipPart), metadata_(metadata) {
+    const std::string& name = path_->value();
+    group_ = story::descriptor(descriptorManager(), prefix, desc::group, name);
+    sequence_ = story::descriptor(descriptorManager(), prefix, desc::sequence, name);
+    sequenceElement_ = story::descriptor(descriptorManager(), prefix, desc::sequenceElement, name);
+    subsequence_ = story::descriptor(descriptorManager(), prefix, desc::subsequence, name);
+    subsequencePassage_ = story::descriptor(descriptorManager(), prefix, desc::subsequencePassage, name);
+    fieldSet_ = story::descriptor(descriptorManager(), prefix, desc::fieldSet, name);
+    fieldItem_ = story::descriptor(descriptorManager(), prefix, desc::fieldItem, name);
+    fieldPreview_ = story::descriptor(descriptorManager(), prefix, desc::fieldPreview, name);
+    setRootElement(xml::NamespaceName(xns::w), xml::NamespaceHref::nil, xml::ElementName(root));
+}
+
+HeaderFooterPart::~HeaderFooterPart() = default;
+
+qv::ECode HeaderFooterPart::subscribe() {
+    const boost::shared_ptr<orvek::Document::ObserverNotifier> observers = notifier();
+    if (!observers)
+        return QV_FAIL(qv::null, nullptr);
+    QV_TRY(observers->subscribe(shared_from_this()));
+    return qv::ok;
+}
+
+qv::ECode HeaderFooterPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(story::readPart(object, relationshipPart_, doc, root));
+
+    story::NodePairs fieldNodePairs;
+    orvek::ObjectSPtr fields;
+    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_, fieldItem_, fieldPreview_}, fieldNodePairs, fields));
+    const story::SequenceDescriptors descriptors = {
+        sequence_, sequenceElement_, story::mergesWordByWord() ? subsequence_ : orvek::DescriptorSPtr(), false};
+    orvek::ObjectSPtr sequence;
+    QV_TRY(story::blockSequence(doc, root, {}, fieldNodePairs, source(), descriptors, sequence));
+
+    orvek::GroupPartial::Builder group;
+    group.set_source(source()).set_descriptor(group_);
+    group.mutable_values()->push_back(sequence);
+    group.mutable_values()->push_back(fields);
+    out = group.finalize();
+    QV_TRY(out->subscribe(boost::dynamic_pointer_cast<orvek::IObjectObserver>(shared_from_this())));
+    return qv::ok;
+}
+
+qv::ECode HeaderFooterPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
+    if (!object)
+        return QV_FAIL(qv::notInterested, nullptr);
+    const orvek::DescriptorSPtr& d = object->descriptor();
+    if (d == subsequence_) {
+        // Another input's run reaches the base's handler only to be packed.
+        if (!object->exist_source() || object->source() != source())
+            return qv::ok;
+        // Runs merge word by word once text passages can be made of them;
+        // until then they merge block by block.
+        return QV_FAIL(qv::unable, nullptr);
+    }
+    if (d == sequence_ || d == fieldItem_ || d == fieldSet_ || d == subsequencePassage_)
+        return QV_FAIL(qv::unable, nullptr);
+    return QV_FAIL(qv::notInterested, nullptr);
+}
+
+qv::ECode HeaderFooterPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
+    if (!merged || merged->descriptor() != group_)
+        return QV_FAIL(qv::notInterested, nullptr);
+    QV_TRY(pack(merged, out));
+    return qv::ok;
+}
+
+qv::ECode HeaderFooterPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
+    const orvek::GroupSPtr group = ooxml::viewAs<orvek::GroupPartial>(merged);
+    if (!group || group->values().empty() ||
+        !orvek::ObjectFactory::isA(group->values()[0], orvek::SequencePartial::staticInprocId()))
+        return QV_FAIL(qv::null, nullptr);
+    const PackLock lock = lockPackXmlDoc();
+    xml::XmlDocSPtr doc = getPackXmlDoc();
+    xmlNode* const root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root)
+        return QV_FAIL(qv::null, nullptr);
+    ContentSequencePartMixin::DocSet docs;
+    QV_TRY(ContentSequencePartMixin::reformContentSequence(group->values()[0], provider(), context_, root, docs));
+    if (group->values().size() > 1)
+        QV_TRY(story::restoreFields(group->values()[1], root, context_));
+    QV_TRY(xml::XmlNode::promoteNamespaces(root));
+    QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(docs, doc));
+    ooxml::PartSPtr part;
+    QV_TRY(packAsPart(doc, part));
+    out = part;
+    return qv::ok;
+}
+
+} // namespace docx

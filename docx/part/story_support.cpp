@@ -1,0 +1,95 @@
+#include "docx/part/story_support.h"
+
+#include "core/error/qverror.h"
+#include "core/xml/xml_node.h"
+#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/part/field_part-mixin.h"
+#include "orvek/object/object_factory.h"
+#include "orvek/object/set.h"
+#include "open_xml/part/object_view.h"
+#include "open_xml/part/part.h"
+#include "open_xml/part/relationship_part.h"
+#include "open_xml/part/relationship_part_mixin.h"
+#include "orvek/algorithm/range_manager.h"
+#include "orvek/descriptor/descriptor_manager.h"
+#include "orvek/object/sequence.h"
+#include "orvek/xml/xml_element_transformer.h"
+
+#include <boost/make_shared.hpp>
+#include <libxml/tree.h>
+
+namespace docx {
+namespace story {
+
+orvek::DescriptorSPtr descriptor(const orvek::DescriptorManagerSPtr& manager, const orvek::DescriptorPrefixSPtr& prefix,
+                                 const orvek::DescriptorTypeSPtr& type, const std::string& path) {
+    if (manager)
+        return manager->getDescriptor(prefix, type, path);
+    return orvek::DescriptorFactory::create(prefix->value() + " - " + type->value() + "@" + path);
+}
+
+qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPartSPtr& relationships,
+                   xml::XmlDocSPtr& doc, xmlNode*& root) {
+    const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
+    if (!part)
+        return QV_FAIL(qv::null, nullptr);
+    QV_TRY(part->getXmlDoc(doc));
+    root = xmlDocGetRootElement(doc.get());
+    if (!root)
+        return QV_FAIL(qv::null, nullptr);
+    if (relationships && !relationships->remapIndex().empty())
+        QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
+    return qv::ok;
+}
+
+qv::ECode blockSequence(const xml::XmlDocSPtr& doc, xmlNode* parent, const std::vector<xml::ElementId>& excluded,
+                        const NodePairs& fieldNodePairs, const orvek::ObjectPartial::ESourceId& source,
+                        const SequenceDescriptors& descriptors, orvek::ObjectSPtr& out) {
+    orvek::XmlBlob::Builder element;
+    element.set_source(source).set_descriptor(descriptors.element);
+    if (!descriptors.canonical)
+        element.set_properties(orvek::BlobPartial::EProperties(0));
+    orvek::SequencePartial::Builder sequence;
+    if (descriptors.subsequence)
+        sequence.set_subsequenceDescriptor(descriptors.subsequence);
+    sequence.set_source(source).set_descriptor(descriptors.sequence).set_rangeManager(
+        boost::make_shared<orvek::RangeManager>());
+    QV_TRY(orvek::XmlElementTransformer::transformIntoElementSequence(doc, parent, excluded, fieldNodePairs, element,
+                                                                      sequence));
+    out = sequence.finalize();
+    return qv::ok;
+}
+
+qv::ECode fieldSet(const xml::XmlDocSPtr& doc, xmlNode* root, const orvek::ObjectPartial::ESourceId& source,
+                   const FieldDescriptors& descriptors, NodePairs& fieldNodePairs, orvek::ObjectSPtr& out) {
+    FieldBeginToPreviewMap beginToPreview;
+    QV_TRY(FieldPartMixin::extractAllFieldPreviews(root, doc, beginToPreview));
+    FieldKeyToPreviewMap keyToPreview;
+    QV_TRY(FieldPartMixin::makeKeyPreviewMap(beginToPreview, keyToPreview, fieldNodePairs));
+    orvek::XmlBlob::Builder preview;
+    preview.set_source(source).set_descriptor(descriptors.preview);
+    orvek::DataBinaryPartial::Builder item;
+    item.set_source(source).set_descriptor(descriptors.item);
+    orvek::SetPartial::Builder set;
+    set.set_source(source).set_descriptor(descriptors.set);
+    QV_TRY(FieldPartMixin::getFieldPreviewSet(keyToPreview, preview, item, set));
+    out = set.finalize();
+    return qv::ok;
+}
+
+qv::ECode restoreFields(const orvek::ObjectSPtr& set, xmlNode* root, const DocxDocumentContextSPtr& context) {
+    if (!set || !orvek::ObjectFactory::isA(set, orvek::SetPartial::staticInprocId()))
+        return qv::ok;
+    FieldKeyToPreviewMap keyToPreview;
+    QV_TRY(FieldPartMixin::getFieldPreviewMap(orvek::SetPartial::downcast(set), keyToPreview));
+    QV_TRY(xml::XmlNode::promoteNamespaces(root));
+    QV_TRY(FieldPartMixin::insertAllFieldPreviews(root, keyToPreview, context));
+    return qv::ok;
+}
+
+bool mergesWordByWord() {
+    return !gMergeConfig || gMergeConfig->wordByWord() == MergeConfiguration::EWordByWord::smart;
+}
+
+} // namespace story
+} // namespace docx

@@ -1,0 +1,86 @@
+#ifndef DOVETEL_DOCX_PART_STORY_SUPPORT_H
+#define DOVETEL_DOCX_PART_STORY_SUPPORT_H
+
+// Private to the handlers of the parts that hold paragraphs (main document,
+// headers, footers): their descriptors and their block sequences.
+
+#include "core/error/object/error.h"
+#include "core/xml/primitive/element_id.h"
+#include "core/xml/xml_doc.h"
+#include "orvek/object/object-partial.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvek {
+class DescriptorManager;
+class DescriptorPrefix;
+class DescriptorType;
+typedef boost::shared_ptr<DescriptorManager> DescriptorManagerSPtr;
+typedef boost::shared_ptr<DescriptorPrefix> DescriptorPrefixSPtr;
+typedef boost::shared_ptr<DescriptorType> DescriptorTypeSPtr;
+} // namespace orvek
+
+namespace ooxml {
+class RelationshipPart;
+typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
+} // namespace ooxml
+
+namespace docx {
+
+class DocxDocumentContext;
+typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
+
+namespace story {
+
+typedef std::vector<std::pair<xmlNode*, xmlNode*>> NodePairs;
+
+// The descriptor of the manager for the prefix, type and part path, so that
+// the same part in the three inputs shares it; without a manager one of
+// this caller alone.
+orvek::DescriptorSPtr descriptor(const orvek::DescriptorManagerSPtr& manager, const orvek::DescriptorPrefixSPtr& prefix,
+                                 const orvek::DescriptorTypeSPtr& type, const std::string& path);
+
+// The parsed document and root of a package part (else qv::null), its
+// relationship ids renumbered through the relationships handler's remap.
+[[nodiscard]] qv::ECode readPart(const orvek::ObjectSPtr& part, const ooxml::RelationshipPartSPtr& relationships,
+                                 xml::XmlDocSPtr& doc, xmlNode*& root);
+
+struct SequenceDescriptors {
+    orvek::DescriptorSPtr sequence, element;
+    // Null when the blocks merge as XML only.
+    orvek::DescriptorSPtr subsequence;
+    // Whether a block may be settled whole by comparison.
+    bool canonical;
+};
+
+// One XML blob per child element of `parent` that is not
+// excluded; the elements each field spans (first node, last node) stay
+// together in the merge.
+[[nodiscard]] qv::ECode blockSequence(const xml::XmlDocSPtr& doc, xmlNode* parent,
+                                      const std::vector<xml::ElementId>& excluded, const NodePairs& fieldNodePairs,
+                                      const orvek::ObjectPartial::ESourceId& source,
+                                      const SequenceDescriptors& descriptors, orvek::ObjectSPtr& out);
+
+struct FieldDescriptors {
+    orvek::DescriptorSPtr set, item, preview;
+};
+
+// Cuts the field results out of the content below root into the field set
+// of the part and appends the node pairs of the fields.
+[[nodiscard]] qv::ECode fieldSet(const xml::XmlDocSPtr& doc, xmlNode* root,
+                                 const orvek::ObjectPartial::ESourceId& source, const FieldDescriptors& descriptors,
+                                 NodePairs& fieldNodePairs, orvek::ObjectSPtr& out);
+// Puts the merged field results (a set, or nothing) back into the fields below root.
+[[nodiscard]] qv::ECode restoreFields(const orvek::ObjectSPtr& set, xmlNode* root,
+                                      const DocxDocumentContextSPtr& context);
+
+// Whether the blocks of a body, header or footer merge word by word where
+// they differ.
+bool mergesWordByWord();
+
+} // namespace story
+} // namespace docx
+
+#endif

@@ -1,0 +1,163 @@
+// Field results cut out before the merge and put back after it by the key
+// of the field's instruction and its occurrence.
+
+#include "docx/part/field_part-mixin.h"
+
+#include "core/xml/xml_element.h"
+#include "docx/configuration/docx_document_context.h"
+#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/part/tests/merge_options.h"
+#include "docx/part/tests/docx_part_test_support.h"
+#include "orvek/object/data_binary.h"
+#include "orvek/object/set.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/program_options.hpp>
+#include <gtest/gtest.h>
+#include <libxml/tree.h>
+
+namespace {
+
+using docx::FieldPartMixin;
+using docxtest::Body;
+
+std::string run(const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
+std::string fldChar(const char* type) { return std::string("<w:r><w:fldChar w:fldCharType=\"") + type + "\"/></w:r>"; }
+std::string instr(const std::string& text) { return "<w:r><w:instrText>" + text + "</w:instrText></w:r>"; }
+std::string field(const std::string& instruction, const std::string& result) {
+    return fldChar("begin") + instr(instruction) + fldChar("separate") + result + fldChar("end");
+}
+std::string p(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
+
+docx::MergeConfigurationSPtr configuration(bool dirty) {
+    return docxtest::mergeOptions(std::string("docx.merge.addFieldDirtyFlag=") + (dirty ? "1" : "0"));
+}
+
+class FieldPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = docx::gMergeConfig;
+        docx::gMergeConfig = configuration(false);
+    }
+    void TearDown() override {
+        docx::gMergeConfig = saved;
+        EXPECT_FALSE(qv::handleError()) << "a report was left behind";
+    }
+
+    // Cuts the previews out of the body: the body without them, the keys.
+    std::string extract(Body& body, docx::FieldKeyToPreviewMap& keyToPreview, docx::FieldNodePairs& pairs) {
+        docx::FieldBeginToPreviewMap beginToPreview;
+        EXPECT_EQ(qv::ok, FieldPartMixin::extractAllFieldPreviews(body.root, body.doc, beginToPreview))
+            << docxtest::takeMessages();
+        EXPECT_EQ(qv::ok, FieldPartMixin::makeKeyPreviewMap(beginToPreview, keyToPreview, pairs));
+        return body.inner();
+    }
+    std::string insert(Body& body, const docx::FieldKeyToPreviewMap& keyToPreview) {
+        const auto context = boost::make_shared<docx::DocxDocumentContext>(*docx::gMergeConfig);
+        EXPECT_EQ(qv::ok, FieldPartMixin::insertAllFieldPreviews(body.root, keyToPreview, context))
+            << docxtest::takeMessages();
+        return body.inner();
+    }
+
+    docx::MergeConfigurationSPtr saved;
+};
+
+TEST_F(FieldPreviewTest, ResultsLeaveAndComeBack) {
+    const struct {
+        const char* name;
+        std::string body;
+        std::string cut;
+        std::size_t previews;
+    } rows[] = {
+        {"a page number in one run", p(run("Page ") + field(" PAGE ", run("3"))),
+         p(run("Page ") + fldChar("begin") + instr(" PAGE ") + fldChar("separate") + fldChar("end")), 1},
+        {"a result over three paragraphs",
+         p(fldChar("begin") + instr(" TOC ") + fldChar("separate") + run("a")) + p(run("b")) +
+             p("<w:pPr><w:jc w:val=\"left\"/></w:pPr>" + run("c") + fldChar("end")),
+         p(fldChar("begin") + instr(" TOC ") + fldChar("separate")) +
+             p("<w:pPr><w:jc w:val=\"left\"/></w:pPr>" + fldChar("end")),
+         1},
+        {"a hyperlink keeps its result", p(field(" HYPERLINK \"x\" ", run("link"))),
+         p(field(" HYPERLINK \"x\" ", run("link"))), 0},
+        {"a field without result", p(fldChar("begin") + instr(" DATE ") + fldChar("end")),
+         p(fldChar("begin") + instr(" DATE ") + fldChar("end")), 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Body body(row.body);
+        docx::FieldKeyToPreviewMap keyToPreview;
+        docx::FieldNodePairs pairs;
+        EXPECT_EQ(row.cut, extract(body, keyToPreview, pairs));
+        EXPECT_EQ(row.previews, keyToPreview.size());
+        EXPECT_EQ(row.previews, pairs.size());
+        EXPECT_EQ(row.body, insert(body, keyToPreview));
+    }
+}
+
+TEST_F(FieldPreviewTest, FieldsWithOneInstructionKeepTheirOwnResults) {
+    const std::string captions =
+        p(field(" SEQ Figure ", run("1"))) + p(field(" SEQ Figure ", run("2"))) + p(field(" SEQ Figure ", run("3")));
+    Body body(captions);
+    docx::FieldKeyToPreviewMap keyToPreview;
+    docx::FieldNodePairs pairs;
+    extract(body, keyToPreview, pairs);
+    EXPECT_EQ(3u, keyToPreview.size());
+
+    // Through the field set, as the merge carries them.
+    orvek::XmlBlob::Builder preview;
+    orvek::DataBinaryPartial::Builder item;
+    orvek::SetPartial::Builder setBuilder;
+    ASSERT_EQ(qv::ok, FieldPartMixin::getFieldPreviewSet(keyToPreview, preview, item, setBuilder));
+    const orvek::SetSPtr set = setBuilder.finalize();
+    EXPECT_EQ(orvek::SetPartial::EType::consolidation(), set->type());
+    docx::FieldKeyToPreviewMap merged;
+    ASSERT_EQ(qv::ok, FieldPartMixin::getFieldPreviewMap(set, merged));
+    EXPECT_EQ(captions, insert(body, merged));
+}
+
+TEST_F(FieldPreviewTest, KeysReadInstructionsFormDataAndNestedFields) {
+    Body body(p(fldChar("begin") + instr("IF ") + field(" PAGE ", run("1")) + instr(" = 1") +
+                "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"x\"/></w:ffData></w:fldChar></w:r>" +
+                fldChar("end") + fldChar("separate") + run("r") + fldChar("end")));
+    xmlNode* const begin = body.root->children->children;
+    xmlNode *separate = nullptr, *end = nullptr;
+    ASSERT_EQ(qv::ok, FieldPartMixin::matchDelimiters(begin, separate, end));
+    EXPECT_EQ(body.root->children->last, end);
+    std::string key;
+    ASSERT_EQ(qv::ok, FieldPartMixin::getFieldKey(begin, end, key));
+    EXPECT_EQ("IF << PAGE  = 1;;<w:ffData><w:name w:val=\"x\"/></w:ffData>>>", key);
+}
+
+TEST_F(FieldPreviewTest, DirtyFlagsAndRefusals) {
+    docx::gMergeConfig = configuration(true);
+    Body body(p(field(" PAGE ", run("1")) + field(" CITATION x ", run("c")) + field(" citation ", run("d"))));
+    docx::FieldKeyToPreviewMap keyToPreview;
+    docx::FieldNodePairs pairs;
+    extract(body, keyToPreview, pairs);
+    const std::string out = insert(body, keyToPreview);
+    std::size_t dirty = 0;
+    for (std::size_t at = 0; (at = out.find("w:dirty=\"true\"", at)) != std::string::npos; ++at)
+        ++dirty;
+    EXPECT_EQ(2u, dirty) << out;
+
+    const struct {
+        const char* name;
+        std::string body;
+        qv::ECode code;
+    } rows[] = {
+        {"a field without end", p(fldChar("begin") + instr("PAGE") + fldChar("separate")), qv::unexpected},
+        {"a result inside a tracked change",
+         p(fldChar("begin") + instr("PAGE") + "<w:ins w:id=\"1\" w:author=\"a\" w:date=\"d\">" + fldChar("separate") +
+           "</w:ins>" + run("1") + fldChar("end")),
+         qv::unexpected},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Body bad(row.body);
+        docx::FieldBeginToPreviewMap beginToPreview;
+        EXPECT_EQ(row.code, FieldPartMixin::extractAllFieldPreviews(bad.root, bad.doc, beginToPreview));
+        docxtest::takeMessages();
+    }
+}
+
+} // namespace
