@@ -1,6 +1,7 @@
 #include "docx/text/docx_style_observer.h"
 
 #include "core/error/qverror.h"
+#include "core/xml/xml_node.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/paragraph_part-mixin.h"
 #include "docx/part/run_part-mixin.h"
@@ -161,6 +162,16 @@ qv::ECode DocxStyleObserver::packMergedStyle(const orvek::ObjectSPtr& merged, or
     xml::XmlElementSPtr props = style->propsElement();
     if (!props && previous) // a leg removed every property
         QV_TRY(newPropertyElement(*part, propsName, props));
+    const xml::XmlDocSPtr packDoc = part->getPackXmlDoc();
+    if (!packDoc)
+        return QV_FAIL(qv::null, nullptr);
+    if (props && props->node() && props->doc() != packDoc) {
+        // Nodes are made in the output document only, under its lock: an
+        // input document may be read by other pool threads meanwhile.
+        xmlNode* copy = nullptr;
+        QV_TRY(xml::XmlNode::cloneNodeUnlinked(props->node(), packDoc, copy));
+        props = xml::XmlElementFactory::create(copy, packDoc, xml::XmlObject::owned);
+    }
     QV_TRY(DocxTextStyle::makeMergedResult(props, previous, metadata, merged->descriptor(),
                                            xml::ElementName(propsName), changeName, out));
     return qv::ok;
