@@ -8,8 +8,9 @@
 #include "core/error/qverror.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
+#include "docx/part/field_part-mixin.h"
+#include "docx/part/revision_part-mixin.h"
 #include "docx/part/run_part-mixin.h"
-#include "docx/part/text_fields.h"
 #include "docx/part/w_names.h"
 #include "docx/text/docx_text_style.h"
 #include "orvek/text/text_paragraph.h"
@@ -64,17 +65,19 @@ struct Conversion {
     qv::ECode openField(xmlNode* begin) {
         if (open) // a field inside the open one
             return QV_FAIL(qv::unable, nullptr);
-        textfields::Field field;
-        QV_TRY(textfields::readField(begin, field));
-        if (field.tracked)
+        ETrackChangesType tracked;
+        QV_TRY(FieldPartMixin::detectMatchingDelimiters(begin, separate, end, tracked));
+        if (tracked != ETrackChangesType::no())
             return QV_FAIL(qv::unexpected, nullptr);
-        if (!field.separate)
+        if (!separate || !end)
             return QV_FAIL(qv::unable, nullptr);
-        if (field.type != "HYPERLINK" || !field.instrText) // no other field has a text form
+        std::string type;
+        QV_TRY(FieldPartMixin::getFieldType(begin, type));
+        if (type != FieldPartMixin::xval::HYPERLINK) // no other field has a text form
             return QV_FAIL(qv::unable, nullptr);
-        separate = field.separate;
-        end = field.end;
-        instrText = field.instrText;
+        QV_TRY(FieldPartMixin::getInstrText(begin, instrText));
+        if (!instrText)
+            return QV_FAIL(qv::unable, nullptr);
         open = true;
         start = text.size();
         return qv::ok;
@@ -98,7 +101,7 @@ struct Conversion {
     qv::ECode run(xmlNode* r) {
         std::string runText;
         xmlNode* rPr = nullptr;
-        const bool begins = textfields::isFieldCharRun(w, r, textfields::begin);
+        const bool begins = FieldPartMixin::isFieldCharRun(w, r, FieldPartMixin::xval::begin);
         for (xmlNode* child = r->children; child; child = child->next) {
             if (isNamed(child, "rPr")) {
                 if (rPr)

@@ -15,9 +15,9 @@
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_merge_configuration.h"
 #include "docx/object/docx_metadata.h"
+#include "docx/part/field_part-mixin.h"
 #include "docx/part/revision_part-mixin.h"
 #include "docx/part/run_part-mixin.h"
-#include "docx/part/text_fields.h"
 #include "docx/part/w_names.h"
 #include "docx/text/docx_text_style.h"
 #include "orvek/algorithm/text_merge.h"
@@ -120,9 +120,9 @@ struct Runs {
 
     qv::ECode openField(std::size_t i, const orvek::MergedTextStyleSPtr& merged) {
         const DocxHyperlinkStyleSPtr hyperlink = linkOf(merged);
-        QV_TRY(textfields::appendFieldChar(p, textfields::begin, fieldRuns));
+        QV_TRY(FieldPartMixin::appendFieldChar(p, FieldPartMixin::xval::begin, fieldRuns));
         xmlNode* instruction = nullptr;
-        QV_TRY(textfields::appendFieldInstrText(p, hyperlink->instrTextElement(), instruction));
+        QV_TRY(FieldPartMixin::appendFieldInstrText(p, hyperlink->instrTextElement(), instruction));
         const xml::XmlElementSPtr& previous = hyperlink->prevInstrTextElement();
         orvek::MergeDetail changed = merged->detail();
         if (!previous || !previous->node() || !marked(changed)) {
@@ -130,7 +130,7 @@ struct Runs {
         } else {
             // The target changed: the new instruction inserted, the old one deleted.
             xmlNode* old = nullptr;
-            QV_TRY(textfields::appendFieldInstrText(p, previous, old));
+            QV_TRY(FieldPartMixin::appendFieldInstrText(p, previous, old));
             QV_TRY(ParagraphPartMixin::applyMergeDetail(changed.set_action(orvek::EMergeAction::added()), provider,
                                                         instruction, context));
             QV_TRY(ParagraphPartMixin::applyMergeDetail(changed.set_action(orvek::EMergeAction::removed()), provider,
@@ -141,7 +141,7 @@ struct Runs {
                     break;
                 }
         }
-        QV_TRY(textfields::appendFieldChar(p, textfields::separate, fieldRuns));
+        QV_TRY(FieldPartMixin::appendFieldChar(p, FieldPartMixin::xval::separate, fieldRuns));
         const orvek::MergeDetailStyleSPtr first = detail(i);
         fieldDetailKept = bool(first);
         if (first)
@@ -181,7 +181,7 @@ struct Runs {
                 QV_TRY(xml::XmlElement::cloneElement(runStyle->propsElement(), run));
             QV_TRY(RunPartMixin::addRunContentNodes(run, text.substr(start, end - start)));
             if (open && i == last) {
-                QV_TRY(textfields::appendFieldChar(p, textfields::end, fieldRuns));
+                QV_TRY(FieldPartMixin::appendFieldChar(p, FieldPartMixin::xval::end, fieldRuns));
                 if (fieldDetailKept)
                     QV_TRY(ParagraphPartMixin::applyMergeDetail(fieldDetail, provider, fieldRuns, context));
                 open = false;
