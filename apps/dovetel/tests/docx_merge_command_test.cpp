@@ -56,7 +56,9 @@ protected:
     RunResult merge(const std::string& base, const std::string& leg1, const std::string& leg2) {
         fs::remove_all(dir / "logs");
         fs::remove(dir / "result.docx");
-        return run("-m -b '" + base + "' -1 '" + leg1 + "' -2 '" + leg2 + "' -r result.docx");
+        // The parsed parts' releases still queued at exit are run, not
+        // dropped, so a leak checker sees only real leaks.
+        return run("-m -b '" + base + "' -1 '" + leg1 + "' -2 '" + leg2 + "' -r result.docx --memory.profiling 1");
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
