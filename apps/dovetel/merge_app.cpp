@@ -5,6 +5,7 @@
 #include "core/configuration/configuration_manager.h"
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
+#include "docx/docx_document.h"
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/document/ooxml_merge_project.h"
 #include "orvek/document/output_document.h"
@@ -56,6 +57,10 @@ qv::ECode MergeApp::merge(const std::string& protocol, const std::string& baseFi
         QV_TRY(mergeText(base, leg1, leg2, result));
         return qv::ok;
     }
+    if (protocol == "docx-vessa-1.0") {
+        QV_TRY_MSG(mergeDocx(base, leg1, leg2, result), "The files could not be merged.");
+        return qv::ok;
+    }
     return QV_FAIL(qv::unknown, qv::withDetails("unknown format", {{"format", protocol}}).c_str());
 }
 
@@ -77,6 +82,18 @@ qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primit
     const orvek::DocumentSPtr leg1Document = boost::make_shared<text::TextDocument>(leg1);
     const orvek::DocumentSPtr leg2Document = boost::make_shared<text::TextDocument>(leg2);
     QV_TRY(merge(baseDocument, leg1Document, leg2Document, result));
+    return qv::ok;
+}
+
+qv::ECode MergeApp::mergeDocx(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
+                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
+    const docx::DocxDocumentSPtr baseDocument = boost::make_shared<docx::DocxDocument>(base);
+    QV_TRY(baseDocument->setDocumentRevision(gAppConfig->mBaseDocumentRevision));
+    const docx::DocxDocumentSPtr leg1Document = boost::make_shared<docx::DocxDocument>(leg1);
+    QV_TRY(leg1Document->setDocumentRevision(gAppConfig->mLeg1DocumentRevision));
+    const docx::DocxDocumentSPtr leg2Document = boost::make_shared<docx::DocxDocument>(leg2);
+    QV_TRY(leg2Document->setDocumentRevision(gAppConfig->mLeg2DocumentRevision));
+    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result));
     return qv::ok;
 }
 

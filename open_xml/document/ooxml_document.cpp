@@ -3,9 +3,11 @@
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "core/xml/xml_element.h"
+#include "open_xml/directory/common_directories.h"
 #include "open_xml/directory/part_directory.h"
 #include "open_xml/document/part_name_check.h"
 #include "open_xml/part/content_type_part.h"
+#include "open_xml/part/core_properties_part.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/part_base.h"
 #include "open_xml/part/relationship_part.h"
@@ -79,6 +81,9 @@ qv::ECode OoxmlDocument::setDocumentRevision(const std::string& revision) {
 
 qv::ECode OoxmlDocument::setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) {
     mTimeAgency = agency;
+    // A conflicting main theme is the newest input's.
+    if (agency)
+        QV_TRY(agency->registerObject(ThemeMainDirectory::desc::complex, orvek::ObjectMergeAgency::Predicate()));
     return qv::ok;
 }
 
@@ -106,8 +111,11 @@ qv::ECode OoxmlDocument::initDocumentProperties(const PartSPtr& part, OoxmlMetad
     std::string text;
     if (childText(root, "modified", text))
         QV_TRY(PartBase::convertDate(text, modified));
+    // As the core properties handler reads it: no last modifier is the
+    // unknown author.
     std::string author;
-    childText(root, "lastModifiedBy", author);
+    if (!childText(root, "lastModifiedBy", author) || author.empty() || author == invalidAuthor)
+        author = unknownAuthor;
 
     mHasCoreProperties = true;
     mModifiedDate = modified;

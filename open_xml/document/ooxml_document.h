@@ -73,8 +73,8 @@ public:
     [[nodiscard]] qv::ECode setDocumentRevision(const std::string& revision);
     const std::string& documentRevision() const { return mDocumentRevision; }
 
-    // Keeps the merge's time policy, which then decides the thumbnail of
-    // this input by the newest input. A format may extend it. Always 100.
+    // Keeps the merge's time policy, which then decides the thumbnail and
+    // the main theme by the newest input. A format may extend it.
     [[nodiscard]] virtual qv::ECode setTimeAgency(const orvek::TimeMergeAgencySPtr& agency);
 
     // Reads the package again and builds the document group: a serial group

@@ -47,6 +47,23 @@ TEST_F(CommandLineTest, HelpListsEveryGroupInKeyOrder) {
         EXPECT_LT(memory, logger);
         EXPECT_NE(std::string::npos, r.out.find("-p [ --protocol ] arg (=docx-vessa-1.0)"));
         EXPECT_NE(std::string::npos, r.out.find("-D [ --log.level ] arg (=3)"));
+        // The word-processing group with its ten options, the word-by-word
+        // default shown as a number.
+        const auto docx = r.out.find("Docx Merge options:");
+        ASSERT_NE(std::string::npos, docx);
+        EXPECT_LT(app, docx);
+        EXPECT_LT(docx, memory);
+        std::size_t last = docx;
+        for (const char* option :
+             {"--docx.merge.wordByWord arg (=2)", "--docx.merge.autoAcceptTrackChanges arg (=0)",
+              "--docx.merge.trackChanges arg (=0)", "--docx.merge.addFieldDirtyFlag arg (=0)",
+              "--docx.debug.notesIdOffset arg (=0)", "--docx.debug.numberingIdOffset arg (=0)",
+              "--docx.debug.objectIdOffset arg (=0)", "--docx.debug.shapeIdOffset arg (=0)",
+              "--docx.debug.wpDocPrIdOffset arg (=0)", "--docx.debug.trackChangesIdOffset arg (=0)"}) {
+            const auto at = r.out.find(option, last);
+            EXPECT_NE(std::string::npos, at) << option;
+            last = at == std::string::npos ? last : at;
+        }
     }
 }
 

@@ -1,0 +1,198 @@
+// Merge mode for word-processing documents from the command line: inputs
+// passed through whole, packages refused, parts no handler knows, and the
+// comments left out of the result.
+
+#include "apps/dovetel/tests/program_test.h"
+#include "open_xml/document/tests/test_package.h"
+#include "zip/archive/tests/archive_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <map>
+#include <string>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using dovetel_test::readFile;
+using dovetel_test::RunResult;
+using packagetest::Package;
+
+const char theWord[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+const std::string theWordTypes = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+
+std::string wordXml(const std::string& root, const std::string& inner) {
+    return "<w:" + root + " xmlns:w=\"" + theWord + "\">" + inner + "</w:" + root + ">";
+}
+
+// A package whose main document holds the text; its app properties name
+// the application, so three packages can differ without their main documents.
+Package wordPackage(const std::string& text, const std::string& application = "Editor") {
+    Package package;
+    package.xml("/word/document.xml", wordXml("document", "<w:body><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body>"),
+                theWordTypes + "document.main+xml")
+        .rel("/", {"rId1", "officeDocument", "word/document.xml"})
+        .xml("/docProps/app.xml",
+             "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+             "<Application>" +
+                 application + "</Application></Properties>",
+             "application/vnd.openxmlformats-officedocument.extended-properties+xml")
+        .rel("/", {"rId2", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
+                   "docProps/app.xml"});
+    return package;
+}
+
+class DocxMergeCommandTest : public dovetel_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        fs::create_directories(dir / "tmp");
+        environment = "TMPDIR='" + (dir / "tmp").string() + "' ";
+    }
+
+    RunResult merge(const std::string& base, const std::string& leg1, const std::string& leg2) {
+        fs::remove_all(dir / "logs");
+        fs::remove(dir / "result.docx");
+        return run("-m -b '" + base + "' -1 '" + leg1 + "' -2 '" + leg2 + "' -r result.docx");
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    std::map<std::string, std::string> result() {
+        const auto entries = packagetest::readEntries(path("result.docx"));
+        return std::map<std::string, std::string>(entries.begin(), entries.end());
+    }
+
+    std::size_t temporaryFiles() const {
+        std::size_t count = 0;
+        for (fs::recursive_directory_iterator it(dir / "tmp"), end; it != end; ++it)
+            if (fs::is_regular_file(it->symlink_status()))
+                ++count;
+        return count;
+    }
+
+    // Status 2, no result and no temporary file, the fragments in the log.
+    void expectFailure(const RunResult& r, const std::vector<std::string>& fragments) {
+        EXPECT_EQ(2, r.status) << r.log;
+        EXPECT_FALSE(fs::exists(dir / "result.docx"));
+        EXPECT_EQ(0u, temporaryFiles());
+        for (const std::string& fragment : fragments)
+            EXPECT_NE(std::string::npos, r.log.find(fragment)) << fragment << "\n" << r.log;
+    }
+};
+
+// When two of the three inputs are byte-identical the changed one is the
+// result, byte for byte, whatever the files hold: the packages are never read.
+TEST_F(DocxMergeCommandTest, ByteIdenticalInputsGiveTheChangedFile) {
+    wordPackage("base").write(path("base.docx"));
+    wordPackage("changed").write(path("changed.docx"));
+    writeFile("plain.docx", "not a package at all\n");
+    writeFile("other.docx", "another text\n");
+    const struct {
+        const char* base;
+        const char* leg1;
+        const char* leg2;
+        const char* expected;
+    } rows[] = {
+        {"base.docx", "base.docx", "changed.docx", "changed.docx"},
+        {"base.docx", "changed.docx", "base.docx", "changed.docx"},
+        {"base.docx", "changed.docx", "changed.docx", "changed.docx"},
+        {"plain.docx", "plain.docx", "other.docx", "other.docx"},
+        {"plain.docx", "base.docx", "base.docx", "base.docx"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.base) + " " + row.leg1 + " " + row.leg2);
+        const RunResult r = merge(row.base, row.leg1, row.leg2);
+        EXPECT_EQ(0, r.status) << r.log;
+        EXPECT_EQ(readFile(dir / row.expected), readFile(dir / "result.docx"));
+        EXPECT_EQ(0u, temporaryFiles());
+    }
+}
+
+// Three different files of which one lacks, or doubles, the main document
+// are refused, naming the file.
+TEST_F(DocxMergeCommandTest, PackagesWithoutOneMainDocumentAreRefused) {
+    wordPackage("base").write(path("base.docx"));
+    wordPackage("one").write(path("leg1.docx"));
+    Package noMain;
+    noMain.xml("/word/other.xml", wordXml("document", ""), theWordTypes + "document.main+xml")
+        .rel("/", {"rId1", "officeDocument", "word/other.xml"});
+    noMain.write(path("nomain.docx"));
+    const std::string types = "<?xml version=\"1.0\"?><Types "
+                              "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+    const std::string main = wordXml("document", "<w:body/>");
+    ziptest::writeCrafted(path("twice.docx"),
+                          {{"[Content_Types].xml", types},
+                           {"_rels/.rels", packagetest::relationshipsXml({{"rId1", "officeDocument", "word/document.xml"}})},
+                           {"word/document.xml", main},
+                           {"word/document.xml", main}});
+    for (const char* leg2 : {"nomain.docx", "twice.docx"}) {
+        SCOPED_TRACE(leg2);
+        expectFailure(merge("base.docx", "leg1.docx", leg2),
+                      {"unrecognized(120)",
+                       "Only valid files of the expected type can be merged. One or more files could be either "
+                       "corrupted or in another file format: filename = " +
+                           std::string(leg2),
+                       "The files could not be merged."});
+    }
+}
+
+// A part of a kind no handler knows that differs in all three inputs
+// fails the merge, naming the part; no result file is left.
+TEST_F(DocxMergeCommandTest, UnknownPartThatDiffersEverywhereFails) {
+    const std::string customType = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
+    const char* const names[] = {"base.docx", "leg1.docx", "leg2.docx"};
+    for (int i = 0; i < 3; ++i) {
+        Package package = wordPackage("text");
+        package.xml("/docProps/custom.xml", "<Properties xmlns=\"urn:custom\">" + std::to_string(i) + "</Properties>",
+                    customType)
+            .rel("/", {"rId3",
+                       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties",
+                       "docProps/custom.xml"});
+        package.write(path(names[i]));
+    }
+    expectFailure(merge("base.docx", "leg1.docx", "leg2.docx"),
+                  {"unable(117)",
+                   "unknown open xml part: part->path()->value() = /docProps/custom.xml, "
+                   "part->contentType()->value().c_str() = " +
+                       customType,
+                   "the part could not be merged: path = /docProps/custom.xml", "The files could not be merged."});
+}
+
+// Comments are not merged: three inputs that all hold them give a result
+// without the comments part and without a relationship to it, and the log
+// says what was dropped.
+TEST_F(DocxMergeCommandTest, CommentsAreDroppedWithAWarning) {
+    const char* const names[] = {"base.docx", "leg1.docx", "leg2.docx"};
+    const char* const applications[] = {"Editor", "Editor 2", "Editor"};
+    for (int i = 0; i < 3; ++i) {
+        Package package = wordPackage("text", applications[i]);
+        package.xml("/word/comments.xml", wordXml("comments", "<w:comment w:id=\"0\"/>"), theWordTypes + "comments+xml")
+            .rel("/word/document.xml", {"rId1", "comments", "comments.xml"});
+        if (i == 2)
+            package.binary("/word/media/image1.png", "pixels", "image/png")
+                .rel("/word/document.xml", {"rId2", "image", "media/image1.png"});
+        package.write(path(names[i]));
+    }
+    const RunResult r = merge("base.docx", "leg1.docx", "leg2.docx");
+    ASSERT_LE(r.status, 1) << r.log;
+    const auto entries = result();
+    EXPECT_EQ(0u, entries.count("/word/comments.xml"));
+    ASSERT_EQ(1u, entries.count("/[Content_Types].xml"));
+    EXPECT_EQ(std::string::npos, entries.at("/[Content_Types].xml").find("comments"));
+    ASSERT_EQ(1u, entries.count("/word/_rels/document.xml.rels"));
+    const std::string& rels = entries.at("/word/_rels/document.xml.rels");
+    EXPECT_EQ(std::string::npos, rels.find("comments")) << rels;
+    EXPECT_NE(std::string::npos, rels.find("media/image1.png")) << rels;
+    EXPECT_NE(std::string::npos, entries.at("/docProps/app.xml").find("Editor 2"));
+    EXPECT_NE(std::string::npos,
+              r.log.find("the comments of /word/comments.xml in the base document and their anchors are "
+                         "dropped"))
+        << r.log;
+    EXPECT_EQ(0u, temporaryFiles());
+}
+
+} // namespace

@@ -1,0 +1,371 @@
+#include "docx/docx_document.h"
+
+#include "core/error/qverror.h"
+#include "core/logger/logger.h"
+#include "core/notifier/shared_notifier.h"
+#include "docx/configuration/docx_document_context.h"
+#include "docx/object/docx_metadata.h"
+#include "docx/part/docx_unique_part_manager.h"
+#include "open_xml/directory/common_directories.h"
+#include "open_xml/part/part.h"
+#include "open_xml/part/relationship_part_mixin.h"
+#include "open_xml/part/theme_part.h"
+#include "orvek/algorithm/dependency_manager.h"
+#include "orvek/descriptor/descriptor.h"
+#include "orvek/document/sub_document.h"
+#include "orvek/object/object_factory.h"
+#include "orvek/object/set.h"
+#include "zip/archive/zip_archive_reader.h"
+
+#include <boost/make_shared.hpp>
+#include <libxml/tree.h>
+
+#include <cstring>
+
+namespace docx {
+
+namespace {
+
+const char theMainDocumentPath[] = "/word/document.xml";
+const char theMainRelationshipsPath[] = "/word/_rels/document.xml.rels";
+const char theSettingsPath[] = "/word/settings.xml";
+const char theEndnotesPath[] = "/word/endnotes.xml";
+const char theFootnotesPath[] = "/word/footnotes.xml";
+const char theNumberingPath[] = "/word/numbering.xml";
+const char theCorePropertiesPath[] = "/docProps/core.xml";
+
+const char theAppPropertiesType[] = "application/vnd.openxmlformats-officedocument.extended-properties+xml";
+const char theCorePropertiesType[] = "application/vnd.openxmlformats-package.core-properties+xml";
+const char theCommentsType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml";
+const char theMainDocumentType[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+const char theChartType[] = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+const char theChartShapesType[] = "application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml";
+const char theEndnotesType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml";
+const char theFontTableType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml";
+const char theFootnotesType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml";
+const char theFooterType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
+const char theHeaderType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+const char theRelationshipsType[] = "application/vnd.openxmlformats-package.relationships+xml";
+const char theNumberingType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml";
+const char theThemeType[] = "application/vnd.openxmlformats-officedocument.theme+xml";
+const char theGlossaryType[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml";
+const char theSettingsType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml";
+const char theWebSettingsType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.webSettings+xml";
+const char theStylesType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml";
+const char theStylesWithEffectsType[] = "application/vnd.ms-word.stylesWithEffects+xml";
+
+bool hasType(const ooxml::PartSPtr& part, const char* type) {
+    return part->contentType() && part->contentType()->value() == type;
+}
+
+bool hasPath(const ooxml::PartSPtr& part, const char* path) { return part->path() && part->path()->value() == path; }
+
+bool isHeaderOrFooter(const ooxml::PartSPtr& part) {
+    return hasType(part, theHeaderType) || hasType(part, theFooterType);
+}
+
+const ooxml::PartSPtr* find(const ooxml::OoxmlDocument::PartsByName& parts, const char* path) {
+    const ooxml::OoxmlDocument::PartsByName::const_iterator found = parts.find(path);
+    return found == parts.end() ? nullptr : &found->second;
+}
+
+typedef DocxDocument::PartTest Test;
+typedef DocxDocument::DispatchRow Row;
+
+constexpr Test byType(const char* type, const char* alternative = nullptr) {
+    return Test{Test::contentType, type, alternative};
+}
+constexpr Test byPath(const char* path) { return Test{Test::path, path, nullptr}; }
+constexpr Test noTest() { return Test{Test::none, nullptr, nullptr}; }
+
+} // namespace
+
+const orvek::DescriptorSPtr DocxDocument::desc::docxGroup = orvek::DescriptorFactory::create("docx main group");
+const orvek::DescriptorSPtr DocxDocument::desc::docxShapetypeSet =
+    orvek::DescriptorFactory::create("docx shapetype set");
+const orvek::DescriptorSPtr DocxDocument::desc::docxShapetypeItem =
+    orvek::DescriptorFactory::create("docx shapetype item");
+
+bool DocxDocument::PartTest::matches(const ooxml::PartSPtr& part) const {
+    switch (kind) {
+    case none:
+        return true;
+    case contentType:
+        return hasType(part, value) || (alternative && hasType(part, alternative));
+    case path:
+        return hasPath(part, value);
+    }
+    return false;
+}
+
+const std::vector<DocxDocument::DispatchRow>& DocxDocument::dispatchTable() {
+    static const std::vector<DispatchRow> rows = {
+        {"extended properties", byType(theAppPropertiesType), byPath("/docProps/app.xml"), false,
+         &DocxDocument::explainAppProperties},
+        {"core properties", byType(theCorePropertiesType), byPath(theCorePropertiesPath), false,
+         &DocxDocument::explainCoreProperties},
+        {"comments", byType(theCommentsType), byPath("/word/comments.xml"), false, &DocxDocument::explainComments},
+        {"main document", byType(theMainDocumentType), byPath(theMainDocumentPath), true,
+         &DocxDocument::explainDocumentPart},
+        {"chart-shapes drawing", byType(theChartShapesType), noTest(), true, &DocxDocument::explainDrawing},
+        {"endnotes", byType(theEndnotesType), byPath(theEndnotesPath), true, &DocxDocument::explainEndnotes},
+        {"font table", byPath("/word/fontTable.xml"), byType(theFontTableType), true, &DocxDocument::explainFontTable},
+        {"footnotes", byType(theFootnotesType), byPath(theFootnotesPath), true, &DocxDocument::explainFootnotes},
+        {"footer", byType(theFooterType), noTest(), true, &DocxDocument::explainFooter},
+        {"header", byType(theHeaderType), noTest(), true, &DocxDocument::explainHeader},
+        {"relationships", byType(theRelationshipsType), noTest(), false, &DocxDocument::explainRelationships},
+        {"numbering", byType(theNumberingType), noTest(), false, &DocxDocument::explainNumbering},
+        {"theme", byType(theThemeType), noTest(), true, &DocxDocument::explainTheme},
+        {"glossary document", byType(theGlossaryType), noTest(), true, &DocxDocument::explainGlossaryDocument},
+        {"glossary settings", byPath("/word/glossary/settings.xml"), byType(theSettingsType), true,
+         &DocxDocument::explainGlossarySettings},
+        {"glossary font table", byPath("/word/glossary/fontTable.xml"), byType(theFontTableType), true,
+         &DocxDocument::explainGlossaryFontTable},
+        {"settings", byPath(theSettingsPath), byType(theSettingsType), true, &DocxDocument::explainSettings},
+        {"web settings", byPath("/word/webSettings.xml"), byType(theWebSettingsType), true,
+         &DocxDocument::explainWebSettings},
+        {"styles", byType(theStylesType, theStylesWithEffectsType), noTest(), false, &DocxDocument::explainStyles},
+    };
+    return rows;
+}
+
+DocxDocument::DocxDocument(const primitive::LocalPathSPtr& path)
+    : ooxml::OoxmlDocument(path), context_(boost::make_shared<DocxDocumentContext>()) {
+    init();
+}
+
+DocxDocument::~DocxDocument() = default;
+
+void DocxDocument::init() {
+    const ooxml::PartPathSPtr word = ooxml::PartPathFactory::create("word");
+    mDirectories.push_back(boost::make_shared<ooxml::EmbeddingsDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::MediaDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::ActiveXBinDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::ActiveXDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::ThemeMainDirectory>(word, context_));
+    mDirectories.push_back(boost::make_shared<ooxml::ThemeDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::DrawingBinaryDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::DrawingVmlDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::DrawingXmlDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::ChartColorsDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::ChartStyleDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::ChartChartDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::CustomXmlPropsDirectory>());
+    mDirectories.push_back(boost::make_shared<ooxml::CustomXmlDirectory>());
+    mDirectories.push_back(boost::make_shared<ooxml::DiagramsColorsDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::DiagramsDataDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::DiagramsDrawingDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::DiagramsLayoutDirectory>(word));
+    mDirectories.push_back(boost::make_shared<ooxml::DiagramsQuickstyleDirectory>(word));
+}
+
+boost::shared_ptr<DocxDocument> DocxDocument::shared_from_this() {
+    return boost::static_pointer_cast<DocxDocument>(orvek::Document::shared_from_this());
+}
+
+const ooxml::RelationshipPartSPtr& DocxDocument::relationshipHandler(const ooxml::PartPathSPtr& relsPath) const {
+    static const ooxml::RelationshipPartSPtr none;
+    const auto found = relationshipHandlers_.find(relsPath);
+    return found == relationshipHandlers_.end() ? none : found->second;
+}
+
+qv::ECode DocxDocument::getMetadata(orvek::ObjectSPtr& out) {
+    out = metadata_;
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
+    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
+    if (descriptor && descriptor == zip::ZipDocument::desc::wholeZipFile) {
+        QV_TRY(explainDocxObject(object, out));
+        return qv::ok;
+    }
+    if (descriptor && descriptor == ooxml::OoxmlDocument::desc::part) {
+        if (!orvek::ObjectFactory::isA(object, ooxml::PartPartial::staticInprocId()))
+            return QV_FAIL(qv::null, nullptr);
+        const ooxml::PartSPtr part = ooxml::PartPartial::downcast(object);
+        const qv::ECode code = explainPart(part, out);
+        if (qv::isError(code) && code != qv::notInterested) {
+            // The log names the part that failed.
+            QV_CONTEXT(qv::withDetails("the part could not be merged",
+                                       {{"path", part->path() ? part->path()->value() : std::string()}})
+                           .c_str());
+        }
+        return code;
+    }
+    for (const ooxml::PartDirectorySPtr& directory : mDirectories) {
+        // Collections and their entries merge as collections and whole entries.
+        if (directory->isCollectionDescriptor(descriptor) || directory->isEntryDescriptor(descriptor))
+            return QV_FAIL(qv::unable, nullptr);
+    }
+    // Leaves and containers whose members merge one by one.
+    for (const orvek::DescriptorSPtr& leaf :
+         {desc::docxShapetypeItem, desc::docxShapetypeSet, ooxml::OoxmlDocument::desc::ooxmlDirectoryGroup,
+          ooxml::OoxmlDocument::desc::ooxmlPartDictionary, desc::docxGroup, ooxml::OoxmlDocument::desc::thumbnail}) {
+        if (descriptor && descriptor == leaf)
+            return QV_FAIL(qv::unable, nullptr);
+    }
+    QV_TRY(orvek::Document::explainObject(object, out));
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::explainDocxObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
+    DocxMetadataPartial::Builder metadata;
+    QV_TRY(explainDocument(object, desc::docxGroup, metadata, context_, out));
+    metadata_ = metadata.finalize();
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::packObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
+    if (!merged) {
+        out.reset();
+        return qv::ok;
+    }
+    if (merged->descriptor() && merged->descriptor() == desc::docxGroup) {
+        QV_TRY(packDocument(merged, gDocxUniquePartManager, "docx", context_, out));
+        return qv::ok;
+    }
+    QV_TRY_MSG(orvek::Document::packObject(merged, out),
+               qv::withDetails("unable to pack object", {{"descriptor", orvek::descriptorText(merged->descriptor())}})
+                   .c_str());
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out) {
+    const bool own = part->source() == source();
+    for (const DispatchRow& row : dispatchTable()) {
+        if (!row.test.matches(part))
+            continue;
+        if (!row.other.matches(part))
+            return QV_FAIL(qv::unrecognized, nullptr);
+        PartCall call{part, ooxml::RelationshipPartSPtr(), own, out};
+        if (row.relationships) {
+            ooxml::PartPathSPtr relsPath;
+            QV_TRY(ooxml::RelationshipPartMixin::getRelationshipPath(part->path(), relsPath));
+            call.relationships = relationshipHandler(relsPath);
+        }
+        const qv::ECode code = (this->*row.handler)(call);
+        if (code == qv::notInterested)
+            return code;
+        QV_TRY(code);
+        return qv::ok;
+    }
+    // Another input's part of an unknown kind needs no handler here.
+    if (!own)
+        return qv::ok;
+    const std::string message = "unknown open xml part: part->path()->value() = " + part->path()->value() +
+                                ", part->contentType()->value().c_str() = " +
+                                (part->contentType() ? part->contentType()->value() : std::string());
+    return QV_FAIL(qv::unable, message.c_str());
+}
+
+qv::ECode DocxDocument::subscribe(const orvek::SubDocumentSPtr& handler) {
+    QV_TRY(notifier()->subscribe(boost::static_pointer_cast<orvek::IDocumentObserver>(handler)));
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::notWired(const PartCall& call) {
+    if (!call.own)
+        return qv::ok;
+    return QV_FAIL(qv::notInterested, nullptr);
+}
+
+qv::ECode DocxDocument::checkMyFileType() {
+    std::vector<zip::ZipArchiveReader::Files> files;
+    const qv::ECode listed = mReader->getZipFiles(files);
+    if (listed == qv::invalidDataFormat) {
+        // The reader refuses a list that stores a name twice: no package of
+        // this kind either. Its reason stays in the report.
+        const qv::ErrorSPtr reason = qv::handleError();
+        const qv::ECode code = QV_FAIL(qv::unrecognized, nullptr);
+        qv::appendError(reason);
+        return code;
+    }
+    QV_TRY(listed);
+    std::size_t count = 0;
+    for (const zip::ZipArchiveReader::Files& file : files) {
+        const std::string& name = file.path->value();
+        if (name == "/[Content_Types].xml" || name == "/_rels/.rels" || name == theMainDocumentPath)
+            ++count;
+    }
+    if (count != 3)
+        return QV_FAIL(qv::unrecognized, nullptr);
+    return qv::ok;
+}
+
+bool DocxDocument::partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml::ContentTypeSPtr& contentType) {
+    const std::string type = contentType ? contentType->value() : std::string();
+    const std::string name = path ? path->value() : std::string();
+    if (type == theCommentsType || name == theCorePropertiesPath || type == theChartType ||
+        name == theMainDocumentPath)
+        return false;
+    for (const char* other : {theChartShapesType, theFontTableType, theFooterType, theHeaderType, theNumberingType,
+                              theRelationshipsType, theThemeType}) {
+        if (type == other)
+            return false;
+    }
+    return true;
+}
+
+qv::ECode DocxDocument::registerAgencies(const ooxml::ContentTypeSPtr&, ooxml::PartPartial::Builder&) {
+    return qv::ok;
+}
+
+bool DocxDocument::shouldIgnoreRelationship(const ooxml::PartSPtr&, const ooxml::RelationshipSPtr&) { return false; }
+
+qv::ECode DocxDocument::processPartsDuringDocExplain(const PartsByName& parts,
+                                                     const orvek::DependencyManagerSPtr& dependencies) {
+    for (const PartsByName::value_type& entry : parts) {
+        const ooxml::PartSPtr& part = entry.second;
+        if (hasPath(part, theMainDocumentPath) || isHeaderOrFooter(part))
+            QV_TRY(extractShapetypes(part));
+        if (hasPath(part, theSettingsPath)) {
+            // The notes handlers are given to the settings handler, so the
+            // settings part is explained first.
+            if (const ooxml::PartSPtr* endnotes = find(parts, theEndnotesPath))
+                QV_TRY(dependencies->addDependency(part, *endnotes));
+            if (const ooxml::PartSPtr* footnotes = find(parts, theFootnotesPath))
+                QV_TRY(dependencies->addDependency(part, *footnotes));
+            QV_TRY(readDefaultLocales(part));
+        }
+        // Headers and footers remap their list references through the
+        // numbering handler.
+        if (isHeaderOrFooter(part)) {
+            if (const ooxml::PartSPtr* numbering = find(parts, theNumberingPath))
+                QV_TRY(dependencies->addDependency(*numbering, part));
+        }
+    }
+
+    ooxml::PartPathSPtr mainTheme;
+    const ooxml::PartSPtr* relationships = find(parts, theMainRelationshipsPath);
+    QV_TRY(ooxml::RelationshipPartMixin::getRelationshipPath(relationships ? *relationships : ooxml::PartSPtr(),
+                                                             ooxml::ThemePart::theRelationshipType, mainTheme));
+    context_->setMainThemePath(mainTheme);
+
+    shapetypeSet_ = orvek::SetPartial::Builder()
+                        .set_source(source())
+                        .set_descriptor(desc::docxShapetypeSet)
+                        .set_type(orvek::SetPartial::EType::completeConsolidation())
+                        .set_values(shapetypeItems_)
+                        .finalize();
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::extractShapetypes(const ooxml::PartSPtr& part) {
+    xml::XmlDocSPtr doc;
+    QV_TRY(part->getXmlDoc(doc));
+    if (!doc || !xmlDocGetRootElement(doc.get()))
+        return QV_FAIL(qv::null, nullptr);
+    // The templates are taken out by the content toolbox's shapetype
+    // operations once they are in place; until then the set stays empty.
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::readDefaultLocales(const ooxml::PartSPtr&) {
+    // Read by the settings handler's font defaults once it is in place.
+    return qv::ok;
+}
+
+} // namespace docx

@@ -1,0 +1,205 @@
+#ifndef DOVETEL_DOCX_DOCX_DOCUMENT_H
+#define DOVETEL_DOCX_DOCX_DOCUMENT_H
+
+// One word-processing input: a package document with the 19 common part
+// folders under "word", the package check, the parts never settled by
+// comparing whole files, and the dispatch of every part the merge hands
+// back to its handler. Handlers are made when the merge first reaches
+// their part, subscribed to the document's observer notifier (which owns
+// them) and, where later parts need them, kept here.
+//
+// The dispatch is a table of rows (dispatchTable): a test on the content
+// type or path, a second test that must then hold too (else
+// qv::unrecognized), whether the part's relationships handler is looked
+// up, and the member that makes the handler. Rows whose handler is not
+// built yet answer through notWired: the package layer then keeps one
+// version of the part whole, as for any part no document explains.
+
+#include "open_xml/document/ooxml_document.h"
+#include "open_xml/part/relationship_part.h"
+
+#include <unordered_map>
+
+#include <vector>
+
+namespace orvek {
+class Blob;
+typedef boost::shared_ptr<Blob> BlobSPtr;
+class Set;
+typedef boost::shared_ptr<Set> SetSPtr;
+class SubDocument;
+typedef boost::shared_ptr<SubDocument> SubDocumentSPtr;
+} // namespace orvek
+
+namespace ooxml {
+class CorePropertiesPart;
+typedef boost::shared_ptr<CorePropertiesPart> CorePropertiesPartSPtr;
+class PartBase;
+typedef boost::shared_ptr<PartBase> PartBaseSPtr;
+} // namespace ooxml
+
+namespace docx {
+
+class DocxDocumentContext;
+typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
+class DocxMetadata;
+typedef boost::shared_ptr<DocxMetadata> DocxMetadataSPtr;
+class EndnotesPart;
+typedef boost::shared_ptr<EndnotesPart> EndnotesPartSPtr;
+class FootnotesPart;
+typedef boost::shared_ptr<FootnotesPart> FootnotesPartSPtr;
+class NumberingPart;
+typedef boost::shared_ptr<NumberingPart> NumberingPartSPtr;
+class SettingsPart;
+typedef boost::shared_ptr<SettingsPart> SettingsPartSPtr;
+
+class DocxDocument : public ooxml::OoxmlDocument {
+public:
+    struct desc {
+        static const orvek::DescriptorSPtr docxGroup;         // "docx main group"
+        static const orvek::DescriptorSPtr docxShapetypeSet;  // "docx shapetype set"
+        static const orvek::DescriptorSPtr docxShapetypeItem; // "docx shapetype item"
+    };
+
+    // One part handed to its row.
+    struct PartCall {
+        const ooxml::PartSPtr& part;
+        // The handler of the part's relationships part, for rows that ask
+        // for it; empty when none was made yet.
+        ooxml::RelationshipPartSPtr relationships;
+        // The part is of this document's input: the handler explains it.
+        // Otherwise the base document only makes the handler that will pack
+        // the merged part.
+        bool own;
+        orvek::ObjectSPtr& out;
+    };
+    typedef qv::ECode (DocxDocument::*RowHandler)(const PartCall& call);
+
+    // A test of a row: the part's content type (either of two texts) or its path.
+    struct PartTest {
+        enum Kind { none, contentType, path };
+        Kind kind;
+        const char* value;
+        const char* alternative;
+        bool matches(const ooxml::PartSPtr& part) const;
+    };
+
+    struct DispatchRow {
+        const char* name;
+        PartTest test;
+        PartTest other;
+        bool relationships;
+        RowHandler handler;
+    };
+
+    // The rows, tried top to bottom; the first whose test matches decides.
+    static const std::vector<DispatchRow>& dispatchTable();
+
+    explicit DocxDocument(const primitive::LocalPathSPtr& path);
+    ~DocxDocument() override;
+
+    boost::shared_ptr<DocxDocument> shared_from_this();
+
+    // The metadata of the input; empty until the whole file is explained.
+    [[nodiscard]] qv::ECode getMetadata(orvek::ObjectSPtr& out) override;
+    // The whole file into the document group; a package part to its row;
+    // directory collections and entries and the document's own containers
+    // and leaves qv::unable; anything else to the handlers.
+    [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
+    // The merged document group into a temporary package; anything else to
+    // the handlers ("unable to pack object" naming the descriptor).
+    [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
+
+    [[nodiscard]] qv::ECode explainDocxObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
+    // The part by the first row that matches; qv::unrecognized when that
+    // row's second test fails; qv::unable with "unknown open xml part" for
+    // a part of this input that no row takes (100 for another input's).
+    [[nodiscard]] qv::ECode explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out);
+
+    const DocxDocumentContextSPtr& context() const { return context_; }
+    const DocxMetadataSPtr& metadata() const { return metadata_; }
+
+    // Handlers that other handlers are given; empty until their part is reached.
+    const ooxml::RelationshipPartSPtr& relationshipHandler(const ooxml::PartPathSPtr& relsPath) const;
+    const EndnotesPartSPtr& endnotesHandler() const { return endnotes_; }
+    const FootnotesPartSPtr& footnotesHandler() const { return footnotes_; }
+    const NumberingPartSPtr& numberingHandler() const { return numbering_; }
+    const SettingsPartSPtr& settingsHandler() const { return settings_; }
+    const std::vector<ooxml::PartBaseSPtr>& drawingAndThemeHandlers() const { return drawingAndThemeHandlers_; }
+
+    // The shapetype templates of the input's main document, headers and
+    // footers, as the set "docx shapetype set"; empty until the package is read.
+    const orvek::SetSPtr& shapetypeSet() const { return shapetypeSet_; }
+
+protected:
+    // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and
+    // "/word/document.xml", else qv::unrecognized.
+    [[nodiscard]] qv::ECode checkMyFileType() override;
+    bool partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml::ContentTypeSPtr& contentType) override;
+    [[nodiscard]] qv::ECode registerAgencies(const ooxml::ContentTypeSPtr& contentType,
+                                             ooxml::PartPartial::Builder& part) override;
+    // Takes out the shapetype templates, orders settings before the notes
+    // and numbering before headers and footers, reads the default languages
+    // and finds the main theme.
+    [[nodiscard]] qv::ECode processPartsDuringDocExplain(const PartsByName& parts,
+                                                         const orvek::DependencyManagerSPtr& dependencies) override;
+    bool shouldIgnoreRelationship(const ooxml::PartSPtr& part, const ooxml::RelationshipSPtr& relationship) override;
+
+private:
+    void init();
+
+    // Subscribes a new handler to the observer notifier, which owns it.
+    [[nodiscard]] qv::ECode subscribe(const orvek::SubDocumentSPtr& handler);
+    // The answer of a row whose handler is not built yet: the part is left
+    // to the package layer.
+    [[nodiscard]] qv::ECode notWired(const PartCall& call);
+
+    // Rows of the package layer's own parts (extended and core properties,
+    // comments, chart-shapes drawings, relationships, themes).
+    [[nodiscard]] qv::ECode explainAppProperties(const PartCall& call);
+    [[nodiscard]] qv::ECode explainCoreProperties(const PartCall& call);
+    [[nodiscard]] qv::ECode explainComments(const PartCall& call);
+    [[nodiscard]] qv::ECode explainDrawing(const PartCall& call);
+    [[nodiscard]] qv::ECode explainRelationships(const PartCall& call);
+    [[nodiscard]] qv::ECode explainTheme(const PartCall& call);
+    // Rows of the story parts: main document, notes, headers and footers.
+    [[nodiscard]] qv::ECode explainDocumentPart(const PartCall& call);
+    [[nodiscard]] qv::ECode explainEndnotes(const PartCall& call);
+    [[nodiscard]] qv::ECode explainFootnotes(const PartCall& call);
+    [[nodiscard]] qv::ECode explainFooter(const PartCall& call);
+    [[nodiscard]] qv::ECode explainHeader(const PartCall& call);
+    // Rows of the settings parts.
+    [[nodiscard]] qv::ECode explainSettings(const PartCall& call);
+    [[nodiscard]] qv::ECode explainGlossarySettings(const PartCall& call);
+    // Rows of numbering, styles, fonts, web settings and the glossary.
+    [[nodiscard]] qv::ECode explainNumbering(const PartCall& call);
+    [[nodiscard]] qv::ECode explainStyles(const PartCall& call);
+    [[nodiscard]] qv::ECode explainFontTable(const PartCall& call);
+    [[nodiscard]] qv::ECode explainGlossaryFontTable(const PartCall& call);
+    [[nodiscard]] qv::ECode explainWebSettings(const PartCall& call);
+    [[nodiscard]] qv::ECode explainGlossaryDocument(const PartCall& call);
+
+    // Package reading hooks of the content toolbox and the settings part.
+    [[nodiscard]] qv::ECode extractShapetypes(const ooxml::PartSPtr& part);
+    [[nodiscard]] qv::ECode readDefaultLocales(const ooxml::PartSPtr& settings);
+
+    DocxDocumentContextSPtr context_;
+    DocxMetadataSPtr metadata_;
+    std::unordered_map<ooxml::PartPathSPtr, ooxml::RelationshipPartSPtr, ooxml::PartPath::hasher,
+                       ooxml::PartPath::hasher>
+        relationshipHandlers_;
+    std::vector<ooxml::PartBaseSPtr> drawingAndThemeHandlers_;
+    ooxml::CorePropertiesPartSPtr coreProperties_;
+    EndnotesPartSPtr endnotes_;
+    FootnotesPartSPtr footnotes_;
+    NumberingPartSPtr numbering_;
+    SettingsPartSPtr settings_;
+    std::vector<orvek::BlobSPtr> shapetypeItems_;
+    orvek::SetSPtr shapetypeSet_;
+};
+
+typedef boost::shared_ptr<DocxDocument> DocxDocumentSPtr;
+
+} // namespace docx
+
+#endif

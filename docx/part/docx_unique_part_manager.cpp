@@ -1,0 +1,24 @@
+#include "docx/part/docx_unique_part_manager.h"
+
+#include "core/global/global_object_manager.h"
+#include "open_xml/part/chart_part.h"
+#include "open_xml/part/embeddings_part.h"
+
+namespace docx {
+
+DocxUniquePartManagerSPtr gDocxUniquePartManager;
+
+namespace {
+
+[[maybe_unused]] const bool gRegistered = glb::GlobalObjectManager::genericPointerRegister(
+    3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gDocxUniquePartManager); },
+    [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gDocxUniquePartManager); });
+
+} // namespace
+
+DocxUniquePartManager::DocxUniquePartManager() {
+    registerPair(ooxml::ChartPart::theContentType, ooxml::EmbeddingsPart::theRelationshipType);
+    registerRelationshipType(ooxml::ChartPart::theRelationshipType);
+}
+
+} // namespace docx
