@@ -2,7 +2,9 @@
 
 #include "docx/configuration/docx_merge_configuration.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 namespace docx {
 
@@ -14,6 +16,19 @@ std::int64_t IdCounter::next() {
     // wraps too.
     const std::int32_t before = value_.fetch_add(1);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(before) + 1u);
+}
+
+void IdCounter::reserve(std::int64_t used) {
+    const std::int32_t floor = static_cast<std::int32_t>(std::min<std::int64_t>(used, INT32_MAX - 1));
+    std::int32_t current = value_.load();
+    while (current < floor && !value_.compare_exchange_weak(current, floor)) {
+    }
+}
+
+void DocxDocumentContext::reserveIds(std::int64_t drawing, std::int64_t object, std::int64_t shape) {
+    drawingIds_.reserve(drawing);
+    objectIds_.reserve(object);
+    shapeIds_.reserve(shape);
 }
 
 namespace {

@@ -25,6 +25,9 @@ public:
     IdCounter& operator=(const IdCounter&) = delete;
 
     std::int64_t next();
+    // Later draws give values above `used` (kept within 32 bits); a counter
+    // already past it is left alone.
+    void reserve(std::int64_t used);
 
 private:
     std::atomic<std::int32_t> value_;
@@ -44,6 +47,9 @@ public:
     std::int64_t nextDrawingId() { return drawingIds_.next(); }
     // The w:id of a tracked-change mark the merge writes.
     std::int64_t nextTrackChangeId() { return trackChangeIds_.next(); }
+    // Ids that parts written unchanged already use: later drawing, object
+    // and shape ids are drawn above them.
+    void reserveIds(std::int64_t drawing, std::int64_t object, std::int64_t shape);
 
 private:
     IdCounter objectIds_;

@@ -169,8 +169,14 @@ qv::ECode maybeRemoveDeletedParagraphMark(Accept& accept, xmlNode* del, xmlNode*
         return qv::ok;
     xmlNode* const paragraph = rPr->parent->parent;
     xmlNode* const following = nextElement(paragraph);
-    if (!following)
-        return QV_FAIL(qv::null, "deleted paragraph at end of sequence");
+    if (!following) {
+        // The last paragraph of its story (a deleted note's, say) has no
+        // mark to give up: only the deletion mark goes.
+        next = xml::XmlElement::nextNotChildElement(del, accept.root);
+        accept.bucket->insert(del);
+        removed = true;
+        return qv::ok;
+    }
     accept.bucket->insert(del);
     QV_TRY(mergeNodes(accept, paragraph, following));
     next = paragraph;

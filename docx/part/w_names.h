@@ -10,6 +10,10 @@
 
 #include <libxml/tree.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -66,6 +70,23 @@ inline xmlAttr* attributeNode(xmlNode* node, const xmlNs* ns, const char* name) 
             (attr->ns == ns || xmlStrEqual(attr->ns->prefix, ns->prefix)))
             return attr;
     return nullptr;
+}
+
+// A signed decimal 64-bit number: an optional sign, then digits, all of
+// the text, in range.
+inline bool parseDecimal(const xmlChar* value, std::int64_t& number) {
+    if (!value || !*value)
+        return false;
+    const char* const text = reinterpret_cast<const char*>(value);
+    if (std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (errno == ERANGE || end == text || *end != 0 || !std::isdigit(static_cast<unsigned char>(end[-1])))
+        return false;
+    number = parsed;
+    return true;
 }
 
 // Positions of the names in a schema sequence; every name it does not

@@ -3,6 +3,7 @@
 // text of its insertions and plain runs without its deletions, read
 // independently of the accept.
 
+#include "docx/part/annotation_part-mixin.h"
 #include "docx/part/revision_part-mixin.h"
 #include "docx/part/tests/docx_part_test_support.h"
 
@@ -11,7 +12,6 @@
 #include "zip/archive/zip_archive_reader.h"
 #include "zip/object/zip_path.h"
 
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
@@ -21,80 +21,10 @@
 
 namespace {
 
-namespace fs = boost::filesystem;
-
-bool named(const xmlNode* node, const char* name) {
-    return node && node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-// Whether the text lies in deleted or moved-away content: a deletion, a
-// move source, a deleted row or cell, or a fraction whose mark is deleted.
-bool removedByAccept(const xmlNode* t) {
-    for (const xmlNode* up = t->parent; up && up->type == XML_ELEMENT_NODE; up = up->parent) {
-        if (named(up, "del") || named(up, "moveFrom"))
-            return true;
-        for (const xmlNode* child = up->children; child; child = child->next) {
-            if ((named(up, "tr") && named(child, "trPr")) || (named(up, "tc") && named(child, "tcPr")))
-                for (const xmlNode* mark = child->children; mark; mark = mark->next)
-                    if (named(mark, "del") || named(mark, "cellDel"))
-                        return true;
-        }
-    }
-    return false;
-}
-
-// The text of the w:t elements in document order; with `accepted`, only
-// those that an accept keeps.
-std::string textOf(xmlNode* root, bool accepted) {
-    std::string text;
-    bool inMoveRange = false;
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        if (named(node, "moveFromRangeStart"))
-            inMoveRange = true;
-        else if (named(node, "moveFromRangeEnd"))
-            inMoveRange = false;
-        if (!named(node, "t") || !node->ns || !xmlStrEqual(node->ns->prefix, BAD_CAST "w"))
-            continue;
-        if (accepted && (inMoveRange || removedByAccept(node)))
-            continue;
-        xmlChar* content = xmlNodeGetContent(node);
-        text += content ? reinterpret_cast<const char*>(content) : "";
-        xmlFree(content);
-    }
-    return text;
-}
-
-// What content preprocessing removes before it accepts: bookmarks, comment
-// anchors and permission ranges.
-void removeAnnotations(xmlNode* root) {
-    static const char* const names[] = {"bookmarkStart", "bookmarkEnd",      "commentRangeStart", "commentRangeEnd",
-                                        "commentReference", "permStart", "permEnd"};
-    xmlNode* node = root;
-    while (node) {
-        bool annotation = false;
-        for (const char* name : names)
-            annotation = annotation || named(node, name);
-        if (!annotation) {
-            node = xml::XmlElement::nextDocElement(node, root);
-            continue;
-        }
-        xmlNode* const next = xml::XmlElement::nextNotChildElement(node, root);
-        xmlUnlinkNode(node);
-        xmlFreeNode(node);
-        node = next;
-    }
-}
-
 TEST(CorpusAcceptTest, TrackedChangesAreAcceptedWithoutLosingText) {
-    const fs::path dir = fs::path(DOVETEL_CORPUS_DIR) / "docx";
-    boost::system::error_code ec;
-    if (!fs::is_directory(dir, ec))
-        GTEST_SKIP() << "no test corpus at " << dir.string() << ", skipping the corpus accept test";
     std::vector<std::string> files;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".docx")
-            files.push_back(it->path().string());
-    std::sort(files.begin(), files.end());
+    if (!docxtest::corpusDocxFiles(files))
+        GTEST_SKIP() << "no test corpus at " << DOVETEL_CORPUS_DIR << ", skipping the corpus accept test";
 
     xmltest::startUp();
     int withChanges = 0;
@@ -118,13 +48,16 @@ TEST(CorpusAcceptTest, TrackedChangesAreAcceptedWithoutLosingText) {
             continue;
         qv::resetError();
         ++withChanges;
-        removeAnnotations(root);
-        const std::string expected = textOf(root, true);
+        // What content preprocessing removes before it accepts.
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpBookmarks(root));
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpCommentRange(root));
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpPerm(root));
+        const std::string expected = docxtest::textOf(root, true);
         const qv::ECode code = docx::RevisionPartMixin::acceptAllChanges(doc, root);
         EXPECT_EQ(qv::ok, code) << docxtest::takeMessages();
         if (code != qv::ok)
             continue;
-        const std::string actual = textOf(root, false);
+        const std::string actual = docxtest::textOf(root, false);
         if (actual != expected) {
             const auto at = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
             const std::size_t from = static_cast<std::size_t>(at.first - expected.begin());

@@ -6,16 +6,24 @@
 
 #include "core/xml/tests/xml_test_support.h"
 
+#include "docx/configuration/docx_merge_configuration.h"
+
 #include <string>
+#include <vector>
 
 namespace docxtest {
 
 extern const char* const theWordNamespace;
 extern const char* const theMathNamespace;
 
-// A w:body holding the markup, with "w" and "m" declared on it.
+// Declarations of the prefixes "r", "wp", "v", "o", "c" and "w14", for
+// Body's second argument.
+extern const char* const theOtherNamespaces;
+
+// A w:body holding the markup, with "w" and "m" and the extra declarations
+// (attributes) on it.
 struct Body {
-    explicit Body(const std::string& markup);
+    explicit Body(const std::string& markup, const std::string& declarations = "");
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
     xmlNs* w = nullptr;
@@ -25,8 +33,33 @@ struct Body {
     xmlNode* find(const char* name) const;
 };
 
+// An element with that local name.
+bool named(const xmlNode* node, const char* name);
+
+// The text of the w:t elements below the root in document order; with
+// `accepted`, only those that accepting the tracked changes keeps (not in
+// deletions, move sources, deleted rows or cells).
+std::string textOf(xmlNode* root, bool accepted);
+
+// The .docx files of the corpus folder "docx", sorted; false when the
+// folder is absent.
+bool corpusDocxFiles(std::vector<std::string>& files);
+
 // The messages of the current report; the report is cleared.
 std::string takeMessages();
+
+// Word-processing options parsed from arguments such as
+// "--docx.merge.addFieldDirtyFlag=1" are the process's while it lives.
+class ScopedDocxOptions {
+public:
+    explicit ScopedDocxOptions(const std::vector<std::string>& arguments);
+    ~ScopedDocxOptions();
+    ScopedDocxOptions(const ScopedDocxOptions&) = delete;
+    ScopedDocxOptions& operator=(const ScopedDocxOptions&) = delete;
+
+private:
+    docx::MergeConfigurationSPtr saved_;
+};
 
 } // namespace docxtest
 

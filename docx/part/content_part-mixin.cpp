@@ -1,0 +1,197 @@
+#include "docx/part/content_part-mixin.h"
+
+#include "core/error/qverror.h"
+#include "core/global/global_object_manager.h"
+#include "core/logger/logger.h"
+#include "core/xml/algorithm/sort.h"
+#include "core/xml/xml_element.h"
+#include "core/xml/xml_namespace_manager.h"
+#include "core/xml/xml_node.h"
+#include "docx/configuration/docx_document_context.h"
+#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/part/w_names.h"
+#include "open_xml/object/relationship.h"
+#include "open_xml/part/global_namespace_manager.h"
+#include "open_xml/part/relationship_part.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace docx {
+
+ContentPurifierSPtr gPurifier;
+
+namespace {
+
+[[maybe_unused]] const bool gRegistered = glb::GlobalObjectManager::genericPointerRegister(
+    5, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gPurifier); },
+    [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gPurifier); });
+
+typedef ContentPartMixin C;
+
+const char* const theMainContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+
+// The w:name of a w:attr child, or null.
+const xmlChar* attrName(const xmlNode* node) {
+    if (!wnames::isNamed(node, C::xelem::attr))
+        return nullptr;
+    return xml::XmlElement::getAttributeValue(const_cast<xmlNode*>(node), xml::NamespaceName(C::xns::w),
+                                              xml::AttributeName(C::xattr::name));
+}
+
+// Orders two w:attr by w:name, byte by byte as unsigned values.
+bool smartTagPrAttrCmp(xmlNode* a, xmlNode* b) {
+    return xmlStrcmp(attrName(a), attrName(b)) < 0;
+}
+
+} // namespace
+
+ContentPurifier::ContentPurifier() {
+    ooxml::GlobalNamespaceManagerSPtr global = ooxml::gNamespaceManager;
+    const xml::XmlNamespaceManagerSPtr table =
+        global ? global->getNamespaceManager(ooxml::ContentTypeFactory::create(theMainContentType))
+               : ooxml::GlobalNamespaceManager::buildOoxmlNamespaceManager();
+    const xml::NamespaceName w(C::xns::w);
+    const xml::NamespaceName m(C::xns::m);
+    const xml::NamespaceName w14(C::xns::w14);
+    const xml::Namespace wNamespace(w, table->getNamespaceHref(w));
+    const xml::Namespace mNamespace(m, table->getNamespaceHref(m));
+
+    registerXPath("//w:p/w:pPr/w:rPr/w:rFonts/@w:hint", {wNamespace});
+    registerEmptyElement(w, xml::ElementName(C::xelem::rFonts));
+    registerAttributeValue(w, xml::ElementName(C::xelem::tblW), w, xml::AttributeName(C::xattr::w),
+                           xml::AttributeValue(C::xval::_0));
+    registerAttributeValue(w, xml::ElementName(C::xelem::tblW), w, xml::AttributeName(C::xattr::type),
+                           xml::AttributeValue(C::xval::_auto));
+    for (const char* name : {C::xelem::tblW, C::xelem::tblPrEx, C::xelem::pPr, C::xelem::rPr, C::xelem::sdtEndPr,
+                             C::xelem::trPr, C::xelem::tcPr})
+        registerEmptyElement(w, xml::ElementName(name));
+    for (const char* name : {C::xelem::ctrlPr, C::xelem::e, C::xelem::sSup, C::xelem::sSupPr})
+        registerEmptyElement(m, xml::ElementName(name));
+    // Linear: each superscript argument is tested once.
+    registerXPath("//m:sSup/m:sup[not(@*)][not(*)]", {mNamespace});
+    registerAttributeValue(w14, xml::AttributeName(C::xattr::paraId));
+    registerAttributeValue(w14, xml::AttributeName(C::xattr::textId));
+}
+
+ContentPurifier::~ContentPurifier() = default;
+
+qv::ECode ContentPartMixin::preprocessContent(const ooxml::RelationshipManagerSPtr& relationships,
+                                              const xml::XmlDocSPtr& doc, xmlNode* root) {
+    if (!root)
+        return QV_FAIL(qv::null, nullptr);
+    if (!gPurifier)
+        return QV_FAIL(qv::null, "the content purifier is not initialised");
+    std::size_t unkept = 0;
+    QV_TRY(cleanUpBookmarks(root, &unkept));
+    QV_TRY(cleanUpCommentRange(root));
+    QV_TRY(cleanUpPerm(root, &unkept));
+    if (unkept) {
+        LGR_LOG(lgr::Warning) << qv::withDetails("bookmarks and permission ranges are not kept in the merged document",
+                                                 {{"removed from this part", std::to_string(unkept)}});
+    }
+    if (gMergeConfig && gMergeConfig->autoAcceptTrackChanges())
+        QV_TRY(acceptAllChanges(doc, root));
+    QV_TRY(convertSimpleFieldsToComplex(doc, root));
+    QV_TRY(scrubComplexFieldsProperties(doc, root));
+    if (relationships)
+        QV_TRY(convertHyperlinksToFields(relationships, root));
+    QV_TRY(sortSmartTagPrChildren(root));
+    QV_TRY(cleanupLastRenderedPageBreak(root));
+    QV_TRY(cleanUpRsids(root));
+    QV_TRY(cleanUpProofErr(root));
+    QV_TRY(scrubDocPrId(root));
+    QV_TRY(scrubShapetypeIds(root));
+    QV_TRY(scrubOLEObjectObjectIDs(root));
+    QV_TRY(scrubActiveXObjectShapes(root));
+    QV_TRY(scrubNumberingChangeIds(root));
+    QV_TRY(ParagraphPartMixin::combineRuns(root));
+    QV_TRY(gPurifier->purify(root));
+    QV_TRY_MSG(checkForTrackChanges(root), "Merging of docx files that already contain track changes is not supported.");
+    QV_TRY_MSG(checkForMultipleSectionsWithHeadersOrFooters(root),
+               "Merging of docx files with multiple sections that have different headers or footers is not "
+               "supported.");
+    return qv::ok;
+}
+
+qv::ECode ContentPartMixin::postprocessContent(const ooxml::RelationshipPartSPtr& relationships, xmlNode* root,
+                                               const DocxDocumentContextSPtr& context) {
+    QV_TRY(regenerateDocPrId(root, context));
+    QV_TRY(regenerateNumberingChangeIds(root));
+    QV_TRY(regenerateOLEObjectObjectIDs(root, context));
+    QV_TRY(regenerateActiveXObjectShapes(root, context));
+    QV_TRY(regeneratePrChangeIds(root, context));
+    if (relationships && relationships->preparedRelationshipManager())
+        QV_TRY(fixMultiplyReferencedParts(relationships->preparedRelationshipManager(), root, context));
+    QV_TRY(unifyControlNames(root));
+    return qv::ok;
+}
+
+qv::ECode ContentPartMixin::fixMultiplyReferencedParts(const ooxml::RelationshipManagerSPtr& relationships,
+                                                       xmlNode* root, const DocxDocumentContextSPtr&) {
+    xmlNs* const c = root ? xml::XmlNode::searchNamespace(root, xml::NamespaceName(xns::c)) : nullptr;
+    xmlNs* const r = root ? xml::XmlNode::searchNamespace(root, xml::NamespaceName(xns::r)) : nullptr;
+    if (!c || !r)
+        return qv::ok;
+    if (!relationships)
+        return QV_FAIL(qv::null, nullptr);
+    std::unordered_set<std::string> seen;
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
+        if (!wnames::is(node, c, xelem::chart))
+            continue;
+        const xmlChar* const value = wnames::attribute(node, r, xattr::id);
+        if (!value)
+            return QV_FAIL(qv::null, "a chart without r:id");
+        const std::string id = reinterpret_cast<const char*>(value);
+        if (seen.insert(id).second)
+            continue;
+        ooxml::RelationshipId fresh;
+        QV_TRY(relationships->cloneRelationship(ooxml::RelationshipId(id), fresh));
+        if (!xmlSetNsProp(node, r, wnames::bad(xattr::id), wnames::bad(fresh.value().c_str())))
+            return QV_FAIL(qv::null, nullptr);
+        seen.insert(fresh.value());
+    }
+    return qv::ok;
+}
+
+qv::ECode ContentPartMixin::checkForMultipleSectionsWithHeadersOrFooters(xmlNode* root) {
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
+        if (!wnames::isNamed(node, "sectPr") || !wnames::isNamed(node->parent, xelem::pPr))
+            continue;
+        for (xmlNode* child = node->children; child; child = child->next)
+            if (xml::XmlElement::isElement(child, xml::NamespaceName(xns::w), xml::ElementName(xelem::headerReference)) ||
+                xml::XmlElement::isElement(child, xml::NamespaceName(xns::w), xml::ElementName(xelem::footerReference)))
+                return QV_FAIL(qv::reject, nullptr);
+    }
+    return qv::ok;
+}
+
+qv::ECode ContentPartMixin::sortSmartTagPrChildren(xmlNode* root) {
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
+        if (!wnames::isNamed(node, xelem::smartTagPr))
+            continue;
+        std::vector<xmlNode*> children;
+        for (xmlNode* child = node->children; child; child = child->next) {
+            if (!attrName(child))
+                return QV_FAIL(qv::unexpected, "a smart tag property that is no named w:attr");
+            children.push_back(child);
+        }
+        std::stable_sort(children.begin(), children.end(), smartTagPrAttrCmp);
+        xml::Sort::applyElementChildrenNewOrder(node, children);
+    }
+    return qv::ok;
+}
+
+void ContentPartMixin::reserveIdsOf(xmlNode* root, const DocxDocumentContextSPtr& context) {
+    if (!context)
+        return;
+    std::int64_t object = 0;
+    std::int64_t shape = 0;
+    ActiveXObject::highestIds(root, object, shape);
+    context->reserveIds(Drawing::highestDocPrId(root), object, shape);
+}
+
+} // namespace docx

@@ -1,0 +1,91 @@
+#include "docx/part/notes_part-mixin.h"
+
+#include "core/error/qverror.h"
+#include "core/xml/xml_element.h"
+#include "core/xml/xml_node.h"
+#include "docx/part/w_names.h"
+
+#include <set>
+#include <string>
+
+namespace docx {
+
+using wnames::bad;
+
+qv::ECode NotesPartMixin::getNoteType(xmlNode* node, NoteType& type) {
+    const xmlChar* const value =
+        xml::XmlElement::getAttributeValue(node, xml::NamespaceName(xns::w), xml::AttributeName(xattr::type));
+    type = NoteType(value ? reinterpret_cast<const char*>(value) : ntype::normal);
+    return qv::ok;
+}
+
+qv::ECode NotesPartMixin::getNoteId(xmlNode* node, NoteId& id) {
+    const xmlChar* const value =
+        xml::XmlElement::getAttributeValue(node, xml::NamespaceName(xns::w), xml::AttributeName(xattr::id));
+    if (!value)
+        return QV_FAIL(qv::null, nullptr);
+    std::int64_t number = 0;
+    if (!wnames::parseDecimal(value, number))
+        return QV_FAIL(qv::invalidDataFormat,
+                       qv::withDetails("the note id is not a number", {{"w:id", reinterpret_cast<const char*>(value)}})
+                           .c_str());
+    id = NoteId(number);
+    return qv::ok;
+}
+
+qv::ECode NotesPartMixin::setNoteId(const NoteId& id, xmlNode* node) {
+    if (!node || !xmlSetNsProp(node, node->ns, bad(xattr::id), bad(std::to_string(id.value()).c_str())))
+        return QV_FAIL(qv::null, nullptr);
+    return qv::ok;
+}
+
+qv::ECode NotesPartMixin::makeNotesUnique(const char* name, xmlNode* start, Duplicates& duplicates) {
+    if (!start)
+        return qv::ok;
+    std::int64_t largest = 0;
+    for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
+        if (!wnames::isNamed(node, name))
+            continue;
+        NoteId id;
+        QV_TRY(getNoteId(node, id));
+        if (id.value() > largest)
+            largest = id.value();
+    }
+    std::set<NoteId> seen;
+    for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
+        if (!wnames::isNamed(node, name))
+            continue;
+        NoteId id;
+        QV_TRY(getNoteId(node, id));
+        if (seen.insert(id).second)
+            continue;
+        const NoteId fresh(++largest);
+        if (!xmlSetNsProp(node, start->ns, bad(xattr::id), bad(std::to_string(fresh.value()).c_str())))
+            return QV_FAIL(qv::null, nullptr);
+        duplicates[fresh] = id;
+    }
+    return qv::ok;
+}
+
+qv::ECode NotesPartMixin::updateNoteIds(const RemapIndex& remap, const char* name, xmlNode* start) {
+    xmlNs* const w = start ? xml::XmlNode::searchNamespace(start, xml::NamespaceName(xns::w)) : nullptr;
+    if (!w)
+        return qv::ok;
+    for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
+        if (!wnames::is(node, w, name))
+            continue;
+        NoteId id;
+        QV_TRY(getNoteId(node, id));
+        const auto mapped = remap.find(id);
+        if (mapped == remap.end())
+            return QV_FAIL(qv::notFound,
+                           qv::withDetails("old note id was not found in the remap index",
+                                           {{"oldId.value()", std::to_string(id.value())}})
+                               .c_str());
+        if (!xmlSetNsProp(node, w, bad(xattr::id), bad(std::to_string(mapped->second.value()).c_str())))
+            return QV_FAIL(qv::null, nullptr);
+    }
+    return qv::ok;
+}
+
+} // namespace docx
