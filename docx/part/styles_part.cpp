@@ -5,6 +5,7 @@
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
+#include "docx/part/handler_support.h"
 #include "docx/part/numbering_part.h"
 #include "docx/part/part_descriptors.h"
 #include "open_xml/part/object_view.h"
@@ -213,11 +214,7 @@ qv::ECode StylesPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& o
     if (const orvek::DictionarySPtr styles = ooxml::viewAs<orvek::DictionaryPartial>(members[3]))
         QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(styles, root, documents_));
 
-    QV_TRY(xml::XmlNode::promoteNamespaces(root));
-    QV_TRY(setMarkupCompatibilityAttrs(documents_, doc));
-    ooxml::PartSPtr part;
-    QV_TRY(packAsPart(doc, part));
-    out = part;
+    QV_TRY(finishPack(*this, doc, root, documents_, out));
     return qv::ok;
 }
 
