@@ -34,6 +34,7 @@ const char theSettingsPath[] = "/word/settings.xml";
 const char theEndnotesPath[] = "/word/endnotes.xml";
 const char theFootnotesPath[] = "/word/footnotes.xml";
 const char theNumberingPath[] = "/word/numbering.xml";
+const char theGlossaryNumberingPath[] = "/word/glossary/numbering.xml";
 const char theCorePropertiesPath[] = "/docProps/core.xml";
 
 const char theAppPropertiesType[] = "application/vnd.openxmlformats-officedocument.extended-properties+xml";
@@ -118,7 +119,7 @@ const std::vector<DocxDocument::DispatchRow>& DocxDocument::dispatchTable() {
         {"footer", byType(theFooterType), noTest(), true, &DocxDocument::explainFooter},
         {"header", byType(theHeaderType), noTest(), true, &DocxDocument::explainHeader},
         {"relationships", byType(theRelationshipsType), noTest(), false, &DocxDocument::explainRelationships},
-        {"numbering", byType(theNumberingType), noTest(), false, &DocxDocument::explainNumbering},
+        {"numbering", byType(theNumberingType), noTest(), true, &DocxDocument::explainNumbering},
         {"theme", byType(theThemeType), noTest(), true, &DocxDocument::explainTheme},
         {"glossary document", byType(theGlossaryType), noTest(), true, &DocxDocument::explainGlossaryDocument},
         {"glossary settings", byPath("/word/glossary/settings.xml"), byType(theSettingsType), true,
@@ -303,8 +304,11 @@ bool DocxDocument::partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml:
     if (type == theCommentsType || name == theCorePropertiesPath || type == theChartType ||
         name == theMainDocumentPath)
         return false;
+    // Styles and the glossary name lists by id: they are always explained,
+    // so that they follow the renumbered numbering.
     for (const char* other : {theChartShapesType, theFontTableType, theFooterType, theHeaderType, theNumberingType,
-                              theRelationshipsType, theThemeType}) {
+                              theRelationshipsType, theThemeType, theStylesType, theStylesWithEffectsType,
+                              theGlossaryType}) {
         if (type == other)
             return false;
     }
@@ -336,6 +340,12 @@ qv::ECode DocxDocument::processPartsDuringDocExplain(const PartsByName& parts,
         // numbering handler.
         if (isHeaderOrFooter(part)) {
             if (const ooxml::PartSPtr* numbering = find(parts, theNumberingPath))
+                QV_TRY(dependencies->addDependency(*numbering, part));
+        }
+        // So do styles and the glossary, the glossary's through its own numbering.
+        if (hasType(part, theStylesType) || hasType(part, theStylesWithEffectsType) || hasType(part, theGlossaryType)) {
+            const bool glossary = part->path()->value().rfind("/word/glossary/", 0) == 0;
+            if (const ooxml::PartSPtr* numbering = find(parts, glossary ? theGlossaryNumberingPath : theNumberingPath))
                 QV_TRY(dependencies->addDependency(*numbering, part));
         }
     }

@@ -193,6 +193,7 @@ private:
     EndnotesPartSPtr endnotes_;
     FootnotesPartSPtr footnotes_;
     NumberingPartSPtr numbering_;
+    NumberingPartSPtr glossaryNumbering_;
     SettingsPartSPtr settings_;
     std::vector<orvek::BlobSPtr> shapetypeItems_;
     orvek::SetSPtr shapetypeSet_;

@@ -8,19 +8,85 @@
 #include "docx/docx_document.h"
 
 #include "core/error/qverror.h"
+#include "docx/part/font_table_part.h"
+#include "docx/part/glossary_document_part.h"
+#include "docx/part/glossary_font_table_part.h"
+#include "docx/part/numbering_part.h"
+#include "docx/part/styles_part.h"
+#include "docx/part/web_settings_part.h"
+#include "open_xml/part/part.h"
+
+#include <boost/make_shared.hpp>
 
 namespace docx {
 
-qv::ECode DocxDocument::explainNumbering(const PartCall& call) { return notWired(call); }
+namespace {
 
-qv::ECode DocxDocument::explainStyles(const PartCall& call) { return notWired(call); }
+const char theGlossaryFolder[] = "/word/glossary/";
 
-qv::ECode DocxDocument::explainFontTable(const PartCall& call) { return notWired(call); }
+bool inGlossary(const ooxml::PartSPtr& part) { return part->path()->value().rfind(theGlossaryFolder, 0) == 0; }
 
-qv::ECode DocxDocument::explainGlossaryFontTable(const PartCall& call) { return notWired(call); }
+} // namespace
 
-qv::ECode DocxDocument::explainWebSettings(const PartCall& call) { return notWired(call); }
+qv::ECode DocxDocument::explainNumbering(const PartCall& call) {
+    NumberingPartSPtr handler;
+    if (call.part->path()->value() == NumberingPart::thePath->value())
+        handler = boost::make_shared<NumberingPart>(shared_from_this(), call.relationships);
+    else if (call.part->path()->value() == GlossaryNumberingPart::thePath->value())
+        handler = boost::make_shared<GlossaryNumberingPart>(shared_from_this(), call.relationships);
+    else
+        return QV_FAIL(qv::unexpected, qv::withDetails("numbering part at an unknown path",
+                                                       {{"part->path()->value()", call.part->path()->value()}})
+                                           .c_str());
+    QV_TRY(subscribe(handler));
+    if (!call.own)
+        return qv::ok;
+    (inGlossary(call.part) ? glossaryNumbering_ : numbering_) = handler;
+    QV_TRY(handler->explain(call.part, call.out));
+    return qv::ok;
+}
 
-qv::ECode DocxDocument::explainGlossaryDocument(const PartCall& call) { return notWired(call); }
+qv::ECode DocxDocument::explainStyles(const PartCall& call) {
+    const auto handler =
+        boost::make_shared<StylesPart>(shared_from_this(), call.part->path(), call.part->contentType(), mTimeAgency);
+    handler->setNumberingPart(inGlossary(call.part) ? glossaryNumbering_ : numbering_);
+    QV_TRY(subscribe(handler));
+    if (call.own)
+        QV_TRY(handler->explain(call.part, call.out));
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::explainFontTable(const PartCall& call) {
+    const auto handler = boost::make_shared<FontTablePart>(shared_from_this(), FontTablePart::thePath, call.relationships);
+    QV_TRY(subscribe(handler));
+    if (call.own)
+        QV_TRY(handler->explain(call.part, call.out));
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::explainGlossaryFontTable(const PartCall& call) {
+    const auto handler = boost::make_shared<GlossaryFontTablePart>(shared_from_this(), call.relationships);
+    QV_TRY(subscribe(handler));
+    if (call.own)
+        QV_TRY(handler->explain(call.part, call.out));
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::explainWebSettings(const PartCall& call) {
+    const auto handler = boost::make_shared<WebSettingsPart>(shared_from_this(), call.relationships);
+    QV_TRY(subscribe(handler));
+    if (call.own)
+        QV_TRY(handler->explain(call.part, call.out));
+    return qv::ok;
+}
+
+qv::ECode DocxDocument::explainGlossaryDocument(const PartCall& call) {
+    const auto handler = boost::make_shared<GlossaryDocumentPart>(shared_from_this(), context_, call.relationships);
+    handler->setNumberingPart(glossaryNumbering_);
+    QV_TRY(subscribe(handler));
+    if (call.own)
+        QV_TRY(handler->explain(call.part, call.out));
+    return qv::ok;
+}
 
 } // namespace docx

@@ -5,6 +5,7 @@
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
+#include "docx/part/handler_support.h"
 #include "docx/part/part_descriptors.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
@@ -86,15 +87,10 @@ FontTablePart::FontTablePart(const orvek::DocumentSPtr& document, const ooxml::P
 FontTablePart::~FontTablePart() = default;
 
 qv::ECode FontTablePart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
-    const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
-    if (!part)
-        return QV_FAIL(qv::null, nullptr);
-    xml::XmlDocSPtr doc;
-    QV_TRY(part->getXmlDoc(doc));
-    xmlNode* root = xmlDocGetRootElement(doc.get());
     // Embedded fonts keep pointing at their renumbered relationships.
-    if (relationships_ && !relationships_->remapIndex().empty())
-        QV_TRY(updateRelationshipIds(relationships_->remapIndex(), root));
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(readPart(object, relationships_, doc, root));
     orvek::XmlBlob::Builder blobBuilder;
     blobBuilder.set_source(source()).set_descriptor(font_);
     orvek::DictionaryPartial::Builder builder;
@@ -250,13 +246,9 @@ qv::ECode FontTablePart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr
     if (!root)
         return QV_FAIL(qv::null, nullptr);
     QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(dictionary, root, documents_));
-    QV_TRY(xml::XmlNode::promoteNamespaces(root));
     // Fonts carry their name alone: content order is name order.
     QV_TRY(xml::Sort::elementChildren(root, xml::Compare::byContent));
-    QV_TRY(setMarkupCompatibilityAttrs(documents_, doc));
-    ooxml::PartSPtr part;
-    QV_TRY(packAsPart(doc, part));
-    out = part;
+    QV_TRY(finishPack(*this, doc, root, documents_, out));
     return qv::ok;
 }
 

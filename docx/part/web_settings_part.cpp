@@ -3,6 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/xml/algorithm/sort.h"
 #include "core/xml/xml_node.h"
+#include "docx/part/handler_support.h"
 #include "docx/part/part_descriptors.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
@@ -71,14 +72,9 @@ WebSettingsPart::WebSettingsPart(const orvek::DocumentSPtr& document, const ooxm
 WebSettingsPart::~WebSettingsPart() = default;
 
 qv::ECode WebSettingsPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
-    const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
-    if (!part)
-        return QV_FAIL(qv::null, nullptr);
     xml::XmlDocSPtr doc;
-    QV_TRY(part->getXmlDoc(doc));
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (relationships_ && !relationships_->remapIndex().empty())
-        QV_TRY(updateRelationshipIds(relationships_->remapIndex(), root));
+    xmlNode* root = nullptr;
+    QV_TRY(readPart(object, relationships_, doc, root));
     orvek::XmlBlob::Builder blobBuilder;
     blobBuilder.set_source(source()).set_descriptor(webSetting_);
     orvek::DictionaryPartial::Builder builder;
@@ -115,12 +111,8 @@ qv::ECode WebSettingsPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSP
     QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(dictionary, root, documents_));
     if (!getNamespace(xns::w))
         return QV_FAIL(qv::null, nullptr);
-    QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(xml::Sort::elementChildren(root, webSettingsOrder(), xml::Compare::keepOrder));
-    QV_TRY(setMarkupCompatibilityAttrs(documents_, doc));
-    ooxml::PartSPtr part;
-    QV_TRY(packAsPart(doc, part));
-    out = part;
+    QV_TRY(finishPack(*this, doc, root, documents_, out));
     return qv::ok;
 }
 

@@ -139,26 +139,26 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
         {"/word/drawings/drawing1.xml", theTypes + "drawingml.chartshapes+xml", qv::ok, true},
         {"/word/endnotes.xml", theWordTypes + "endnotes+xml", qv::null, true},
         {"/word/glossary/endnotes.xml", theWordTypes + "endnotes+xml", qv::unrecognized, false},
-        {"/word/fontTable.xml", theFontTableType, qv::notInterested, false},
+        {"/word/fontTable.xml", theFontTableType, qv::null, true},
         {"/word/fontTable.xml", "application/xml", qv::unrecognized, false},
         {"/word/footnotes.xml", theWordTypes + "footnotes+xml", qv::null, true},
         {"/word/glossary/footnotes.xml", theWordTypes + "footnotes+xml", qv::unrecognized, false},
         {"/word/footer1.xml", theWordTypes + "footer+xml", qv::null, true},
         {"/word/header1.xml", theWordTypes + "header+xml", qv::null, true},
         {"/word/_rels/document.xml.rels", theRelsType, qv::ok, true},
-        {"/word/numbering.xml", theWordTypes + "numbering+xml", qv::notInterested, false},
-        {"/word/glossary/numbering.xml", theWordTypes + "numbering+xml", qv::notInterested, false},
+        {"/word/numbering.xml", theWordTypes + "numbering+xml", qv::null, true},
+        {"/word/glossary/numbering.xml", theWordTypes + "numbering+xml", qv::null, true},
         {"/word/theme2.xml", theTypes + "theme+xml", qv::ok, true},
-        {"/word/glossary/document.xml", theWordTypes + "document.glossary+xml", qv::notInterested, false},
+        {"/word/glossary/document.xml", theWordTypes + "document.glossary+xml", qv::null, true},
         {"/word/glossary/settings.xml", theSettingsType, qv::ok, true},
         {"/word/glossary/settings.xml", theWordTypes + "webSettings+xml", qv::unrecognized, false},
-        {"/word/glossary/fontTable.xml", theFontTableType, qv::notInterested, false},
+        {"/word/glossary/fontTable.xml", theFontTableType, qv::null, true},
         {"/word/settings.xml", theSettingsType, qv::ok, true},
         {"/word/settings.xml", theFontTableType, qv::unrecognized, false},
-        {"/word/webSettings.xml", theWordTypes + "webSettings+xml", qv::notInterested, false},
+        {"/word/webSettings.xml", theWordTypes + "webSettings+xml", qv::null, true},
         {"/word/glossary/webSettings.xml", theWordTypes + "webSettings+xml", qv::unable, false},
-        {"/word/styles.xml", theWordTypes + "styles+xml", qv::notInterested, false},
-        {"/word/stylesWithEffects.xml", "application/vnd.ms-word.stylesWithEffects+xml", qv::notInterested, false},
+        {"/word/styles.xml", theWordTypes + "styles+xml", qv::null, true},
+        {"/word/stylesWithEffects.xml", "application/vnd.ms-word.stylesWithEffects+xml", qv::null, true},
         {"/docProps/custom.xml", theTypes + "custom-properties+xml", qv::unable, false},
     };
     for (const auto& row : rows) {
@@ -179,8 +179,8 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
         EXPECT_EQ(row.handler ? 1u : 0u, subscribed(base));
 
         // The document's own part; parts whose handler is not built yet are
-        // left to the package layer (qv::notInterested); a story part
-        // without bytes cannot be read (qv::null).
+        // left to the package layer (qv::notInterested). A built handler is
+        // given a part without bytes here, which it cannot read (qv::null).
         if (row.own == qv::ok)
             continue;
         const qv::ECode own = base->explainPart(part(row.path, row.type, orvek::ObjectPartial::ESourceId::base()), out);

@@ -68,19 +68,21 @@ LogCapture::LogCapture() : saved_(std::clog.rdbuf(stream_.rdbuf())) {}
 
 LogCapture::~LogCapture() { std::clog.rdbuf(saved_); }
 
-std::vector<std::string> LogCapture::warnings() { return records("Warning"); }
-
-std::vector<std::string> LogCapture::records(const std::string& severity) {
-    boost::log::core::get()->flush();
+std::vector<std::string> LogCapture::warnings() {
     // A console record is "Severity: text" and a line feed.
-    const std::string marker = severity + ": ";
+    const std::string marker = "Warning: ";
     std::vector<std::string> found;
-    std::istringstream lines(stream_.str());
+    std::istringstream lines(text());
     for (std::string line; std::getline(lines, line);) {
         if (line.compare(0, marker.size(), marker) == 0)
             found.push_back(line.substr(marker.size()));
     }
     return found;
+}
+
+std::string LogCapture::text() {
+    boost::log::core::get()->flush();
+    return stream_.str();
 }
 
 } // namespace ooxmltest

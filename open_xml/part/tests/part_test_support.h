@@ -58,8 +58,8 @@ public:
 
     // The texts of the Warning records, in order.
     std::vector<std::string> warnings();
-    // The first lines of the records of that severity ("Error"), in order.
-    std::vector<std::string> records(const std::string& severity);
+    // Everything written to the console so far.
+    std::string text();
 
 private:
     std::ostringstream stream_;
