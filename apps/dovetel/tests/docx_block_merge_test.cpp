@@ -105,7 +105,7 @@ protected:
     RunResult merge(const std::string& leg1, const std::string& leg2, const std::string& result,
                     const std::string& options = "") {
         return run("-m -b base.docx -1 " + leg1 + " -2 " + leg2 + " -r " + result +
-                   " --docx.merge.wordByWord no " + options);
+                   " --docx.merge.wordByWord no --memory.profiling 1 " + options);
     }
 
     std::string entry(const std::string& package, const std::string& name) {
