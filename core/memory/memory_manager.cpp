@@ -84,10 +84,18 @@ void MemoryManager::cancel() {
         dropped.swap(pending);
     }
     dropped.clear();
-    boost::unique_lock<boost::recursive_mutex> lock(batchMutex);
-    if (batchFuture.valid()) {
-        batchFuture.wait();
-        batchFuture = tpool::Future();
+    // Wait without the batch lock: a running batch may free objects that
+    // queue more releases, and queue() takes that lock.
+    for (;;) {
+        tpool::Future running;
+        {
+            boost::unique_lock<boost::recursive_mutex> lock(batchMutex);
+            if (!batchFuture.valid())
+                return;
+            running = boost::move(batchFuture);
+            batchFuture = tpool::Future();
+        }
+        running.wait();
     }
 }
 
