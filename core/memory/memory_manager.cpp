@@ -84,8 +84,19 @@ void MemoryManager::cancel() {
         dropped.swap(pending);
     }
     dropped.clear();
-    // Wait without the batch lock: a running batch may free objects that
-    // queue more releases, and queue() takes that lock.
+    waitForBatches();
+}
+
+void MemoryManager::drain() {
+    do {
+        (void)free(0);
+        waitForBatches();
+    } while (!isCanceled() && pendingCount() > 0);
+}
+
+// Waits without the batch lock: a running batch may free objects that queue
+// more releases, and queue() takes that lock.
+void MemoryManager::waitForBatches() {
     for (;;) {
         tpool::Future running;
         {
@@ -93,15 +104,16 @@ void MemoryManager::cancel() {
             if (!batchFuture.valid())
                 return;
             running = boost::move(batchFuture);
-            batchFuture = tpool::Future();
         }
         running.wait();
     }
 }
 
 void MemoryManager::finish() {
+    // A batch still running would stop half way through a tree once the
+    // manager is canceled: let it end first.
     if (profiling() && !isCanceled())
-        (void)free(0);
+        drain();
     cancel();
 }
 

@@ -41,6 +41,8 @@ public:
     // A batch: runs pending releases, oldest first, until keep or fewer remain.
     [[nodiscard]] qv::ECode free(unsigned long keep);
     void cancel();
+    // Runs every pending release and waits for the running batches.
+    void drain();
     void finish();
     bool isCanceled() const { return canceled.load(); }
 
@@ -48,6 +50,8 @@ public:
     boost::posix_time::time_duration deletionElapsed() const;
 
 private:
+    void waitForBatches();
+
     tpool::ThreadPoolSPtr pool;
     boost::recursive_mutex batchMutex;
     tpool::Future batchFuture;

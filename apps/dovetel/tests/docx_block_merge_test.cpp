@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
@@ -162,17 +161,7 @@ TEST_F(DocxBlockMergeTest, ChangesOfBothLegsMergeAndOpenInAWordProcessor) {
     EXPECT_LT(document.find("<w:headerReference", sectPr), document.find("<w:pgSz", sectPr));
     EXPECT_LT(document.find("<w:pgMar", sectPr), document.find("<w:cols", sectPr));
 
-    // A conflicting body leaves the main document part's output tree
-    // unreleased at exit (a known leak, still to be fixed); the leak check
-    // is off for this one run so the rest of the case is still checked.
-    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string saved = sanitizer ? sanitizer : "";
-    setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     const RunResult conflicting = merge("conflict1.docx", "conflict2.docx", "conflict.docx");
-    if (sanitizer)
-        setenv("ASAN_OPTIONS", saved.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
     EXPECT_EQ(1, conflicting.status) << conflicting.log << conflicting.err;
     const std::string both = entry("conflict.docx", "word/document.xml");
     EXPECT_NE(std::string::npos, both.find("CONFLICT ONE"));

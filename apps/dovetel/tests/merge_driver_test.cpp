@@ -36,8 +36,7 @@ protected:
         // Merged trees are released on the memory manager, which would
         // otherwise leave them to the end of the process.
         const qv::ErrorSPtr report = qv::handleError();
-        if (qv::isError(orvek::gMemoryManager->free(0)))
-            qv::ignoreError();
+        orvek::gMemoryManager->drain();
         if (report)
             qv::setError(*report);
         return code;

@@ -139,4 +139,33 @@ TEST_F(MemoryManagerTest, FinishFreesEverythingOnlyWhenProfiling) {
     }
 }
 
+// A release that frees piece by piece stops once the manager is canceled;
+// with profiling, finishing must let the running batch end first, or the
+// tree it is freeing is left half freed.
+TEST_F(MemoryManagerTest, ProfilingFinishLetsTheRunningBatchEnd) {
+    mem::gMemoryConfig->profiling = true;
+    boost::promise<void> gate;
+    boost::shared_future<void> opened = gate.get_future().share();
+    std::atomic<bool> firstRunning{false};
+    std::atomic<bool> sawCancel{false};
+    manager->queue([&, opened](const mem::MemoryManagerSPtr& m) {
+        firstRunning = true;
+        opened.wait();
+        if (m && m->isCanceled())
+            sawCancel = true;
+        recorder.release(0)(m);
+    });
+    ASSERT_TRUE(eventually([&] { return pool->idleCount() >= 1; }));
+    for (int id = 1; id <= 17; ++id)
+        manager->queue(recorder.release(id));
+    ASSERT_TRUE(eventually([&] { return firstRunning.load(); }));
+    std::thread finisher([&] { manager->finish(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.set_value();
+    finisher.join();
+    EXPECT_FALSE(sawCancel.load());
+    EXPECT_EQ(18u, recorder.count());
+    EXPECT_TRUE(manager->isCanceled());
+}
+
 } // namespace

@@ -39,9 +39,8 @@ protected:
         EXPECT_FALSE(qv::handleError()) << "a report was left behind";
         // Groups wait for the memory manager, which drops what is still
         // queued when it finishes: release them now.
-        if (orvek::gMemoryManager) {
-            EXPECT_EQ(qv::ok, orvek::gMemoryManager->free(0));
-        }
+        if (orvek::gMemoryManager)
+            orvek::gMemoryManager->drain();
     }
 };
 

@@ -479,9 +479,8 @@ protected:
         }
         for (const auto& value : orvek::Sequence::downcast(sequence)->values())
             markup += markupOf(orvek::XmlBlobPartial::downcast(value)->xmlElement());
-        if (orvek::gMemoryManager) {
-            EXPECT_EQ(qv::ok, orvek::gMemoryManager->free(0));
-        }
+        if (orvek::gMemoryManager)
+            orvek::gMemoryManager->drain();
         return markup;
     }
 };

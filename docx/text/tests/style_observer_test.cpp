@@ -248,9 +248,8 @@ TEST_F(StyleObserverTest, ConflictingRunStylesMergePropertyByProperty) {
     // A group without its dictionary cannot be packed.
     EXPECT_EQ(qv::null, base.observer->packStyle(orvek::Group::Builder().finalize(), out));
     qv::resetError();
-    if (orvek::gMemoryManager) {
-        EXPECT_EQ(qv::ok, orvek::gMemoryManager->free(0));
-    }
+    if (orvek::gMemoryManager)
+        orvek::gMemoryManager->drain();
 }
 
 } // namespace

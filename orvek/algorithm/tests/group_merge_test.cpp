@@ -117,7 +117,7 @@ protected:
         // queued when it finishes: release them now.
         out.reset();
         if (orvek::gMemoryManager)
-            (void)orvek::gMemoryManager->free(0);
+            orvek::gMemoryManager->drain();
     }
 
     MemberSPtr member(const std::string& name) { return Member::make(name, log); }

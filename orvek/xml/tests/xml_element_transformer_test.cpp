@@ -86,7 +86,7 @@ protected:
         // Groups are released through the memory manager, which drops what
         // is still queued when it finishes: release them now.
         if (orvek::gMemoryManager)
-            (void)orvek::gMemoryManager->free(0);
+            orvek::gMemoryManager->drain();
     }
 
     orvek::DescriptorSPtr memberDescriptor = orvek::DescriptorFactory::create("member");
