@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing;
 # "scripts/install-deps.sh fuzz" adds what scripts/fuzz.sh needs, and
-# "scripts/install-deps.sh office" the headless word processor that the
+# "scripts/install-deps.sh office" the headless word processor and presentation program that the
 # end-to-end tests open merged results with.
 set -euo pipefail
 
@@ -17,7 +17,7 @@ if [ "${1:-}" = fuzz ]; then
   packages+=(clang libfuzzer-14-dev python3)
 fi
 if [ "${1:-}" = office ]; then
-  packages+=(libreoffice-writer-nogui)
+  packages+=(libreoffice-writer-nogui libreoffice-impress-nogui)
 fi
 
 missing=()

@@ -10,6 +10,7 @@
 #include "open_xml/document/ooxml_merge_project.h"
 #include "orvek/document/output_document.h"
 #include "orvek/merge_project.h"
+#include "pptx/pptx_document.h"
 #include "text/text_document.h"
 #include "zip/archive/zip_archive_reader.h"
 #include "zip/zip_document.h"
@@ -61,6 +62,10 @@ qv::ECode MergeApp::merge(const std::string& protocol, const std::string& baseFi
         QV_TRY_MSG(mergeDocx(base, leg1, leg2, result), "The files could not be merged.");
         return qv::ok;
     }
+    if (protocol == "pptx-vessa-1.0") {
+        QV_TRY_MSG(mergePptx(base, leg1, leg2, result), "The files could not be merged.");
+        return qv::ok;
+    }
     return QV_FAIL(qv::unknown, qv::withDetails("unknown format", {{"format", protocol}}).c_str());
 }
 
@@ -92,6 +97,18 @@ qv::ECode MergeApp::mergeDocx(const primitive::LocalPathSPtr& base, const primit
     const docx::DocxDocumentSPtr leg1Document = boost::make_shared<docx::DocxDocument>(leg1);
     QV_TRY(leg1Document->setDocumentRevision(gAppConfig->mLeg1DocumentRevision));
     const docx::DocxDocumentSPtr leg2Document = boost::make_shared<docx::DocxDocument>(leg2);
+    QV_TRY(leg2Document->setDocumentRevision(gAppConfig->mLeg2DocumentRevision));
+    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result));
+    return qv::ok;
+}
+
+qv::ECode MergeApp::mergePptx(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
+                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
+    const pptx::PptxDocumentSPtr baseDocument = boost::make_shared<pptx::PptxDocument>(base);
+    QV_TRY(baseDocument->setDocumentRevision(gAppConfig->mBaseDocumentRevision));
+    const pptx::PptxDocumentSPtr leg1Document = boost::make_shared<pptx::PptxDocument>(leg1);
+    QV_TRY(leg1Document->setDocumentRevision(gAppConfig->mLeg1DocumentRevision));
+    const pptx::PptxDocumentSPtr leg2Document = boost::make_shared<pptx::PptxDocument>(leg2);
     QV_TRY(leg2Document->setDocumentRevision(gAppConfig->mLeg2DocumentRevision));
     QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result));
     return qv::ok;

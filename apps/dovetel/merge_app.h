@@ -49,6 +49,11 @@ private:
                                              const primitive::LocalPathSPtr& leg1,
                                              const primitive::LocalPathSPtr& leg2,
                                              const primitive::LocalPathSPtr& result);
+    // Three presentations, each with its revision label.
+    [[nodiscard]] static qv::ECode mergePptx(const primitive::LocalPathSPtr& base,
+                                             const primitive::LocalPathSPtr& leg1,
+                                             const primitive::LocalPathSPtr& leg2,
+                                             const primitive::LocalPathSPtr& result);
     [[nodiscard]] static qv::ECode merge(const orvek::DocumentSPtr& base, const orvek::DocumentSPtr& leg1,
                                          const orvek::DocumentSPtr& leg2, const primitive::LocalPathSPtr& result);
     // The same through the merge project of packages, which puts the time

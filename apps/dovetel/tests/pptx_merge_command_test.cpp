@@ -1,0 +1,359 @@
+// Merge mode for presentations from the command line, on presentations
+// made here: slides renamed and relisted in merged order, slide edits,
+// removals and additions of both legs, the slide size, table styles and
+// presentation attributes of both legs, slide sections following the
+// slides, and conflict comments on request.
+
+#include "apps/dovetel/tests/program_test.h"
+#include "open_xml/document/tests/test_package.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using dovetel_test::RunResult;
+using packagetest::Package;
+
+const std::string theP = "http://schemas.openxmlformats.org/presentationml/2006/main";
+const std::string theA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const std::string theR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string theP14 = "http://schemas.microsoft.com/office/powerpoint/2010/main";
+const std::string theTypes = "application/vnd.openxmlformats-officedocument.presentationml.";
+const std::string theNamespaces = " xmlns:a=\"" + theA + "\" xmlns:p=\"" + theP + "\" xmlns:r=\"" + theR + "\"";
+
+struct Slide {
+    std::string name; // the part's file name in the input, "slide7.xml"
+    std::string text;
+    std::string runProperties = "lang=\"en-US\"";
+    bool notes = false;
+};
+
+// A presentation as the tests edit it.
+struct Presentation {
+    std::vector<Slide> slides = {{"slide1.xml", "one"}, {"slide2.xml", "two"},
+                                 {"slide3.xml", "three", "lang=\"en-US\"", true}};
+    std::string attributes = " saveSubsetFonts=\"1\"";
+    std::string slideSize = "<p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/>";
+    std::string tableDefault = "{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}";
+    std::string modified = "2020-01-01T00:00:00Z";
+    // Two sections: the first slide, then the others.
+    bool sections = false;
+
+    static std::string slideXml(const std::string& root, const std::string& text, const std::string& run) {
+        return "<p:" + root + theNamespaces + "><p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:rPr " + run +
+               "/><a:t>" + text + "</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:" + root + ">";
+    }
+
+    Package package() const {
+        Package package;
+        std::string list;
+        std::string sectionIds[2];
+        for (std::size_t i = 0; i < slides.size(); ++i) {
+            const Slide& slide = slides[i];
+            const std::string rid = "rId" + std::to_string(10 + i);
+            const std::string id = std::to_string(300 + 2 * i);
+            list += "<p:sldId id=\"" + id + "\" r:id=\"" + rid + "\"/>";
+            sectionIds[i == 0 ? 0 : 1] += "<p14:sldId id=\"" + id + "\"/>";
+            const std::string part = "/ppt/slides/" + slide.name;
+            package.xml(part, slideXml("sld", slide.text, slide.runProperties), theTypes + "slide+xml");
+            package.rel("/ppt/presentation.xml", {rid, "slide", "slides/" + slide.name});
+            package.rel(part, {"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"});
+            if (slide.notes) {
+                const std::string notes = "/ppt/notesSlides/notes" + slide.name;
+                package.xml(notes, slideXml("notes", "notes of " + slide.text, "lang=\"en-US\""),
+                            theTypes + "notesSlide+xml");
+                package.rel(notes, {"rId1", "slide", "../slides/" + slide.name});
+                package.rel(part, {"rId2", "notesSlide", "../notesSlides/notes" + slide.name});
+            }
+        }
+        std::string extensions;
+        if (sections) {
+            extensions = "<p:extLst><p:ext uri=\"{521415D9-36F7-43E2-AB2F-B90AF26B5E84}\"><p14:sectionLst "
+                         "xmlns:p14=\"" +
+                         theP14 + "\"><p14:section name=\"First\" id=\"{1}\"><p14:sldIdLst>" + sectionIds[0] +
+                         "</p14:sldIdLst></p14:section><p14:section name=\"Rest\" id=\"{2}\"><p14:sldIdLst>" +
+                         sectionIds[1] + "</p14:sldIdLst></p14:section></p14:sectionLst></p:ext></p:extLst>";
+        }
+        package.xml("/ppt/presentation.xml",
+                    "<p:presentation" + theNamespaces + attributes +
+                        "><p:sldMasterIdLst><p:sldMasterId id=\"2147483700\" r:id=\"rId1\"/></p:sldMasterIdLst>"
+                        "<p:sldIdLst>" +
+                        list + "</p:sldIdLst>" + slideSize + "<p:notesSz cx=\"6858000\" cy=\"9144000\"/>" +
+                        extensions + "</p:presentation>",
+                    theTypes + "presentation.main+xml");
+        package.rel("/", {"rId1", "officeDocument", "ppt/presentation.xml"});
+        package.rel("/ppt/presentation.xml", {"rId1", "slideMaster", "slideMasters/slideMaster1.xml"});
+        package.rel("/ppt/presentation.xml", {"rId2", "theme", "theme/theme1.xml"});
+        package.rel("/ppt/presentation.xml", {"rId3", "presProps", "presProps.xml"});
+        package.rel("/ppt/presentation.xml", {"rId4", "tableStyles", "tableStyles.xml"});
+        package.xml("/ppt/theme/theme1.xml", "<a:theme xmlns:a=\"" + theA + "\" name=\"T\"/>",
+                    "application/vnd.openxmlformats-officedocument.theme+xml");
+        std::string master = slideXml("sldMaster", "master", "lang=\"en-US\"");
+        master.insert(master.rfind("</p:sldMaster>"),
+                      "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483701\" r:id=\"rId1\"/></p:sldLayoutIdLst>");
+        package.xml("/ppt/slideMasters/slideMaster1.xml", master, theTypes + "slideMaster+xml");
+        package.rel("/ppt/slideMasters/slideMaster1.xml", {"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"});
+        package.rel("/ppt/slideMasters/slideMaster1.xml", {"rId2", "theme", "../theme/theme1.xml"});
+        package.xml("/ppt/slideLayouts/slideLayout1.xml", slideXml("sldLayout", "layout", "lang=\"en-US\""),
+                    theTypes + "slideLayout+xml");
+        package.rel("/ppt/slideLayouts/slideLayout1.xml", {"rId1", "slideMaster", "../slideMasters/slideMaster1.xml"});
+        package.xml("/ppt/presProps.xml",
+                    "<p:presentationPr" + theNamespaces + "><p:extLst/><p:showPr showNarration=\"1\"/></p:presentationPr>",
+                    theTypes + "presProps+xml");
+        package.xml("/ppt/tableStyles.xml",
+                    "<a:tblStyleLst xmlns:a=\"" + theA + "\" def=\"" + tableDefault + "\"/>",
+                    theTypes + "tableStyles+xml");
+        package.core(modified);
+        return package;
+    }
+};
+
+// The texts of the result's slides in file order slide1, slide2 ...
+std::vector<std::string> slideTexts(const std::map<std::string, std::string>& entries) {
+    std::vector<std::string> texts;
+    for (int n = 1;; ++n) {
+        const auto slide = entries.find("/ppt/slides/slide" + std::to_string(n) + ".xml");
+        if (slide == entries.end())
+            return texts;
+        std::smatch match;
+        std::regex_search(slide->second, match, std::regex("<a:t>([^<]*)</a:t>"));
+        texts.push_back(match.size() > 1 ? match[1].str() : std::string());
+    }
+}
+
+// The values of one attribute on the elements of that name, in order.
+std::vector<std::string> attributeValues(const std::string& xml, const std::string& element,
+                                         const std::string& attribute) {
+    std::vector<std::string> values;
+    const std::regex pattern("<" + element + "\\b[^>]*?\\s" + attribute + "=\"([^\"]*)\"");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), pattern), end; it != end; ++it)
+        values.push_back((*it)[1].str());
+    return values;
+}
+
+class PptxMergeCommandTest : public dovetel_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        useOwnTemporaryFolder();
+    }
+
+    RunResult merge(const std::string& extra = "") {
+        fs::remove_all(dir / "logs");
+        fs::remove(dir / "result.pptx");
+        // Queued releases run at exit, so a leak checker sees only real leaks.
+        return run("-m -p pptx-vessa-1.0 -b base.pptx -1 leg1.pptx -2 leg2.pptx -r result.pptx "
+                   "--memory.profiling 1 " +
+                   extra);
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    std::map<std::string, std::string> result() {
+        const auto entries = packagetest::readEntries(path("result.pptx"));
+        return std::map<std::string, std::string>(entries.begin(), entries.end());
+    }
+};
+
+// A package without "/ppt/presentation.xml" among three that differ is
+// refused with status 2; no result is left.
+TEST_F(PptxMergeCommandTest, PackageWithoutPresentationPartIsRefused) {
+    Presentation base;
+    base.package().write(path("base.pptx"));
+    Presentation leg1;
+    leg1.slides[0].text = "edited";
+    leg1.package().write(path("leg1.pptx"));
+    Package other;
+    other.xml("/ppt/other.xml", "<p:presentation" + theNamespaces + "/>", theTypes + "presentation.main+xml")
+        .rel("/", {"rId1", "officeDocument", "ppt/other.xml"});
+    other.write(path("leg2.pptx"));
+    const RunResult r = merge();
+    EXPECT_EQ(2, r.status) << r.log;
+    EXPECT_NE(std::string::npos, r.log.find("unrecognized(120)")) << r.log;
+    EXPECT_NE(std::string::npos, r.log.find("The files could not be merged.")) << r.log;
+    EXPECT_FALSE(fs::exists(dir / "result.pptx"));
+    EXPECT_EQ(0u, temporaryFiles());
+}
+
+struct MergeCase {
+    const char* name;
+    std::function<void(Presentation&)> leg1;
+    std::function<void(Presentation&)> leg2;
+    std::vector<std::string> texts; // of the result's slides in order
+    std::function<void(const std::map<std::string, std::string>&)> check;
+};
+
+// Each row: the legs' edits, status 0, the result's slides by text in
+// merged order named slide1..n, listed with ids 256.. and the master with
+// 2147483648, and what else the row checks.
+TEST_F(PptxMergeCommandTest, LegsEditsMergeIntoOnePresentation) {
+    const std::vector<MergeCase> cases = {
+        {"edits on two slides",
+         [](Presentation& p) { p.slides[0].text = "one edited"; },
+         [](Presentation& p) { p.slides[2].text = "three edited"; },
+         {"one edited", "two", "three edited"},
+         nullptr},
+        {"a slide removed while another is edited",
+         [](Presentation& p) { p.slides[0].text = "one edited"; },
+         [](Presentation& p) { p.slides.erase(p.slides.begin() + 2); },
+         {"one edited", "two"},
+         [](const std::map<std::string, std::string>& entries) {
+             EXPECT_EQ(0u, entries.count("/ppt/slides/slide3.xml"));
+             for (const auto& entry : entries)
+                 EXPECT_EQ(std::string::npos, entry.first.find("notesSlide")) << entry.first;
+             EXPECT_EQ(std::string::npos, entries.at("/[Content_Types].xml").find("notesSlide"));
+             EXPECT_EQ(std::string::npos, entries.at("/[Content_Types].xml").find("slide3.xml"));
+             const std::string& rels = entries.at("/ppt/_rels/presentation.xml.rels");
+             EXPECT_EQ(std::string::npos, rels.find("slides/slide3.xml")) << rels;
+             EXPECT_NE(std::string::npos, rels.find("slides/slide2.xml")) << rels;
+         }},
+        {"both legs add slides",
+         [](Presentation& p) { p.slides.insert(p.slides.begin() + 1, Slide{"slide9.xml", "added by one"}); },
+         [](Presentation& p) { p.slides.push_back(Slide{"slide4.xml", "added by two"}); },
+         {"one", "added by one", "two", "three", "added by two"},
+         nullptr},
+        {"slide size changed apart",
+         [](Presentation& p) { p.slideSize = "<p:sldSz cx=\"12192000\" cy=\"6000000\" type=\"custom\"/>"; },
+         [](Presentation& p) { p.slideSize = "<p:sldSz cx=\"9000000\" cy=\"7000000\"/>"; },
+         {"one", "two", "three"},
+         [](const std::map<std::string, std::string>& entries) {
+             const std::string& presentation = entries.at("/ppt/presentation.xml");
+             EXPECT_EQ(std::vector<std::string>{"12192000"}, attributeValues(presentation, "p:sldSz", "cx"));
+             EXPECT_EQ(std::vector<std::string>{"7000000"}, attributeValues(presentation, "p:sldSz", "cy"));
+             EXPECT_TRUE(attributeValues(presentation, "p:sldSz", "type").empty()) << presentation;
+         }},
+        {"table style default of the newest input",
+         [](Presentation& p) {
+             p.tableDefault = "{ONE}";
+             p.modified = "2020-01-03T00:00:00Z";
+         },
+         [](Presentation& p) {
+             p.tableDefault = "{TWO}";
+             p.modified = "2020-01-02T00:00:00Z";
+         },
+         {"one", "two", "three"},
+         [](const std::map<std::string, std::string>& entries) {
+             EXPECT_EQ(std::vector<std::string>{"{ONE}"},
+                       attributeValues(entries.at("/ppt/tableStyles.xml"), "a:tblStyleLst", "def"));
+         }},
+        {"language, proofing and dirty marks only",
+         [](Presentation& p) { p.slides[1].runProperties = "lang=\"de-DE\" dirty=\"0\""; },
+         [](Presentation& p) { p.slides[1].runProperties = "lang=\"fr-FR\" err=\"1\""; },
+         {"one", "two", "three"},
+         nullptr},
+        {"presentation attributes of both legs",
+         [](Presentation& p) { p.attributes += " firstSlideNum=\"2\""; },
+         [](Presentation& p) {
+             p.attributes += " rtl=\"1\"";
+             p.slides[0].text = "one edited";
+         },
+         {"one edited", "two", "three"},
+         [](const std::map<std::string, std::string>& entries) {
+             const std::string& presentation = entries.at("/ppt/presentation.xml");
+             for (const char* attribute : {"saveSubsetFonts", "firstSlideNum", "rtl"})
+                 EXPECT_EQ(1u, attributeValues(presentation, "p:presentation", attribute).size()) << attribute;
+         }},
+        {"sections follow removed and added slides",
+         [](Presentation& p) {
+             p.sections = true;
+             p.slides.erase(p.slides.begin());
+         },
+         [](Presentation& p) {
+             p.sections = true;
+             p.slides.push_back(Slide{"slide4.xml", "added"});
+             p.slides[2].text = "three edited";
+         },
+         {"two", "three edited", "added"},
+         [](const std::map<std::string, std::string>& entries) {
+             const std::string& presentation = entries.at("/ppt/presentation.xml");
+             EXPECT_EQ((std::vector<std::string>{"256", "257", "258"}),
+                       attributeValues(presentation, "p14:sldId", "id"))
+                 << presentation;
+         }},
+    };
+    for (const MergeCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        Presentation base;
+        base.sections = std::string(row.name).find("sections") != std::string::npos;
+        Presentation leg1 = base;
+        Presentation leg2 = base;
+        leg1.modified = "2020-01-02T00:00:00Z";
+        leg2.modified = "2020-01-03T00:00:00Z";
+        row.leg1(leg1);
+        row.leg2(leg2);
+        base.package().write(path("base.pptx"));
+        leg1.package().write(path("leg1.pptx"));
+        leg2.package().write(path("leg2.pptx"));
+        const RunResult r = merge();
+        ASSERT_EQ(0, r.status) << r.log;
+        const auto entries = result();
+        EXPECT_EQ(row.texts, slideTexts(entries));
+        const std::string& presentation = entries.at("/ppt/presentation.xml");
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < row.texts.size(); ++i)
+            ids.push_back(std::to_string(256 + i));
+        EXPECT_EQ(ids, attributeValues(presentation, "p:sldId", "id")) << presentation;
+        EXPECT_EQ(std::vector<std::string>{"2147483648"}, attributeValues(presentation, "p:sldMasterId", "id"));
+        const auto layoutIds =
+            attributeValues(entries.at("/ppt/slideMasters/slideMaster1.xml"), "p:sldLayoutId", "id");
+        EXPECT_EQ(std::vector<std::string>{"2147483649"}, layoutIds);
+        if (row.check)
+            row.check(entries);
+        EXPECT_EQ(0u, temporaryFiles());
+    }
+}
+
+// With conflict comments asked for, a slide both legs changed apart is
+// marked: status 1, the author "Merge Conflict" and one comment on it.
+TEST_F(PptxMergeCommandTest, ConflictedSlideGetsAComment) {
+    Presentation base;
+    base.package().write(path("base.pptx"));
+    Presentation leg1 = base;
+    leg1.slides[1].text = "two by one";
+    leg1.modified = "2020-01-02T00:00:00Z";
+    leg1.package().write(path("leg1.pptx"));
+    Presentation leg2 = base;
+    leg2.slides[1].text = "two by two";
+    leg2.modified = "2020-01-03T00:00:00Z";
+    leg2.package().write(path("leg2.pptx"));
+
+    RunResult r = merge();
+    ASSERT_EQ(1, r.status) << r.log;
+    EXPECT_EQ(0u, result().count("/ppt/commentAuthors.xml"));
+
+    r = merge("--pptx.merge.addConflictComments 1");
+    ASSERT_EQ(1, r.status) << r.log;
+    const auto entries = result();
+    ASSERT_EQ(1u, entries.count("/ppt/commentAuthors.xml"));
+    const std::string& authors = entries.at("/ppt/commentAuthors.xml");
+    EXPECT_EQ(std::vector<std::string>{"Merge Conflict"}, attributeValues(authors, "p:cmAuthor", "name"));
+    EXPECT_EQ(std::vector<std::string>{"MERGE CONFLICT "}, attributeValues(authors, "p:cmAuthor", "initials"));
+    EXPECT_EQ(std::vector<std::string>{"1"}, attributeValues(authors, "p:cmAuthor", "id"));
+    EXPECT_EQ(std::vector<std::string>{"1"}, attributeValues(authors, "p:cmAuthor", "clrIdx"));
+    ASSERT_EQ(1u, entries.count("/ppt/comments/comment1.xml"));
+    const std::string& comments = entries.at("/ppt/comments/comment1.xml");
+    EXPECT_EQ(std::vector<std::string>{"25"}, attributeValues(comments, "p:pos", "x"));
+    EXPECT_EQ(std::vector<std::string>{"25"}, attributeValues(comments, "p:pos", "y"));
+    std::smatch text;
+    ASSERT_TRUE(std::regex_search(comments, text, std::regex("<p:text>([^<]*)</p:text>"))) << comments;
+    EXPECT_EQ(0u, text[1].str().find("This slide is from ")) << text[1];
+    EXPECT_NE(std::string::npos,
+              text[1].str().find(".\n\nThis slide may not have been merged as expected. Review the slide and any "
+                                 "adjacent slides that have a MERGE CONFLICT comment."))
+        << text[1];
+    EXPECT_NE(std::string::npos, entries.at("/ppt/slides/_rels/slide2.xml.rels").find("comments/comment1.xml"));
+    EXPECT_NE(std::string::npos, entries.at("/ppt/_rels/presentation.xml.rels").find("commentAuthors.xml"));
+    EXPECT_NE(std::string::npos, entries.at("/[Content_Types].xml").find("/ppt/comments/comment1.xml"));
+}
+
+} // namespace

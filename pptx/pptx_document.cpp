@@ -1,0 +1,400 @@
+#include "pptx/pptx_document.h"
+
+#include "core/error/qverror.h"
+#include "core/notifier/shared_notifier.h"
+#include "open_xml/directory/common_directories.h"
+#include "open_xml/part/app_properties_part.h"
+#include "open_xml/part/chart_part.h"
+#include "open_xml/part/core_properties_part.h"
+#include "open_xml/part/object_view.h"
+#include "open_xml/part/part.h"
+#include "open_xml/part/relationship_part.h"
+#include "open_xml/part/relationship_part_mixin.h"
+#include "open_xml/part/theme_part.h"
+#include "orvek/agency/time_merge_agency.h"
+#include "orvek/descriptor/descriptor.h"
+#include "orvek/document/sub_document.h"
+#include "orvek/object/complex_blob.h"
+#include "orvek/object/group.h"
+#include "orvek/object/sequence.h"
+#include "pptx/configuration/pptx_document_context.h"
+#include "pptx/configuration/pptx_merge_configuration.h"
+#include "pptx/directory/comment_directory.h"
+#include "pptx/directory/handout_master_directory.h"
+#include "pptx/directory/notes_master_directory.h"
+#include "pptx/directory/notes_slide_directory.h"
+#include "pptx/directory/slide_directory.h"
+#include "pptx/directory/slide_layout_directory.h"
+#include "pptx/directory/slide_master_directory.h"
+#include "pptx/object/pptx_metadata.h"
+#include "pptx/part/comment_part.h"
+#include "pptx/part/handout_master_part.h"
+#include "pptx/part/notes_master_part.h"
+#include "pptx/part/notes_slide_part.h"
+#include "pptx/part/pptx_unique_part_manager.h"
+#include "pptx/part/presentation_part.h"
+#include "pptx/part/presentation_properties_part.h"
+#include "pptx/part/slide_layout_part.h"
+#include "pptx/part/slide_master_part.h"
+#include "pptx/part/slide_part.h"
+#include "pptx/part/view_props_part.h"
+#include "zip/archive/zip_archive_reader.h"
+
+#include <boost/make_shared.hpp>
+
+#include <iterator>
+#include <unordered_set>
+
+namespace pptx {
+
+const orvek::DescriptorSPtr PptxDocument::desc::pptxGroup = orvek::DescriptorFactory::create("pptx main group");
+const orvek::DescriptorSPtr PptxDocument::desc::pptxViewProps = orvek::DescriptorFactory::create("pptx view props");
+
+namespace {
+
+bool hasType(const ooxml::PartSPtr& part, const ooxml::ContentTypeSPtr& type) {
+    return part->contentType() && part->contentType()->isEqual(*type);
+}
+
+bool hasPath(const ooxml::PartSPtr& part, const ooxml::PartPathSPtr& path) {
+    return part->path() && part->path()->isEqual(*path);
+}
+
+const ooxml::PartSPtr* find(const ooxml::OoxmlDocument::PartsByName& parts, const ooxml::PartPathSPtr& path) {
+    const ooxml::OoxmlDocument::PartsByName::const_iterator found = parts.find(path->value());
+    return found == parts.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+PptxDocument::PptxDocument(const primitive::LocalPathSPtr& path)
+    : ooxml::OoxmlDocument(path), context_(boost::make_shared<PptxDocumentContext>()),
+      metadata_(PptxMetadataPartial::Builder().finalize()) {
+    const ooxml::PartPathSPtr ppt = ooxml::PartPathFactory::create("ppt");
+    mDirectories = {
+        boost::make_shared<ooxml::EmbeddingsDirectory>(ppt),
+        boost::make_shared<ooxml::MediaDirectory>(ppt),
+        boost::make_shared<ooxml::ActiveXBinDirectory>(ppt),
+        boost::make_shared<ooxml::ActiveXDirectory>(ppt),
+        boost::make_shared<ooxml::ThemeMainDirectory>(ppt, context_),
+        boost::make_shared<ooxml::ThemeDirectory>(ppt),
+        boost::make_shared<ooxml::DrawingBinaryDirectory>(ppt),
+        boost::make_shared<ooxml::DrawingVmlDirectory>(ppt),
+        boost::make_shared<ooxml::DrawingXmlDirectory>(ppt),
+        boost::make_shared<ooxml::ChartColorsDirectory>(ppt),
+        boost::make_shared<ooxml::ChartStyleDirectory>(ppt),
+        boost::make_shared<ooxml::ChartChartDirectory>(ppt),
+        boost::make_shared<ooxml::CustomXmlPropsDirectory>(),
+        boost::make_shared<ooxml::CustomXmlDirectory>(),
+        boost::make_shared<ooxml::DiagramsColorsDirectory>(ppt),
+        boost::make_shared<ooxml::DiagramsDataDirectory>(ppt),
+        boost::make_shared<ooxml::DiagramsDrawingDirectory>(ppt),
+        boost::make_shared<ooxml::DiagramsLayoutDirectory>(ppt),
+        boost::make_shared<ooxml::DiagramsQuickstyleDirectory>(ppt),
+        boost::make_shared<CommentDirectory>(),
+        boost::make_shared<NotesMasterDirectory>(),
+        boost::make_shared<HandoutMasterDirectory>(),
+    };
+    masters_ = boost::make_shared<SlideMasterDirectory>();
+    layouts_ = boost::make_shared<SlideLayoutDirectory>();
+    slides_ = boost::make_shared<SlideDirectory>(metadata_, context_);
+    mDirectories.push_back(masters_);
+    mDirectories.push_back(layouts_);
+    // Slides record their notes slides before the notes slides are written.
+    mDirectories.push_back(slides_);
+    mDirectories.push_back(boost::make_shared<NotesSlideDirectory>());
+}
+
+PptxDocument::~PptxDocument() = default;
+
+boost::shared_ptr<PptxDocument> PptxDocument::shared_from_this() {
+    return boost::static_pointer_cast<PptxDocument>(orvek::Document::shared_from_this());
+}
+
+qv::ECode PptxDocument::getMetadata(orvek::ObjectSPtr& out) {
+    out = metadata_;
+    return qv::ok;
+}
+
+qv::ECode PptxDocument::setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) {
+    QV_TRY(ooxml::OoxmlDocument::setTimeAgency(agency));
+    if (agency) {
+        QV_TRY(agency->registerObject(HandoutMasterDirectory::desc::complex, orvek::ObjectMergeAgency::Predicate()));
+        QV_TRY(agency->registerObject(NotesMasterDirectory::desc::complex, orvek::ObjectMergeAgency::Predicate()));
+        // The extension list (slide sections among its members) and an
+        // attribute of the presentation that both legs changed apart cannot
+        // be merged further: the newest input's stands, and the sections
+        // are fitted to the merged slides when written.
+        QV_TRY(agency->registerObject(PresentationPart::desc::extLst, orvek::ObjectMergeAgency::Predicate()));
+        QV_TRY(agency->registerObject(PresentationPart::desc::attribute, orvek::ObjectMergeAgency::Predicate()));
+    }
+    return qv::ok;
+}
+
+qv::ECode PptxDocument::explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
+    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
+    if (descriptor && descriptor == zip::ZipDocument::desc::wholeZipFile) {
+        QV_TRY(explainPptxObject(object, out));
+        return qv::ok;
+    }
+    if (descriptor && descriptor == ooxml::OoxmlDocument::desc::part) {
+        const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
+        if (!part)
+            return QV_FAIL(qv::null, nullptr);
+        const qv::ECode code = explainPart(part, out);
+        if (qv::isError(code) && code != qv::notInterested) {
+            QV_CONTEXT(qv::withDetails("the part could not be merged",
+                                       {{"path", part->path() ? part->path()->value() : std::string()}})
+                           .c_str());
+        }
+        return code;
+    }
+    for (const ooxml::PartDirectorySPtr& directory : mDirectories) {
+        // Collections and their entries merge as collections and whole entries.
+        if (directory->isCollectionDescriptor(descriptor) || directory->isEntryDescriptor(descriptor))
+            return QV_FAIL(qv::unable, nullptr);
+    }
+    for (const orvek::DescriptorSPtr& own :
+         {ooxml::OoxmlDocument::desc::ooxmlPartDictionary, ooxml::OoxmlDocument::desc::ooxmlDirectoryGroup,
+          desc::pptxGroup, ooxml::OoxmlDocument::desc::thumbnail, desc::pptxViewProps}) {
+        if (descriptor && descriptor == own)
+            return QV_FAIL(qv::unable, nullptr);
+    }
+    QV_TRY(orvek::Document::explainObject(object, out));
+    return qv::ok;
+}
+
+qv::ECode PptxDocument::explainPptxObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
+    PptxMetadataPartial::Builder metadata;
+    QV_TRY(explainDocument(object, desc::pptxGroup, metadata, context_, out));
+    metadata_ = metadata.finalize();
+    return qv::ok;
+}
+
+const ooxml::RelationshipPartSPtr& PptxDocument::relationshipHandler(const ooxml::PartPathSPtr& relsPath) {
+    // A part whose relationships did not collide keeps its ids.
+    return relationshipHandlers_[relsPath];
+}
+
+qv::ECode PptxDocument::subscribe(const boost::shared_ptr<orvek::SubDocument>& handler) {
+    QV_TRY(notifier()->subscribe(boost::static_pointer_cast<orvek::IDocumentObserver>(handler)));
+    return qv::ok;
+}
+
+qv::ECode PptxDocument::explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out) {
+    const bool own = part->source() == source();
+    ooxml::PartPathSPtr relsPath;
+    QV_TRY(ooxml::RelationshipPartMixin::getRelationshipPath(part->path(), relsPath));
+    // Each kind at its one path; a known kind elsewhere is no part of this format.
+    const auto at = [&part](const ooxml::PartPathSPtr& path) -> qv::ECode {
+        if (!hasPath(part, path))
+            return QV_FAIL(qv::unexpected, nullptr);
+        return qv::ok;
+    };
+    if (hasType(part, ooxml::AppPropertiesPart::theContentType)) {
+        QV_TRY(at(ooxml::AppPropertiesPart::thePath));
+        const ooxml::AppPropertiesPartSPtr handler = boost::make_shared<ooxml::AppPropertiesPart>(shared_from_this());
+        QV_TRY(subscribe(handler));
+        if (own)
+            QV_TRY(handler->explain(part, out));
+        return qv::ok;
+    }
+    if (hasType(part, ooxml::CorePropertiesPart::theContentType)) {
+        QV_TRY(at(ooxml::CorePropertiesPart::thePath));
+        if (!coreProperties_) {
+            coreProperties_ = boost::make_shared<ooxml::CorePropertiesPart>(shared_from_this(), mTimeAgency);
+            QV_TRY(subscribe(coreProperties_));
+        }
+        if (own)
+            QV_TRY(coreProperties_->explain(part, out));
+        return qv::ok;
+    }
+    if (hasType(part, PresentationPart::theContentType1) || hasType(part, PresentationPart::theContentType2)) {
+        QV_TRY(at(PresentationPart::thePath));
+        presentation_ = boost::make_shared<PresentationPart>(shared_from_this(), context_, relationshipHandler(relsPath),
+                                                             masters_, slides_, metadata_);
+        QV_TRY(subscribe(presentation_));
+        if (own)
+            QV_TRY(presentation_->explainPresentation(part, out));
+        return qv::ok;
+    }
+    if (hasType(part, PresentationPropertiesPart::theContentType)) {
+        QV_TRY(at(PresentationPropertiesPart::thePath));
+        const PresentationPropertiesPartSPtr handler =
+            boost::make_shared<PresentationPropertiesPart>(shared_from_this(), relationshipHandler(relsPath));
+        QV_TRY(subscribe(handler));
+        if (own)
+            QV_TRY(handler->explain(part, out));
+        return qv::ok;
+    }
+    // The singleton masters' folders claim them: one elsewhere is foreign.
+    if (hasType(part, NotesMasterPart::theContentType) || hasType(part, HandoutMasterPart::theContentType))
+        return QV_FAIL(qv::unexpected, nullptr);
+    if (hasType(part, TableStylesPart::theContentType)) {
+        QV_TRY(at(TableStylesPart::thePath));
+        const TableStylesPartSPtr handler =
+            boost::make_shared<TableStylesPart>(shared_from_this(), mTimeAgency, relationshipHandler(relsPath));
+        QV_TRY(subscribe(handler));
+        if (own)
+            QV_TRY(handler->explain(part, out));
+        return qv::ok;
+    }
+    if (hasType(part, ooxml::RelationshipPart::theContentType)) {
+        const ooxml::RelationshipPartSPtr handler =
+            boost::make_shared<ooxml::RelationshipPart>(shared_from_this(), part->path());
+        relationshipHandlers_[part->path()] = handler;
+        if (presentation_ && hasPath(part, PresentationPart::theRelationshipPath))
+            presentation_->setRelationships(handler);
+        QV_TRY(subscribe(handler));
+        if (own)
+            QV_TRY(handler->explain(part, pathRemap(), relationshipTypeReplacements(), out));
+        return qv::ok;
+    }
+    // Another input's part of an unknown kind needs no handler here.
+    if (!own)
+        return qv::ok;
+    const std::string message = "unknown open xml part: part->path()->value() = " + part->path()->value() +
+                                ", part->contentType()->value().c_str() = " +
+                                (part->contentType() ? part->contentType()->value() : std::string());
+    return QV_FAIL(qv::unable, message.c_str());
+}
+
+qv::ECode PptxDocument::checkMyFileType() {
+    std::vector<zip::ZipArchiveReader::Files> files;
+    const qv::ECode listed = mReader->getZipFiles(files);
+    if (listed == qv::invalidDataFormat) {
+        // A list that stores a name twice is no package of this kind either;
+        // the reader's reason stays in the report.
+        const qv::ErrorSPtr reason = qv::handleError();
+        const qv::ECode code = QV_FAIL(qv::unrecognized, nullptr);
+        qv::appendError(reason);
+        return code;
+    }
+    QV_TRY(listed);
+    std::size_t count = 0;
+    for (const zip::ZipArchiveReader::Files& file : files) {
+        const std::string& name = file.path->value();
+        if (name == "/[Content_Types].xml" || name == "/_rels/.rels" || name == PresentationPart::thePath->value())
+            ++count;
+    }
+    if (count != 3)
+        return QV_FAIL(qv::unrecognized, nullptr);
+    return qv::ok;
+}
+
+bool PptxDocument::partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml::ContentTypeSPtr& contentType) {
+    if (path && (path->isEqual(*ooxml::CorePropertiesPart::thePath) || path->isEqual(*PresentationPart::thePath)))
+        return false;
+    if (!contentType)
+        return true;
+    for (const ooxml::ContentTypeSPtr& type :
+         {ooxml::RelationshipPart::theContentType, ooxml::ChartPart::theContentType,
+          PresentationPropertiesPart::theContentType, SlideMasterPart::theContentType, SlideLayoutPart::theContentType,
+          SlidePart::theContentType, NotesSlidePart::theContentType, NotesMasterPart::theContentType,
+          HandoutMasterPart::theContentType, TableStylesPart::theContentType}) {
+        if (contentType->isEqual(*type))
+            return false;
+    }
+    return true;
+}
+
+qv::ECode PptxDocument::registerAgencies(const ooxml::ContentTypeSPtr& contentType, ooxml::PartPartial::Builder& part) {
+    if (!contentType || !contentType->isEqual(*ViewPropsPart::theContentType))
+        return qv::ok;
+    part.set_descriptor(desc::pptxViewProps);
+    if (mTimeAgency)
+        QV_TRY(mTimeAgency->registerObject(desc::pptxViewProps, orvek::ObjectMergeAgency::Predicate()));
+    return qv::ok;
+}
+
+bool PptxDocument::shouldIgnoreRelationship(const ooxml::PartSPtr& part, const ooxml::RelationshipSPtr& relationship) {
+    return part && relationship && part->contentType() && relationship->type() &&
+           part->contentType()->isEqual(*SlideMasterPart::theContentType) &&
+           relationship->type()->isEqual(*SlideLayoutPart::theRelationshipType);
+}
+
+qv::ECode PptxDocument::processPartsDuringDocExplain(const PartsByName& parts, const orvek::DependencyManagerSPtr&) {
+    const ooxml::PartSPtr* presentation = find(parts, PresentationPart::thePath);
+    const ooxml::PartSPtr* relationships = find(parts, PresentationPart::theRelationshipPath);
+    if (!presentation || !relationships)
+        return QV_FAIL(qv::unexpected, "the presentation part or its relationships are missing");
+    context_->slideList().clear();
+    QV_TRY(PresentationPart::getSlideListPaths(*presentation, *relationships, context_->slideList()));
+    ooxml::PartPathSPtr mainTheme;
+    QV_TRY(ooxml::RelationshipPartMixin::getRelationshipPath(*relationships, ooxml::ThemePart::theRelationshipType,
+                                                             mainTheme));
+    context_->setMainThemePath(mainTheme);
+    return qv::ok;
+}
+
+qv::ECode PptxDocument::packObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
+    if (!merged) {
+        out.reset();
+        return qv::ok;
+    }
+    if (merged->descriptor() != desc::pptxGroup) {
+        QV_TRY_MSG(orvek::Document::packObject(merged, out),
+                   qv::withDetails("unable to pack object", {{"descriptor", orvek::descriptorText(merged->descriptor())}})
+                       .c_str());
+        return qv::ok;
+    }
+    QV_TRY(preprocessDirectoriesBeforePacking(merged));
+    QV_TRY(packDocument(merged, gPptxUniquePartManager, "pptx", context_, out));
+    return qv::ok;
+}
+
+qv::ECode PptxDocument::preprocessDirectoriesBeforePacking(const orvek::ObjectSPtr& merged) {
+    const orvek::GroupSPtr group = ooxml::viewAs<orvek::GroupPartial>(merged);
+    if (!group)
+        return QV_FAIL(qv::unexpected, nullptr);
+    orvek::ObjectSPtr directories;
+    QV_TRY(group->findObject(ooxml::OoxmlDocument::desc::ooxmlDirectoryGroup, directories));
+    const orvek::GroupSPtr collections = ooxml::viewAs<orvek::GroupPartial>(directories);
+    if (!collections)
+        return QV_FAIL(qv::unexpected, nullptr);
+    orvek::ObjectSPtr layoutSet;
+    orvek::ObjectSPtr slideSequence;
+    for (const orvek::ObjectSPtr& collection : collections->values()) {
+        if (!collection)
+            continue;
+        if (!layoutSet && collection->descriptor() == SlideLayoutDirectory::desc::slideLayoutSet)
+            layoutSet = collection;
+        if (!slideSequence && collection->descriptor() == SlideDirectory::desc::sequence)
+            slideSequence = collection;
+    }
+    std::vector<orvek::BlobSPtr> layouts;
+    QV_TRY(layouts_->valuesOfCollection(layoutSet, layouts));
+    for (std::size_t i = 0; i < layouts.size(); ++i)
+        QV_TRY(layouts_->extractMasterRelationship(i, orvek::ComplexBlobPartial::downcast(layouts[i]), *context_));
+    if (gMergeConfig && gMergeConfig->addConflictComments()) {
+        std::size_t index = 0;
+        QV_TRY(ooxml::PartDirectory::findDirectory(mDirectories, SlideDirectory::desc::sequence, index));
+        const orvek::SequenceSPtr slides = ooxml::viewAs<orvek::SequencePartial>(slideSequence);
+        QV_TRY(addConflictComments(provider(), slides ? slides->values() : std::vector<orvek::BlobSPtr>(),
+                                   mDirectories[index], context_));
+    }
+    return qv::ok;
+}
+
+qv::ECode PptxDocument::updateDuringPackingAfterCloning(RecordMap& records) {
+    // The folders of notes slides and comments keep every version's parts:
+    // those of slides the merge removed are left without a slide.
+    std::unordered_set<std::string> targets;
+    for (const RecordMap::value_type& record : records) {
+        for (const ooxml::RelationshipSPtr& relationship : record.second->relationships()) {
+            if (relationship && relationship->targetPath())
+                targets.insert(relationship->targetPath()->value());
+        }
+    }
+    for (RecordMap::iterator record = records.begin(); record != records.end();) {
+        const ooxml::ContentTypeSPtr& type = record->second->contentType();
+        const bool orphan = type &&
+                            (type->isEqual(*NotesSlidePart::theContentType) || type->isEqual(*CommentPart::theContentType)) &&
+                            !targets.count(record->first->value());
+        record = orphan ? records.erase(record) : std::next(record);
+    }
+    QV_TRY(addCommentsToDocumentParts(context_, records));
+    return qv::ok;
+}
+
+} // namespace pptx

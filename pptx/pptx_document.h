@@ -1,0 +1,115 @@
+#ifndef DOVETEL_PPTX_PPTX_DOCUMENT_H
+#define DOVETEL_PPTX_PPTX_DOCUMENT_H
+
+// One presentation input: a package document with the 19 common part
+// folders under "ppt" and the presentation folders (comments, the two
+// singleton masters, slide masters, layouts, slides in slide-list order,
+// notes slides), the package check, and the dispatch of the parts the
+// merge hands back to their handlers. Before the merged package is written
+// the layouts are grouped by master and, on request, the conflicted slides
+// get "MERGE CONFLICT" comments.
+
+#include "open_xml/document/ooxml_document.h"
+#include "pptx/part/conflict_comments-mixin.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace ooxml {
+class CorePropertiesPart;
+typedef boost::shared_ptr<CorePropertiesPart> CorePropertiesPartSPtr;
+class RelationshipPart;
+typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
+} // namespace ooxml
+
+namespace orvek {
+class SubDocument;
+} // namespace orvek
+
+namespace pptx {
+
+class PptxMetadata;
+typedef boost::shared_ptr<PptxMetadata> PptxMetadataSPtr;
+class PresentationPart;
+typedef boost::shared_ptr<PresentationPart> PresentationPartSPtr;
+class SlideDirectory;
+typedef boost::shared_ptr<SlideDirectory> SlideDirectorySPtr;
+class SlideLayoutDirectory;
+typedef boost::shared_ptr<SlideLayoutDirectory> SlideLayoutDirectorySPtr;
+class SlideMasterDirectory;
+typedef boost::shared_ptr<SlideMasterDirectory> SlideMasterDirectorySPtr;
+
+class PptxDocument : public ooxml::OoxmlDocument, private ConflictCommentsMixin {
+public:
+    struct desc {
+        static const orvek::DescriptorSPtr pptxGroup;     // "pptx main group"
+        static const orvek::DescriptorSPtr pptxViewProps; // "pptx view props"
+    };
+
+    explicit PptxDocument(const primitive::LocalPathSPtr& path);
+    ~PptxDocument() override;
+
+    boost::shared_ptr<PptxDocument> shared_from_this();
+
+    // The metadata of the input; empty until the whole file is explained.
+    [[nodiscard]] qv::ECode getMetadata(orvek::ObjectSPtr& out) override;
+    // The whole file into the package group; a package part to its
+    // handler; folder collections and entries and the document's own
+    // containers qv::unable; anything else to the handlers.
+    [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
+    // The merged package group into a temporary package; anything else to
+    // the handlers ("unable to pack object" naming the descriptor).
+    [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
+    // Also gives both singleton masters, the presentation's extension list
+    // and its attributes to the newest input.
+    [[nodiscard]] qv::ECode setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) override;
+
+    [[nodiscard]] qv::ECode explainPptxObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
+    // The handler by content type: qv::unexpected for a known type at
+    // another path; qv::unable with "unknown open xml part" for a part of
+    // this input that no handler takes (100 for another input's).
+    [[nodiscard]] qv::ECode explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out);
+
+    const PptxDocumentContextSPtr& context() const { return context_; }
+    const PptxMetadataSPtr& metadata() const { return metadata_; }
+
+protected:
+    // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and
+    // "/ppt/presentation.xml", else qv::unrecognized.
+    [[nodiscard]] qv::ECode checkMyFileType() override;
+    bool partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml::ContentTypeSPtr& contentType) override;
+    // The view properties go to the newest input.
+    [[nodiscard]] qv::ECode registerAgencies(const ooxml::ContentTypeSPtr& contentType,
+                                             ooxml::PartPartial::Builder& part) override;
+    // The slide list and the main theme from the presentation part;
+    // qv::unexpected when it or its relationships are missing.
+    [[nodiscard]] qv::ECode processPartsDuringDocExplain(const PartsByName& parts,
+                                                         const orvek::DependencyManagerSPtr& dependencies) override;
+    // A master's links to its layouts (each layout links back).
+    bool shouldIgnoreRelationship(const ooxml::PartSPtr& part, const ooxml::RelationshipSPtr& relationship) override;
+    // Leaves out the notes slides and comments of removed slides, then
+    // writes the queued conflict comments.
+    [[nodiscard]] qv::ECode updateDuringPackingAfterCloning(RecordMap& records) override;
+
+private:
+    [[nodiscard]] qv::ECode preprocessDirectoriesBeforePacking(const orvek::ObjectSPtr& merged);
+    [[nodiscard]] qv::ECode subscribe(const boost::shared_ptr<orvek::SubDocument>& handler);
+    const ooxml::RelationshipPartSPtr& relationshipHandler(const ooxml::PartPathSPtr& relsPath);
+
+    PptxDocumentContextSPtr context_;
+    SlideMasterDirectorySPtr masters_;
+    SlideLayoutDirectorySPtr layouts_;
+    SlideDirectorySPtr slides_;
+    PptxMetadataSPtr metadata_;
+    std::unordered_map<ooxml::PartPathSPtr, ooxml::RelationshipPartSPtr, ooxml::PartPath::hasher,
+                       ooxml::PartPath::hasher>
+        relationshipHandlers_;
+    ooxml::CorePropertiesPartSPtr coreProperties_;
+    PresentationPartSPtr presentation_;
+};
+
+typedef boost::shared_ptr<PptxDocument> PptxDocumentSPtr;
+
+} // namespace pptx
+
+#endif
