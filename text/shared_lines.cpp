@@ -22,6 +22,19 @@ const std::size_t theStripes = std::size_t(1) << theStripeBits;
 const std::size_t theFirstSlots = 256;
 const std::uint32_t theNone = std::numeric_limits<std::uint32_t>::max();
 
+// The versions explain much the same lines at the same time, so they meet
+// on a stripe often, each for a moment: spin a little before sleeping.
+void lockBriefly(boost::mutex& mutex) {
+    for (int i = 0; i < 200; ++i) {
+        if (mutex.try_lock())
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    mutex.lock();
+}
+
 } // namespace
 
 // The lines of one stripe: an open-addressed index of entries, one entry per
@@ -92,7 +105,8 @@ orvek::BlobSPtr SharedLines::line(unsigned version, const char* bytes, std::size
     const std::string_view view(bytes, size);
     const std::uint64_t hash = std::hash<std::string_view>()(view);
     Stripe& stripe = mStripes[hash >> (64 - theStripeBits)];
-    boost::lock_guard<boost::mutex> lock(stripe.mutex);
+    lockBriefly(stripe.mutex);
+    boost::lock_guard<boost::mutex> lock(stripe.mutex, boost::adopt_lock);
     Stripe::Entry& entry = stripe.find(hash, view, bytes, size);
     const std::uint32_t occurrence = entry.taken[version]++;
     if (occurrence == 0)
