@@ -8,11 +8,13 @@
 #include "orvek/object/object_factory.h"
 #include "orvek/object/sequence.h"
 #include "orvek/results/merged_blob.h"
+#include "text/shared_lines.h"
 
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace text {
 
@@ -27,6 +29,10 @@ const orvek::DescriptorSPtr TextDocument::desc::textDocument = orvek::Descriptor
 
 TextDocument::TextDocument(const primitive::LocalPathSPtr& file) : mFilePath(file) {}
 
+TextDocument::~TextDocument() = default;
+
+void TextDocument::shareLines(const SharedLinesSPtr& lines) { mSharedLines = lines; }
+
 qv::ECode TextDocument::getObject(orvek::ObjectSPtr& object) {
     QV_TRY(orvek::FileBinary::wholeFile(mFilePath, source(), desc::wholeTextFile, object));
     return qv::ok;
@@ -36,8 +42,9 @@ qv::ECode TextDocument::getMetadata(orvek::ObjectSPtr&) { return QV_FAIL(qv::une
 
 namespace {
 
-// Cuts bytes fed in blocks into lines without their '\n'; a line that
-// spans blocks is carried over. No empty line after a final '\n'.
+// Cuts bytes fed in blocks into lines without their '\n', handed to
+// take(bytes, size); a line that spans blocks is carried over. No empty line
+// after a final '\n'.
 class LineSplitter {
 public:
     template <class Take>
@@ -50,10 +57,10 @@ public:
                 return;
             }
             if (mCarry.empty()) {
-                take(std::string(bytes, lineEnd));
+                take(bytes, static_cast<std::size_t>(lineEnd - bytes));
             } else {
                 mCarry.append(bytes, lineEnd);
-                take(std::string(mCarry));
+                take(mCarry.data(), mCarry.size());
                 mCarry.clear();
             }
             bytes = lineEnd + 1;
@@ -63,7 +70,7 @@ public:
     template <class Take>
     void finish(Take&& take) {
         if (!mCarry.empty())
-            take(std::string(mCarry));
+            take(mCarry.data(), mCarry.size());
         mCarry.clear();
     }
 
@@ -76,7 +83,7 @@ private:
 std::vector<std::string> TextDocument::splitLines(const std::string& bytes) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    const auto take = [&lines](std::string line) { lines.push_back(std::move(line)); };
+    const auto take = [&lines](const char* line, std::size_t size) { lines.emplace_back(line, size); };
     LineSplitter splitter;
     splitter.feed(bytes.data(), bytes.size(), take);
     splitter.finish(take);
@@ -91,15 +98,16 @@ qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
     primitive::ByteReaderUPtr reader;
     QV_TRY(orvek::BinaryPartial::downcast(object)->openReader(reader));
 
+    // The table is dropped once each version sharing it has explained.
+    SharedLinesSPtr shared;
+    shared.swap(mSharedLines);
+    const unsigned version = static_cast<unsigned>(source().value()) - 1;
+
     orvek::SequencePartial::Builder sequence;
     sequence.set_source(source()).set_descriptor(desc::textDocument);
     std::vector<orvek::BlobSPtr>& values = *sequence.mutable_values();
-    const auto take = [&values](std::string line) {
-        const unsigned long lineSize = static_cast<unsigned long>(line.size());
-        values.push_back(orvek::DataBinaryPartial::Builder()
-                             .set_size(lineSize)
-                             .set_data(primitive::DataFactory::create(std::move(line)))
-                             .finalize());
+    const auto take = [&values, &shared, version](const char* line, std::size_t size) {
+        values.push_back(shared ? shared->line(version, line, size) : SharedLines::makeLine(line, size));
     };
     LineSplitter splitter;
     std::vector<char> block(theReadBlock);

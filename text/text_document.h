@@ -10,6 +10,9 @@
 
 namespace text {
 
+class SharedLines;
+typedef boost::shared_ptr<SharedLines> SharedLinesSPtr;
+
 class TextDocument : public orvek::Document {
 public:
     struct desc {
@@ -18,6 +21,11 @@ public:
     };
 
     explicit TextDocument(const primitive::LocalPathSPtr& file);
+    ~TextDocument() override;
+
+    // Lines equal to those of the other versions of the merge that share the
+    // table become the same objects; each document uses it for one explanation.
+    void shareLines(const SharedLinesSPtr& lines);
 
     // A file binary of the input, not read yet. qv::null without a path; qv::notFound
     // "File not found" when nothing is there; qv::inaccessible when it is not a regular
@@ -42,6 +50,7 @@ public:
 
 private:
     primitive::LocalPathSPtr mFilePath;
+    SharedLinesSPtr mSharedLines;
 };
 
 typedef boost::shared_ptr<TextDocument> TextDocumentSPtr;

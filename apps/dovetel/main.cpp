@@ -7,7 +7,16 @@
 
 #include <iostream>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, const char** argv) {
+#ifdef __GLIBC__
+    // A merge of large inputs grows the heap by millions of small objects:
+    // grow it in large steps, each one system call, instead of page by page.
+    mallopt(M_TOP_PAD, 32 << 20);
+#endif
     glb::GlobalObjectManager manager(argc, argv);
     if (qv::isError(manager.startupResult()) || !cfg::gManager) {
         std::cerr << "dovetel-files: start-up failed: ";

@@ -11,6 +11,7 @@
 #include "orvek/document/output_document.h"
 #include "orvek/merge_project.h"
 #include "pptx/pptx_document.h"
+#include "text/shared_lines.h"
 #include "text/text_document.h"
 #include "zip/archive/zip_archive_reader.h"
 #include "zip/zip_document.h"
@@ -83,10 +84,17 @@ qv::ECode MergeApp::mergeZip(const primitive::LocalPathSPtr& base, const primiti
 
 qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
                               const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
-    const orvek::DocumentSPtr baseDocument = boost::make_shared<text::TextDocument>(base);
-    const orvek::DocumentSPtr leg1Document = boost::make_shared<text::TextDocument>(leg1);
-    const orvek::DocumentSPtr leg2Document = boost::make_shared<text::TextDocument>(leg2);
-    QV_TRY(merge(baseDocument, leg1Document, leg2Document, result));
+    const text::TextDocumentSPtr documents[3] = {boost::make_shared<text::TextDocument>(base),
+                                                 boost::make_shared<text::TextDocument>(leg1),
+                                                 boost::make_shared<text::TextDocument>(leg2)};
+    {
+        // Lines the versions have in common are held once; only the documents
+        // keep the table, until each has explained its file.
+        const text::SharedLinesSPtr lines = boost::make_shared<text::SharedLines>();
+        for (const text::TextDocumentSPtr& document : documents)
+            document->shareLines(lines);
+    }
+    QV_TRY(merge(documents[0], documents[1], documents[2], result));
     return qv::ok;
 }
 

@@ -132,10 +132,11 @@ void numberItems(const std::vector<BlobSPtr>* const versions[3], ItemNumbers& nu
 }
 
 // The script of a diff over numbers, with the items it stands for.
-BlobScript itemScript(const NumberDiff& diff, const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg) {
+BlobScript itemScript(const NumberDiff::SesElemVec& numbers, const std::vector<BlobSPtr>& base,
+                      const std::vector<BlobSPtr>& leg) {
     BlobScript script;
-    script.reserve(diff.getSes().size());
-    for (const NumberDiff::SesElem& entry : diff.getSes()) {
+    script.reserve(numbers.size());
+    for (const NumberDiff::SesElem& entry : numbers) {
         const std::vector<BlobSPtr>& side = entry.second.type == sesAdd ? leg : base;
         script.emplace_back(side[static_cast<std::size_t>(entry.second.beforeIdx - 1)], entry.second);
     }
@@ -196,8 +197,9 @@ qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr
         NumberDiff diff1(numbers.base, numbers.leg1);
         NumberDiff diff2(numbers.base, numbers.leg2);
         QV_TRY(composeBoth(diff1, diff2));
-        script1 = itemScript(diff1, base, leg1);
-        script2 = itemScript(diff2, base, leg2);
+        // Each number script goes as soon as its item script stands.
+        script1 = itemScript(diff1.takeSes(), base, leg1);
+        script2 = itemScript(diff2.takeSes(), base, leg2);
     } else {
         BlobDiff diff1(base, leg1);
         BlobDiff diff2(base, leg2);

@@ -157,6 +157,12 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     makeChangeList(script1, nullptr, numbers, 1, list1, keys1);
     makeChangeList(script2, nullptr, numbers, 2, list2, keys2);
     numbers = ItemNumbers();
+    // Only the detailed merges read the first-level scripts again.
+    const bool detailed = base->subsequenceDescriptor() && subject;
+    if (!detailed) {
+        release(script1);
+        release(script2);
+    }
     ChangeScript script;
     QV_TRY(diffChanges(list1, keys1, list2, keys2, script));
     // The second-level script holds what the rest needs of these.
@@ -167,7 +173,7 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
 
     // Detailed merges of the stretches between items both legs kept.
     std::map<std::size_t, SubMerge> subMerges;
-    if (base->subsequenceDescriptor() && subject) {
+    if (detailed) {
         std::size_t from = 0, to = 0;
         for (std::size_t i = 0; i <= script.size(); ++i) {
             const bool end = i == script.size();

@@ -2,6 +2,8 @@
 
 #include "text/text_document.h"
 
+#include "text/shared_lines.h"
+
 #include "core/error/qverror.h"
 #include "orvek/document/output_document.h"
 #include "orvek/object/data_binary.h"
@@ -14,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 
 namespace fs = boost::filesystem;
 
@@ -141,6 +146,68 @@ TEST_F(TextDocumentTest, PackingSkipsRemovedLines) {
     EXPECT_EQ("keep\nnew\n",
               pack(doc, merged(explained, {orvek::EMergeAction::no(), orvek::EMergeAction::removed(),
                                            orvek::EMergeAction::added()})));
+}
+
+// Three versions explained at once over one shared table: every version
+// reads its own lines; the k-th line of some bytes is one object in every
+// version that has it, and a version's own lines are all distinct objects,
+// repeated lines included.
+TEST_F(TextDocumentTest, VersionsShareEqualLinesAndKeepTheirOwnApart) {
+    std::string files[3] = {"a\nb\na\n\n\nsame\n", "a\na\nc\n\nsame\n", "b\na\nsame"};
+    // Enough lines, many repeated, to grow the table while it is shared.
+    for (int i = 0; i < 40000; ++i)
+        for (int v = 0; v < 3; ++v)
+            if ((i + v) % 7 != 0)
+                files[v] += "line " + std::to_string((i * (v + 1)) % 30011) + "\n";
+    const orvek::ObjectPartial::ESourceId sources[3] = {orvek::ObjectPartial::ESourceId::base(),
+                                                        orvek::ObjectPartial::ESourceId::leg1(),
+                                                        orvek::ObjectPartial::ESourceId::leg2()};
+    const text::SharedLinesSPtr table = boost::make_shared<text::SharedLines>();
+    text::TextDocumentSPtr docs[3];
+    orvek::ObjectSPtr wholes[3], explained[3];
+    for (int v = 0; v < 3; ++v) {
+        docs[v] = document("v" + std::to_string(v) + ".txt", files[v]);
+        docs[v]->set_source(sources[v]);
+        docs[v]->shareLines(table);
+        ASSERT_EQ(qv::ok, docs[v]->getObject(wholes[v]));
+    }
+    qv::ECode codes[3] = {qv::unknown, qv::unknown, qv::unknown};
+    std::vector<std::thread> threads;
+    for (int v = 0; v < 3; ++v)
+        threads.emplace_back([&, v] { codes[v] = docs[v]->explainObject(wholes[v], explained[v]); });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    // (bytes, occurrence) -> the object standing for it.
+    std::map<std::pair<std::string, int>, const orvek::Blob*> objects;
+    std::set<const orvek::Blob*> all;
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(qv::ok, codes[v]);
+        EXPECT_TRUE(lines(explained[v]) == text::TextDocument::splitLines(files[v])) << "lines differ";
+        std::map<std::string, int> seen;
+        std::set<const orvek::Blob*> own;
+        for (const orvek::BlobSPtr& line : orvek::SequencePartial::downcast(explained[v])->values()) {
+            const std::string& bytes = orvek::DataBinaryPartial::downcast(line)->data()->bytes();
+            const auto key = std::make_pair(bytes, seen[bytes]++);
+            const auto found = objects.emplace(key, line.get());
+            EXPECT_EQ(found.first->second, line.get()) << "occurrence " << key.second << " of '" << bytes << "'";
+            EXPECT_TRUE(own.insert(line.get()).second) << "a line repeated within one version is one object";
+            if (found.second) {
+                EXPECT_TRUE(all.insert(line.get()).second) << "different lines share an object";
+            }
+        }
+    }
+    EXPECT_EQ(objects.size(), all.size());
+    // The first lines, by hand: "a" twice in base and leg 1, once in leg 2.
+    const auto value = [&](int v, std::size_t i) {
+        return orvek::SequencePartial::downcast(explained[v])->values()[i].get();
+    };
+    EXPECT_EQ(value(0, 0), value(1, 0));
+    EXPECT_EQ(value(0, 0), value(2, 1));
+    EXPECT_EQ(value(0, 2), value(1, 1));
+    EXPECT_NE(value(0, 0), value(0, 2));
+    EXPECT_EQ(value(0, 1), value(2, 0));
 }
 
 TEST_F(TextDocumentTest, RefusesMissingAndIrregularInputs) {

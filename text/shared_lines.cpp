@@ -1,0 +1,125 @@
+#include "text/shared_lines.h"
+
+#include "orvek/object/data_binary.h"
+
+#include <boost/thread/lock_guard.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+namespace {
+
+// Stripes are chosen by the top bits of a line's hash, slots by the low ones.
+const unsigned theStripeBits = 6;
+const std::size_t theStripes = std::size_t(1) << theStripeBits;
+const std::size_t theFirstSlots = 256;
+const std::uint32_t theNone = std::numeric_limits<std::uint32_t>::max();
+
+// The versions explain much the same lines at the same time, so they meet
+// on a stripe often, each for a moment: spin a little before sleeping.
+void lockBriefly(boost::mutex& mutex) {
+    for (int i = 0; i < 200; ++i) {
+        if (mutex.try_lock())
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    mutex.lock();
+}
+
+} // namespace
+
+// The lines of one stripe: an open-addressed index of entries, one entry per
+// distinct line, holding the objects made for it in the order made.
+struct SharedLines::Stripe {
+    struct Entry {
+        std::uint64_t hash = 0;
+        const std::string* bytes = nullptr; // those of `first`
+        orvek::BlobSPtr first;
+        std::uint32_t taken[theVersions] = {}; // the objects each version has taken
+        std::uint32_t more = theNone;          // index of the further objects in `extra`
+    };
+
+    boost::mutex mutex;
+    std::vector<std::uint32_t> slots; // entry index + 1; 0 is free
+    std::vector<Entry> entries;
+    std::vector<std::vector<orvek::BlobSPtr>> extra;
+
+    // The entry of the bytes, made when there is none.
+    Entry& find(std::uint64_t hash, std::string_view bytes, const char* data, std::size_t size) {
+        if (slots.empty() || 2 * (entries.size() + 1) > slots.size())
+            grow();
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots[i];
+            if (slot == 0) {
+                Entry entry;
+                entry.hash = hash;
+                entry.first = makeLine(data, size);
+                entry.bytes = &static_cast<const orvek::DataBinary&>(*entry.first).data()->bytes();
+                entries.push_back(std::move(entry));
+                slots[i] = static_cast<std::uint32_t>(entries.size());
+                return entries.back();
+            }
+            Entry& entry = entries[slot - 1];
+            if (entry.hash == hash && std::string_view(*entry.bytes) == bytes)
+                return entry;
+        }
+    }
+
+    void grow() {
+        std::vector<std::uint32_t> grown(slots.empty() ? theFirstSlots : 2 * slots.size(), 0);
+        const std::size_t mask = grown.size() - 1;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            std::size_t i = static_cast<std::size_t>(entries[e].hash) & mask;
+            while (grown[i] != 0)
+                i = (i + 1) & mask;
+            grown[i] = static_cast<std::uint32_t>(e + 1);
+        }
+        slots.swap(grown);
+    }
+};
+
+SharedLines::SharedLines() : mStripes(new Stripe[theStripes]) {}
+
+SharedLines::~SharedLines() = default;
+
+orvek::BlobSPtr SharedLines::makeLine(const char* bytes, std::size_t size) {
+    return orvek::DataBinaryPartial::Builder()
+        .set_size(static_cast<unsigned long>(size))
+        .set_data(primitive::DataFactory::create(std::string(bytes, size)))
+        .finalize();
+}
+
+orvek::BlobSPtr SharedLines::line(unsigned version, const char* bytes, std::size_t size) {
+    if (version >= theVersions)
+        return makeLine(bytes, size);
+    const std::string_view view(bytes, size);
+    const std::uint64_t hash = std::hash<std::string_view>()(view);
+    Stripe& stripe = mStripes[hash >> (64 - theStripeBits)];
+    lockBriefly(stripe.mutex);
+    boost::lock_guard<boost::mutex> lock(stripe.mutex, boost::adopt_lock);
+    Stripe::Entry& entry = stripe.find(hash, view, bytes, size);
+    const std::uint32_t occurrence = entry.taken[version]++;
+    if (occurrence == 0)
+        return entry.first;
+    // A further line of these bytes in one version: the next object made for them.
+    if (entry.more == theNone) {
+        entry.more = static_cast<std::uint32_t>(stripe.extra.size());
+        stripe.extra.emplace_back();
+    }
+    std::vector<orvek::BlobSPtr>& more = stripe.extra[entry.more];
+    if (occurrence > more.size())
+        more.push_back(makeLine(bytes, size));
+    return more[occurrence - 1];
+}
+
+} // namespace text
