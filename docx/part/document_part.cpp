@@ -1,14 +1,18 @@
 #include "docx/part/document_part.h"
 
 #include "core/error/qverror.h"
+#include "core/notifier/shared_notifier.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/configuration/docx_merge_configuration.h"
 #include "docx/object/docx_metadata.h"
+#include "docx/text/docx_style_observer.h"
 #include "docx/part/content_sequence_part-mixin.h"
 #include "docx/part/notes_part.h"
+#include "docx/part/paragraph_part-mixin.h"
 #include "docx/part/story_support.h"
+#include "docx/part/story_words.h"
 #include "docx/part/w_names.h"
 #include "open_xml/part/markup_compatibility_part_mixin.h"
 #include "open_xml/part/object_view.h"
@@ -21,7 +25,9 @@
 #include "orvek/object/group.h"
 #include "orvek/object/sequence.h"
 #include "orvek/object/set.h"
+#include "orvek/object/object_factory.h"
 #include "orvek/object/xml_blob.h"
+#include "orvek/text/text_passage.h"
 #include "orvek/xml/xml_element_transformer.h"
 
 #include <boost/make_shared.hpp>
@@ -247,9 +253,7 @@ qv::ECode DocumentPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::
         else if (d == bodySectPr_)
             QV_TRY(explainBodySectPr(object, out));
         else
-            // Runs of the body merge word by word once text passages can be
-            // made of them; until then they merge block by block.
-            return QV_FAIL(qv::unable, nullptr);
+            QV_TRY(story::rangeToPassage(styleObserver_, object, bodySubsequencePassage_, context_, out));
         return qv::ok;
     }
     const orvek::DescriptorSPtr own[] = {bodySequence_, bodySubsequencePassage_, bodyTextPassage_, fieldSet_,
@@ -270,24 +274,46 @@ qv::ECode DocumentPart::explainBody(const orvek::ObjectSPtr& object, orvek::Obje
         return QV_FAIL(qv::null, nullptr);
     if (!body->children)
         return QV_FAIL(qv::null, nullptr);
+    // The styles of this input's text passages are explained, and packed in
+    // the base's part, by the part's own observer.
+    styleObserver_ = boost::make_shared<DocxStyleObserver>(shared_from_this(), context_);
+    if (const boost::shared_ptr<orvek::Document::ObserverNotifier> observers = notifier())
+        QV_TRY(observers->subscribe(styleObserver_));
+
     const xml::XmlDocSPtr doc = blob->xmlElement()->doc();
     const MergeConfiguration::EWordByWord mode =
         gMergeConfig ? gMergeConfig->wordByWord() : MergeConfiguration::EWordByWord::smart;
-    if (mode == MergeConfiguration::EWordByWord::all)
-        // The whole body as one text passage needs the text conversion.
-        return QV_FAIL(qv::unable, "the body cannot be merged as one text passage");
-
-    const std::vector<xml::ElementId> excluded = {xml::ElementId(xml::NamespaceName(xns::w),
-                                                                 xml::ElementName(xelem::sectPr))};
-    const story::SequenceDescriptors descriptors = {
-        bodySequence_, bodySequenceElement_,
-        mode == MergeConfiguration::EWordByWord::smart ? bodySubsequence_ : orvek::DescriptorSPtr(), true};
-    orvek::ObjectSPtr sequence;
-    QV_TRY(story::blockSequence(doc, body, excluded, fieldNodePairs_, source(), descriptors, sequence));
+    orvek::ObjectSPtr content;
+    if (mode == MergeConfiguration::EWordByWord::all) {
+        // Every block but the section properties, as one passage.
+        std::vector<xml::XmlElementSPtr> blocks;
+        for (xmlNode* child = body->children; child; child = child->next) {
+            if (child->type == XML_COMMENT_NODE)
+                continue;
+            if (child->type != XML_ELEMENT_NODE)
+                return QV_FAIL(qv::unexpected, nullptr);
+            if (!wnames::isNamed(child, xelem::sectPr))
+                blocks.push_back(xml::XmlElementFactory::create(child, doc, xml::XmlObject::borrowed));
+        }
+        orvek::TextPassageSPtr passage;
+        QV_TRY_MSG(ParagraphPartMixin::getTextPassage(
+            context_->defaultLocales(), blocks, styleObserver_->hyperlinkDocxStyleDescriptor(),
+            styleObserver_->pPrDocxStyleDescriptor(), styleObserver_->rPrDocxStyleDescriptor(), source(),
+            bodyTextPassage_, passage),
+                   "the body cannot be merged as one text passage");
+        content = passage;
+    } else {
+        const std::vector<xml::ElementId> excluded = {xml::ElementId(xml::NamespaceName(xns::w),
+                                                                     xml::ElementName(xelem::sectPr))};
+        const story::SequenceDescriptors descriptors = {
+            bodySequence_, bodySequenceElement_,
+            mode == MergeConfiguration::EWordByWord::smart ? bodySubsequence_ : orvek::DescriptorSPtr(), true};
+        QV_TRY(story::blockSequence(doc, body, excluded, fieldNodePairs_, source(), descriptors, content));
+    }
 
     orvek::GroupPartial::Builder group;
     group.set_source(source()).set_descriptor(bodyGroup_);
-    group.mutable_values()->push_back(sequence);
+    group.mutable_values()->push_back(content);
     orvek::ObjectSPtr sectPr;
     if (wnames::isNamed(body->last, xelem::sectPr)) {
         orvek::XmlBlob::Builder builder;
@@ -389,6 +415,8 @@ qv::ECode DocumentPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::Obj
         QV_TRY(packBody(merged, out));
     else if (d == sectPrGroup_)
         QV_TRY(packBodySectPr(merged, out));
+    else if (d == bodySubsequencePassage_)
+        QV_TRY(story::passageToBlocks(*this, styleObserver_, merged, context_, out));
     else
         return QV_FAIL(qv::notInterested, nullptr);
     return qv::ok;
@@ -449,7 +477,19 @@ qv::ECode DocumentPart::packBody(const orvek::ObjectSPtr& merged, orvek::ObjectS
     if (!body)
         return QV_FAIL(qv::null, nullptr);
     const xml::XmlElementSPtr element = xml::XmlElementFactory::create(body, doc, xml::XmlObject::borrowed);
-    QV_TRY(ContentSequencePartMixin::reformContentSequence(content, provider(), context_, body, packedDocs_));
+    if (orvek::ObjectFactory::isA(content, orvek::TextPassagePartial::staticInprocId())) {
+        // The whole body merged word by word.
+        if (!styleObserver_)
+            return QV_FAIL(qv::null, nullptr);
+        std::vector<xmlNode*> paragraphs;
+        QV_TRY(ParagraphPartMixin::makeParagraphs(orvek::TextPassagePartial::downcast(content), provider(),
+                                                  styleObserver_->hyperlinkDocxStyleDescriptor(),
+                                                  styleObserver_->pPrDocxStyleDescriptor(),
+                                                  styleObserver_->rPrDocxStyleDescriptor(), body, context_,
+                                                  paragraphs));
+    } else {
+        QV_TRY(ContentSequencePartMixin::reformContentSequence(content, provider(), context_, body, packedDocs_));
+    }
     xml::XmlElementSPtr sectPr;
     QV_TRY(blobMember(group, 1, sectPr));
     // A body that ended with no section properties in any input is written

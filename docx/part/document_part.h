@@ -34,12 +34,14 @@ namespace docx {
 
 class DocxDocumentContext;
 class DocxMetadata;
+class DocxStyleObserver;
 class EndnotesPart;
 class FootnotesPart;
 typedef boost::shared_ptr<EndnotesPart> EndnotesPartSPtr;
 typedef boost::shared_ptr<FootnotesPart> FootnotesPartSPtr;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
 typedef boost::shared_ptr<DocxMetadata> DocxMetadataSPtr;
+typedef boost::shared_ptr<DocxStyleObserver> DocxStyleObserverSPtr;
 
 // The schema order of the children of w:sectPr; names it does not list
 // sort after the listed ones.
@@ -112,18 +114,22 @@ public:
     // An element under w:document other than w:background and w:body, or a
     // node that is no element, is qv::unexpected.
     [[nodiscard]] qv::ECode explain(const orvek::ObjectSPtr& part, orvek::ObjectSPtr& out);
-    // The body and the section properties of this input are explained;
+    // The body, the section properties and the runs of body elements that
+    // merge word by word (as a text passage) of this input are explained;
     // those of another input are acknowledged (qv::ok, nothing out). The
     // part's own finer objects are qv::unable; any other qv::notInterested.
     [[nodiscard]] qv::ECode onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
-    // The merged group, body group and section-properties group; any other
-    // descriptor qv::notInterested.
+    // The merged group, body group and section-properties group, and a
+    // merged passage of body elements back into a sequence of paragraphs;
+    // any other descriptor qv::notInterested.
     [[nodiscard]] qv::ECode onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
     [[nodiscard]] qv::ECode onPrepared(const orvek::ObjectSPtr&) override { return qv::ok; }
 
-    // The body blob into the group of its content and its final section
-    // properties (empty when w:body does not end with w:sectPr). qv::null
-    // for a body without children.
+    // The body blob into the group of its content (a block sequence, or
+    // one text passage when the whole body merges word by word) and its
+    // final section properties (empty when w:body does not end with
+    // w:sectPr). Makes the part's style observer. qv::null for a body
+    // without children; qv::unable for a whole body without text form.
     [[nodiscard]] qv::ECode explainBody(const orvek::ObjectSPtr& body, orvek::ObjectSPtr& out);
     // The section properties into the group of the other children, the
     // header and footer references by type, and the page properties.
@@ -143,6 +149,8 @@ private:
     // Whether the object comes from this part's input.
     bool isOwn(const orvek::ObjectSPtr& object) const;
 
+    // Made with the body's explanation: the styles of the part's text passages.
+    DocxStyleObserverSPtr styleObserver_;
     std::set<xml::XmlDocSPtr> packedDocs_;
     DocxDocumentContextSPtr context_;
     DocxMetadataSPtr metadata_;

@@ -5,6 +5,8 @@
 #include "core/xml/xml_node.h"
 #include "docx/part/content_sequence_part-mixin.h"
 #include "docx/part/story_support.h"
+#include "docx/part/story_words.h"
+#include "docx/text/docx_style_observer.h"
 #include "open_xml/part/markup_compatibility_part_mixin.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
@@ -61,6 +63,8 @@ qv::ECode HeaderFooterPart::subscribe() {
     if (!observers)
         return QV_FAIL(qv::null, nullptr);
     QV_TRY(observers->subscribe(shared_from_this()));
+    styleObserver_ = boost::make_shared<DocxStyleObserver>(shared_from_this(), context_);
+    QV_TRY(observers->subscribe(styleObserver_));
     return qv::ok;
 }
 
@@ -86,7 +90,7 @@ qv::ECode HeaderFooterPart::explain(const orvek::ObjectSPtr& object, orvek::Obje
     return qv::ok;
 }
 
-qv::ECode HeaderFooterPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
+qv::ECode HeaderFooterPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     if (!object)
         return QV_FAIL(qv::notInterested, nullptr);
     const orvek::DescriptorSPtr& d = object->descriptor();
@@ -94,9 +98,8 @@ qv::ECode HeaderFooterPart::onExplainObject(const orvek::ObjectSPtr& object, orv
         // Another input's run reaches the base's handler only to be packed.
         if (!object->exist_source() || object->source() != source())
             return qv::ok;
-        // Runs merge word by word once text passages can be made of them;
-        // until then they merge block by block.
-        return QV_FAIL(qv::unable, nullptr);
+        QV_TRY(story::rangeToPassage(styleObserver_, object, subsequencePassage_, context_, out));
+        return qv::ok;
     }
     if (d == sequence_ || d == fieldItem_ || d == fieldSet_ || d == subsequencePassage_)
         return QV_FAIL(qv::unable, nullptr);
@@ -104,9 +107,13 @@ qv::ECode HeaderFooterPart::onExplainObject(const orvek::ObjectSPtr& object, orv
 }
 
 qv::ECode HeaderFooterPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
-    if (!merged || merged->descriptor() != group_)
+    const orvek::DescriptorSPtr d = merged ? merged->descriptor() : orvek::DescriptorSPtr();
+    if (d && d == group_)
+        QV_TRY(pack(merged, out));
+    else if (d && d == subsequencePassage_)
+        QV_TRY(story::passageToBlocks(*this, styleObserver_, merged, context_, out));
+    else
         return QV_FAIL(qv::notInterested, nullptr);
-    QV_TRY(pack(merged, out));
     return qv::ok;
 }
 

@@ -2,8 +2,9 @@
 #define DOVETEL_DOCX_PART_HEADER_FOOTER_PART_H
 
 // The handler of one header or footer part of one input: its content
-// merges as a sequence of block elements, its field previews as a set, and
-// the base input's handler writes the merged part back.
+// merges as a sequence of block elements, runs of them that both legs
+// changed word by word, its field previews as a set, and the base input's
+// handler writes the merged part back.
 
 #include "open_xml/part/part_base.h"
 #include "orvek/object/i_object_observer.h"
@@ -24,8 +25,10 @@ namespace docx {
 
 class DocxDocumentContext;
 class DocxMetadata;
+class DocxStyleObserver;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
 typedef boost::shared_ptr<DocxMetadata> DocxMetadataSPtr;
+typedef boost::shared_ptr<DocxStyleObserver> DocxStyleObserverSPtr;
 
 class HeaderFooterPart : public ooxml::PartBase, public orvek::IObjectObserver {
 public:
@@ -48,15 +51,18 @@ public:
     ooxml::PartPathSPtr path() const override { return path_; }
     ooxml::ContentTypeSPtr contentType() const override { return contentType_; }
 
-    // Subscribes the handler to its document's observer notifier.
+    // Subscribes the handler, then its new style observer, to its
+    // document's observer notifier.
     [[nodiscard]] qv::ECode subscribe();
     // The part (an ooxml::Part, else qv::null) into the group of its block
     // sequence and its field previews; the handler observes the group.
     [[nodiscard]] qv::ECode explain(const orvek::ObjectSPtr& part, orvek::ObjectSPtr& out);
-    // Sub-sequences of this input's content; the handler's own containers
+    // Sub-sequences of this input's content into text passages (those of
+    // another input: qv::ok, nothing out); the handler's own containers
     // are qv::unable, anything else qv::notInterested.
     [[nodiscard]] qv::ECode onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
-    // The merged group; anything else qv::notInterested.
+    // The merged group, and a merged passage back into a sequence of
+    // paragraphs; anything else qv::notInterested.
     [[nodiscard]] qv::ECode onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
     [[nodiscard]] qv::ECode onPrepared(const orvek::ObjectSPtr&) override { return qv::ok; }
     // The merged group (a group whose first member is a sequence, else
@@ -71,6 +77,7 @@ protected:
                      const orvek::DescriptorPrefixSPtr& prefix, const char* root);
 
 private:
+    DocxStyleObserverSPtr styleObserver_;
     DocxDocumentContextSPtr context_;
     ooxml::PartPathSPtr path_;
     ooxml::ContentTypeSPtr contentType_;

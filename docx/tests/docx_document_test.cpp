@@ -176,7 +176,9 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
             EXPECT_EQ(std::string(row.path) == "/word/comments.xml" ? orvek::ObjectSPtr() : before, out)
                 << "nothing explained";
         }
-        EXPECT_EQ(row.handler ? 1u : 0u, subscribed(base));
+        // A header or footer handler brings its style observer.
+        const bool story = row.type == theWordTypes + "header+xml" || row.type == theWordTypes + "footer+xml";
+        EXPECT_EQ(row.handler ? (story ? 2u : 1u) : 0u, subscribed(base));
 
         // The document's own part; parts whose handler is not built yet are
         // left to the package layer (qv::notInterested). A built handler is

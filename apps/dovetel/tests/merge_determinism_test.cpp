@@ -1,8 +1,9 @@
 // The same inputs give the same result file, byte for byte, whatever the
-// number of engine pool workers: zip and text merges with many settled and
-// conflicting changes, run with one worker and with eight.
+// number of engine pool workers: zip, text and word-processing merges with
+// many settled and conflicting changes, run with one worker and with eight.
 
 #include "apps/dovetel/merge_app.h"
+#include "apps/dovetel/tests/word_package.h"
 #include "orvek/system/global_thread_pool.h"
 #include "orvek/system/tests/engine_environment.h"
 #include "zip/archive/tests/archive_fixture.h"
@@ -112,6 +113,37 @@ TEST_F(MergeDeterminismTest, TextResultIsTheSameWithOneOrEightWorkers) {
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(1, MergeApp::mErrorLevel);
     EXPECT_TRUE(one == eight) << "the texts differ";
+}
+
+TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithOneOrEightWorkers) {
+    // Paragraphs that both legs change word by word, some the same word two
+    // ways (conflicts), bold runs, added paragraphs and a header both change.
+    wordtest::Story base, leg1, leg2;
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        const auto para = [&n](const std::string& first, const std::string& last) {
+            return wordtest::paragraph(wordtest::textRun(first + " words of paragraph ") +
+                                       wordtest::textRun(n, "<w:b/>") + wordtest::textRun(" end with " + last + "."));
+        };
+        base.blocks.push_back(para("Some", "this"));
+        leg1.blocks.push_back(i % 3 == 0 ? para("Many", "this") : i % 7 == 0 ? para("Few", "this") : para("Some", "this"));
+        leg2.blocks.push_back(i % 3 == 0 ? para("Some", "that") : i % 7 == 0 ? para("All", "this") : para("Some", "this"));
+        if (i % 11 == 0)
+            leg2.blocks.push_back(wordtest::p("Added by leg 2 after " + n));
+    }
+    base.header = {wordtest::p("A header for every page")};
+    leg1.header = {wordtest::p("The header for every page")};
+    leg2.header = {wordtest::p("A header for each page")};
+    wordtest::wordPackage(base, "2020-01-01T10:00:00Z", "Base").write(scratchPath("base.docx"));
+    wordtest::wordPackage(leg1, "2021-01-01T10:00:00Z", "One").write(scratchPath("leg1.docx"));
+    wordtest::wordPackage(leg2, "2022-01-01T10:00:00Z", "Two").write(scratchPath("leg2.docx"));
+
+    const std::string one = mergeWith(1, "docx-vessa-1.0", ".docx");
+    EXPECT_EQ(1, MergeApp::mErrorLevel);
+    const std::string eight = mergeWith(8, "docx-vessa-1.0", ".docx");
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(1, MergeApp::mErrorLevel);
+    EXPECT_TRUE(withoutEntryTimes(one) == withoutEntryTimes(eight)) << "the packages differ";
 }
 
 } // namespace

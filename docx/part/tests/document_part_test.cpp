@@ -1,5 +1,6 @@
 // The main document part: its explanation into background, body and
-// section properties, and three inputs merged block by block and packed.
+// section properties, and three inputs merged block by block or word by
+// word and packed.
 
 #include "docx/part/document_part.h"
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
+#include <regex>
 
 namespace {
 
@@ -96,6 +98,15 @@ std::string bodyOf(const std::string& text) {
     for (const std::string& declaration : {std::string(" xmlns:w=\"") + theW + "\""})
         for (std::size_t at; (at = out.find(declaration)) != std::string::npos;)
             out.erase(at, declaration.size());
+    return out;
+}
+
+// The texts of the paragraphs of a body, each ended by "|".
+std::string paragraphTexts(const std::string& body) {
+    static const std::regex piece("<w:t(?: [^>]*)?>([^<]*)</w:t>|</w:p>");
+    std::string out;
+    for (std::sregex_iterator it(body.begin(), body.end(), piece), end; it != end; ++it)
+        out += (*it)[1].matched ? (*it)[1].str() : "|";
     return out;
 }
 
@@ -271,6 +282,50 @@ TEST_F(DocumentPartTest, ABodyWithoutSectionPropertiesIsWrittenWithoutThem) {
         merge({document(p("a") + p("b")), document(p("A") + p("b")), document(p("a") + p("B"))});
     ASSERT_EQ(qv::ok, merged.code) << merged.report;
     EXPECT_EQ("<w:body>" + p("A") + p("B") + "</w:body>", bodyOf(merged.text));
+}
+
+TEST_F(DocumentPartTest, AParagraphChangedByBothLegsMergesWordByWord) {
+    const std::string bold = "<w:p><w:r><w:t xml:space=\"preserve\">one </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+                             "<w:t>two</w:t></w:r><w:r><w:t xml:space=\"preserve\"> three four five six</w:t></w:r>"
+                             "</w:p>";
+    std::string leg1 = bold, leg2 = bold;
+    leg1.replace(leg1.find("one "), 3, "ONE");
+    leg2.replace(leg2.find("six"), 3, "SIX");
+    for (const char* mode : {"smart", "all"}) {
+        SCOPED_TRACE(mode);
+        docx::gMergeConfig = configuration(mode);
+        const ooxmltest::PartMerge merged = merge({document(bold + p("seven") + theSectPr),
+                                                   document(leg1 + p("seven") + theSectPr),
+                                                   document(leg2 + p("seven") + theSectPr)});
+        ASSERT_EQ(qv::ok, merged.code) << merged.report;
+        EXPECT_EQ(0u, merged.conflicts);
+        const std::string body = bodyOf(merged.text);
+        EXPECT_EQ("ONE two three four five SIX|seven|", paragraphTexts(body)) << body;
+        // The bold word keeps its run properties; clean merges carry no marks.
+        EXPECT_NE(std::string::npos, body.find("<w:r><w:rPr><w:b/></w:rPr><w:t>two</w:t></w:r>")) << body;
+        EXPECT_EQ(std::string::npos, body.find("<w:ins")) << body;
+        EXPECT_EQ(std::string::npos, body.find("<w:del")) << body;
+        EXPECT_EQ(body.size() - std::string("</w:sectPr></w:body>").size(), body.rfind("</w:sectPr></w:body>"));
+    }
+}
+
+TEST_F(DocumentPartTest, ParagraphsWithoutTextFormMergeAsBlocks) {
+    // A page break never becomes a line break: the paragraph merges whole,
+    // and both legs' versions stay as a conflict.
+    const std::string pageBreak = "<w:p><w:r><w:t>one two three</w:t><w:br w:type=\"page\"/></w:r></w:p>";
+    std::string leg1 = pageBreak, leg2 = pageBreak;
+    leg1.replace(leg1.find("one"), 3, "ONE");
+    leg2.replace(leg2.find("three"), 5, "THREE");
+    docx::gMergeConfig = configuration("smart");
+    const ooxmltest::PartMerge merged =
+        merge({document(pageBreak + theSectPr), document(leg1 + theSectPr), document(leg2 + theSectPr)});
+    ASSERT_EQ(qv::ok, merged.code) << merged.report;
+    EXPECT_LT(0u, merged.conflicts);
+    const std::string body = bodyOf(merged.text);
+    EXPECT_EQ("ONE two three|one two THREE|", paragraphTexts(body)) << body;
+    const std::regex pageBreaks("<w:br w:type=\"page\"/>");
+    EXPECT_EQ(2, std::distance(std::sregex_iterator(body.begin(), body.end(), pageBreaks), std::sregex_iterator()))
+        << body;
 }
 
 } // namespace

@@ -45,7 +45,12 @@ ooxmltest::PartMerge merge(const std::string& path, const char* root, const std:
     const std::string texts[3] = {story(root, children[0]), story(root, children[1]), story(root, children[2])};
     return ooxmltest::mergePart(
         path, Handler::theContentType->value(), texts,
-        [path](const orvek::DocumentSPtr& document) { return make<Handler>(document, path); },
+        [path](const orvek::DocumentSPtr& document) {
+            const boost::shared_ptr<Handler> handler = make<Handler>(document, path);
+            // With its style observer, as the dispatch subscribes it.
+            EXPECT_EQ(qv::ok, handler->subscribe());
+            return handler;
+        },
         [](ooxml::PartBase& handler, const orvek::ObjectSPtr& part, orvek::ObjectSPtr& out) {
             return static_cast<Handler&>(handler).explain(part, out);
         });

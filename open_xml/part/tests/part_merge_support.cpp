@@ -42,7 +42,11 @@ qv::ECode PartDocument::getObject(orvek::ObjectSPtr& result) {
     return qv::ok;
 }
 
-qv::ECode PartDocument::getMetadata(orvek::ObjectSPtr&) { return QV_FAIL(qv::unexpected, nullptr); }
+// The inputs carry no metadata: changes are marked without author and date.
+qv::ECode PartDocument::getMetadata(orvek::ObjectSPtr& result) {
+    result.reset();
+    return qv::ok;
+}
 
 qv::ECode PartDocument::explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) {
     if (!object || object->descriptor() != theWholePart) {
@@ -54,7 +58,12 @@ qv::ECode PartDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
         std::lock_guard<std::mutex> lock(mutex_);
         if (!handler_) {
             handler_ = make_(shared_from_this());
-            QV_TRY(notifier()->subscribe(handler_));
+            // A handler that subscribes itself (with its helpers) is in place.
+            const qv::ECode code = notifier()->subscribe(handler_);
+            if (code == qv::alreadyExists)
+                qv::ignoreError();
+            else
+                QV_TRY(code);
         }
         handler = handler_;
     }

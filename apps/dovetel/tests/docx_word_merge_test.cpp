@@ -1,0 +1,227 @@
+// Word-processing documents merged word by word from the command line (the
+// default): edits of both legs inside one paragraph or header paragraph
+// merge, run properties and hyperlinks survive the rebuilt runs, the same
+// word changed two ways is a marked conflict, paragraphs that are too
+// different or have no text form merge whole, and the results open in a
+// real word processor.
+
+#include "apps/dovetel/tests/program_test.h"
+#include "apps/dovetel/tests/word_package.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using dovetel_test::readFile;
+using dovetel_test::RunResult;
+using namespace wordtest;
+
+std::size_t count(const std::string& text, const std::string& pattern) {
+    const std::regex re(pattern);
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+// The part of the package, without the indentation between its tags.
+std::string entry(const std::string& package, const std::string& name) {
+    static const std::regex indentation(">\n\\s*<");
+    for (const auto& e : packagetest::readEntries(package))
+        if (e.first == name)
+            return std::regex_replace(e.second, indentation, "><");
+    return std::string();
+}
+
+const std::string theFox = "The quick brown fox jumps over the lazy dog.";
+const std::string theSecond = "A second paragraph nobody changes at all.";
+
+// The sentence with one word replaced.
+std::string with(std::string text, const std::string& word, const std::string& by) {
+    return text.replace(text.find(word), word.size(), by);
+}
+
+Story body(const std::vector<std::string>& blocks) {
+    return {blocks, {p("Company header for the draft")}};
+}
+
+class DocxWordMergeTest : public dovetel_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        useOwnTemporaryFolder();
+    }
+
+    // Merges the three stories into `name`; the legs were saved after the base.
+    RunResult merge(const Story (&stories)[3], const std::string& name, const std::string& options) {
+        wordPackage(stories[0], "2020-01-01T10:00:00Z", "Base Author").write((dir / "base.docx").string());
+        wordPackage(stories[1], "2021-01-01T10:00:00Z", "Leg One").write((dir / "leg1.docx").string());
+        wordPackage(stories[2], "2022-01-01T10:00:00Z", "Leg Two").write((dir / "leg2.docx").string());
+        return run("-m -b base.docx -1 leg1.docx -2 leg2.docx -r " + name + " --memory.profiling 1 " + options);
+    }
+};
+
+TEST_F(DocxWordMergeTest, EditsOfBothLegsInOneParagraphMergeWordByWord) {
+    const std::string bold = paragraph(textRun("Some ") + textRun("bold words", "<w:b/>") + textRun(" stay bold here and there."));
+    const std::string link = paragraph(textRun("See ") + hyperlink("http://example.com/docs", "the docs") +
+                                       textRun(" for more details today."));
+    const std::string pageBreak =
+        paragraph("<w:r><w:t>Chapter one ends here</w:t><w:br w:type=\"page\"/><w:t>and goes on</w:t></w:r>");
+    // Not a word in common: past the share of changes a text merge takes.
+    const std::string anew = "Nothing of the original sentence is left in this one!";
+    const struct {
+        const char* name;
+        Story stories[3];
+        std::string options;
+        int status;
+        std::string texts;                // of the body's paragraphs
+        std::vector<std::string> present; // patterns in the body
+        std::vector<std::string> absent;
+        std::string header; // text of the merged header
+    } rows[] = {
+        {"different words of one paragraph",
+         {body({p(theFox), p(theSecond)}), body({p(with(theFox, "quick", "slow")), p(theSecond)}),
+          body({p(with(theFox, "lazy", "sleepy")), p(theSecond)})},
+         "",
+         0,
+         "The slow brown fox jumps over the sleepy dog.|" + theSecond + "|",
+         {},
+         {"<w:ins ", "<w:del "},
+         ""},
+        {"partly bold words keep their bold",
+         {body({bold}), body({with(bold, "Some", "Several")}), body({with(bold, "there", "everywhere")})},
+         "",
+         0,
+         "Several bold words stay bold here and everywhere.|",
+         {"<w:rPr><w:b/></w:rPr><w:t[^>]*>bold words</w:t>"},
+         {"<w:b/></w:rPr><w:t[^>]*>[^<]*(Several|stay|everywhere)", "<w:ins ", "<w:del "},
+         ""},
+        {"the same word changed two ways",
+         {body({p(theFox)}), body({p(with(theFox, "quick", "slow"))}), body({p(with(theFox, "quick", "fast"))})},
+         "",
+         1,
+         "",
+         {"<w:del w:id=\"\\d+\" w:author=\"Leg One / Leg Two\"[^>]*><w:r><w:delText>quick</w:delText>",
+          "<w:ins w:id=\"\\d+\" w:author=\"Leg One\"[^>]*><w:r><w:t>slow</w:t>",
+          "<w:ins w:id=\"\\d+\" w:author=\"Leg Two\"[^>]*><w:r><w:t>fast</w:t>"},
+         {},
+         ""},
+        {"a rebuilt hyperlink",
+         {body({link}), body({with(link, "See", "Read")}), body({with(link, "today", "tomorrow")})},
+         "",
+         0,
+         "Read the docs for more details tomorrow.|",
+         {"<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText[^>]*> HYPERLINK \"http://example.com/docs\" "
+          "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t[^>]*>the docs</w:t>"
+          "</w:r><w:r><w:fldChar w:fldCharType=\"end\"/>"},
+         {},
+         ""},
+        {"a page break keeps its paragraph whole",
+         {body({pageBreak}), body({with(pageBreak, "one", "ONE")}), body({with(pageBreak, "goes", "GOES")})},
+         "",
+         1,
+         "Chapter ONE ends hereand goes on|Chapter one ends hereand GOES on|",
+         {},
+         {},
+         ""},
+        {"a paragraph too different merges whole",
+         {body({p(theFox)}), body({p(anew)}), body({p(with(theFox, "lazy", "sleepy"))})},
+         "",
+         1,
+         anew + "|" + with(theFox, "lazy", "sleepy") + "|",
+         {},
+         {},
+         ""},
+        {"a header paragraph",
+         {body({p(theSecond)}), {{p(theSecond)}, {p("Firm header for the draft")}},
+          {{p(theSecond)}, {p("Company header for the final")}}},
+         "",
+         0,
+         theSecond + "|",
+         {},
+         {},
+         "Firm header for the final|"},
+        {"the whole body as one passage",
+         {body({p(theFox), p(theSecond)}), body({p(with(theFox, "quick", "slow")), p(theSecond), p("Added.")}),
+          body({p(with(theFox, "lazy", "sleepy")), p(with(theSecond, "nobody", "no one"))})},
+         "--docx.merge.wordByWord all",
+         0,
+         "The slow brown fox jumps over the sleepy dog.|A second paragraph no one changes at all.|Added.|",
+         {"</w:p><w:sectPr>"},
+         {"<w:ins ", "<w:del "},
+         ""},
+        {"blocks only when asked",
+         {body({p(theFox)}), body({p(with(theFox, "quick", "slow"))}), body({p(with(theFox, "lazy", "sleepy"))})},
+         "--docx.merge.wordByWord no",
+         1,
+         with(theFox, "quick", "slow") + "|" + with(theFox, "lazy", "sleepy") + "|",
+         {},
+         {},
+         ""},
+    };
+    std::vector<std::string> converted;
+    for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::string name = "result" + std::to_string(i) + ".docx";
+        const RunResult result = merge(row.stories, name, row.options);
+        ASSERT_EQ(row.status, result.status) << result.log << result.err;
+        EXPECT_EQ(0u, temporaryFiles());
+        const std::string document = entry((dir / name).string(), "/word/document.xml");
+        if (!row.texts.empty()) {
+            EXPECT_EQ(row.texts, paragraphTexts(document)) << document;
+        }
+        for (const std::string& pattern : row.present)
+            EXPECT_LT(0u, count(document, pattern)) << pattern << "\n" << document;
+        for (const std::string& pattern : row.absent)
+            EXPECT_EQ(0u, count(document, pattern)) << pattern << "\n" << document;
+        if (!row.header.empty()) {
+            EXPECT_EQ(row.header, paragraphTexts(entry((dir / name).string(), "/word/header1.xml")));
+        }
+        if (row.options.empty())
+            converted.push_back(name);
+    }
+    // A whole body with a table has no text form: nothing is written.
+    const std::string table = "<w:tbl><w:tr><w:tc>" + p("cell") + "</w:tc></w:tr></w:tbl>";
+    const Story tables[3] = {body({p(theFox), table}), body({p(with(theFox, "quick", "slow")), table}),
+                             body({p(with(theFox, "lazy", "sleepy")), table})};
+    const RunResult refused = merge(tables, "refused.docx", "--docx.merge.wordByWord all");
+    EXPECT_EQ(2, refused.status) << refused.log;
+    EXPECT_FALSE(fs::exists(dir / "refused.docx"));
+    EXPECT_EQ(0u, temporaryFiles());
+    EXPECT_NE(std::string::npos, refused.log.find("the body cannot be merged as one text passage")) << refused.log;
+
+    // A page break stays a page break in both versions.
+    EXPECT_EQ(2u, count(entry((dir / "result4.docx").string(), "/word/document.xml"), "<w:br w:type=\"page\"/>"));
+
+    // One start of the word processor converts the default-mode results.
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no soffice: scripts/install-deps.sh office installs it";
+    std::string names;
+    for (const std::string& name : converted)
+        names += " " + name;
+    const std::string convert = "cd '" + dir.string() + "' && HOME='" + (dir / "office").string() +
+                                "' timeout 300 soffice --headless --convert-to txt:Text --outdir text" + names +
+                                " > office.log 2>&1";
+    ASSERT_EQ(0, std::system(convert.c_str())) << readFile(dir / "office.log");
+    const struct {
+        const char* file;
+        const char* text;
+    } expected[] = {
+        {"result0.txt", "The slow brown fox jumps over the sleepy dog."},
+        {"result1.txt", "Several bold words stay bold here and everywhere."},
+        {"result2.txt", "slow"},
+        {"result3.txt", "Read the docs for more details tomorrow."},
+    };
+    for (const auto& row : expected) {
+        SCOPED_TRACE(row.file);
+        EXPECT_NE(std::string::npos, readFile(dir / "text" / row.file).find(row.text)) << readFile(dir / "text" / row.file);
+    }
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "docx/part/story_words.h"
+
+#include "core/error/qverror.h"
+#include "docx/part/text_passage_part-mixin.h"
+#include "docx/text/docx_style_observer.h"
+#include "open_xml/part/part_base.h"
+
+namespace docx {
+namespace story {
+
+qv::ECode rangeToPassage(const DocxStyleObserverSPtr& observer, const orvek::ObjectSPtr& range,
+                         const orvek::DescriptorSPtr& descriptor, const DocxDocumentContextSPtr& context,
+                         orvek::ObjectSPtr& out) {
+    if (!observer)
+        return QV_FAIL(qv::null, nullptr);
+    QV_TRY(TextPassagePartMixin::subsequenceToTextPassage(range, descriptor, context,
+                                                          observer->hyperlinkDocxStyleDescriptor(),
+                                                          observer->pPrDocxStyleDescriptor(),
+                                                          observer->rPrDocxStyleDescriptor(), out));
+    return qv::ok;
+}
+
+qv::ECode passageToBlocks(ooxml::PartBase& part, const DocxStyleObserverSPtr& observer,
+                          const orvek::ObjectSPtr& passage, const DocxDocumentContextSPtr& context,
+                          orvek::ObjectSPtr& out) {
+    if (!observer)
+        return QV_FAIL(qv::null, nullptr);
+    const ooxml::PartBase::PackLock lock = part.lockPackXmlDoc();
+    const xml::XmlDocSPtr doc = part.getPackXmlDoc();
+    if (!doc)
+        return QV_FAIL(qv::null, nullptr);
+    QV_TRY(TextPassagePartMixin::textPassageToSequence(
+        passage, part.provider(), observer->hyperlinkDocxStyleDescriptor(), observer->pPrDocxStyleDescriptor(),
+        observer->rPrDocxStyleDescriptor(), context, doc, out));
+    return qv::ok;
+}
+
+} // namespace story
+} // namespace docx
