@@ -2,7 +2,9 @@
 // the floor of the same work done plainly: inflate every entry of the three
 // inputs and parse each XML entry with libxml2, then serialise the parts of
 // one and deflate them into a new archive. The legs are made here: leg 1
-// edits the text of the first two slides, leg 2 that of the third.
+// edits the text of slides 1 and 2, leg 2 that of slide 5 (of the last
+// slide of a shorter presentation, in a one-slide presentation the same
+// slide: a conflict, which the merge writes too).
 //
 //   pptx_merge_bench <dovetel-files> [presentation, default: each of the corpus's "large"] [runs, default 5]
 
@@ -22,6 +24,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -82,7 +86,8 @@ qv::ECode floorMerge(const std::vector<std::string>& inputs, const std::string& 
             if (!looksLikeXml(entry.first->value()))
                 continue;
             xmlDoc* doc = xmlReadMemory(entry.second.data(), static_cast<int>(entry.second.size()),
-                                        entry.first->value().c_str(), nullptr, XML_PARSE_NONET);
+                                        entry.first->value().c_str(), nullptr,
+                                        XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
             if (!doc)
                 return qv::invalidDataFormat;
             if (i == 0) {
@@ -151,9 +156,13 @@ int main(int argc, const char** argv) {
         }
         auto one = entries;
         auto two = entries;
-        const bool edited = edit(one, 1, "EDIT ONE ") && edit(one, 2, "EDIT ONE ") && edit(two, 3, "EDIT TWO ");
-        if (!edited || qv::isError(writeEntries(leg1, one)) || qv::isError(writeEntries(leg2, two))) {
-            std::cerr << file << ": fewer than three slides with text\n";
+        const bool first = edit(one, 1, "EDIT ONE ");
+        edit(one, 2, "EDIT ONE ");
+        bool second = false;
+        for (int slide = 5; slide > 0 && !second; --slide)
+            second = edit(two, slide, "EDIT TWO ");
+        if (!first || !second || qv::isError(writeEntries(leg1, one)) || qv::isError(writeEntries(leg2, two))) {
+            std::cerr << file << ": no slide with text\n";
             status = 2;
             continue;
         }
@@ -161,11 +170,14 @@ int main(int argc, const char** argv) {
                                     leg2 + "' -r '" + result + "' --log.directory '" + work.string() +
                                     "' > /dev/null 2>&1";
         std::vector<double> oursMs, floorMs;
+        int exitStatus = 0;
         for (int run = 0; run < runs; ++run) {
             Clock::time_point start = Clock::now();
             const int code = std::system(command.c_str());
             oursMs.push_back(millisecondsSince(start));
-            if (code != 0) {
+            // Status 1 (conflicts) writes a result as well.
+            exitStatus = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+            if (exitStatus != 0 && exitStatus != 1) {
                 std::cerr << fs::path(file).filename().string() << ": the merge failed (" << code << ")\n";
                 status = 2;
                 break;
@@ -183,7 +195,7 @@ int main(int argc, const char** argv) {
         const double a = median(oursMs);
         const double b = median(floorMs);
         std::cout << fs::path(file).filename().string() << ": merge " << a << " ms, floor " << b << " ms, ratio "
-                  << a / b << " (median of " << runs << ")\n";
+                  << a / b << " (median of " << runs << ", merge status " << exitStatus << ")\n";
     }
     fs::remove_all(work);
     return status;

@@ -151,8 +151,8 @@ TEST_F(MergeCommandTest, BadCommandLinesFail) {
          {"unknown(119)", "unknown format: format = zip", "CALL STACK--------------------------", "merge_app.cpp"},
          true},
         {"-m -p Zip-vessa-1.0 -b base.zip -1 base.zip -2 base.zip -r result", {"unknown(119)"}, true},
-        {"-m -p pptx-vessa-1.0 -b base.zip -1 base.zip -2 base.zip -r result",
-         {"unknown format: format = pptx-vessa-1.0"}, true},
+        {"-m -p xlsx-vessa-1.0 -b base.zip -1 base.zip -2 base.zip -r result",
+         {"unknown format: format = xlsx-vessa-1.0"}, true},
         {"-m -p zip-vessa-1.0 -b base.zip -1 missing.zip -2 base.zip -r result",
          {"notFound(202)", "File not found: filename = missing.zip"}, true},
     };

@@ -8,6 +8,10 @@
 #include "pptx/part/presentation_properties_part.h"
 
 #include "core/xml/xml_element.h"
+#include "open_xml/directory/part_directory.h"
+#include "open_xml/part/part.h"
+#include "orvek/object/complex_blob.h"
+#include "orvek/results/merged_blob.h"
 #include "open_xml/part/ooxml_part.h"
 #include "open_xml/part/tests/part_merge_support.h"
 #include "open_xml/part/tests/part_test_support.h"
@@ -140,6 +144,60 @@ TEST(PresentationLevelPartsTest, ConflictAuthorTakesTheNextIds) {
     EXPECT_EQ(4u, comments[0].authorId);
     EXPECT_EQ(0u, comments[0].idx);
     EXPECT_EQ(1u, comments[1].idx);
+}
+
+// Names the entry at index i "/ppt/slides/slide<i + 1>.xml".
+class SlideNames : public ooxml::PartDirectory {
+public:
+    qv::ECode itemPathForIndex(const ooxml::PartPathSPtr&, std::size_t index, ooxml::PartPathSPtr& out) override {
+        out = ooxml::PartPathFactory::create("/ppt/slides/slide" + std::to_string(index + 1) + ".xml");
+        return qv::ok;
+    }
+};
+
+orvek::BlobSPtr slideEntry(const std::string& path) {
+    orvek::ComplexBlob::Builder entry;
+    entry.set_blobs({ooxml::PartPartial::Builder().set_path(ooxml::PartPathFactory::create(path)).finalize()});
+    return entry.finalize();
+}
+
+orvek::BlobSPtr merged(const orvek::BlobSPtr& entry, const orvek::EMergeAction& action, const orvek::EMergeSource& source,
+                       bool conflict) {
+    return orvek::MergedBlobPartial::Builder()
+        .set_detail(orvek::MergeDetail().set_action(action).set_source(source).set_conflict(conflict))
+        .set_blob(entry)
+        .finalize();
+}
+
+// Conflicted slides are commented under their result names; removed slides
+// are not counted, a slide that is no merge result is kept without comment,
+// and a slide of no single input, or one whose input gives no metadata,
+// names "both versions".
+TEST(PresentationLevelPartsTest, ConflictedSlidesAreQueuedUnderTheirResultNames) {
+    const std::vector<orvek::BlobSPtr> slides = {
+        merged(slideEntry("/ppt/slides/slide7.xml"), orvek::EMergeAction::submerge(), orvek::EMergeSource::multiple(),
+               true),
+        slideEntry("/ppt/slides/slide8.xml"),
+        merged(slideEntry("/ppt/slides/slide9.xml"), orvek::EMergeAction::removed(), orvek::EMergeSource::leg2(),
+               true),
+        merged(slideEntry("/ppt/slides/slide4.xml"), orvek::EMergeAction::no(), orvek::EMergeSource::leg1(), true),
+        merged(slideEntry("/ppt/slides/slide5.xml"), orvek::EMergeAction::no(), orvek::EMergeSource::all(), false),
+    };
+    const auto context = boost::make_shared<pptx::PptxDocumentContext>();
+    ASSERT_EQ(qv::ok, ConflictCommentsMixin::addConflictComments(
+                          boost::shared_ptr<orvek::Document::ProviderNotifier>(), slides,
+                          boost::make_shared<SlideNames>(), context))
+        << ooxmltest::takeMessages();
+    const auto& pending = context->pendingComments();
+    ASSERT_EQ(2u, pending.size());
+    EXPECT_EQ("/ppt/slides/slide1.xml", pending[0].slidePath->value());
+    EXPECT_EQ("/ppt/slides/slide3.xml", pending[1].slidePath->value());
+    for (const auto& queued : pending) {
+        EXPECT_EQ(ConflictCommentsMixin::commentText("both versions"), queued.comment->text);
+        EXPECT_EQ(25, queued.comment->x);
+        EXPECT_EQ("Merge Conflict", queued.author->name);
+        EXPECT_EQ(19u, queued.comment->dt.size()) << queued.comment->dt;
+    }
 }
 
 ooxml::OoxmlPartSPtr record(const std::string& path, const ooxml::ContentTypeSPtr& type, const std::string& xml) {
