@@ -344,7 +344,7 @@ qv::ECode ParagraphPartMixin::applyMergeDetail(const orvek::MergeDetail& detail,
     }
     xmlNs* const w = xml::XmlNode::searchNamespace(runs.front(), xml::NamespaceName(xns::w));
     std::string author = "unknown author";
-    std::string date = boost::posix_time::to_iso_extended_string(boost::posix_time::second_clock::local_time());
+    std::string date = boost::posix_time::to_iso_extended_string(boost::posix_time::second_clock::universal_time());
     bool known = false;
     if (provider)
         QV_TRY(markAuthorAndDate(provider, detail, author, date, known));

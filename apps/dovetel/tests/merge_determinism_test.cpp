@@ -4,6 +4,7 @@
 
 #include "apps/dovetel/merge_app.h"
 #include "apps/dovetel/tests/word_package.h"
+#include "open_xml/document/tests/test_package.h"
 #include "orvek/system/global_thread_pool.h"
 #include "orvek/system/tests/engine_environment.h"
 #include "zip/archive/tests/archive_fixture.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <regex>
 #include <string>
 
 namespace {
@@ -42,6 +44,17 @@ std::string withoutEntryTimes(std::string archive) {
     ziptest::patchHeaders(archive, timeOffset, 0);
     ziptest::patchHeaders(archive, dateOffset, 0);
     return archive;
+}
+
+// The entries of a merged package, with the time of the merge that its
+// core properties record left out.
+std::vector<std::pair<std::string, std::string>> entriesWithoutMergeTime(const std::string& path) {
+    static const std::regex modified("<dcterms:modified[^>]*>[^<]*</dcterms:modified>");
+    auto entries = packagetest::readEntries(path);
+    for (auto& entry : entries)
+        if (entry.first == "/docProps/core.xml")
+            entry.second = std::regex_replace(entry.second, modified, "");
+    return entries;
 }
 
 } // namespace
@@ -138,12 +151,12 @@ TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithOneOrEightWorkers) {
     wordtest::wordPackage(leg1, "2021-01-01T10:00:00Z", "One").write(scratchPath("leg1.docx"));
     wordtest::wordPackage(leg2, "2022-01-01T10:00:00Z", "Two").write(scratchPath("leg2.docx"));
 
-    const std::string one = mergeWith(1, "docx-vessa-1.0", ".docx");
+    ASSERT_FALSE(mergeWith(1, "docx-vessa-1.0", ".docx").empty());
     EXPECT_EQ(1, MergeApp::mErrorLevel);
-    const std::string eight = mergeWith(8, "docx-vessa-1.0", ".docx");
-    ASSERT_FALSE(one.empty());
+    const auto one = entriesWithoutMergeTime(scratchPath("result-1.docx"));
+    ASSERT_FALSE(mergeWith(8, "docx-vessa-1.0", ".docx").empty());
     EXPECT_EQ(1, MergeApp::mErrorLevel);
-    EXPECT_TRUE(withoutEntryTimes(one) == withoutEntryTimes(eight)) << "the packages differ";
+    EXPECT_TRUE(one == entriesWithoutMergeTime(scratchPath("result-8.docx"))) << "the packages differ";
 }
 
 } // namespace
