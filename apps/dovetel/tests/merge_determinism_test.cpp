@@ -126,8 +126,9 @@ TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithOneOrEightWorkers) {
                                        wordtest::textRun(n, "<w:b/>") + wordtest::textRun(" end with " + last + "."));
         };
         base.blocks.push_back(para("Some", "this"));
-        leg1.blocks.push_back(i % 3 == 0 ? para("Many", "this") : i % 7 == 0 ? para("Few", "this") : para("Some", "this"));
-        leg2.blocks.push_back(i % 3 == 0 ? para("Some", "that") : i % 7 == 0 ? para("All", "this") : para("Some", "this"));
+        const bool both = i % 3 == 0, sameWord = !both && i % 7 == 0;
+        leg1.blocks.push_back(both ? para("Many", "this") : sameWord ? para("Few", "this") : para("Some", "this"));
+        leg2.blocks.push_back(both ? para("Some", "that") : sameWord ? para("All", "this") : para("Some", "this"));
         if (i % 11 == 0)
             leg2.blocks.push_back(wordtest::p("Added by leg 2 after " + n));
     }
