@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <regex>
 #include <string>
 
 namespace {
@@ -139,12 +140,26 @@ TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithOneOrEightWorkers) {
     wordtest::wordPackage(leg1, "2021-01-01T10:00:00Z", "One").write(scratchPath("leg1.docx"));
     wordtest::wordPackage(leg2, "2022-01-01T10:00:00Z", "Two").write(scratchPath("leg2.docx"));
 
-    const std::string one = mergeWith(1, "docx-vessa-1.0", ".docx");
-    EXPECT_EQ(1, MergeApp::mErrorLevel);
-    const std::string eight = mergeWith(8, "docx-vessa-1.0", ".docx");
-    ASSERT_FALSE(one.empty());
-    EXPECT_EQ(1, MergeApp::mErrorLevel);
-    EXPECT_TRUE(withoutEntryTimes(one) == withoutEntryTimes(eight)) << "the packages differ";
+    // The entries, the time of the merge written as the time of saving left out.
+    const auto entries = [this](int workers) {
+        const std::string one = mergeWith(workers, "docx-vessa-1.0", ".docx");
+        EXPECT_FALSE(one.empty());
+        EXPECT_EQ(1, MergeApp::mErrorLevel);
+        static const std::regex saved("<dcterms:modified[^<]*</dcterms:modified>");
+        auto list = packagetest::readEntries(scratchPath("result-" + std::to_string(workers) + ".docx"));
+        for (auto& entry : list)
+            entry.second = std::regex_replace(entry.second, saved, "");
+        return list;
+    };
+    const auto one = entries(1);
+    ASSERT_LT(4u, one.size());
+    const auto eight = entries(8);
+    ASSERT_EQ(one.size(), eight.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        SCOPED_TRACE(one[i].first);
+        EXPECT_EQ(one[i].first, eight[i].first);
+        EXPECT_TRUE(one[i].second == eight[i].second) << "the entries differ";
+    }
 }
 
 } // namespace
