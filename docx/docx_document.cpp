@@ -5,11 +5,15 @@
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "core/notifier/shared_notifier.h"
+#include "core/primitive/data/data.h"
 #include "docx/configuration/docx_document_context.h"
+#include "docx/content/shapetype.h"
 #include "docx/object/docx_metadata.h"
+#include "docx/part/content_part-mixin.h"
 #include "docx/part/docx_unique_part_manager.h"
 #include "open_xml/directory/common_directories.h"
 #include "open_xml/part/part.h"
+#include "open_xml/part/part_base.h"
 #include "open_xml/part/relationship_part_mixin.h"
 #include "open_xml/part/theme_part.h"
 #include "orvek/algorithm/dependency_manager.h"
@@ -135,7 +139,8 @@ const std::vector<DocxDocument::DispatchRow>& DocxDocument::dispatchTable() {
 }
 
 DocxDocument::DocxDocument(const primitive::LocalPathSPtr& path)
-    : ooxml::OoxmlDocument(path), context_(boost::make_shared<DocxDocumentContext>()) {
+    : ooxml::OoxmlDocument(path), context_(boost::make_shared<DocxDocumentContext>()),
+      shapetype_(boost::make_shared<Shapetype>()) {
     init();
 }
 
@@ -217,6 +222,9 @@ qv::ECode DocxDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
 qv::ECode DocxDocument::explainDocxObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     DocxMetadataPartial::Builder metadata;
     QV_TRY(explainDocument(object, desc::docxGroup, metadata, context_, out));
+    // The packing document reads the legs' templates from their metadata.
+    if (shapetypeSet_)
+        metadata.set_shapetypes(shapetypeSet_);
     metadata_ = metadata.finalize();
     return qv::ok;
 }
@@ -325,8 +333,9 @@ qv::ECode DocxDocument::processPartsDuringDocExplain(const PartsByName& parts,
                                                      const orvek::DependencyManagerSPtr& dependencies) {
     for (const PartsByName::value_type& entry : parts) {
         const ooxml::PartSPtr& part = entry.second;
-        if (hasPath(part, theMainDocumentPath) || isHeaderOrFooter(part))
-            QV_TRY(extractShapetypes(part));
+        const bool templates = hasPath(part, theMainDocumentPath) || isHeaderOrFooter(part);
+        if (templates || hasPath(part, theFootnotesPath) || hasPath(part, theEndnotesPath))
+            QV_TRY(readStoryPart(part, templates));
         if (hasPath(part, theSettingsPath)) {
             // The notes handlers are given to the settings handler, so the
             // settings part is explained first.
@@ -336,9 +345,9 @@ qv::ECode DocxDocument::processPartsDuringDocExplain(const PartsByName& parts,
                 QV_TRY(dependencies->addDependency(part, *footnotes));
             QV_TRY(readDefaultLocales(part));
         }
-        // Headers and footers remap their list references through the
-        // numbering handler.
-        if (isHeaderOrFooter(part)) {
+        // Headers, footers and notes remap their list references through
+        // the numbering handler.
+        if (isHeaderOrFooter(part) || hasPath(part, theFootnotesPath) || hasPath(part, theEndnotesPath)) {
             if (const ooxml::PartSPtr* numbering = find(parts, theNumberingPath))
                 QV_TRY(dependencies->addDependency(*numbering, part));
         }
@@ -362,13 +371,36 @@ qv::ECode DocxDocument::processPartsDuringDocExplain(const PartsByName& parts,
                         .set_type(orvek::SetPartial::EType::completeConsolidation())
                         .set_values(shapetypeItems_)
                         .finalize();
+    shapetype_->setShapetypes(shapetypeSet_);
     return qv::ok;
 }
 
-qv::ECode DocxDocument::extractShapetypes(const ooxml::PartSPtr&) {
-    // The templates are taken out by the content toolbox's shapetype
-    // operations once they are in place (the part's XML document, qv::null
-    // without a root); until then the set stays empty and nothing is parsed.
+qv::ECode DocxDocument::readStoryPart(const ooxml::PartSPtr& part, bool templates) {
+    // Only the base input's context gives ids when the result is packed.
+    const bool reserve = source() == orvek::ObjectPartial::ESourceId::base();
+    primitive::DataSPtr data;
+    QV_TRY(part->obtainData(data));
+    if (!data)
+        return QV_FAIL(qv::null, nullptr);
+    const std::string& text = data->bytes();
+    const auto holds = [&text](const char* marker) { return text.find(marker) != std::string::npos; };
+    templates = templates && holds("shapetype");
+    const bool ids = reserve && (holds("docPr") || holds("OLEObject") || holds("control"));
+    // Most parts hold neither: they are not parsed here.
+    if (!templates && !ids)
+        return qv::ok;
+    xml::XmlDocSPtr doc;
+    QV_TRY(ooxml::PartBase::uncompress(part->path(), data, part->contentType(), doc));
+    xmlNode* const root = xmlDocGetRootElement(doc.get());
+    if (!root)
+        return QV_FAIL(qv::null, nullptr);
+    if (ids)
+        ContentPartMixin::reserveIdsOf(root, context_);
+    if (templates) {
+        orvek::XmlBlob::Builder builder;
+        builder.set_source(source()).set_descriptor(desc::docxShapetypeItem);
+        QV_TRY(Shapetype::extractShapetypes(doc, root, builder, shapetypeItems_));
+    }
     return qv::ok;
 }
 

@@ -52,6 +52,8 @@ class NumberingPart;
 typedef boost::shared_ptr<NumberingPart> NumberingPartSPtr;
 class SettingsPart;
 typedef boost::shared_ptr<SettingsPart> SettingsPartSPtr;
+class Shapetype;
+typedef boost::shared_ptr<Shapetype> ShapetypeSPtr;
 
 class DocxDocument : public ooxml::OoxmlDocument {
 public:
@@ -130,6 +132,8 @@ public:
     // The shapetype templates of the input's main document, headers and
     // footers, as the set "docx shapetype set"; empty until the package is read.
     const orvek::SetSPtr& shapetypeSet() const { return shapetypeSet_; }
+    // The holder of that set given to the story handlers.
+    const ShapetypeSPtr& shapetype() const { return shapetype_; }
 
 protected:
     // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and
@@ -180,7 +184,10 @@ private:
     [[nodiscard]] qv::ECode explainGlossaryDocument(const PartCall& call);
 
     // Package reading hooks of the content toolbox and the settings part.
-    [[nodiscard]] qv::ECode extractShapetypes(const ooxml::PartSPtr& part);
+    // The shapetype templates of a part that has them (`templates`) and, in
+    // the base input, the drawing, object and shape ids its story parts use,
+    // so that ids given afresh never meet those of a part written unchanged.
+    [[nodiscard]] qv::ECode readStoryPart(const ooxml::PartSPtr& part, bool templates);
     [[nodiscard]] qv::ECode readDefaultLocales(const ooxml::PartSPtr& settings);
 
     DocxDocumentContextSPtr context_;
@@ -197,6 +204,7 @@ private:
     SettingsPartSPtr settings_;
     std::vector<orvek::BlobSPtr> shapetypeItems_;
     orvek::SetSPtr shapetypeSet_;
+    ShapetypeSPtr shapetype_;
 };
 
 typedef boost::shared_ptr<DocxDocument> DocxDocumentSPtr;

@@ -2,7 +2,10 @@
 // footnotes, headers and footers.
 //
 // The notes handlers are kept: the main document's handler rewrites its
-// note references through them. Headers and footers subscribe themselves.
+// note references through them, and the settings handler lists their
+// special notes. Headers and footers subscribe themselves. The story
+// handlers follow the numbering handler's renumbered lists and put back the
+// document's shapetype templates.
 
 #include "docx/docx_document.h"
 
@@ -11,6 +14,8 @@
 #include "docx/part/footer_part.h"
 #include "docx/part/header_part.h"
 #include "docx/part/notes_part.h"
+#include "docx/part/numbering_part.h"
+#include "docx/setting/settings_part.h"
 #include "open_xml/part/part.h"
 
 #include <boost/make_shared.hpp>
@@ -19,7 +24,8 @@ namespace docx {
 
 qv::ECode DocxDocument::explainDocumentPart(const PartCall& call) {
     const DocumentPartSPtr handler = boost::make_shared<DocumentPart>(
-        shared_from_this(), context_, mTimeAgency, call.relationships, endnotes_, footnotes_, metadata_);
+        shared_from_this(), context_, mTimeAgency, call.relationships, endnotes_, footnotes_, metadata_, numbering_,
+        shapetype_);
     QV_TRY(subscribe(handler));
     if (call.own)
         QV_TRY(handler->explain(call.part, call.out));
@@ -27,16 +33,20 @@ qv::ECode DocxDocument::explainDocumentPart(const PartCall& call) {
 }
 
 qv::ECode DocxDocument::explainEndnotes(const PartCall& call) {
-    endnotes_ = boost::make_shared<EndnotesPart>(shared_from_this(), context_, call.relationships);
+    endnotes_ = boost::make_shared<EndnotesPart>(shared_from_this(), context_, call.relationships, numbering_);
     QV_TRY(subscribe(endnotes_));
+    if (settings_)
+        settings_->setEndnotesPart(endnotes_);
     if (call.own)
         QV_TRY(endnotes_->explain(call.part, call.out));
     return qv::ok;
 }
 
 qv::ECode DocxDocument::explainFootnotes(const PartCall& call) {
-    footnotes_ = boost::make_shared<FootnotesPart>(shared_from_this(), context_, call.relationships);
+    footnotes_ = boost::make_shared<FootnotesPart>(shared_from_this(), context_, call.relationships, numbering_);
     QV_TRY(subscribe(footnotes_));
+    if (settings_)
+        settings_->setFootnotesPart(footnotes_);
     if (call.own)
         QV_TRY(footnotes_->explain(call.part, call.out));
     return qv::ok;
@@ -46,8 +56,9 @@ namespace {
 
 template <class Handler>
 qv::ECode explainStory(const boost::shared_ptr<DocxDocument>& document, const DocxDocument::PartCall& call) {
-    const boost::shared_ptr<Handler> handler = boost::make_shared<Handler>(
-        document, document->context(), call.part->path(), call.relationships, document->metadata());
+    const boost::shared_ptr<Handler> handler =
+        boost::make_shared<Handler>(document, document->context(), call.part->path(), call.relationships,
+                                    document->metadata(), document->numberingHandler(), document->shapetype());
     QV_TRY(handler->subscribe());
     if (call.own)
         QV_TRY(handler->explain(call.part, call.out));

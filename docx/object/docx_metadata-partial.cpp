@@ -21,6 +21,13 @@ DocxMetadataPartial::Builder& DocxMetadataPartial::Builder::set_documentRevision
     return *this;
 }
 
+DocxMetadataPartial::Builder& DocxMetadataPartial::Builder::set_shapetypes(const orvek::SetSPtr& value) {
+    DocxMetadataPartial* fields = static_cast<DocxMetadata*>(object_.get());
+    fields->shapetypes_ = value;
+    fields->hasBits_ |= bitmask_shapetypes;
+    return *this;
+}
+
 DocxMetadataSPtr DocxMetadataPartial::Builder::finalize() {
     return boost::static_pointer_cast<DocxMetadata>(orvek::ObjectPartial::Builder::finalize());
 }

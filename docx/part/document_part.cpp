@@ -7,13 +7,14 @@
 #include "docx/configuration/docx_document_context.h"
 #include "docx/configuration/docx_merge_configuration.h"
 #include "docx/object/docx_metadata.h"
-#include "docx/text/docx_style_observer.h"
+#include "docx/part/content_part-mixin.h"
 #include "docx/part/content_sequence_part-mixin.h"
 #include "docx/part/notes_part.h"
 #include "docx/part/paragraph_part-mixin.h"
 #include "docx/part/story_support.h"
 #include "docx/part/story_words.h"
 #include "docx/part/w_names.h"
+#include "docx/text/docx_style_observer.h"
 #include "open_xml/part/markup_compatibility_part_mixin.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
@@ -152,9 +153,11 @@ DocumentPart::DocumentPart(const orvek::DocumentSPtr& document, const DocxDocume
                            const orvek::TimeMergeAgencySPtr& timeAgency,
                            const ooxml::RelationshipPartSPtr& relationshipPart,
                            const EndnotesPartSPtr& endnotesPart, const FootnotesPartSPtr& footnotesPart,
-                           const DocxMetadataSPtr& metadata)
+                           const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart,
+                           const ShapetypeSPtr& shapetype)
     : ooxml::PartBase(document), context_(context), metadata_(metadata), timeAgency_(timeAgency),
-      relationshipPart_(relationshipPart), endnotesPart_(endnotesPart), footnotesPart_(footnotesPart) {
+      relationshipPart_(relationshipPart), endnotesPart_(endnotesPart), footnotesPart_(footnotesPart),
+      numberingPart_(numberingPart), shapetype_(shapetype) {
     setRootElement(xml::NamespaceName(xns::w), xml::NamespaceHref::nil, xml::ElementName(xelem::document));
     group_ = descriptor(desc::group);
     background_ = descriptor(desc::background);
@@ -193,7 +196,7 @@ bool DocumentPart::isOwn(const orvek::ObjectSPtr& object) const {
 qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(story::readPart(object, relationshipPart_, doc, root));
+    QV_TRY(story::readPart(object, relationshipPart_, numberingPart_, doc, root));
 
     // References follow the merged notes' new ids.
     if (endnotesPart_ && !endnotesPart_->remapIndex().empty())
@@ -539,8 +542,10 @@ qv::ECode DocumentPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr&
         packedDocs_.insert(background->doc());
     }
     QV_TRY(story::restoreFields(member(group, 2), root, context_));
+    QV_TRY(story::restoreShapetypes(shapetype_, provider(), root));
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(packedDocs_, doc));
+    QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_));
     ooxml::PartSPtr part;
     QV_TRY(packAsPart(doc, part));
     out = part;

@@ -37,7 +37,11 @@ class DocxMetadata;
 class DocxStyleObserver;
 class EndnotesPart;
 class FootnotesPart;
+class NumberingPart;
+class Shapetype;
 typedef boost::shared_ptr<EndnotesPart> EndnotesPartSPtr;
+typedef boost::shared_ptr<NumberingPart> NumberingPartSPtr;
+typedef boost::shared_ptr<Shapetype> ShapetypeSPtr;
 typedef boost::shared_ptr<FootnotesPart> FootnotesPartSPtr;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
 typedef boost::shared_ptr<DocxMetadata> DocxMetadataSPtr;
@@ -99,11 +103,12 @@ public:
         static const char* const type;
     };
 
-    // The handlers may be empty.
+    // The handlers and the document's shapetype holder may be empty.
     DocumentPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                  const orvek::TimeMergeAgencySPtr& timeAgency, const ooxml::RelationshipPartSPtr& relationshipPart,
                  const EndnotesPartSPtr& endnotesPart, const FootnotesPartSPtr& footnotesPart,
-                 const DocxMetadataSPtr& metadata);
+                 const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart = NumberingPartSPtr(),
+                 const ShapetypeSPtr& shapetype = ShapetypeSPtr());
     ~DocumentPart() override;
 
     ooxml::PartPathSPtr path() const override { return thePath; }
@@ -158,6 +163,8 @@ private:
     ooxml::RelationshipPartSPtr relationshipPart_;
     EndnotesPartSPtr endnotesPart_;
     FootnotesPartSPtr footnotesPart_;
+    NumberingPartSPtr numberingPart_;
+    ShapetypeSPtr shapetype_;
 
     orvek::DescriptorSPtr group_, background_, body_, bodyGroup_, bodySequence_, bodySequenceElement_,
         bodySubsequence_, bodySubsequencePassage_, bodyTextPassage_, fieldSet_, fieldItem_, fieldPreview_, bodySectPr_,

@@ -326,6 +326,11 @@ qv::ECode FieldDelimiters::find(xmlNode* begin, xmlNode*& separate, xmlNode*& en
     return qv::ok;
 }
 
+const FieldDelimiters::Field* FieldDelimiters::field(xmlNode* begin) const {
+    const auto found = fields_.find(begin);
+    return found == fields_.end() ? nullptr : &found->second;
+}
+
 qv::ECode FieldPartMixin::getInstrText(xmlNode* begin, xmlNode*& instrText) {
     instrText = nullptr;
     xmlNode* separate = nullptr;

@@ -163,17 +163,19 @@ public:
     // "_beforeEnd" (what preceded the end run in its paragraph).
 
     // The separate run (null when the field has none) and the end run of the
-    // field that the begin run starts; qv::unexpected for a run that begins
-    // nothing or a field without end.
-    [[nodiscard]] static qv::ECode matchDelimiters(xmlNode* begin, xmlNode*& separate, xmlNode*& end);
+    // field that the begin run starts, from the pass over its part;
+    // qv::unexpected for a run that begins nothing or a field without end.
+    [[nodiscard]] static qv::ECode matchDelimiters(const FieldDelimiters& fields, xmlNode* begin, xmlNode*& separate,
+                                                   xmlNode*& end);
     // The texts of the instructions between begin and stop, form-field data
     // as compact XML, and nested fields' keys between "<<", ";;" and ">>".
-    [[nodiscard]] static qv::ECode getFieldKey(xmlNode* begin, xmlNode* stop, std::string& key);
+    [[nodiscard]] static qv::ECode getFieldKey(const FieldDelimiters& fields, xmlNode* begin, xmlNode* stop,
+                                               std::string& key);
     // Cuts the result out of the text into a preview of doc (none for a
     // HYPERLINK field or a field without result). qv::unexpected when the
     // delimiters lie in different containers or in a tracked change.
-    [[nodiscard]] static qv::ECode extractFieldPreview(xmlNode* begin, xml::XmlElementSPtr& preview,
-                                                       const xml::XmlDocSPtr& doc);
+    [[nodiscard]] static qv::ECode extractFieldPreview(const FieldDelimiters& fields, xmlNode* begin,
+                                                       xml::XmlElementSPtr& preview, const xml::XmlDocSPtr& doc);
     // Every field below root; fields inside a result travel with it.
     [[nodiscard]] static qv::ECode extractAllFieldPreviews(xmlNode* root, const xml::XmlDocSPtr& doc,
                                                            FieldBeginToPreviewMap& beginToPreview);
@@ -193,7 +195,8 @@ public:
     [[nodiscard]] static qv::ECode getFieldPreviewMap(const orvek::SetSPtr& set, FieldKeyToPreviewMap& keyToPreview);
     // Puts a copy of the preview back between the field's separate and end
     // runs, marked as the tracked change the field lies in.
-    [[nodiscard]] static qv::ECode insertFieldPreview(xmlNode* begin, const xml::XmlElementSPtr& preview,
+    [[nodiscard]] static qv::ECode insertFieldPreview(const FieldDelimiters& fields, xmlNode* begin,
+                                                      const xml::XmlElementSPtr& preview,
                                                       const DocxDocumentContextSPtr& context);
     // Every field below root gets the preview of its key; with the dirty
     // option every field but CITATION and INDEX is marked dirty.
@@ -219,6 +222,9 @@ public:
     // As detectMatchingDelimiters, from the recorded pass.
     [[nodiscard]] qv::ECode find(xmlNode* begin, xmlNode*& separate, xmlNode*& end,
                                  ETrackChangesType& type) const;
+    // The recorded delimiters of the field that begin starts, unchecked;
+    // null for a node that begins none.
+    const Field* field(xmlNode* begin) const;
 
 private:
     xmlNs* w_ = nullptr;

@@ -18,7 +18,6 @@
 
 #include <libxml/tree.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -30,24 +29,6 @@ namespace {
 const char* const thePreview = "_preview";
 const char* const theAfterSeparate = "_afterSeparate";
 const char* const theBeforeEnd = "_beforeEnd";
-
-// The type of the run's first w:fldChar ("begin", "separate", "end"), or null.
-const char* delimiterOf(const xmlNode* node) {
-    if (!wnames::isNamed(node, "r"))
-        return nullptr;
-    for (xmlNode* child = node->children; child; child = child->next) {
-        if (!wnames::isNamed(child, "fldChar"))
-            continue;
-        const xmlChar* type = wnames::attribute(child, child->ns, "fldCharType");
-        return type ? reinterpret_cast<const char*>(type) : nullptr;
-    }
-    return nullptr;
-}
-
-bool isDelimiter(const xmlNode* node, const char* type) {
-    const char* found = delimiterOf(node);
-    return found && std::strcmp(found, type) == 0;
-}
 
 xmlNode* topOf(xmlNode* node) {
     while (node && node->parent && node->parent->type == XML_ELEMENT_NODE)
@@ -77,6 +58,12 @@ xmlNode* topContainer(xmlNode* run, bool& tracked) {
     return holder->parent;
 }
 
+bool isBelow(const xmlNode* node, const xmlNode* root) {
+    while (node && node != root)
+        node = node->parent;
+    return node == root;
+}
+
 // The first word of the field's first instruction text.
 std::string fieldType(xmlNode* begin, xmlNode* stop) {
     xmlNode* const bound = topOf(begin);
@@ -97,35 +84,21 @@ std::string fieldType(xmlNode* begin, xmlNode* stop) {
 
 } // namespace
 
-qv::ECode FieldPartMixin::matchDelimiters(xmlNode* begin, xmlNode*& separate, xmlNode*& end) {
+qv::ECode FieldPartMixin::matchDelimiters(const FieldDelimiters& fields, xmlNode* begin, xmlNode*& separate,
+                                          xmlNode*& end) {
     separate = end = nullptr;
-    if (!isDelimiter(begin, "begin"))
+    const FieldDelimiters::Field* const field = fields.field(begin);
+    if (!field)
         return QV_FAIL(qv::unexpected, nullptr);
-    // Bounded by the part, walked with a depth counter, never recursively.
-    xmlNode* const bound = topOf(begin);
-    std::size_t depth = 0;
-    for (xmlNode* node = begin; node; node = xml::XmlElement::nextDocElement(node, bound)) {
-        const char* type = delimiterOf(node);
-        if (!type)
-            continue;
-        if (std::strcmp(type, "begin") == 0) {
-            ++depth;
-        } else if (std::strcmp(type, "separate") == 0) {
-            if (depth == 1)
-                separate = node;
-        } else if (std::strcmp(type, "end") == 0) {
-            if (depth == 1) {
-                end = node;
-                return qv::ok;
-            }
-            --depth;
-        }
-    }
-    separate = nullptr;
-    return QV_FAIL(qv::unexpected, "a field has no end");
+    if (!field->end)
+        return QV_FAIL(qv::unexpected, "a field has no end");
+    separate = field->separate;
+    end = field->end;
+    return qv::ok;
 }
 
-qv::ECode FieldPartMixin::getFieldKey(xmlNode* begin, xmlNode* stop, std::string& key) {
+qv::ECode FieldPartMixin::getFieldKey(const FieldDelimiters& fields, xmlNode* begin, xmlNode* stop,
+                                      std::string& key) {
     key.clear();
     xmlNode* const bound = topOf(begin);
     bool nested = false;
@@ -140,11 +113,12 @@ qv::ECode FieldPartMixin::getFieldKey(xmlNode* begin, xmlNode* stop, std::string
             std::string dump;
             QV_TRY(xml::XmlNode::dump(node, xml::XmlNode::compact, 0, dump));
             key += dump;
-        } else if (isDelimiter(node, "begin")) {
+        } else if (fields.field(node)) {
             xmlNode *separate = nullptr, *end = nullptr;
-            QV_TRY(matchDelimiters(node, separate, end));
+            QV_TRY(matchDelimiters(fields, node, separate, end));
+            // Nested no deeper than the pass allows.
             std::string inner;
-            QV_TRY(getFieldKey(node, end, inner));
+            QV_TRY(getFieldKey(fields, node, end, inner));
             key += nested ? ";;" : "<<";
             key += inner;
             nested = true;
@@ -156,11 +130,11 @@ qv::ECode FieldPartMixin::getFieldKey(xmlNode* begin, xmlNode* stop, std::string
     return qv::ok;
 }
 
-qv::ECode FieldPartMixin::extractFieldPreview(xmlNode* begin, xml::XmlElementSPtr& preview,
-                                              const xml::XmlDocSPtr& doc) {
+qv::ECode FieldPartMixin::extractFieldPreview(const FieldDelimiters& fields, xmlNode* begin,
+                                              xml::XmlElementSPtr& preview, const xml::XmlDocSPtr& doc) {
     preview.reset();
     xmlNode *separate = nullptr, *end = nullptr;
-    QV_TRY(matchDelimiters(begin, separate, end));
+    QV_TRY(matchDelimiters(fields, begin, separate, end));
     // A hyperlink keeps its result in the text; a field without result has no preview.
     if (!separate || fieldType(begin, separate) == "HYPERLINK")
         return qv::ok;
@@ -214,26 +188,33 @@ qv::ECode FieldPartMixin::extractFieldPreview(xmlNode* begin, xml::XmlElementSPt
 
 qv::ECode FieldPartMixin::extractAllFieldPreviews(xmlNode* root, const xml::XmlDocSPtr& doc,
                                                   FieldBeginToPreviewMap& beginToPreview) {
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        if (!isDelimiter(node, "begin"))
+    FieldDelimiters fields;
+    QV_TRY(fields.build(root));
+    for (xmlNode* begin : fields.begins()) {
+        // A field inside an earlier field's result went with that preview.
+        if (!isBelow(begin, root))
             continue;
         xml::XmlElementSPtr preview;
-        QV_TRY(extractFieldPreview(node, preview, doc));
+        QV_TRY(extractFieldPreview(fields, begin, preview, doc));
         if (preview)
-            beginToPreview.emplace_back(node, preview);
+            beginToPreview.emplace_back(begin, preview);
     }
     return qv::ok;
 }
 
 qv::ECode FieldPartMixin::makeKeyPreviewMap(const FieldBeginToPreviewMap& beginToPreview,
                                             FieldKeyToPreviewMap& keyToPreview, FieldNodePairs& paragraphPairs) {
+    if (beginToPreview.empty())
+        return qv::ok;
+    FieldDelimiters fields;
+    QV_TRY(fields.build(topOf(beginToPreview.front().first)));
     std::unordered_map<std::string, unsigned long> occurrences;
     for (const auto& entry : beginToPreview) {
         xmlNode *separate = nullptr, *end = nullptr;
-        QV_TRY(matchDelimiters(entry.first, separate, end));
+        QV_TRY(matchDelimiters(fields, entry.first, separate, end));
         paragraphPairs.emplace_back(entry.first->parent, end->parent);
         std::string key;
-        QV_TRY(getFieldKey(entry.first, end, key));
+        QV_TRY(getFieldKey(fields, entry.first, end, key));
         keyToPreview[occurrenceKey(key, ++occurrences[key])] = entry.second;
     }
     return qv::ok;
@@ -278,10 +259,11 @@ qv::ECode FieldPartMixin::getFieldPreviewMap(const orvek::SetSPtr& set, FieldKey
     return qv::ok;
 }
 
-qv::ECode FieldPartMixin::insertFieldPreview(xmlNode* begin, const xml::XmlElementSPtr& preview,
+qv::ECode FieldPartMixin::insertFieldPreview(const FieldDelimiters& fields, xmlNode* begin,
+                                             const xml::XmlElementSPtr& preview,
                                              const DocxDocumentContextSPtr& context) {
     xmlNode *separate = nullptr, *end = nullptr;
-    QV_TRY(matchDelimiters(begin, separate, end));
+    QV_TRY(matchDelimiters(fields, begin, separate, end));
     if (!separate)
         return qv::ok;
     xmlNode* copy = nullptr;
@@ -348,23 +330,23 @@ qv::ECode FieldPartMixin::insertFieldPreview(xmlNode* begin, const xml::XmlEleme
 
 qv::ECode FieldPartMixin::insertAllFieldPreviews(xmlNode* root, const FieldKeyToPreviewMap& keyToPreview,
                                                  const DocxDocumentContextSPtr& context) {
-    std::vector<xmlNode*> begins;
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
-        if (isDelimiter(node, "begin"))
-            begins.push_back(node);
+    // The results put back bring no fields of their own into this pass.
+    FieldDelimiters fields;
+    QV_TRY(fields.build(root));
+    const std::vector<xmlNode*> begins = fields.begins();
     const bool dirty = gMergeConfig && gMergeConfig->addDirtyFlag();
     std::unordered_map<std::string, unsigned long> occurrences;
     for (xmlNode* begin : begins) {
         xmlNode *separate = nullptr, *end = nullptr;
-        QV_TRY(matchDelimiters(begin, separate, end));
+        QV_TRY(matchDelimiters(fields, begin, separate, end));
         const std::string type = fieldType(begin, separate ? separate : end);
         // Counted as they were when the previews were cut out.
         if (separate && type != "HYPERLINK") {
             std::string key;
-            QV_TRY(getFieldKey(begin, end, key));
+            QV_TRY(getFieldKey(fields, begin, end, key));
             const auto found = keyToPreview.find(occurrenceKey(key, ++occurrences[key]));
             if (found != keyToPreview.end())
-                QV_TRY(insertFieldPreview(begin, found->second, context));
+                QV_TRY(insertFieldPreview(fields, begin, found->second, context));
         }
         if (dirty && type != "CITATION" && type != "INDEX") {
             xmlNode* const fldChar = wnames::child(begin, begin->ns, "fldChar");

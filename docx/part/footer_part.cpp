@@ -14,8 +14,9 @@ const char* const FooterPart::xelem::ftr = "ftr";
 
 FooterPart::FooterPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                        const ooxml::PartPathSPtr& path, const ooxml::RelationshipPartSPtr& relationshipPart,
-                       const DocxMetadataSPtr& metadata)
-    : HeaderFooterPart(document, context, path, relationshipPart, metadata, theContentType, desc::prefix,
-                       xelem::ftr) {}
+                       const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart,
+                       const ShapetypeSPtr& shapetype)
+    : HeaderFooterPart(document, context, path, relationshipPart, metadata, numberingPart, shapetype, theContentType,
+                       desc::prefix, xelem::ftr) {}
 
 } // namespace docx

@@ -19,7 +19,8 @@ public:
 
     FooterPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                const ooxml::PartPathSPtr& path, const ooxml::RelationshipPartSPtr& relationshipPart,
-               const DocxMetadataSPtr& metadata);
+               const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart = NumberingPartSPtr(),
+               const ShapetypeSPtr& shapetype = ShapetypeSPtr());
 };
 
 } // namespace docx

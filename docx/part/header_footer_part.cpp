@@ -3,6 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/notifier/shared_notifier.h"
 #include "core/xml/xml_node.h"
+#include "docx/part/content_part-mixin.h"
 #include "docx/part/content_sequence_part-mixin.h"
 #include "docx/part/story_support.h"
 #include "docx/part/story_words.h"
@@ -40,10 +41,12 @@ const char* const HeaderFooterPart::xns::w = "w";
 HeaderFooterPart::HeaderFooterPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                                    const ooxml::PartPathSPtr& path,
                                    const ooxml::RelationshipPartSPtr& relationshipPart,
-                                   const DocxMetadataSPtr& metadata, const ooxml::ContentTypeSPtr& contentType,
+                                   const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart,
+                                   const ShapetypeSPtr& shapetype, const ooxml::ContentTypeSPtr& contentType,
                                    const orvek::DescriptorPrefixSPtr& prefix, const char* root)
     : ooxml::PartBase(document), context_(context), path_(path), contentType_(contentType),
-      relationshipPart_(relationshipPart), metadata_(metadata) {
+      relationshipPart_(relationshipPart), metadata_(metadata), numberingPart_(numberingPart),
+      shapetype_(shapetype) {
     const std::string& name = path_->value();
     group_ = story::descriptor(descriptorManager(), prefix, desc::group, name);
     sequence_ = story::descriptor(descriptorManager(), prefix, desc::sequence, name);
@@ -71,7 +74,7 @@ qv::ECode HeaderFooterPart::subscribe() {
 qv::ECode HeaderFooterPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(story::readPart(object, relationshipPart_, doc, root));
+    QV_TRY(story::readPart(object, relationshipPart_, numberingPart_, doc, root));
 
     story::NodePairs fieldNodePairs;
     orvek::ObjectSPtr fields;
@@ -129,10 +132,12 @@ qv::ECode HeaderFooterPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectS
         return QV_FAIL(qv::null, nullptr);
     ContentSequencePartMixin::DocSet docs;
     QV_TRY(ContentSequencePartMixin::reformContentSequence(group->values()[0], provider(), context_, root, docs));
+    QV_TRY(story::restoreShapetypes(shapetype_, provider(), root));
     if (group->values().size() > 1)
         QV_TRY(story::restoreFields(group->values()[1], root, context_));
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(docs, doc));
+    QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_));
     ooxml::PartSPtr part;
     QV_TRY(packAsPart(doc, part));
     out = part;

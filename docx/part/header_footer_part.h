@@ -29,6 +29,10 @@ class DocxStyleObserver;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
 typedef boost::shared_ptr<DocxMetadata> DocxMetadataSPtr;
 typedef boost::shared_ptr<DocxStyleObserver> DocxStyleObserverSPtr;
+class NumberingPart;
+typedef boost::shared_ptr<NumberingPart> NumberingPartSPtr;
+class Shapetype;
+typedef boost::shared_ptr<Shapetype> ShapetypeSPtr;
 
 class HeaderFooterPart : public ooxml::PartBase, public orvek::IObjectObserver {
 public:
@@ -70,10 +74,12 @@ public:
     [[nodiscard]] qv::ECode pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out);
 
 protected:
-    // The subclass names the content type, the descriptor prefix and the root element.
+    // The subclass names the content type, the descriptor prefix and the
+    // root element. The numbering handler and the shapetype holder may be empty.
     HeaderFooterPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                      const ooxml::PartPathSPtr& path, const ooxml::RelationshipPartSPtr& relationshipPart,
-                     const DocxMetadataSPtr& metadata, const ooxml::ContentTypeSPtr& contentType,
+                     const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart,
+                     const ShapetypeSPtr& shapetype, const ooxml::ContentTypeSPtr& contentType,
                      const orvek::DescriptorPrefixSPtr& prefix, const char* root);
 
 private:
@@ -85,6 +91,8 @@ private:
         fieldItem_, fieldPreview_;
     ooxml::RelationshipPartSPtr relationshipPart_;
     DocxMetadataSPtr metadata_;
+    NumberingPartSPtr numberingPart_;
+    ShapetypeSPtr shapetype_;
 };
 
 typedef boost::shared_ptr<HeaderFooterPart> HeaderFooterPartSPtr;

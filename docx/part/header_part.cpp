@@ -14,8 +14,9 @@ const char* const HeaderPart::xelem::hdr = "hdr";
 
 HeaderPart::HeaderPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                        const ooxml::PartPathSPtr& path, const ooxml::RelationshipPartSPtr& relationshipPart,
-                       const DocxMetadataSPtr& metadata)
-    : HeaderFooterPart(document, context, path, relationshipPart, metadata, theContentType, desc::prefix,
-                       xelem::hdr) {}
+                       const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart,
+                       const ShapetypeSPtr& shapetype)
+    : HeaderFooterPart(document, context, path, relationshipPart, metadata, numberingPart, shapetype, theContentType,
+                       desc::prefix, xelem::hdr) {}
 
 } // namespace docx

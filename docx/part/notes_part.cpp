@@ -5,6 +5,7 @@
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_merge_configuration.h"
+#include "docx/part/content_part-mixin.h"
 #include "docx/part/story_support.h"
 #include "docx/part/w_names.h"
 #include "open_xml/part/markup_compatibility_part_mixin.h"
@@ -45,9 +46,9 @@ bool removeId(xmlNode* note) {
 NotesPart::NotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                      const ooxml::RelationshipPartSPtr& relationshipPart, const ooxml::PartPathSPtr& path,
                      const ooxml::ContentTypeSPtr& contentType, const orvek::DescriptorPrefixSPtr& prefix,
-                     const char* root, const char* note)
+                     const char* root, const char* note, const NumberingPartSPtr& numberingPart)
     : ooxml::PartBase(document), context_(context), path_(path), contentType_(contentType),
-      relationshipPart_(relationshipPart), noteElement_(note) {
+      relationshipPart_(relationshipPart), numberingPart_(numberingPart), noteElement_(note) {
     set_ = story::descriptor(descriptorManager(), prefix, desc::set, path_->value());
     note_ = story::descriptor(descriptorManager(), prefix, desc::note, path_->value());
     setRootElement(xml::NamespaceName(xns::w), xml::NamespaceHref::nil, xml::ElementName(root));
@@ -58,7 +59,7 @@ NotesPart::~NotesPart() = default;
 qv::ECode NotesPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(story::readPart(object, relationshipPart_, doc, root));
+    QV_TRY(story::readPart(object, relationshipPart_, numberingPart_, doc, root));
 
     for (xmlNode* child = root->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
@@ -183,6 +184,7 @@ qv::ECode NotesPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& ou
                                                           orvek::XmlElementTransformer::ConfirmAllPredicate()));
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(docs, doc));
+    QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_));
     ooxml::PartSPtr part;
     QV_TRY(packAsPart(doc, part));
     out = part;
@@ -199,9 +201,10 @@ const char* const FootnotesPart::xelem::footnoteReference = "footnoteReference";
 const char* const FootnotesPart::xelem::footnotes = "footnotes";
 
 FootnotesPart::FootnotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
-                             const ooxml::RelationshipPartSPtr& relationshipPart)
+                             const ooxml::RelationshipPartSPtr& relationshipPart,
+                             const NumberingPartSPtr& numberingPart)
     : NotesPart(document, context, relationshipPart, thePath, theContentType, desc::prefix, xelem::footnotes,
-                xelem::footnote) {}
+                xelem::footnote, numberingPart) {}
 
 const ooxml::ContentTypeSPtr EndnotesPart::theContentType = ooxml::ContentTypeFactory::create(
     "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml");
@@ -213,8 +216,9 @@ const char* const EndnotesPart::xelem::endnoteReference = "endnoteReference";
 const char* const EndnotesPart::xelem::endnotes = "endnotes";
 
 EndnotesPart::EndnotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
-                           const ooxml::RelationshipPartSPtr& relationshipPart)
+                           const ooxml::RelationshipPartSPtr& relationshipPart,
+                           const NumberingPartSPtr& numberingPart)
     : NotesPart(document, context, relationshipPart, thePath, theContentType, desc::prefix, xelem::endnotes,
-                xelem::endnote) {}
+                xelem::endnote, numberingPart) {}
 
 } // namespace docx

@@ -31,6 +31,8 @@ namespace docx {
 
 class DocxDocumentContext;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
+class NumberingPart;
+typedef boost::shared_ptr<NumberingPart> NumberingPartSPtr;
 
 class NotesPart : public ooxml::PartBase, public orvek::IObjectObserver, private NotesPartMixin {
 public:
@@ -73,7 +75,7 @@ protected:
     NotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
               const ooxml::RelationshipPartSPtr& relationshipPart, const ooxml::PartPathSPtr& path,
               const ooxml::ContentTypeSPtr& contentType, const orvek::DescriptorPrefixSPtr& prefix,
-              const char* root, const char* note);
+              const char* root, const char* note, const NumberingPartSPtr& numberingPart);
 
 private:
     struct OwnNote {
@@ -85,6 +87,8 @@ private:
     ooxml::PartPathSPtr path_;
     ooxml::ContentTypeSPtr contentType_;
     ooxml::RelationshipPartSPtr relationshipPart_;
+    // Lists in notes follow the renumbered numbering; may be empty.
+    NumberingPartSPtr numberingPart_;
     const char* noteElement_;
     orvek::DescriptorSPtr set_, note_;
     std::set<NoteId> notNormalIds_;
@@ -108,7 +112,8 @@ public:
     };
 
     FootnotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
-                  const ooxml::RelationshipPartSPtr& relationshipPart);
+                  const ooxml::RelationshipPartSPtr& relationshipPart,
+                  const NumberingPartSPtr& numberingPart = NumberingPartSPtr());
 };
 
 class EndnotesPart : public NotesPart {
@@ -125,7 +130,8 @@ public:
     };
 
     EndnotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
-                 const ooxml::RelationshipPartSPtr& relationshipPart);
+                 const ooxml::RelationshipPartSPtr& relationshipPart,
+                 const NumberingPartSPtr& numberingPart = NumberingPartSPtr());
 };
 
 typedef boost::shared_ptr<NotesPart> NotesPartSPtr;

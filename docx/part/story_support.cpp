@@ -3,8 +3,13 @@
 #include "core/error/qverror.h"
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_merge_configuration.h"
+#include "docx/content/shapetype.h"
+#include "docx/object/docx_metadata.h"
+#include "docx/part/content_part-mixin.h"
 #include "docx/part/field_part-mixin.h"
+#include "docx/part/numbering_part.h"
 #include "orvek/object/object_factory.h"
+#include "orvek/results/merge_source.h"
 #include "orvek/object/set.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
@@ -29,7 +34,7 @@ orvek::DescriptorSPtr descriptor(const orvek::DescriptorManagerSPtr& manager, co
 }
 
 qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPartSPtr& relationships,
-                   xml::XmlDocSPtr& doc, xmlNode*& root) {
+                   const NumberingPartSPtr& numbering, xml::XmlDocSPtr& doc, xmlNode*& root) {
     const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
     if (!part)
         return QV_FAIL(qv::null, nullptr);
@@ -37,8 +42,14 @@ qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPar
     root = xmlDocGetRootElement(doc.get());
     if (!root)
         return QV_FAIL(qv::null, nullptr);
+    // Hyperlinks become fields through the input's own relationship ids,
+    // before those are renumbered.
+    QV_TRY(ContentPartMixin::preprocessContent(
+        relationships ? relationships->relationshipManager() : ooxml::RelationshipManagerSPtr(), doc, root));
     if (relationships && !relationships->remapIndex().empty())
         QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
+    if (numbering && !numbering->remapIndex().empty())
+        QV_TRY(NumberingPartMixin::updateNumberingIds(numbering->remapIndex(), root));
     return qv::ok;
 }
 
@@ -84,6 +95,24 @@ qv::ECode restoreFields(const orvek::ObjectSPtr& set, xmlNode* root, const DocxD
     QV_TRY(FieldPartMixin::getFieldPreviewMap(orvek::SetPartial::downcast(set), keyToPreview));
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(FieldPartMixin::insertAllFieldPreviews(root, keyToPreview, context));
+    return qv::ok;
+}
+
+qv::ECode restoreShapetypes(const ShapetypeSPtr& shapetype,
+                            const boost::shared_ptr<orvek::Document::ProviderNotifier>& provider, xmlNode* root) {
+    if (!shapetype)
+        return qv::ok;
+    Shapetype packing = *shapetype;
+    for (const orvek::EMergeSource& leg : {orvek::EMergeSource::leg1(), orvek::EMergeSource::leg2()}) {
+        DocxMetadataSPtr metadata;
+        QV_TRY(DocxMetadata::obtain(provider, leg, metadata));
+        if (!metadata || !metadata->shapetypes())
+            continue;
+        Shapetype other;
+        other.setShapetypes(metadata->shapetypes());
+        packing.addFallbackShapetypes(other);
+    }
+    QV_TRY(packing.updateShapetypes(root));
     return qv::ok;
 }
 

@@ -7,6 +7,7 @@
 #include "core/error/object/error.h"
 #include "core/xml/primitive/element_id.h"
 #include "core/xml/xml_doc.h"
+#include "orvek/document/document.h"
 #include "orvek/object/object-partial.h"
 
 #include <string>
@@ -31,6 +32,10 @@ namespace docx {
 
 class DocxDocumentContext;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
+class NumberingPart;
+typedef boost::shared_ptr<NumberingPart> NumberingPartSPtr;
+class Shapetype;
+typedef boost::shared_ptr<Shapetype> ShapetypeSPtr;
 
 namespace story {
 
@@ -43,9 +48,10 @@ orvek::DescriptorSPtr descriptor(const orvek::DescriptorManagerSPtr& manager, co
                                  const orvek::DescriptorTypeSPtr& type, const std::string& path);
 
 // The parsed document and root of a package part (else qv::null), its
-// relationship ids renumbered through the relationships handler's remap.
+// content preprocessed with the input's relationships, then its
+// relationship and list ids renumbered through the handlers' remaps.
 [[nodiscard]] qv::ECode readPart(const orvek::ObjectSPtr& part, const ooxml::RelationshipPartSPtr& relationships,
-                                 xml::XmlDocSPtr& doc, xmlNode*& root);
+                                 const NumberingPartSPtr& numbering, xml::XmlDocSPtr& doc, xmlNode*& root);
 
 struct SequenceDescriptors {
     orvek::DescriptorSPtr sequence, element;
@@ -75,6 +81,13 @@ struct FieldDescriptors {
 // Puts the merged field results (a set, or nothing) back into the fields below root.
 [[nodiscard]] qv::ECode restoreFields(const orvek::ObjectSPtr& set, xmlNode* root,
                                       const DocxDocumentContextSPtr& context);
+
+// Puts back the shapetype templates the packed content uses: the base
+// input's first, then those of leg 1 and leg 2 (read from their metadata)
+// for shapes only a leg has. Nothing without a holder.
+[[nodiscard]] qv::ECode restoreShapetypes(const ShapetypeSPtr& shapetype,
+                                          const boost::shared_ptr<orvek::Document::ProviderNotifier>& provider,
+                                          xmlNode* root);
 
 // Whether the blocks of a body, header or footer merge word by word where
 // they differ.

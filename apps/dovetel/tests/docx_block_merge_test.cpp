@@ -149,7 +149,7 @@ TEST_F(DocxBlockMergeTest, ChangesOfBothLegsMergeAndOpenInAWordProcessor) {
     write("conflict2.docx", conflict2, header);
 
     const RunResult merged = merge("leg1.docx", "leg2.docx", "merged.docx");
-    ASSERT_NE(2, merged.status) << merged.log;
+    ASSERT_EQ(0, merged.status) << merged.log;
     const std::string document = entry("merged.docx", "word/document.xml");
     for (const char* edit : {"LEG1CHANGED paragraph", "LEG1ADDED paragraph", "LEG2CELL", "CellOne"})
         EXPECT_EQ(1u, count(document, edit)) << edit;
@@ -168,7 +168,7 @@ TEST_F(DocxBlockMergeTest, ChangesOfBothLegsMergeAndOpenInAWordProcessor) {
     EXPECT_NE(std::string::npos, both.find("CONFLICT TWO"));
 
     const RunResult tracked = merge("leg1.docx", "leg2.docx", "tracked.docx", "--docx.merge.trackChanges 1");
-    ASSERT_NE(2, tracked.status) << tracked.log;
+    ASSERT_EQ(0, tracked.status) << tracked.log;
     const std::string marked = entry("tracked.docx", "word/document.xml");
     // The added paragraph: its mark, then its run in a mark of its own.
     const std::size_t added = marked.find("LEG1ADDED paragraph");

@@ -3,6 +3,7 @@
 // comments left out of the result.
 
 #include "apps/dovetel/tests/program_test.h"
+#include "apps/dovetel/tests/word_package.h"
 #include "open_xml/document/tests/test_package.h"
 #include "zip/archive/tests/archive_fixture.h"
 
@@ -23,27 +24,16 @@ using dovetel_test::RunResult;
 using packagetest::Package;
 
 const char theWord[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-const std::string theWordTypes = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+using dovetel_test::theWordTypes;
 
 std::string wordXml(const std::string& root, const std::string& inner) {
     return "<w:" + root + " xmlns:w=\"" + theWord + "\">" + inner + "</w:" + root + ">";
 }
 
-// A package whose main document holds the text; its app properties name
-// the application, so three packages can differ without their main documents.
+// A package whose main document holds the text.
 Package wordPackage(const std::string& text, const std::string& application = "Editor") {
-    Package package;
-    package.xml("/word/document.xml", wordXml("document", "<w:body><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body>"),
-                theWordTypes + "document.main+xml")
-        .rel("/", {"rId1", "officeDocument", "word/document.xml"})
-        .xml("/docProps/app.xml",
-             "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
-             "<Application>" +
-                 application + "</Application></Properties>",
-             "application/vnd.openxmlformats-officedocument.extended-properties+xml")
-        .rel("/", {"rId2", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
-                   "docProps/app.xml"});
-    return package;
+    return dovetel_test::wordPackage(
+        wordXml("document", "<w:body><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body>"), application);
 }
 
 class DocxMergeCommandTest : public dovetel_test::ProgramTest {

@@ -11,6 +11,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -67,7 +68,8 @@ protected:
 };
 
 TEST_F(DocxWordMergeTest, EditsOfBothLegsInOneParagraphMergeWordByWord) {
-    const std::string bold = paragraph(textRun("Some ") + textRun("bold words", "<w:b/>") + textRun(" stay bold here and there."));
+    const std::string bold =
+        paragraph(textRun("Some ") + textRun("bold words", "<w:b/>") + textRun(" stay bold here and there."));
     const std::string link = paragraph(textRun("See ") + hyperlink("http://example.com/docs", "the docs") +
                                        textRun(" for more details today."));
     const std::string pageBreak =
@@ -92,6 +94,17 @@ TEST_F(DocxWordMergeTest, EditsOfBothLegsInOneParagraphMergeWordByWord) {
          "The slow brown fox jumps over the sleepy dog.|" + theSecond + "|",
          {},
          {"<w:ins ", "<w:del "},
+         ""},
+        {"every change marked when asked",
+         {body({p(theFox)}), body({p(with(theFox, "quick", "slow"))}), body({p(with(theFox, "lazy", "sleepy"))})},
+         "--docx.merge.trackChanges 1",
+         0,
+         "",
+         {"<w:del w:id=\"\\d+\" w:author=\"Leg One\"[^>]*><w:r><w:delText>quick</w:delText>",
+          "<w:ins w:id=\"\\d+\" w:author=\"Leg One\"[^>]*><w:r><w:t>slow</w:t>",
+          "<w:del w:id=\"\\d+\" w:author=\"Leg Two\"[^>]*><w:r><w:delText>lazy</w:delText>",
+          "<w:ins w:id=\"\\d+\" w:author=\"Leg Two\"[^>]*><w:r><w:t>sleepy</w:t>"},
+         {},
          ""},
         {"partly bold words keep their bold",
          {body({bold}), body({with(bold, "Some", "Several")}), body({with(bold, "there", "everywhere")})},
@@ -165,10 +178,12 @@ TEST_F(DocxWordMergeTest, EditsOfBothLegsInOneParagraphMergeWordByWord) {
          ""},
     };
     std::vector<std::string> converted;
+    std::map<std::string, std::string> resultOf; // by row name
     for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const auto& row = rows[i];
         SCOPED_TRACE(row.name);
         const std::string name = "result" + std::to_string(i) + ".docx";
+        resultOf[row.name] = name;
         const RunResult result = merge(row.stories, name, row.options);
         ASSERT_EQ(row.status, result.status) << result.log << result.err;
         EXPECT_EQ(0u, temporaryFiles());
@@ -197,7 +212,9 @@ TEST_F(DocxWordMergeTest, EditsOfBothLegsInOneParagraphMergeWordByWord) {
     EXPECT_NE(std::string::npos, refused.log.find("the body cannot be merged as one text passage")) << refused.log;
 
     // A page break stays a page break in both versions.
-    EXPECT_EQ(2u, count(entry((dir / "result4.docx").string(), "/word/document.xml"), "<w:br w:type=\"page\"/>"));
+    const std::string pageBreaks =
+        entry((dir / resultOf["a page break keeps its paragraph whole"]).string(), "/word/document.xml");
+    EXPECT_EQ(2u, count(pageBreaks, "<w:br w:type=\"page\"/>"));
 
     // One start of the word processor converts the default-mode results.
     if (std::system("command -v soffice > /dev/null 2>&1") != 0)
@@ -210,17 +227,18 @@ TEST_F(DocxWordMergeTest, EditsOfBothLegsInOneParagraphMergeWordByWord) {
                                 " > office.log 2>&1";
     ASSERT_EQ(0, std::system(convert.c_str())) << readFile(dir / "office.log");
     const struct {
-        const char* file;
+        const char* row;
         const char* text;
     } expected[] = {
-        {"result0.txt", "The slow brown fox jumps over the sleepy dog."},
-        {"result1.txt", "Several bold words stay bold here and everywhere."},
-        {"result2.txt", "slow"},
-        {"result3.txt", "Read the docs for more details tomorrow."},
+        {"different words of one paragraph", "The slow brown fox jumps over the sleepy dog."},
+        {"partly bold words keep their bold", "Several bold words stay bold here and everywhere."},
+        {"the same word changed two ways", "slow"},
+        {"a rebuilt hyperlink", "Read the docs for more details tomorrow."},
     };
     for (const auto& row : expected) {
-        SCOPED_TRACE(row.file);
-        EXPECT_NE(std::string::npos, readFile(dir / "text" / row.file).find(row.text)) << readFile(dir / "text" / row.file);
+        SCOPED_TRACE(row.row);
+        const fs::path text = dir / "text" / fs::path(resultOf[row.row]).replace_extension(".txt");
+        EXPECT_NE(std::string::npos, readFile(text).find(row.text)) << readFile(text);
     }
 }
 

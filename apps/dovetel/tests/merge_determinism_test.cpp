@@ -4,7 +4,6 @@
 
 #include "apps/dovetel/merge_app.h"
 #include "apps/dovetel/tests/word_package.h"
-#include "open_xml/document/tests/test_package.h"
 #include "orvek/system/global_thread_pool.h"
 #include "orvek/system/tests/engine_environment.h"
 #include "zip/archive/tests/archive_fixture.h"
@@ -44,17 +43,6 @@ std::string withoutEntryTimes(std::string archive) {
     ziptest::patchHeaders(archive, timeOffset, 0);
     ziptest::patchHeaders(archive, dateOffset, 0);
     return archive;
-}
-
-// The entries of a merged package, with the time of the merge that its
-// core properties record left out.
-std::vector<std::pair<std::string, std::string>> entriesWithoutMergeTime(const std::string& path) {
-    static const std::regex modified("<dcterms:modified[^>]*>[^<]*</dcterms:modified>");
-    auto entries = packagetest::readEntries(path);
-    for (auto& entry : entries)
-        if (entry.first == "/docProps/core.xml")
-            entry.second = std::regex_replace(entry.second, modified, "");
-    return entries;
 }
 
 } // namespace
@@ -139,8 +127,9 @@ TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithOneOrEightWorkers) {
                                        wordtest::textRun(n, "<w:b/>") + wordtest::textRun(" end with " + last + "."));
         };
         base.blocks.push_back(para("Some", "this"));
-        leg1.blocks.push_back(i % 3 == 0 ? para("Many", "this") : i % 7 == 0 ? para("Few", "this") : para("Some", "this"));
-        leg2.blocks.push_back(i % 3 == 0 ? para("Some", "that") : i % 7 == 0 ? para("All", "this") : para("Some", "this"));
+        const bool both = i % 3 == 0, sameWord = !both && i % 7 == 0;
+        leg1.blocks.push_back(both ? para("Many", "this") : sameWord ? para("Few", "this") : para("Some", "this"));
+        leg2.blocks.push_back(both ? para("Some", "that") : sameWord ? para("All", "this") : para("Some", "this"));
         if (i % 11 == 0)
             leg2.blocks.push_back(wordtest::p("Added by leg 2 after " + n));
     }
@@ -151,12 +140,26 @@ TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithOneOrEightWorkers) {
     wordtest::wordPackage(leg1, "2021-01-01T10:00:00Z", "One").write(scratchPath("leg1.docx"));
     wordtest::wordPackage(leg2, "2022-01-01T10:00:00Z", "Two").write(scratchPath("leg2.docx"));
 
-    ASSERT_FALSE(mergeWith(1, "docx-vessa-1.0", ".docx").empty());
-    EXPECT_EQ(1, MergeApp::mErrorLevel);
-    const auto one = entriesWithoutMergeTime(scratchPath("result-1.docx"));
-    ASSERT_FALSE(mergeWith(8, "docx-vessa-1.0", ".docx").empty());
-    EXPECT_EQ(1, MergeApp::mErrorLevel);
-    EXPECT_TRUE(one == entriesWithoutMergeTime(scratchPath("result-8.docx"))) << "the packages differ";
+    // The entries, the time of the merge written as the time of saving left out.
+    const auto entries = [this](int workers) {
+        const std::string one = mergeWith(workers, "docx-vessa-1.0", ".docx");
+        EXPECT_FALSE(one.empty());
+        EXPECT_EQ(1, MergeApp::mErrorLevel);
+        static const std::regex saved("<dcterms:modified[^<]*</dcterms:modified>");
+        auto list = packagetest::readEntries(scratchPath("result-" + std::to_string(workers) + ".docx"));
+        for (auto& entry : list)
+            entry.second = std::regex_replace(entry.second, saved, "");
+        return list;
+    };
+    const auto one = entries(1);
+    ASSERT_LT(4u, one.size());
+    const auto eight = entries(8);
+    ASSERT_EQ(one.size(), eight.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        SCOPED_TRACE(one[i].first);
+        EXPECT_EQ(one[i].first, eight[i].first);
+        EXPECT_TRUE(one[i].second == eight[i].second) << "the entries differ";
+    }
 }
 
 } // namespace

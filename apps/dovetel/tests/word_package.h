@@ -1,10 +1,12 @@
 #ifndef DOVETEL_APPS_DOVETEL_TESTS_WORD_PACKAGE_H
 #define DOVETEL_APPS_DOVETEL_TESTS_WORD_PACKAGE_H
 
-// Small word-processing packages for merges from the command line: a body
-// of the given blocks ending with section properties that refer to one
-// header, the header, and core properties naming the author and the time
-// of saving.
+// Word-processing packages for the command-line tests: a main document and
+// app properties naming an application, so that inputs with equal main
+// documents still differ as files; and small stories for word-by-word
+// merges: a body of the given blocks ending with section properties that
+// refer to one header, the header, and core properties naming the author
+// and the time of saving.
 
 #include "open_xml/document/tests/test_package.h"
 
@@ -12,11 +14,31 @@
 #include <string>
 #include <vector>
 
+namespace dovetel_test {
+
+const std::string theWordTypes = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+
+inline packagetest::Package wordPackage(const std::string& document, const std::string& application) {
+    packagetest::Package package;
+    package.xml("/word/document.xml", document, theWordTypes + "document.main+xml")
+        .rel("/", {"rId1", "officeDocument", "word/document.xml"})
+        .xml("/docProps/app.xml",
+             "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+             "<Application>" +
+                 application + "</Application></Properties>",
+             "application/vnd.openxmlformats-officedocument.extended-properties+xml")
+        .rel("/", {"rId2", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
+                   "docProps/app.xml"});
+    return package;
+}
+
+} // namespace dovetel_test
+
 namespace wordtest {
 
+using dovetel_test::theWordTypes;
 const char theW[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 const char theR[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string theWordTypes = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 
 // A run of text, with the run properties given.
 inline std::string textRun(const std::string& text, const std::string& rPr = "") {

@@ -120,11 +120,13 @@ TEST_F(FieldPreviewTest, KeysReadInstructionsFormDataAndNestedFields) {
                 "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"x\"/></w:ffData></w:fldChar></w:r>" +
                 fldChar("end") + fldChar("separate") + run("r") + fldChar("end")));
     xmlNode* const begin = body.root->children->children;
+    docx::FieldDelimiters fields;
+    ASSERT_EQ(qv::ok, fields.build(body.root));
     xmlNode *separate = nullptr, *end = nullptr;
-    ASSERT_EQ(qv::ok, FieldPartMixin::matchDelimiters(begin, separate, end));
+    ASSERT_EQ(qv::ok, FieldPartMixin::matchDelimiters(fields, begin, separate, end));
     EXPECT_EQ(body.root->children->last, end);
     std::string key;
-    ASSERT_EQ(qv::ok, FieldPartMixin::getFieldKey(begin, end, key));
+    ASSERT_EQ(qv::ok, FieldPartMixin::getFieldKey(fields, begin, end, key));
     EXPECT_EQ("IF << PAGE  = 1;;<w:ffData><w:name w:val=\"x\"/></w:ffData>>>", key);
 }
 
@@ -140,12 +142,16 @@ TEST_F(FieldPreviewTest, DirtyFlagsAndRefusals) {
         ++dirty;
     EXPECT_EQ(2u, dirty) << out;
 
+    std::string nested;
+    for (std::size_t depth = 0; depth <= FieldPartMixin::theMaxFieldDepth; ++depth)
+        nested = fldChar("begin") + instr("IF ") + nested + fldChar("separate") + run("r") + fldChar("end");
     const struct {
         const char* name;
         std::string body;
         qv::ECode code;
     } rows[] = {
         {"a field without end", p(fldChar("begin") + instr("PAGE") + fldChar("separate")), qv::unexpected},
+        {"fields nested deeper than the cap", p(nested), qv::unable},
         {"a result inside a tracked change",
          p(fldChar("begin") + instr("PAGE") + "<w:ins w:id=\"1\" w:author=\"a\" w:date=\"d\">" + fldChar("separate") +
            "</w:ins>" + run("1") + fldChar("end")),

@@ -1,0 +1,335 @@
+// Word-processing stories merged from the command line, with the content
+// normalised on the way in and renumbered on the way out: tracked changes
+// refused or accepted, sections with their own footers refused, comment
+// anchors dropped, notes added by both legs renumbered with their
+// references, field results kept apart, tables kept apart, shapetype
+// templates put back and drawing ids never shared with a part written
+// unchanged.
+
+#include "apps/dovetel/tests/program_test.h"
+#include "apps/dovetel/tests/word_package.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using dovetel_test::RunResult;
+using packagetest::Package;
+
+using dovetel_test::theWordTypes;
+const std::string theNamespaces =
+    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+    " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"";
+
+std::string p(const std::string& inner) { return "<w:p>" + inner + "</w:p>"; }
+std::string textRun(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+std::string para(const std::string& text) { return p(textRun(text)); }
+std::string table(const std::string& text) {
+    return "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + para(text) + "</w:tc></w:tr></w:tbl>";
+}
+std::string footnoteReference(int id) {
+    return "<w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r>";
+}
+std::string footnote(int id, const std::string& text) {
+    return "<w:footnote w:id=\"" + std::to_string(id) + "\">" + para(text) + "</w:footnote>";
+}
+// A complex field with its result.
+std::string field(const std::string& instruction, const std::string& result) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + instruction +
+           " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + textRun(result) +
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+std::string drawing(int id) {
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"10\" cy=\"10\"/><wp:docPr id=\"" + std::to_string(id) +
+           "\" name=\"Picture " + std::to_string(id) + "\"/></wp:inline></w:drawing></w:r>";
+}
+// A VML shape of the template, with the template before it when asked.
+std::string shape(const std::string& templateId, bool withTemplate) {
+    return "<w:r><w:pict>" +
+           (withTemplate ? "<v:shapetype id=\"" + templateId + "\" coordsize=\"21600,21600\" o:spt=\"75\"/>"
+                         : std::string()) +
+           "<v:shape id=\"_x0000_s1025\" type=\"#" + templateId + "\" style=\"width:10pt;height:10pt\"/></w:pict></w:r>";
+}
+
+// A package whose main document has the body.
+Package wordPackage(const std::string& body, const std::string& application) {
+    return dovetel_test::wordPackage("<w:document" + theNamespaces + "><w:body>" + body + "</w:body></w:document>",
+                                     application);
+}
+
+Package& withPart(Package& package, const std::string& name, const std::string& root, const std::string& inner,
+                  const std::string& type, const std::string& relationship) {
+    package.xml("/word/" + name, "<w:" + root + theNamespaces + ">" + inner + "</w:" + root + ">", theWordTypes + type)
+        .rel("/word/document.xml", {"rId" + std::to_string(10 + package.rels["/word/document.xml"].size()),
+                                    relationship, name});
+    return package;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The texts of the w:t elements, joined.
+std::string textOf(const std::string& xml) {
+    static const std::regex text("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    std::string out;
+    for (std::sregex_iterator it(xml.begin(), xml.end(), text), end; it != end; ++it)
+        out += (*it)[1].str();
+    return out;
+}
+
+class DocxStoryMergeTest : public dovetel_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        useOwnTemporaryFolder();
+    }
+
+    // Writes the three inputs, each a package of its own application name.
+    void inputs(const std::function<void(Package&, int)>& make) {
+        const char* const names[] = {"base.docx", "leg1.docx", "leg2.docx"};
+        for (int i = 0; i < 3; ++i) {
+            Package package = wordPackage("", "Editor " + std::to_string(i));
+            make(package, i);
+            package.write((dir / names[i]).string());
+        }
+    }
+    void inputs(const std::string (&bodies)[3]) {
+        inputs([&bodies](Package& package, int i) {
+            package.parts["/word/document.xml"].bytes =
+                "<w:document" + theNamespaces + "><w:body>" + bodies[i] + "</w:body></w:document>";
+        });
+    }
+
+    RunResult merge(const std::string& options = "") {
+        fs::remove_all(dir / "logs");
+        fs::remove(dir / "result.docx");
+        return run("-m -b base.docx -1 leg1.docx -2 leg2.docx -r result.docx --docx.merge.wordByWord no "
+                   "--memory.profiling 1 " +
+                   options);
+    }
+
+    // The parts of the result, the layout between elements taken out.
+    std::map<std::string, std::string> result() const {
+        std::map<std::string, std::string> parts;
+        static const std::regex layout(">\\s+<");
+        for (const auto& entry : packagetest::readEntries((dir / "result.docx").string()))
+            parts[entry.first] = std::regex_replace(entry.second, layout, "><");
+        return parts;
+    }
+    std::string resultPart(const std::string& name) const {
+        const auto entries = result();
+        const auto found = entries.find(name);
+        return found == entries.end() ? std::string() : found->second;
+    }
+
+    void expectRefused(const RunResult& r, const std::vector<std::string>& fragments) {
+        EXPECT_EQ(2, r.status) << r.log;
+        EXPECT_FALSE(fs::exists(dir / "result.docx"));
+        EXPECT_EQ(0u, temporaryFiles());
+        for (const std::string& fragment : fragments)
+            EXPECT_NE(std::string::npos, r.log.find(fragment)) << fragment << "\n" << r.log;
+    }
+};
+
+TEST_F(DocxStoryMergeTest, TrackedChangesAreRefusedUnlessAccepted) {
+    const std::string marked = p(textRun("two") +
+                                 "<w:ins w:id=\"1\" w:author=\"A\" w:date=\"2020-01-01T00:00:00Z\">" + textRun(" INSERTED") +
+                                 "</w:ins><w:del w:id=\"2\" w:author=\"A\" w:date=\"2020-01-01T00:00:00Z\">"
+                                 "<w:r><w:delText>GONE</w:delText></w:r></w:del>");
+    const std::string bodies[3] = {para("one") + para("mid") + para("two"), para("one") + para("mid") + marked,
+                                   para("ONE CHANGED") + para("mid") + para("two")};
+    inputs(bodies);
+
+    expectRefused(merge(), {"Merging of docx files that already contain track changes is not supported.",
+                            "One or more files being merged contain track changes."});
+
+    const RunResult accepted = merge("--docx.merge.autoAcceptTrackChanges 1");
+    ASSERT_EQ(0, accepted.status) << accepted.log;
+    const std::string document = resultPart("/word/document.xml");
+    EXPECT_EQ("ONE CHANGEDmidtwo INSERTED", textOf(document)) << document;
+    EXPECT_EQ(std::string::npos, document.find("GONE"));
+    EXPECT_EQ(std::string::npos, document.find("<w:ins"));
+    EXPECT_EQ(std::string::npos, document.find("<w:del"));
+}
+
+TEST_F(DocxStoryMergeTest, SectionsWithTheirOwnFootersAreRefused) {
+    const std::string section = p("<w:pPr><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId9\"/>"
+                                  "</w:sectPr></w:pPr>" +
+                                  textRun("end of section one"));
+    const std::string bodies[3] = {para("one") + para("two"), section + para("two"), para("one") + para("TWO")};
+    inputs(bodies);
+    expectRefused(merge(), {"Merging of docx files with multiple sections that have different headers or footers "
+                            "is not supported."});
+}
+
+// Comments are left out with their part, their relationship and every
+// anchor in the body; the log warns.
+TEST_F(DocxStoryMergeTest, CommentsGoWithTheirAnchors) {
+    const std::string anchored = p("<w:commentRangeStart w:id=\"0\"/>" + textRun("noted") +
+                                   "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>");
+    inputs([&anchored](Package& package, int i) {
+        const std::string bodies[3] = {anchored + para("mid") + para("two"), anchored + para("mid") + para("LEG1"),
+                                       para("LEG2 noted") + para("mid") + para("two")};
+        package.parts["/word/document.xml"].bytes =
+            "<w:document" + theNamespaces + "><w:body>" + bodies[i] + "</w:body></w:document>";
+        withPart(package, "comments.xml", "comments",
+                 "<w:comment w:id=\"0\" w:author=\"A\">" + para("comment " + std::to_string(i)) + "</w:comment>",
+                 "comments+xml", "comments");
+    });
+    const RunResult r = merge();
+    ASSERT_EQ(0, r.status) << r.log;
+    const auto entries = result();
+    EXPECT_EQ(0u, entries.count("/word/comments.xml"));
+    EXPECT_EQ(std::string::npos, resultPart("/word/_rels/document.xml.rels").find("comments"));
+    EXPECT_EQ(std::string::npos, resultPart("/[Content_Types].xml").find("comments"));
+    const std::string document = resultPart("/word/document.xml");
+    EXPECT_EQ(std::string::npos, document.find("comment")) << document;
+    EXPECT_EQ("LEG2 notedmidLEG1", textOf(document));
+    EXPECT_NE(std::string::npos, r.log.find("|Warning|: the comments of /word/comments.xml")) << r.log;
+}
+
+// Each leg adds a footnote of its own: the merged notes are numbered from
+// the offset and each reference names its own note.
+TEST_F(DocxStoryMergeTest, FootnotesOfBothLegsAreRenumberedWithTheirReferences) {
+    const std::string separators =
+        "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+        "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p>"
+        "</w:footnote>";
+    inputs([&separators](Package& package, int i) {
+        const std::string alpha = i == 1 ? p(textRun("alpha") + footnoteReference(2)) : para("alpha");
+        const std::string beta = i == 2 ? p(textRun("beta") + footnoteReference(2)) : para("beta");
+        package.parts["/word/document.xml"].bytes = "<w:document" + theNamespaces + "><w:body>" +
+                                                    p(textRun("intro") + footnoteReference(1)) + alpha + para("mid") + beta +
+                                                    "</w:body></w:document>";
+        const std::string added = i == 1 ? footnote(2, "LEG1NOTE") : i == 2 ? footnote(2, "LEG2NOTE") : "";
+        withPart(package, "footnotes.xml", "footnotes", separators + footnote(1, "BASENOTE") + added,
+                 "footnotes+xml", "footnotes");
+        // The settings list the special notes.
+        const std::string changed[3] = {"", "<w:evenAndOddHeaders/>", "<w:defaultTabStop w:val=\"360\"/>"};
+        withPart(package, "settings.xml", "settings",
+                 changed[i] + "<w:footnotePr><w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/></w:footnotePr>",
+                 "settings+xml", "settings");
+    });
+    for (const int offset : {0, 100}) {
+        SCOPED_TRACE(offset);
+        const RunResult r = merge("--docx.debug.notesIdOffset " + std::to_string(offset));
+        ASSERT_EQ(0, r.status) << r.log;
+        const std::string notes = resultPart("/word/footnotes.xml");
+        const std::string document = resultPart("/word/document.xml");
+        // The id of each note, by its text.
+        std::map<std::string, int> ids;
+        std::set<int> all;
+        static const std::regex note("<w:footnote\\b[^>]*?w:id=\"(-?\\d+)\"[^>]*>(.*?)</w:footnote>");
+        for (std::sregex_iterator it(notes.begin(), notes.end(), note), end; it != end; ++it) {
+            const int id = std::stoi((*it)[1].str());
+            all.insert(id);
+            ids[textOf((*it)[2].str())] = id;
+        }
+        EXPECT_EQ((std::set<int>{offset + 1, offset + 2, offset + 3, offset + 4, offset + 5}), all) << notes;
+        static const std::regex special("<w:footnote w:type=\"[^\"]+\" w:id=\"(-?\\d+)\"");
+        static const std::regex listed("<w:footnote w:id=\"(-?\\d+)\"/>");
+        std::set<std::string> specialIds, listedIds;
+        for (std::sregex_iterator it(notes.begin(), notes.end(), special), end; it != end; ++it)
+            specialIds.insert((*it)[1].str());
+        const std::string settings = resultPart("/word/settings.xml");
+        for (std::sregex_iterator it(settings.begin(), settings.end(), listed), end; it != end; ++it)
+            listedIds.insert((*it)[1].str());
+        EXPECT_EQ(2u, specialIds.size()) << notes;
+        EXPECT_EQ(specialIds, listedIds) << settings;
+        ASSERT_EQ(1u, ids.count("LEG1NOTE")) << notes;
+        ASSERT_EQ(1u, ids.count("LEG2NOTE")) << notes;
+        for (const auto& row : {std::make_pair("intro", "BASENOTE"), std::make_pair("alpha", "LEG1NOTE"),
+                                std::make_pair("beta", "LEG2NOTE")}) {
+            SCOPED_TRACE(row.first);
+            const std::size_t at = document.find(std::string(">") + row.first + "<");
+            ASSERT_NE(std::string::npos, at);
+            const std::string paragraph = document.substr(at, document.find("</w:p>", at) - at);
+            std::smatch reference;
+            ASSERT_TRUE(std::regex_search(paragraph, reference, std::regex("<w:footnoteReference w:id=\"(-?\\d+)\"")))
+                << paragraph;
+            EXPECT_EQ(ids[row.second], std::stoi(reference[1].str()))
+                << document;
+        }
+    }
+}
+
+// The results of three fields of one instruction come back to their own
+// fields after a merge of other paragraphs.
+TEST_F(DocxStoryMergeTest, FieldResultsReturnToTheirFields) {
+    std::string captions;
+    for (int n = 1; n <= 3; ++n)
+        captions += p(textRun("Figure ") + field("SEQ Figure \\* ARABIC", std::to_string(n)));
+    const std::string bodies[3] = {para("one") + captions + para("two"), para("ONE") + captions + para("two"),
+                                   para("one") + captions + para("TWO")};
+    inputs(bodies);
+    const RunResult r = merge();
+    ASSERT_EQ(0, r.status) << r.log;
+    const std::string document = resultPart("/word/document.xml");
+    EXPECT_EQ("ONEFigure 1Figure 2Figure 3TWO", textOf(document)) << document;
+    EXPECT_EQ(3u, count(document, "SEQ Figure"));
+}
+
+// Two tables that a merge brings together stay two tables: an empty
+// paragraph goes between them.
+TEST_F(DocxStoryMergeTest, TablesBroughtTogetherStayApart) {
+    const std::string bodies[3] = {para("first") + table("A") + para("between") + table("B") + para("last"),
+                                   para("first") + table("A") + table("B") + para("last"),
+                                   para("FIRST") + table("A") + para("between") + table("B") + para("last")};
+    inputs(bodies);
+    const RunResult r = merge();
+    ASSERT_EQ(0, r.status) << r.log;
+    const std::string document = resultPart("/word/document.xml");
+    EXPECT_EQ("FIRSTABlast", textOf(document));
+    const std::size_t firstEnd = document.find("</w:tbl>");
+    ASSERT_NE(std::string::npos, firstEnd);
+    const std::string gap = document.substr(firstEnd + 8, document.find("<w:tbl>", firstEnd) - firstEnd - 8);
+    EXPECT_EQ("<w:p/>", gap) << document;
+}
+
+// Shapetype templates are put back before their first use, the base's
+// first and a leg's for a shape only that leg has; drawing ids given
+// afresh never meet those of a header written unchanged.
+TEST_F(DocxStoryMergeTest, TemplatesAndDrawingIdsAfterAMerge) {
+    inputs([](Package& package, int i) {
+        const std::string bodies[3] = {
+            p(shape("_x0000_t75", true)) + para("one") + p(drawing(1)) + para("two"),
+            p(shape("_x0000_t75", true)) + para("ONE") + p(shape("_x0000_t202", true)) + p(drawing(1)) + para("two"),
+            p(shape("_x0000_t75", true)) + para("one") + p(drawing(1)) + para("TWO"),
+        };
+        package.parts["/word/document.xml"].bytes =
+            "<w:document" + theNamespaces + "><w:body>" + bodies[i] + "</w:body></w:document>";
+        withPart(package, "header1.xml", "hdr", p(drawing(1)) + para("header"), "header+xml", "header");
+    });
+    const RunResult r = merge();
+    ASSERT_EQ(0, r.status) << r.log;
+    const std::string document = resultPart("/word/document.xml");
+    EXPECT_EQ(1u, count(document, "<v:shapetype id=\"_x0000_t75\"")) << document;
+    EXPECT_EQ(1u, count(document, "<v:shapetype id=\"_x0000_t202\"")) << document;
+    EXPECT_LT(document.find("<v:shapetype id=\"_x0000_t202\""), document.find("type=\"#_x0000_t202\""));
+    // Every docPr id of the result is its own.
+    static const std::regex docPr("<wp:docPr id=\"(\\d+)\"");
+    std::multiset<std::string> ids;
+    for (const std::string& part : {document, resultPart("/word/header1.xml")})
+        for (std::sregex_iterator it(part.begin(), part.end(), docPr), end; it != end; ++it)
+            ids.insert((*it)[1].str());
+    EXPECT_EQ(2u, ids.size());
+    EXPECT_EQ(ids.size(), std::set<std::string>(ids.begin(), ids.end()).size());
+}
+
+} // namespace
