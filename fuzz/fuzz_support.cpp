@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace fs = boost::filesystem;
 
@@ -59,6 +60,28 @@ std::string writeScratch(const std::string& name, const std::uint8_t* data, std:
 
 std::string writeScratch(const std::string& name, const std::string& bytes) {
     return writeScratch(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void splitThree(const std::uint8_t* data, std::size_t size, std::string (&parts)[3]) {
+    const char separator = '\x1e';
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::size_t begin = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (begin > input.size()) {
+            parts[i].clear();
+            continue;
+        }
+        std::size_t end = i < 2 ? input.find(separator, begin) : std::string::npos;
+        if (end == std::string::npos)
+            end = input.size();
+        parts[i] = input.substr(begin, end - begin);
+        begin = end + 1;
+    }
 }
 
 void check(bool condition, const char* message) {

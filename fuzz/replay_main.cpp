@@ -27,6 +27,8 @@ const Target theTargets[] = {
     {"xml_part", fuzz::runXmlPart},
     {"text_merge", fuzz::runTextMerge},
     {"docx_plain", fuzz::runDocxPlain},
+    {"docx_package", fuzz::runDocxPackage},
+    {"docx_merge", fuzz::runDocxMerge},
 };
 
 std::vector<fs::path> inputsOf(const fs::path& path) {
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
         if (argc > 1 && std::strcmp(argv[1], t.name) == 0)
             target = &t;
     if (!target || argc < 3) {
-        std::cerr << "usage: fuzz_replay <archive|xml_part|text_merge|docx_plain> <file or folder>...\n";
+        std::cerr << "usage: fuzz_replay <target> <file or folder>...\n"
+                     "targets: archive xml_part text_merge docx_plain docx_package docx_merge\n";
         return 2;
     }
     fuzz::startUp();

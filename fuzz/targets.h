@@ -19,8 +19,13 @@ void shutDown();
 // A file of the scratch folder holding the bytes; its path.
 std::string writeScratch(const std::string& name, const std::uint8_t* data, std::size_t size);
 std::string writeScratch(const std::string& name, const std::string& bytes);
+// The bytes of a file; empty when it cannot be read.
+std::string readFile(const std::string& path);
 // Aborts with the message when the condition fails.
 void check(bool condition, const char* message);
+// Splits an input into base, leg 1 and leg 2 at the bytes 0x1e; a missing
+// part is empty.
+void splitThree(const std::uint8_t* data, std::size_t size, std::string (&parts)[3]);
 
 // Lists the archive and inflates every entry, whole and streamed.
 int runArchive(const std::uint8_t* data, std::size_t size);
@@ -31,6 +36,11 @@ int runXmlPart(const std::uint8_t* data, std::size_t size);
 int runTextMerge(const std::uint8_t* data, std::size_t size);
 // Renders a word-processing package as the comparison's plain text.
 int runDocxPlain(const std::uint8_t* data, std::size_t size);
+// Reads a word-processing package and each of its parts.
+int runDocxPackage(const std::uint8_t* data, std::size_t size);
+// Merges three word-processing packages whose main documents are split
+// from the input three ways.
+int runDocxMerge(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz
 

@@ -14,19 +14,10 @@
 #include <boost/make_shared.hpp>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace fuzz {
 
 namespace {
-
-const char theSeparator = '\x1e';
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 qv::ECode merge(const std::string& base, const std::string& leg1, const std::string& leg2,
                 const std::string& result) {
@@ -44,16 +35,8 @@ qv::ECode merge(const std::string& base, const std::string& leg1, const std::str
 
 int runTextMerge(const std::uint8_t* data, std::size_t size) {
     const DeferredRelease release;
-    const std::string input(reinterpret_cast<const char*>(data), size);
     std::string parts[3];
-    std::size_t begin = 0;
-    for (int i = 0; i < 3 && begin <= input.size(); ++i) {
-        std::size_t end = i < 2 ? input.find(theSeparator, begin) : std::string::npos;
-        if (end == std::string::npos)
-            end = input.size();
-        parts[i] = input.substr(begin, end - begin);
-        begin = end + 1;
-    }
+    splitThree(data, size, parts);
     const std::string base = writeScratch("base.txt", parts[0]);
     const std::string leg1 = writeScratch("leg1.txt", parts[1]);
     const std::string leg2 = writeScratch("leg2.txt", parts[2]);

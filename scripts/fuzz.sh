@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-60}
 parallel=${DOVETEL_FUZZ_PARALLEL:-2}
-targets=(${DOVETEL_FUZZ_TARGETS:-archive xml_part text_merge docx_plain})
+targets=(${DOVETEL_FUZZ_TARGETS:-archive xml_part text_merge docx_plain docx_package docx_merge})
 corpus=${DOVETEL_CORPUS_DIR:-$root/../shared/corpus}
 
 command -v clang++ > /dev/null || { echo "fuzz.sh: clang++ is needed" >&2; exit 2; }
@@ -33,7 +33,7 @@ trap 'rm -rf "$seeds"' EXIT
 python3 - "$seeds" "$corpus" "$root/fuzz/regression" <<'EOF'
 import hashlib, os, shutil, sys, zipfile
 seeds, corpus, regression = sys.argv[1:4]
-targets = ["archive", "xml_part", "text_merge", "docx_plain"]
+targets = ["archive", "xml_part", "text_merge", "docx_plain", "docx_package", "docx_merge"]
 for t in targets:
     os.makedirs(os.path.join(seeds, t), exist_ok=True)
     src = os.path.join(regression, t)
@@ -69,10 +69,23 @@ bodies = [
     b'<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>',
     b'<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r><w:r><w:footnoteReference w:id="1"/></w:r></w:p>',
 ]
+# Main documents for the merge target, which puts them into its own small
+# packages: base, leg 1 and leg 2 separated by 0x1e.
+def main_document(body):
+    return b'<?xml version="1.0"?><w:document ' + W + R + b"><w:body>" + body + b"</w:body></w:document>"
+for i, body in enumerate(bodies):
+    other = bodies[(i + 1) % len(bodies)]
+    put("docx_merge", main_document(body) + b"\x1e" + main_document(body + other) + b"\x1e" + main_document(other + body))
+    put("docx_merge", main_document(body + other) + b"\x1e" + main_document(body) + b"\x1e" + main_document(other))
+    put("docx_merge", main_document(body) + b"\x1e" + main_document(body) + b"\x1e" + main_document(other))
+sectioned = b'<w:p><w:r><w:t>x</w:t></w:r></w:p><w:sectPr><w:headerReference w:type="default" r:id="rId6"/></w:sectPr>'
+put("docx_merge", main_document(sectioned) + b"\x1e" + main_document(bodies[2] + sectioned) + b"\x1e" + main_document(sectioned + bodies[3]))
+
 notes = b'<w:footnote w:id="1"><w:p><w:r><w:t>note</w:t></w:r></w:p></w:footnote>'
 for i, body in enumerate(bodies):
     doc = package(body, notes if i == 4 else None)
     put("docx_plain", doc)
+    put("docx_package", doc)
     put("archive", doc)
     with zipfile.ZipFile(__import__("io").BytesIO(doc)) as z:
         for name in z.namelist():
@@ -103,6 +116,7 @@ for d in documents:
     put("archive", data)
     if d.endswith(".docx") or "/bad/" in d:
         put("docx_plain", data)
+        put("docx_package", data)
 for d in documents[:100]:
     try:
         with zipfile.ZipFile(d) as z:
@@ -123,7 +137,7 @@ run_target() {
   local learned="$root/build-fuzz/corpus/$target"
   local options=()
   case $target in
-    xml_part|docx_plain) options=(-dict="$root/fuzz/ooxml.dict") ;;
+    xml_part|docx_plain|docx_merge) options=(-dict="$root/fuzz/ooxml.dict") ;;
     text_merge) options=(-max_len=4096) ;; # the seeds are short texts
   esac
   mkdir -p "$learned" "$findings/$target"
