@@ -22,10 +22,19 @@
 
 namespace docx {
 
+namespace {
+
+// The handler's remap index, held through the handler; empty without one.
+NumberingRemapSPtr remapOf(const NumberingPartSPtr& numbering) {
+    return numbering ? NumberingRemapSPtr(numbering, &numbering->remapIndex()) : NumberingRemapSPtr();
+}
+
+} // namespace
+
 qv::ECode DocxDocument::explainDocumentPart(const PartCall& call) {
     const DocumentPartSPtr handler = boost::make_shared<DocumentPart>(
-        shared_from_this(), context_, mTimeAgency, call.relationships, endnotes_, footnotes_, metadata_, numbering_,
-        shapetype_);
+        shared_from_this(), context_, mTimeAgency, call.relationships, endnotes_, footnotes_, metadata_,
+        remapOf(numbering_), shapetype_);
     QV_TRY(subscribe(handler));
     if (call.own)
         QV_TRY(handler->explain(call.part, call.out));
@@ -33,7 +42,8 @@ qv::ECode DocxDocument::explainDocumentPart(const PartCall& call) {
 }
 
 qv::ECode DocxDocument::explainEndnotes(const PartCall& call) {
-    endnotes_ = boost::make_shared<EndnotesPart>(shared_from_this(), context_, call.relationships, numbering_);
+    endnotes_ =
+        boost::make_shared<EndnotesPart>(shared_from_this(), context_, call.relationships, remapOf(numbering_));
     QV_TRY(subscribe(endnotes_));
     if (settings_)
         settings_->setEndnotesPart(endnotes_);
@@ -43,7 +53,8 @@ qv::ECode DocxDocument::explainEndnotes(const PartCall& call) {
 }
 
 qv::ECode DocxDocument::explainFootnotes(const PartCall& call) {
-    footnotes_ = boost::make_shared<FootnotesPart>(shared_from_this(), context_, call.relationships, numbering_);
+    footnotes_ =
+        boost::make_shared<FootnotesPart>(shared_from_this(), context_, call.relationships, remapOf(numbering_));
     QV_TRY(subscribe(footnotes_));
     if (settings_)
         settings_->setFootnotesPart(footnotes_);
@@ -58,7 +69,8 @@ template <class Handler>
 qv::ECode explainStory(const boost::shared_ptr<DocxDocument>& document, const DocxDocument::PartCall& call) {
     const boost::shared_ptr<Handler> handler =
         boost::make_shared<Handler>(document, document->context(), call.part->path(), call.relationships,
-                                    document->metadata(), document->numberingHandler(), document->shapetype());
+                                    document->metadata(), remapOf(document->numberingHandler()),
+                                    document->shapetype());
     QV_TRY(handler->subscribe());
     if (call.own)
         QV_TRY(handler->explain(call.part, call.out));

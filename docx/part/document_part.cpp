@@ -153,11 +153,11 @@ DocumentPart::DocumentPart(const orvek::DocumentSPtr& document, const DocxDocume
                            const orvek::TimeMergeAgencySPtr& timeAgency,
                            const ooxml::RelationshipPartSPtr& relationshipPart,
                            const EndnotesPartSPtr& endnotesPart, const FootnotesPartSPtr& footnotesPart,
-                           const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart,
+                           const DocxMetadataSPtr& metadata, const NumberingRemapSPtr& numberingRemap,
                            const ShapetypeSPtr& shapetype)
     : ooxml::PartBase(document), context_(context), metadata_(metadata), timeAgency_(timeAgency),
       relationshipPart_(relationshipPart), endnotesPart_(endnotesPart), footnotesPart_(footnotesPart),
-      numberingPart_(numberingPart), shapetype_(shapetype) {
+      numberingRemap_(numberingRemap), shapetype_(shapetype) {
     setRootElement(xml::NamespaceName(xns::w), xml::NamespaceHref::nil, xml::ElementName(xelem::document));
     group_ = descriptor(desc::group);
     background_ = descriptor(desc::background);
@@ -196,7 +196,7 @@ bool DocumentPart::isOwn(const orvek::ObjectSPtr& object) const {
 qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(story::readPart(object, relationshipPart_, numberingPart_, doc, root));
+    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, doc, root));
 
     // References follow the merged notes' new ids.
     if (endnotesPart_ && !endnotesPart_->remapIndex().empty())

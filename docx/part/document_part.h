@@ -11,6 +11,7 @@
 
 #include "open_xml/part/part_base.h"
 #include "orvek/object/i_object_observer.h"
+#include "docx/part/numbering_part-mixin.h"
 
 #include <set>
 #include <utility>
@@ -37,10 +38,8 @@ class DocxMetadata;
 class DocxStyleObserver;
 class EndnotesPart;
 class FootnotesPart;
-class NumberingPart;
 class Shapetype;
 typedef boost::shared_ptr<EndnotesPart> EndnotesPartSPtr;
-typedef boost::shared_ptr<NumberingPart> NumberingPartSPtr;
 typedef boost::shared_ptr<Shapetype> ShapetypeSPtr;
 typedef boost::shared_ptr<FootnotesPart> FootnotesPartSPtr;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
@@ -107,7 +106,7 @@ public:
     DocumentPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                  const orvek::TimeMergeAgencySPtr& timeAgency, const ooxml::RelationshipPartSPtr& relationshipPart,
                  const EndnotesPartSPtr& endnotesPart, const FootnotesPartSPtr& footnotesPart,
-                 const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart = NumberingPartSPtr(),
+                 const DocxMetadataSPtr& metadata, const NumberingRemapSPtr& numberingRemap = NumberingRemapSPtr(),
                  const ShapetypeSPtr& shapetype = ShapetypeSPtr());
     ~DocumentPart() override;
 
@@ -163,7 +162,7 @@ private:
     ooxml::RelationshipPartSPtr relationshipPart_;
     EndnotesPartSPtr endnotesPart_;
     FootnotesPartSPtr footnotesPart_;
-    NumberingPartSPtr numberingPart_;
+    NumberingRemapSPtr numberingRemap_;
     ShapetypeSPtr shapetype_;
 
     orvek::DescriptorSPtr group_, background_, body_, bodyGroup_, bodySequence_, bodySequenceElement_,

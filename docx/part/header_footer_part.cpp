@@ -41,11 +41,11 @@ const char* const HeaderFooterPart::xns::w = "w";
 HeaderFooterPart::HeaderFooterPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                                    const ooxml::PartPathSPtr& path,
                                    const ooxml::RelationshipPartSPtr& relationshipPart,
-                                   const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart,
+                                   const DocxMetadataSPtr& metadata, const NumberingRemapSPtr& numberingRemap,
                                    const ShapetypeSPtr& shapetype, const ooxml::ContentTypeSPtr& contentType,
                                    const orvek::DescriptorPrefixSPtr& prefix, const char* root)
     : ooxml::PartBase(document), context_(context), path_(path), contentType_(contentType),
-      relationshipPart_(relationshipPart), metadata_(metadata), numberingPart_(numberingPart),
+      relationshipPart_(relationshipPart), metadata_(metadata), numberingRemap_(numberingRemap),
       shapetype_(shapetype) {
     const std::string& name = path_->value();
     group_ = story::descriptor(descriptorManager(), prefix, desc::group, name);
@@ -74,7 +74,7 @@ qv::ECode HeaderFooterPart::subscribe() {
 qv::ECode HeaderFooterPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(story::readPart(object, relationshipPart_, numberingPart_, doc, root));
+    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, doc, root));
 
     story::NodePairs fieldNodePairs;
     orvek::ObjectSPtr fields;

@@ -8,6 +8,7 @@
 
 #include "open_xml/part/part_base.h"
 #include "orvek/object/i_object_observer.h"
+#include "docx/part/numbering_part-mixin.h"
 
 namespace orvek {
 class DescriptorPrefix;
@@ -29,8 +30,6 @@ class DocxStyleObserver;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
 typedef boost::shared_ptr<DocxMetadata> DocxMetadataSPtr;
 typedef boost::shared_ptr<DocxStyleObserver> DocxStyleObserverSPtr;
-class NumberingPart;
-typedef boost::shared_ptr<NumberingPart> NumberingPartSPtr;
 class Shapetype;
 typedef boost::shared_ptr<Shapetype> ShapetypeSPtr;
 
@@ -78,7 +77,7 @@ protected:
     // root element. The numbering handler and the shapetype holder may be empty.
     HeaderFooterPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                      const ooxml::PartPathSPtr& path, const ooxml::RelationshipPartSPtr& relationshipPart,
-                     const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart,
+                     const DocxMetadataSPtr& metadata, const NumberingRemapSPtr& numberingRemap,
                      const ShapetypeSPtr& shapetype, const ooxml::ContentTypeSPtr& contentType,
                      const orvek::DescriptorPrefixSPtr& prefix, const char* root);
 
@@ -91,7 +90,7 @@ private:
         fieldItem_, fieldPreview_;
     ooxml::RelationshipPartSPtr relationshipPart_;
     DocxMetadataSPtr metadata_;
-    NumberingPartSPtr numberingPart_;
+    NumberingRemapSPtr numberingRemap_;
     ShapetypeSPtr shapetype_;
 };
 

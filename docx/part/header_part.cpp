@@ -14,9 +14,9 @@ const char* const HeaderPart::xelem::hdr = "hdr";
 
 HeaderPart::HeaderPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                        const ooxml::PartPathSPtr& path, const ooxml::RelationshipPartSPtr& relationshipPart,
-                       const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart,
+                       const DocxMetadataSPtr& metadata, const NumberingRemapSPtr& numberingRemap,
                        const ShapetypeSPtr& shapetype)
-    : HeaderFooterPart(document, context, path, relationshipPart, metadata, numberingPart, shapetype, theContentType,
+    : HeaderFooterPart(document, context, path, relationshipPart, metadata, numberingRemap, shapetype, theContentType,
                        desc::prefix, xelem::hdr) {}
 
 } // namespace docx

@@ -19,7 +19,7 @@ public:
 
     HeaderPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                const ooxml::PartPathSPtr& path, const ooxml::RelationshipPartSPtr& relationshipPart,
-               const DocxMetadataSPtr& metadata, const NumberingPartSPtr& numberingPart = NumberingPartSPtr(),
+               const DocxMetadataSPtr& metadata, const NumberingRemapSPtr& numberingRemap = NumberingRemapSPtr(),
                const ShapetypeSPtr& shapetype = ShapetypeSPtr());
 };
 

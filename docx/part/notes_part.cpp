@@ -46,9 +46,9 @@ bool removeId(xmlNode* note) {
 NotesPart::NotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                      const ooxml::RelationshipPartSPtr& relationshipPart, const ooxml::PartPathSPtr& path,
                      const ooxml::ContentTypeSPtr& contentType, const orvek::DescriptorPrefixSPtr& prefix,
-                     const char* root, const char* note, const NumberingPartSPtr& numberingPart)
+                     const char* root, const char* note, const NumberingRemapSPtr& numberingRemap)
     : ooxml::PartBase(document), context_(context), path_(path), contentType_(contentType),
-      relationshipPart_(relationshipPart), numberingPart_(numberingPart), noteElement_(note) {
+      relationshipPart_(relationshipPart), numberingRemap_(numberingRemap), noteElement_(note) {
     set_ = story::descriptor(descriptorManager(), prefix, desc::set, path_->value());
     note_ = story::descriptor(descriptorManager(), prefix, desc::note, path_->value());
     setRootElement(xml::NamespaceName(xns::w), xml::NamespaceHref::nil, xml::ElementName(root));
@@ -59,7 +59,7 @@ NotesPart::~NotesPart() = default;
 qv::ECode NotesPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(story::readPart(object, relationshipPart_, numberingPart_, doc, root));
+    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, doc, root));
 
     for (xmlNode* child = root->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
@@ -202,9 +202,9 @@ const char* const FootnotesPart::xelem::footnotes = "footnotes";
 
 FootnotesPart::FootnotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                              const ooxml::RelationshipPartSPtr& relationshipPart,
-                             const NumberingPartSPtr& numberingPart)
+                             const NumberingRemapSPtr& numberingRemap)
     : NotesPart(document, context, relationshipPart, thePath, theContentType, desc::prefix, xelem::footnotes,
-                xelem::footnote, numberingPart) {}
+                xelem::footnote, numberingRemap) {}
 
 const ooxml::ContentTypeSPtr EndnotesPart::theContentType = ooxml::ContentTypeFactory::create(
     "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml");
@@ -217,8 +217,8 @@ const char* const EndnotesPart::xelem::endnotes = "endnotes";
 
 EndnotesPart::EndnotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                            const ooxml::RelationshipPartSPtr& relationshipPart,
-                           const NumberingPartSPtr& numberingPart)
+                           const NumberingRemapSPtr& numberingRemap)
     : NotesPart(document, context, relationshipPart, thePath, theContentType, desc::prefix, xelem::endnotes,
-                xelem::endnote, numberingPart) {}
+                xelem::endnote, numberingRemap) {}
 
 } // namespace docx

@@ -11,6 +11,7 @@
 #include "docx/part/notes_part-mixin.h"
 #include "open_xml/part/part_base.h"
 #include "orvek/object/i_object_observer.h"
+#include "docx/part/numbering_part-mixin.h"
 
 #include <map>
 #include <set>
@@ -31,8 +32,6 @@ namespace docx {
 
 class DocxDocumentContext;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
-class NumberingPart;
-typedef boost::shared_ptr<NumberingPart> NumberingPartSPtr;
 
 class NotesPart : public ooxml::PartBase, public orvek::IObjectObserver, private NotesPartMixin {
 public:
@@ -75,7 +74,7 @@ protected:
     NotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
               const ooxml::RelationshipPartSPtr& relationshipPart, const ooxml::PartPathSPtr& path,
               const ooxml::ContentTypeSPtr& contentType, const orvek::DescriptorPrefixSPtr& prefix,
-              const char* root, const char* note, const NumberingPartSPtr& numberingPart);
+              const char* root, const char* note, const NumberingRemapSPtr& numberingRemap);
 
 private:
     struct OwnNote {
@@ -88,7 +87,7 @@ private:
     ooxml::ContentTypeSPtr contentType_;
     ooxml::RelationshipPartSPtr relationshipPart_;
     // Lists in notes follow the renumbered numbering; may be empty.
-    NumberingPartSPtr numberingPart_;
+    NumberingRemapSPtr numberingRemap_;
     const char* noteElement_;
     orvek::DescriptorSPtr set_, note_;
     std::set<NoteId> notNormalIds_;
@@ -113,7 +112,7 @@ public:
 
     FootnotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                   const ooxml::RelationshipPartSPtr& relationshipPart,
-                  const NumberingPartSPtr& numberingPart = NumberingPartSPtr());
+                  const NumberingRemapSPtr& numberingRemap = NumberingRemapSPtr());
 };
 
 class EndnotesPart : public NotesPart {
@@ -131,7 +130,7 @@ public:
 
     EndnotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                  const ooxml::RelationshipPartSPtr& relationshipPart,
-                 const NumberingPartSPtr& numberingPart = NumberingPartSPtr());
+                 const NumberingRemapSPtr& numberingRemap = NumberingRemapSPtr());
 };
 
 typedef boost::shared_ptr<NotesPart> NotesPartSPtr;

@@ -9,6 +9,8 @@
 #include "core/xml/xml_fwd.h"
 #include "docx/object/numbering.h"
 
+#include <boost/shared_ptr.hpp>
+
 #include <cstddef>
 #include <set>
 #include <string>
@@ -60,6 +62,9 @@ public:
     // The decimal text of the id. Always qv::ok.
     [[nodiscard]] static qv::ECode getNumberingIdAttributeValue(const NumberingId& id, std::string& text);
 };
+
+// The remap index of a numbering handler, as the story parts hold it.
+typedef boost::shared_ptr<const NumberingPartMixin::RemapIndex> NumberingRemapSPtr;
 
 } // namespace docx
 

@@ -7,7 +7,6 @@
 #include "docx/object/docx_metadata.h"
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/field_part-mixin.h"
-#include "docx/part/numbering_part.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/results/merge_source.h"
 #include "orvek/object/set.h"
@@ -34,7 +33,7 @@ orvek::DescriptorSPtr descriptor(const orvek::DescriptorManagerSPtr& manager, co
 }
 
 qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPartSPtr& relationships,
-                   const NumberingPartSPtr& numbering, xml::XmlDocSPtr& doc, xmlNode*& root) {
+                   const NumberingRemapSPtr& numbering, xml::XmlDocSPtr& doc, xmlNode*& root) {
     const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
     if (!part)
         return QV_FAIL(qv::null, nullptr);
@@ -48,8 +47,8 @@ qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPar
         relationships ? relationships->relationshipManager() : ooxml::RelationshipManagerSPtr(), doc, root));
     if (relationships && !relationships->remapIndex().empty())
         QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
-    if (numbering && !numbering->remapIndex().empty())
-        QV_TRY(NumberingPartMixin::updateNumberingIds(numbering->remapIndex(), root));
+    if (numbering && !numbering->empty())
+        QV_TRY(NumberingPartMixin::updateNumberingIds(*numbering, root));
     return qv::ok;
 }
 

@@ -9,6 +9,7 @@
 #include "core/xml/xml_doc.h"
 #include "orvek/document/document.h"
 #include "orvek/object/object-partial.h"
+#include "docx/part/numbering_part-mixin.h"
 
 #include <string>
 #include <utility>
@@ -32,8 +33,6 @@ namespace docx {
 
 class DocxDocumentContext;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
-class NumberingPart;
-typedef boost::shared_ptr<NumberingPart> NumberingPartSPtr;
 class Shapetype;
 typedef boost::shared_ptr<Shapetype> ShapetypeSPtr;
 
@@ -51,7 +50,7 @@ orvek::DescriptorSPtr descriptor(const orvek::DescriptorManagerSPtr& manager, co
 // content preprocessed with the input's relationships, then its
 // relationship and list ids renumbered through the handlers' remaps.
 [[nodiscard]] qv::ECode readPart(const orvek::ObjectSPtr& part, const ooxml::RelationshipPartSPtr& relationships,
-                                 const NumberingPartSPtr& numbering, xml::XmlDocSPtr& doc, xmlNode*& root);
+                                 const NumberingRemapSPtr& numbering, xml::XmlDocSPtr& doc, xmlNode*& root);
 
 struct SequenceDescriptors {
     orvek::DescriptorSPtr sequence, element;
