@@ -4,6 +4,7 @@
 
 #include "apps/dovetel/merge_app.h"
 #include "apps/dovetel/tests/word_package.h"
+#include "orvek/system/global_memory_manager.h"
 #include "orvek/system/global_thread_pool.h"
 #include "orvek/system/tests/engine_environment.h"
 #include "zip/archive/tests/archive_fixture.h"
@@ -59,6 +60,9 @@ protected:
             EXPECT_EQ(qv::ok, MergeApp::merge(protocol, scratchPath("base" + extension),
                                               scratchPath("leg1" + extension), scratchPath("leg2" + extension),
                                               result));
+            // Merged trees are released on the memory manager, which would
+            // otherwise drop them at the end of the process.
+            orvek::gMemoryManager->drain();
         }
         return ziptest::readFile(result);
     }
