@@ -333,3 +333,46 @@ TEST_F(DocxStoryMergeTest, TemplatesAndDrawingIdsAfterAMerge) {
 }
 
 } // namespace
+
+// Both legs change the page differently: size, margins, borders and page
+// numbering come as one unit from the input saved last, whichever leg that
+// is, while the rest of the section properties and the body merge.
+TEST_F(DocxStoryMergeTest, PagePropertiesComeWholeFromTheNewestInput) {
+    const std::string page[3] = {
+        "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" "
+        "w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>",
+        "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"720\" w:right=\"1440\" w:bottom=\"1440\" "
+        "w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/><w:pgNumType w:start=\"5\"/>",
+        "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+        "w:bottom=\"1440\" w:left=\"2000\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>"
+        "<w:pgBorders><w:top w:val=\"single\" w:sz=\"4\" w:space=\"24\" w:color=\"auto\"/></w:pgBorders>"};
+    // Leg 1 adds columns, in the schema's place after the page properties.
+    const std::string columns[3] = {"", "<w:cols w:num=\"2\"/>", ""};
+    const std::string bodies[3] = {para("one") + para("mid") + para("two"), para("ONE") + para("mid") + para("two"),
+                                   para("one") + para("mid") + para("TWO")};
+    const struct {
+        const char* name;
+        std::string modified[3];
+        int newest;
+    } rows[] = {
+        {"leg 2 saved last", {"2020-01-01T00:00:00Z", "2021-01-01T00:00:00Z", "2022-01-01T00:00:00Z"}, 2},
+        {"leg 1 saved last", {"2020-01-01T00:00:00Z", "2023-01-01T00:00:00Z", "2022-01-01T00:00:00Z"}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        inputs([&](Package& package, int i) {
+            package.parts["/word/document.xml"].bytes = "<w:document" + theNamespaces + "><w:body>" + bodies[i] +
+                                                        "<w:sectPr>" + page[i] + columns[i] +
+                                                        "</w:sectPr></w:body></w:document>";
+            package.core(row.modified[i], "Editor " + std::to_string(i));
+        });
+        const RunResult r = merge();
+        ASSERT_EQ(0, r.status) << r.log;
+        const std::string document = resultPart("/word/document.xml");
+        EXPECT_EQ("ONEmidTWO", textOf(document)) << document;
+        const std::size_t at = document.find("<w:sectPr>");
+        ASSERT_NE(std::string::npos, at) << document;
+        EXPECT_EQ("<w:sectPr>" + page[row.newest] + columns[1] + "</w:sectPr>",
+                  document.substr(at, document.find("</w:sectPr>", at) + 11 - at));
+    }
+}
