@@ -1,12 +1,6 @@
 #include "fuzz/docx_package.h"
 
 #include "docx/docx_document.h"
-#include "orvek/agency/time_merge_agency.h"
-#include "orvek/descriptor/descriptor_manager.h"
-#include "orvek/object/dictionary.h"
-#include "orvek/object/group.h"
-#include "orvek/object/object_factory.h"
-#include "zip/archive/zip_archive_writer.h"
 
 #include <boost/make_shared.hpp>
 
@@ -20,7 +14,6 @@ namespace {
 #define FUZZ_W "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 #define FUZZ_REL "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
 #define FUZZ_WML "application/vnd.openxmlformats-officedocument.wordprocessingml."
-
 
 struct Entry {
     const char* name;
@@ -75,45 +68,8 @@ std::string relationshipType(const std::string& name) {
     return stem == "header1" ? "header" : stem;
 }
 
-orvek::DictionarySPtr partDictionary(const orvek::ObjectSPtr& group) {
-    if (!group || !orvek::ObjectFactory::isA(group, orvek::GroupPartial::staticInprocId()))
-        return orvek::DictionarySPtr();
-    orvek::ObjectSPtr found;
-    if (qv::isError(orvek::GroupPartial::downcast(group)->findObject(
-            ooxml::OoxmlDocument::desc::ooxmlPartDictionary, found)) ||
-        !found) {
-        qv::resetError();
-        return orvek::DictionarySPtr();
-    }
-    return orvek::DictionaryPartial::downcast(found);
-}
-
-} // namespace
-
-qv::ECode loadDocx(const std::string& path, bool explainParts) {
-    const docx::DocxDocumentSPtr document = boost::make_shared<docx::DocxDocument>(primitive::LocalPathFactory::create(path));
-    document->set_source(orvek::ObjectPartial::ESourceId::base());
-    document->set_descriptorManager(boost::make_shared<orvek::DescriptorManager>());
-    QV_TRY(document->setTimeAgency(boost::make_shared<orvek::TimeMergeAgency>()));
-    orvek::ObjectSPtr whole;
-    QV_TRY(document->getObject(whole));
-    orvek::ObjectSPtr group;
-    QV_TRY(document->explainObject(whole, group));
-    const orvek::DictionarySPtr parts = partDictionary(group);
-    if (!explainParts || !parts)
-        return qv::ok;
-    // A part refused is as much a result as a part explained: each is
-    // tried on its own.
-    for (const orvek::DictionaryPairSPtr& pair : parts->pairs()) {
-        orvek::ObjectSPtr explained;
-        if (qv::isError(document->explainObject(pair->value(), explained)))
-            qv::resetError();
-    }
-    return qv::ok;
-}
-
-std::size_t docxTemplateCount() {
-    return templates().size();
+ooxml::OoxmlDocumentSPtr openDocx(const std::string& path) {
+    return boost::make_shared<docx::DocxDocument>(primitive::LocalPathFactory::create(path));
 }
 
 qv::ECode writeDocx(std::size_t index, const std::string& document, const std::string& path) {
@@ -146,12 +102,15 @@ qv::ECode writeDocx(std::size_t index, const std::string& document, const std::s
     if (!entries.empty())
         files.emplace_back("/word/_rels/document.xml.rels", documentRels + "</Relationships>");
 
-    zip::ZipArchiveWriter writer;
-    QV_TRY(writer.open(primitive::LocalPathFactory::create(path)));
-    for (const auto& file : files)
-        QV_TRY(writer.add(zip::ZipPathFactory::create(file.first), file.second));
-    QV_TRY(writer.close());
+    QV_TRY(writePackage(files, path));
     return qv::ok;
+}
+
+} // namespace
+
+const PackageFormat& docxFormat() {
+    static const PackageFormat theFormat = {"docx", &openDocx, templates().size(), &writeDocx};
+    return theFormat;
 }
 
 } // namespace fuzz

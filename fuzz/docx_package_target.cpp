@@ -11,7 +11,7 @@ namespace fuzz {
 int runDocxPackage(const std::uint8_t* data, std::size_t size) {
     const DeferredRelease release;
     const std::string path = writeScratch("package.docx", data, size);
-    if (qv::isError(loadDocx(path, true)))
+    if (qv::isError(loadPackage(docxFormat().open(path), true)))
         qv::resetError();
     return 0;
 }

@@ -29,6 +29,8 @@ const Target theTargets[] = {
     {"docx_plain", fuzz::runDocxPlain},
     {"docx_package", fuzz::runDocxPackage},
     {"docx_merge", fuzz::runDocxMerge},
+    {"pptx_package", fuzz::runPptxPackage},
+    {"pptx_merge", fuzz::runPptxMerge},
 };
 
 std::vector<fs::path> inputsOf(const fs::path& path) {
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
             target = &t;
     if (!target || argc < 3) {
         std::cerr << "usage: fuzz_replay <target> <file or folder>...\n"
-                     "targets: archive xml_part text_merge docx_plain docx_package docx_merge\n";
+                     "targets: archive xml_part text_merge docx_plain docx_package docx_merge pptx_package pptx_merge\n";
         return 2;
     }
     fuzz::startUp();

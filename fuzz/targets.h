@@ -41,6 +41,11 @@ int runDocxPackage(const std::uint8_t* data, std::size_t size);
 // Merges three word-processing packages whose main documents are split
 // from the input three ways.
 int runDocxMerge(const std::uint8_t* data, std::size_t size);
+// Reads a presentation package and each of its parts.
+int runPptxPackage(const std::uint8_t* data, std::size_t size);
+// Merges three presentation packages whose first slides are split from the
+// input three ways.
+int runPptxMerge(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz
 

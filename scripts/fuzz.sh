@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-60}
 parallel=${DOVETEL_FUZZ_PARALLEL:-2}
-targets=(${DOVETEL_FUZZ_TARGETS:-archive xml_part text_merge docx_plain docx_package docx_merge})
+targets=(${DOVETEL_FUZZ_TARGETS:-archive xml_part text_merge docx_plain docx_package docx_merge pptx_package pptx_merge})
 corpus=${DOVETEL_CORPUS_DIR:-$root/../shared/corpus}
 
 command -v clang++ > /dev/null || { echo "fuzz.sh: clang++ is needed" >&2; exit 2; }
@@ -33,7 +33,8 @@ trap 'rm -rf "$seeds"' EXIT
 python3 - "$seeds" "$corpus" "$root/fuzz/regression" <<'EOF'
 import hashlib, os, shutil, sys, zipfile
 seeds, corpus, regression = sys.argv[1:4]
-targets = ["archive", "xml_part", "text_merge", "docx_plain", "docx_package", "docx_merge"]
+targets = ["archive", "xml_part", "text_merge", "docx_plain", "docx_package", "docx_merge", "pptx_package",
+           "pptx_merge"]
 for t in targets:
     os.makedirs(os.path.join(seeds, t), exist_ok=True)
     src = os.path.join(regression, t)
@@ -91,6 +92,24 @@ for i, body in enumerate(bodies):
         for name in z.namelist():
             put("xml_part", z.read(name))
 
+# First slides for the presentation merge target, which puts them into its
+# own small packages: base, leg 1 and leg 2 separated by 0x1e.
+P = b'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+def shape(text, extra=b""):
+    return (b'<p:sp><p:nvSpPr><p:cNvPr id="2" name="T"/><p:cNvSpPr/><p:nvPr><p:ph type="title"/></p:nvPr></p:nvSpPr>'
+            b"<p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:rPr lang=\"en-US\"" + extra + b"/><a:t>" + text +
+            b"</a:t></a:r></a:p></p:txBody></p:sp>")
+def slide(*shapes):
+    return b'<?xml version="1.0"?><p:sld ' + P + b"><p:cSld><p:spTree>" + b"".join(shapes) + b"</p:spTree></p:cSld></p:sld>"
+shapes = [shape(b"one"), shape(b"two", b' b="1"'), shape(b"three"),
+          b'<p:grpSp><p:nvGrpSpPr><p:cNvPr id="5" name="G"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>' + shape(b"in") + b"</p:grpSp>",
+          b'<p:pic><p:nvPicPr><p:cNvPr id="7" name="P"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed="rId1"/></p:blipFill><p:spPr/></p:pic>']
+for i, s in enumerate(shapes):
+    other = shapes[(i + 1) % len(shapes)]
+    put("pptx_merge", slide(s) + b"\x1e" + slide(s, other) + b"\x1e" + slide(other, s))
+    put("pptx_merge", slide(s, other) + b"\x1e" + slide(s) + b"\x1e" + slide(other))
+    put("pptx_merge", slide(s) + b"\x1e" + slide(s) + b"\x1e" + slide(other))
+
 texts = [
     (b"one\ntwo\nthree\n", b"one\n2\nthree\n", b"one\ntwo\nthree\nfour\n"),
     (b"a\r\nb\r\n", b"a\r\nb\r\nc\r\n", b"z\r\na\r\nb\r\n"),
@@ -103,7 +122,7 @@ for base, leg1, leg2 in texts:
 
 # Third-party documents below 100 KiB (larger ones slow the fuzzers down
 # more than they teach them): archives as they are, XML parts of the
-# first hundred.
+# first hundred, first slides of the presentations for the merge.
 documents = []
 for folder in ("docx", "pptx", "bad"):
     path = os.path.join(corpus, folder)
@@ -117,12 +136,26 @@ for d in documents:
     if d.endswith(".docx") or "/bad/" in d:
         put("docx_plain", data)
         put("docx_package", data)
+    if d.endswith(".pptx") or "/bad/" in d:
+        put("pptx_package", data)
 for d in documents[:100]:
     try:
         with zipfile.ZipFile(d) as z:
             for info in z.infolist():
                 if info.file_size < (64 << 10) and info.filename.endswith((".xml", ".rels")):
                     put("xml_part", z.read(info))
+    except Exception:
+        pass
+# Slides of the presentations, each with a changed copy as one leg.
+for d in [d for d in documents if d.endswith(".pptx")][:40]:
+    try:
+        with zipfile.ZipFile(d) as z:
+            for name in [n for n in z.namelist() if n.startswith("ppt/slides/slide") and n.endswith(".xml")][:2]:
+                s = z.read(name)
+                if len(s) < (32 << 10):
+                    changed = s.replace(b"<a:t>", b"<a:t>x", 1)
+                    put("pptx_merge", s + b"\x1e" + s + b"\x1e" + changed)
+                    put("pptx_merge", s + b"\x1e" + changed + b"\x1e" + s.replace(b"</p:spTree>", shapes[0] + b"</p:spTree>", 1))
     except Exception:
         pass
 EOF
@@ -137,7 +170,7 @@ run_target() {
   local learned="$root/build-fuzz/corpus/$target"
   local options=()
   case $target in
-    xml_part|docx_plain|docx_merge) options=(-dict="$root/fuzz/ooxml.dict") ;;
+    xml_part|docx_plain|docx_merge|pptx_merge) options=(-dict="$root/fuzz/ooxml.dict") ;;
     text_merge) options=(-max_len=4096) ;; # the seeds are short texts
   esac
   mkdir -p "$learned" "$findings/$target"

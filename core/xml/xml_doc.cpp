@@ -94,16 +94,35 @@ XmlDocSPtr wrap(xmlDoc* doc, const mem::MemoryManagerSPtr& memoryManager) {
     return XmlDocSPtr(doc, &freeAtOnce);
 }
 
-// Whether a namespace declaration's URI holds '<', a tab or a line break:
-// libxml2 writes namespace URIs without escaping them, so such a part
-// would be written as markup that is not well-formed or that reads back
-// as another namespace.
-bool hasUnwritableNamespace(xmlNode* root) {
+bool isUnwritableUri(const xmlChar* href) {
+    return href && std::strpbrk(reinterpret_cast<const char*>(href), "<\t\n\r");
+}
+
+// A name that libxml2 kept whole because no declaration binds its prefix.
+bool isUnboundName(const xmlChar* name, const xmlNs* ns) {
+    return !ns && name && std::strchr(reinterpret_cast<const char*>(name), ':');
+}
+
+std::string unboundPrefixReason(const xmlChar* name) {
+    const std::string text(reinterpret_cast<const char*>(name));
+    return "the prefix '" + text.substr(0, text.find(':')) + "' of '" + text + "' is not declared";
+}
+
+// Why a parsed tree cannot be written and read back as the same tree, or an
+// empty text. A namespace URI holding '<', a tab or a line break would be
+// written unescaped. A prefix that no declaration binds is kept in the name
+// and would be bound on writing by whatever declaration the part has for it.
+std::string unwritableReason(xmlNode* root) {
     for (xmlNode* node = root; node;) {
         if (node->type == XML_ELEMENT_NODE) {
             for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
-                if (ns->href && std::strpbrk(reinterpret_cast<const char*>(ns->href), "<\t\n\r"))
-                    return true;
+                if (isUnwritableUri(ns->href))
+                    return "a namespace URI holds '<', a tab or a line break";
+            if (isUnboundName(node->name, node->ns))
+                return unboundPrefixReason(node->name);
+            for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
+                if (isUnboundName(attribute->name, attribute->ns))
+                    return unboundPrefixReason(attribute->name);
             if (node->children) {
                 node = node->children;
                 continue;
@@ -113,7 +132,7 @@ bool hasUnwritableNamespace(xmlNode* root) {
             node = node->parent;
         node = node && node != root ? node->next : nullptr;
     }
-    return false;
+    return std::string();
 }
 
 std::string parseErrorMessage(const std::string& name, const std::string& reason) {
@@ -156,10 +175,12 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
         result = nullptr;
         state.doctype = true;
     }
-    if (result && hasUnwritableNamespace(xmlDocGetRootElement(result))) {
-        xmlFreeDoc(result);
-        return QV_FAIL(qv::invalidDataFormat,
-                       parseErrorMessage(name, "a namespace URI holds '<', a tab or a line break").c_str());
+    if (result) {
+        const std::string reason = unwritableReason(xmlDocGetRootElement(result));
+        if (!reason.empty()) {
+            xmlFreeDoc(result);
+            return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, reason).c_str());
+        }
     }
     if (!result) {
         const std::string reason = state.doctype ? std::string("a document type declaration is not allowed")

@@ -152,55 +152,64 @@ public:
 
     template <class First, class Second>
     Diff(First&& first, Second&& second, const Equal& equal = Equal())
-        : mFirst(std::forward<First>(first)), mSecond(std::forward<Second>(second)), mBudget(makeBudget()) {
-        start(0, std::size(mFirst.get()), 0, std::size(mSecond.get()), equal);
+        : mFirst(std::forward<First>(first)), mSecond(std::forward<Second>(second)), mEqual(equal),
+          mBudget(makeBudget()) {
+        start(0, std::size(mFirst.get()), 0, std::size(mSecond.get()));
     }
     template <class First, class Second>
     Diff(First&& first, std::size_t from1, std::size_t to1, Second&& second, std::size_t from2, std::size_t to2,
          const Equal& equal = Equal())
-        : mFirst(std::forward<First>(first)), mSecond(std::forward<Second>(second)), mBudget(makeBudget()) {
-        start(from1, to1, from2, to2, equal);
+        : mFirst(std::forward<First>(first)), mSecond(std::forward<Second>(second)), mEqual(equal),
+          mBudget(makeBudget()) {
+        start(from1, to1, from2, to2);
     }
     Diff(const Diff&) = delete;
     Diff& operator=(const Diff&) = delete;
 
+    // The caller's promise that no element of one sequence equals one of the
+    // other. The library's script then depends on the lengths alone, and its
+    // rounds up to each restart are laid out here without the search.
+    void noCommonElements() { mDisjoint = true; }
+
     // Runs the library; false when the work limit stopped it. Called once;
     // the library's working memory goes with it.
     bool composeWithinLimit() {
-        mDiff->compose();
-        if (mBudget.stopped) {
-            mDiff.reset();
+        mSes.clear();
+        mFirstDone = mSecondDone = 0;
+        mEditDistance = 0;
+        if (mDisjoint)
+            skipDisjointRounds();
+        if (mBudget.stopped)
             return false;
-        }
-        mEditDistance = mDiff->getEditDistance();
+        const std::size_t from1 = mFrom1 + mFirstDone, from2 = mFrom2 + mSecondDone;
+        // After a restart the library goes on without turning its sequences
+        // round again; a new one turns equal lengths round, so it gets them
+        // the other way round and its script is read back mirrored.
+        const bool mirrored = mFirstDone + mSecondDone > 0 && !mSwapped;
+        std::unique_ptr<Library> library =
+            mirrored ? makeLibrary(mSecond.get(), from2, mTo2, mFirst.get(), from1, mTo1)
+                     : makeLibrary(mFirst.get(), from1, mTo1, mSecond.get(), from2, mTo2);
+        library->compose();
+        if (mBudget.stopped)
+            return false;
+        mEditDistance += library->getEditDistance();
         // The library numbers delete -1, common 0, add 1, keeps an addition's
         // index in afterIdx and loses count of the indices once it has
         // restarted more than once; the order of its entries is right, so
         // the indices are counted again here.
-        const std::vector<std::pair<std::size_t, dtl::eleminfo> > library = mDiff->getSes().getSequence();
-        mDiff.reset();
-        const Sequence& firstSequence = mFirst.get();
-        const Sequence& secondSequence = mSecond.get();
-        mSes.clear();
-        mSes.reserve(library.size());
-        long long first = 0, second = 0;
-        for (const auto& entry : library) {
+        const std::vector<std::pair<std::size_t, dtl::eleminfo> > script = library->getSes().getSequence();
+        library.reset();
+        mSes.reserve(mSes.size() + script.size());
+        for (const auto& entry : script) {
             switch (entry.second.type) {
             case dtl::SES_DELETE:
-                mSes.emplace_back(firstSequence[mFrom1 + static_cast<std::size_t>(first)],
-                                  dtl::eleminfo{first + 1, 0, sesDelete});
-                ++first;
+                mirrored ? takeSecond() : takeFirst();
                 break;
             case dtl::SES_ADD:
-                mSes.emplace_back(secondSequence[mFrom2 + static_cast<std::size_t>(second)],
-                                  dtl::eleminfo{second + 1, 0, sesAdd});
-                ++second;
+                mirrored ? takeFirst() : takeSecond();
                 break;
             default:
-                mSes.emplace_back(firstSequence[mFrom1 + static_cast<std::size_t>(first)],
-                                  dtl::eleminfo{first + 1, second + 1, sesCommon});
-                ++first;
-                ++second;
+                takeCommon();
                 break;
             }
         }
@@ -225,26 +234,89 @@ private:
         budget.left = diffCoordinateLimit();
         return budget;
     }
-    void start(std::size_t from1, std::size_t to1, std::size_t from2, std::size_t to2, const Equal& equal) {
-        typedef detail::IndexRange::iterator Index;
+    void start(std::size_t from1, std::size_t to1, std::size_t from2, std::size_t to2) {
         mFrom1 = from1;
+        mTo1 = to1;
         mFrom2 = from2;
-        mDiff.reset(new Library(detail::IndexRange(Index(from1), Index(to1)),
-                                detail::IndexRange(Index(from2), Index(to2)),
-                                Compare(&mFirst.get(), &mSecond.get(), equal, &mBudget)));
+        mTo2 = to2;
+        // The library puts the shorter sequence first; of two equal ones, the second.
+        mSwapped = to1 - from1 >= to2 - from2;
+    }
+    std::unique_ptr<Library> makeLibrary(const Sequence& first, std::size_t from1, std::size_t to1,
+                                         const Sequence& second, std::size_t from2, std::size_t to2) {
+        typedef detail::IndexRange::iterator Index;
+        std::unique_ptr<Library> library(new Library(detail::IndexRange(Index(from1), Index(to1)),
+                                                     detail::IndexRange(Index(from2), Index(to2)),
+                                                     Compare(&first, &second, mEqual, &mBudget)));
         // Long sequences: room for the coordinates up to the library's
         // restart cap at once, instead of growing it by copies; only what is
         // used is touched.
         if ((to1 - from1) + (to2 - from2) > theLongDiff)
-            mDiff->onHuge();
+            library->onHuge();
+        return library;
+    }
+
+    // The library's rounds over sequences with nothing in common, up to the
+    // last restart: round by round it runs p passes, where p is the first
+    // with (p + 1) * (p + 1 + d) path coordinates at the cap, d the excess of
+    // the longer sequence, and one comparison per coordinate; its path then
+    // takes p + d elements of the longer sequence, then p of the shorter, and
+    // it restarts on the rest, whose lengths are equal. A rest the next round
+    // would end is left to the library.
+    void skipDisjointRounds() {
+        const std::size_t length1 = mTo1 - mFrom1, length2 = mTo2 - mFrom2;
+        std::size_t shorter = mSwapped ? length2 : length1;
+        std::size_t excess = (mSwapped ? length1 : length2) - shorter;
+        for (;;) {
+            std::size_t passes = 0;
+            while ((passes + 1) * (passes + 1 + excess) < dtl::MAX_CORDINATES_SIZE)
+                ++passes;
+            if (shorter <= passes)
+                return;
+            const std::uint64_t comparisons = std::uint64_t(passes + 1) * (passes + 1 + excess);
+            if (comparisons > mBudget.left) {
+                mBudget.left = 0;
+                mBudget.stopped = true;
+                return;
+            }
+            mBudget.left -= comparisons;
+            for (std::size_t i = 0; i < passes + excess; ++i)
+                mSwapped ? takeFirst() : takeSecond();
+            for (std::size_t i = 0; i < passes; ++i)
+                mSwapped ? takeSecond() : takeFirst();
+            mEditDistance += static_cast<long long>(2 * passes + excess);
+            shorter -= passes;
+            excess = 0;
+        }
+    }
+
+    // The next element of the first sequence deleted, of the second added,
+    // or of both in common, with indices counted within the ranges.
+    void takeFirst() {
+        const long long index = static_cast<long long>(mFirstDone++);
+        mSes.emplace_back(mFirst.get()[mFrom1 + static_cast<std::size_t>(index)],
+                          dtl::eleminfo{index + 1, 0, sesDelete});
+    }
+    void takeSecond() {
+        const long long index = static_cast<long long>(mSecondDone++);
+        mSes.emplace_back(mSecond.get()[mFrom2 + static_cast<std::size_t>(index)],
+                          dtl::eleminfo{index + 1, 0, sesAdd});
+    }
+    void takeCommon() {
+        const long long first = static_cast<long long>(mFirstDone++), second = static_cast<long long>(mSecondDone++);
+        mSes.emplace_back(mFirst.get()[mFrom1 + static_cast<std::size_t>(first)],
+                          dtl::eleminfo{first + 1, second + 1, sesCommon});
     }
 
     detail::SequenceRef<Sequence> mFirst;
     detail::SequenceRef<Sequence> mSecond;
-    std::size_t mFrom1 = 0;
-    std::size_t mFrom2 = 0;
+    std::size_t mFrom1 = 0, mTo1 = 0;
+    std::size_t mFrom2 = 0, mTo2 = 0;
+    Equal mEqual;
+    bool mSwapped = false;
+    bool mDisjoint = false;
     detail::DiffBudget mBudget;
-    std::unique_ptr<Library> mDiff;
+    std::size_t mFirstDone = 0, mSecondDone = 0;
     SesElemVec mSes;
     long long mEditDistance = 0;
     bool mComposed = false;

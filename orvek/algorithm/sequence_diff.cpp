@@ -196,6 +196,17 @@ qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr
     if (numbers.usable) {
         NumberDiff diff1(numbers.base, numbers.leg1);
         NumberDiff diff2(numbers.base, numbers.leg2);
+        // A leg that rewrote every item has no number of the base's, which
+        // come first.
+        const std::uint32_t baseNumbers =
+            numbers.base.empty() ? 0 : *std::max_element(numbers.base.begin(), numbers.base.end()) + 1;
+        const auto noneOfTheBase = [baseNumbers](const std::vector<std::uint32_t>& leg) {
+            return std::all_of(leg.begin(), leg.end(), [baseNumbers](std::uint32_t n) { return n >= baseNumbers; });
+        };
+        if (noneOfTheBase(numbers.leg1))
+            diff1.noCommonElements();
+        if (noneOfTheBase(numbers.leg2))
+            diff2.noCommonElements();
         QV_TRY(composeBoth(diff1, diff2));
         // Each number script goes as soon as its item script stands.
         script1 = itemScript(diff1.takeSes(), base, leg1);

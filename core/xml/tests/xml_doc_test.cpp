@@ -79,6 +79,12 @@ TEST_F(XmlDocTest, ParseFailuresGiveInvalidDataFormatAndAnEmptyDocument) {
         {"<a><b><c/></b><d xmlns=\"u&#10;v\"/></a>",
          "xml parse error: name = part.xml, a namespace URI holds '<', a tab or a line break"},
         {"<a><b xmlns:y=\"&#9;\"/></a>", "xml parse error: name = part.xml, a namespace URI holds '<', a tab or a line break"},
+        // Prefixes no declaration binds, also where the namespace is
+        // declared under another prefix.
+        {"<a xmlns:x=\"u\" mc:Ignorable=\"x\"/>",
+         "xml parse error: name = part.xml, the prefix 'mc' of 'mc:Ignorable' is not declared"},
+        {"<a><b/><mc:c xmlns:m=\"u\"/></a>", "xml parse error: name = part.xml, the prefix 'mc' of 'mc:c' is not declared"},
+        {"<a><b x:y=\"1\"/></a>", "xml parse error: name = part.xml, the prefix 'x' of 'x:y' is not declared"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

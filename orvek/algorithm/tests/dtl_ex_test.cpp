@@ -323,3 +323,67 @@ TEST(DtlExTest, ConflictRangesJoinTouchingChangesOfDifferentSources) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the comparisons the library makes.
+struct CountingCompare {
+    std::uint64_t* count = nullptr;
+    bool impl(int a, int b) const {
+        ++*count;
+        return a == b;
+    }
+};
+
+} // namespace
+
+// Sequences with nothing in common: the script laid out without the search
+// is the library's own, restarts past its coordinate cap included, and the
+// work limit stops it exactly where it stops the library.
+TEST(DtlExTest, SequencesWithNothingInCommonGetTheLibrarysScriptAndLimit) {
+    typedef orvek::Diff<int> IntDiff;
+    struct Row {
+        std::size_t size1, size2;
+    } rows[] = {{0, 0}, {0, 4}, {4, 0}, {3, 5}, {5, 3}, {1414, 1414}, {1415, 1415}, {2900, 2910}, {2910, 2900},
+                {1500, 6000}, {4300, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.size1) + "/" + std::to_string(row.size2));
+        std::vector<int> first(row.size1), second(row.size2);
+        for (std::size_t i = 0; i < first.size(); ++i)
+            first[i] = 2 * static_cast<int>(i);
+        for (std::size_t i = 0; i < second.size(); ++i)
+            second[i] = 2 * static_cast<int>(i) + 1;
+
+        std::uint64_t comparisons = 0;
+        CountingCompare counting;
+        counting.count = &comparisons;
+        dtl::Diff<int, std::vector<int>, CountingCompare> library(first, second, counting);
+        library.compose();
+        std::string expected;
+        for (const auto& entry : library.getSes().getSequence())
+            expected += entry.second.type == dtl::SES_DELETE ? 'D' : 'A';
+
+        IntDiff diff(first, second);
+        diff.noCommonElements();
+        ASSERT_EQ(qv::ok, orvek::compose(diff));
+        std::string script;
+        for (const auto& entry : diff.getSes()) {
+            script += entry.second.type == orvek::sesDelete ? 'D' : 'A';
+            const std::vector<int>& side = entry.second.type == orvek::sesDelete ? first : second;
+            ASSERT_EQ(side[static_cast<std::size_t>(entry.second.beforeIdx - 1)], entry.first);
+        }
+        EXPECT_EQ(expected, script);
+        EXPECT_EQ(static_cast<long long>(row.size1 + row.size2), diff.getEditDistance());
+
+        if (comparisons == 0)
+            continue;
+        for (const std::uint64_t limit : {comparisons, comparisons - 1}) {
+            LimitGuard guard(limit);
+            IntDiff limited(first, second);
+            limited.noCommonElements();
+            const qv::ECode code = orvek::compose(limited);
+            EXPECT_EQ(limit == comparisons ? qv::ok : qv::unable, code) << "limit " << limit;
+            qv::ignoreError();
+        }
+    }
+}

@@ -1,0 +1,19 @@
+// One presentation package read as the merge reads an input: the whole
+// file into the document group, then every part through its handler.
+
+#include "fuzz/targets.h"
+
+#include "fuzz/deferred_release.h"
+#include "fuzz/pptx_package.h"
+
+namespace fuzz {
+
+int runPptxPackage(const std::uint8_t* data, std::size_t size) {
+    const DeferredRelease release;
+    const std::string path = writeScratch("package.pptx", data, size);
+    if (qv::isError(loadPackage(pptxFormat().open(path), true)))
+        qv::resetError();
+    return 0;
+}
+
+} // namespace fuzz
