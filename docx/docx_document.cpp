@@ -11,6 +11,7 @@
 #include "docx/object/docx_metadata.h"
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/docx_unique_part_manager.h"
+#include "docx/part/field_part-mixin.h"
 #include "open_xml/directory/common_directories.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/part_base.h"
@@ -208,6 +209,9 @@ qv::ECode DocxDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
         if (directory->isCollectionDescriptor(descriptor) || directory->isEntryDescriptor(descriptor))
             return QV_FAIL(qv::unable, nullptr);
     }
+    // A field result both legs changed: nobody explains it.
+    if (descriptor && descriptor == FieldPartMixin::desc::preview)
+        return QV_FAIL(qv::notInterested, nullptr);
     // Leaves and containers whose members merge one by one.
     for (const orvek::DescriptorSPtr& leaf :
          {desc::docxShapetypeItem, desc::docxShapetypeSet, ooxml::OoxmlDocument::desc::ooxmlDirectoryGroup,

@@ -10,6 +10,7 @@
 #include "open_xml/document/ooxml_merge_project.h"
 #include "orvek/document/output_document.h"
 #include "orvek/merge_project.h"
+#include "orvek/system/global_memory_manager.h"
 #include "pptx/pptx_document.h"
 #include "text/shared_lines.h"
 #include "text/text_document.h"
@@ -94,7 +95,11 @@ qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primit
         for (const text::TextDocumentSPtr& document : documents)
             document->shareLines(lines);
     }
-    QV_TRY(merge(documents[0], documents[1], documents[2], result));
+    const orvek::MergeProjectSPtr project = boost::make_shared<orvek::MergeProject>();
+    QV_TRY(run(project, documents[0], documents[1], documents[2], result));
+    // A text merge leaves no files behind: its tree, one object per line,
+    // need not be freed on this thread before the program ends.
+    orvek::releaseLater(project);
     return qv::ok;
 }
 

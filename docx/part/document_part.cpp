@@ -25,7 +25,6 @@
 #include "orvek/object/dictionary.h"
 #include "orvek/object/group.h"
 #include "orvek/object/sequence.h"
-#include "orvek/object/set.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/xml_blob.h"
 #include "orvek/text/text_passage.h"
@@ -206,7 +205,7 @@ qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSP
                                              root));
 
     orvek::ObjectSPtr fields;
-    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_, fieldItem_, fieldPreview_}, fieldNodePairs_, fields));
+    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_}, fieldNodePairs_, fields));
 
     xmlNode* background = nullptr;
     xmlNode* body = nullptr;

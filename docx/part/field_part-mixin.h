@@ -11,8 +11,7 @@
 #include "core/xml/xml_fwd.h"
 #include "docx/part/revision_part-mixin.h"
 
-#include "orvek/object/data_binary-partial.h"
-#include "orvek/object/set-partial.h"
+#include "orvek/object/dictionary-partial.h"
 #include "orvek/object/xml_blob.h"
 
 #include <boost/shared_ptr.hpp>
@@ -54,6 +53,12 @@ class FieldDelimiters;
 
 class FieldPartMixin {
 public:
+    // Every field result (preview) carries this descriptor. Nobody explains
+    // one, so a result both legs changed differently stays whole from leg 1
+    // and counts as a conflict.
+    struct desc {
+        static const orvek::DescriptorSPtr preview; // "docx field preview"
+    };
     struct xns {
         static constexpr const char* r = "r";
         static constexpr const char* w = "w";
@@ -186,13 +191,14 @@ public:
                                                      FieldNodePairs& paragraphPairs);
     // The key of the n-th field (from 1) with that instruction key.
     static std::string occurrenceKey(const std::string& key, unsigned long occurrence);
-    // A consolidation set of one data binary per key, the key's bytes
-    // carrying the preview's XML blob as metadata.
+    // The previews as a dictionary by key, each an XML blob, so that a
+    // result one leg edited survives a merge and results both legs edited
+    // meet as a conflict.
     [[nodiscard]] static qv::ECode getFieldPreviewSet(const FieldKeyToPreviewMap& keyToPreview,
                                                       orvek::XmlBlob::Builder& xmlBlobBuilder,
-                                                      orvek::DataBinaryPartial::Builder& dataBinaryBuilder,
-                                                      orvek::SetPartial::Builder& setBuilder);
-    [[nodiscard]] static qv::ECode getFieldPreviewMap(const orvek::SetSPtr& set, FieldKeyToPreviewMap& keyToPreview);
+                                                      orvek::DictionaryPartial::Builder& dictionaryBuilder);
+    [[nodiscard]] static qv::ECode getFieldPreviewMap(const orvek::DictionarySPtr& previews,
+                                                      FieldKeyToPreviewMap& keyToPreview);
     // Puts a copy of the preview back between the field's separate and end
     // runs, marked as the tracked change the field lies in.
     [[nodiscard]] static qv::ECode insertFieldPreview(const FieldDelimiters& fields, xmlNode* begin,

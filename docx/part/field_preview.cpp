@@ -1,18 +1,17 @@
 // The results of fields (their previews): cut out of the text before the
-// merge, kept in a set keyed by the field's instruction and its occurrence,
-// and put back by key after the merge.
+// merge, kept in a dictionary keyed by the field's instruction and its
+// occurrence, and put back by key after the merge.
 
 #include "docx/part/field_part-mixin.h"
 
 #include "core/error/qverror.h"
-#include "core/primitive/data/data.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/revision_part-mixin.h"
 #include "docx/part/w_names.h"
-#include "orvek/object/data_binary.h"
-#include "orvek/object/set.h"
+#include "orvek/descriptor/descriptor.h"
+#include "orvek/object/dictionary.h"
 #include "orvek/object/xml_blob.h"
 #include "orvek/results/merge_action.h"
 
@@ -83,6 +82,8 @@ std::string fieldType(xmlNode* begin, xmlNode* stop) {
 }
 
 } // namespace
+
+const orvek::DescriptorSPtr FieldPartMixin::desc::preview = orvek::DescriptorFactory::create("docx field preview");
 
 qv::ECode FieldPartMixin::matchDelimiters(const FieldDelimiters& fields, xmlNode* begin, xmlNode*& separate,
                                           xmlNode*& end) {
@@ -227,34 +228,30 @@ std::string FieldPartMixin::occurrenceKey(const std::string& key, unsigned long 
 
 qv::ECode FieldPartMixin::getFieldPreviewSet(const FieldKeyToPreviewMap& keyToPreview,
                                              orvek::XmlBlob::Builder& xmlBlobBuilder,
-                                             orvek::DataBinaryPartial::Builder& dataBinaryBuilder,
-                                             orvek::SetPartial::Builder& setBuilder) {
-    std::vector<orvek::BlobSPtr>& values = *setBuilder.mutable_values();
+                                             orvek::DictionaryPartial::Builder& dictionaryBuilder) {
+    std::vector<orvek::DictionaryPairSPtr>& pairs = *dictionaryBuilder.mutable_pairs();
     for (const auto& entry : keyToPreview) {
-        // The given builders are templates: each value starts from a copy.
+        // The given builder is a template: each value starts from a copy.
         orvek::XmlBlob::Builder previewBuilder(static_cast<const orvek::XmlBlob&>(
             static_cast<const orvek::XmlBlobPartial::Builder&>(xmlBlobBuilder).build()));
         previewBuilder.set_xmlElement(entry.second);
-        orvek::ObjectSPtr preview;
+        orvek::XmlBlobSPtr preview;
         QV_TRY(previewBuilder.finalize(preview));
-        orvek::DataBinaryPartial::Builder item(dataBinaryBuilder.build());
-        item.set_data(primitive::DataFactory::create(entry.first)).set_metaData(preview);
-        values.push_back(item.finalize());
+        pairs.push_back(orvek::DictionaryPair::Builder().set_key(entry.first).set_value(preview).finalize());
     }
-    setBuilder.set_type(orvek::SetPartial::EType::consolidation());
     return qv::ok;
 }
 
-qv::ECode FieldPartMixin::getFieldPreviewMap(const orvek::SetSPtr& set, FieldKeyToPreviewMap& keyToPreview) {
-    if (!set)
+qv::ECode FieldPartMixin::getFieldPreviewMap(const orvek::DictionarySPtr& previews,
+                                             FieldKeyToPreviewMap& keyToPreview) {
+    if (!previews)
         return qv::ok;
-    for (const orvek::BlobSPtr& value : set->values()) {
-        const orvek::DataBinarySPtr item = boost::dynamic_pointer_cast<orvek::DataBinary>(value);
+    for (const orvek::DictionaryPairSPtr& pair : previews->pairs()) {
         const orvek::XmlBlobSPtr preview =
-            item ? boost::dynamic_pointer_cast<orvek::XmlBlob>(item->metaData()) : orvek::XmlBlobSPtr();
-        if (!preview || !preview->xmlElement() || !item->data())
+            pair ? boost::dynamic_pointer_cast<orvek::XmlBlob>(pair->value()) : orvek::XmlBlobSPtr();
+        if (!preview || !preview->xmlElement())
             return QV_FAIL(qv::unexpected, nullptr);
-        keyToPreview[item->data()->bytes()] = preview->xmlElement();
+        keyToPreview[pair->key()] = preview->xmlElement();
     }
     return qv::ok;
 }

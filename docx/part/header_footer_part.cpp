@@ -15,7 +15,6 @@
 #include "orvek/descriptor/descriptor_type.h"
 #include "orvek/object/group.h"
 #include "orvek/object/sequence.h"
-#include "orvek/object/set.h"
 
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
@@ -78,7 +77,7 @@ qv::ECode HeaderFooterPart::explain(const orvek::ObjectSPtr& object, orvek::Obje
 
     story::NodePairs fieldNodePairs;
     orvek::ObjectSPtr fields;
-    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_, fieldItem_, fieldPreview_}, fieldNodePairs, fields));
+    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_}, fieldNodePairs, fields));
     const story::SequenceDescriptors descriptors = {
         sequence_, sequenceElement_, story::mergesWordByWord() ? subsequence_ : orvek::DescriptorSPtr(), false};
     orvek::ObjectSPtr sequence;

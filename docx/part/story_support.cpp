@@ -9,7 +9,7 @@
 #include "docx/part/field_part-mixin.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/results/merge_source.h"
-#include "orvek/object/set.h"
+#include "orvek/object/dictionary.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part.h"
@@ -77,21 +77,19 @@ qv::ECode fieldSet(const xml::XmlDocSPtr& doc, xmlNode* root, const orvek::Objec
     FieldKeyToPreviewMap keyToPreview;
     QV_TRY(FieldPartMixin::makeKeyPreviewMap(beginToPreview, keyToPreview, fieldNodePairs));
     orvek::XmlBlob::Builder preview;
-    preview.set_source(source).set_descriptor(descriptors.preview);
-    orvek::DataBinaryPartial::Builder item;
-    item.set_source(source).set_descriptor(descriptors.item);
-    orvek::SetPartial::Builder set;
-    set.set_source(source).set_descriptor(descriptors.set);
-    QV_TRY(FieldPartMixin::getFieldPreviewSet(keyToPreview, preview, item, set));
-    out = set.finalize();
+    preview.set_source(source).set_descriptor(FieldPartMixin::desc::preview);
+    orvek::DictionaryPartial::Builder previews;
+    previews.set_source(source).set_descriptor(descriptors.set);
+    QV_TRY(FieldPartMixin::getFieldPreviewSet(keyToPreview, preview, previews));
+    out = previews.finalize();
     return qv::ok;
 }
 
-qv::ECode restoreFields(const orvek::ObjectSPtr& set, xmlNode* root, const DocxDocumentContextSPtr& context) {
-    if (!set || !orvek::ObjectFactory::isA(set, orvek::SetPartial::staticInprocId()))
+qv::ECode restoreFields(const orvek::ObjectSPtr& previews, xmlNode* root, const DocxDocumentContextSPtr& context) {
+    if (!previews || !orvek::ObjectFactory::isA(previews, orvek::DictionaryPartial::staticInprocId()))
         return qv::ok;
     FieldKeyToPreviewMap keyToPreview;
-    QV_TRY(FieldPartMixin::getFieldPreviewMap(orvek::SetPartial::downcast(set), keyToPreview));
+    QV_TRY(FieldPartMixin::getFieldPreviewMap(orvek::DictionaryPartial::downcast(previews), keyToPreview));
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(FieldPartMixin::insertAllFieldPreviews(root, keyToPreview, context));
     return qv::ok;

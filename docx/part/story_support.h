@@ -69,16 +69,18 @@ struct SequenceDescriptors {
                                       const SequenceDescriptors& descriptors, orvek::ObjectSPtr& out);
 
 struct FieldDescriptors {
-    orvek::DescriptorSPtr set, item, preview;
+    orvek::DescriptorSPtr set;
 };
 
 // Cuts the field results out of the content below root into the field set
-// of the part and appends the node pairs of the fields.
+// of the part (a dictionary of previews by field key) and appends the node
+// pairs of the fields.
 [[nodiscard]] qv::ECode fieldSet(const xml::XmlDocSPtr& doc, xmlNode* root,
                                  const orvek::ObjectPartial::ESourceId& source, const FieldDescriptors& descriptors,
                                  NodePairs& fieldNodePairs, orvek::ObjectSPtr& out);
-// Puts the merged field results (a set, or nothing) back into the fields below root.
-[[nodiscard]] qv::ECode restoreFields(const orvek::ObjectSPtr& set, xmlNode* root,
+// Puts the merged field results (that dictionary, or nothing) back into the
+// fields below root.
+[[nodiscard]] qv::ECode restoreFields(const orvek::ObjectSPtr& previews, xmlNode* root,
                                       const DocxDocumentContextSPtr& context);
 
 // Puts back the shapetype templates the packed content uses: the base

@@ -196,20 +196,18 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         const PartSPtr part = builder.finalize();
         part->setReader(mReader);
 
-        bool isXml = false;
-        QV_TRY(ContentTypePart::isXmlPart(contentType, isXml));
-        if (isXml) {
-            xml::XmlDocSPtr doc;
-            QV_TRY(PartBase::uncompress(part, doc));
-            const xml::XmlElementSPtr root =
-                xml::XmlElementFactory::create(xmlDocGetRootElement(doc.get()), doc, xml::XmlObject::borrowed);
-            XmlPartPartial::Builder xmlBuilder;
-            xmlBuilder.set_source(source()).set_descriptor(desc::part);
-            xmlBuilder.set_path(path).set_contentType(contentType).set_xmlElement(root);
-            allParts[path->value()] = xmlBuilder.finalize();
-        } else {
-            allParts[path->value()] = part;
+        bool claimed = false;
+        for (const PartDirectorySPtr& directory : mDirectories) {
+            if (directory->isEntryPart(part) || directory->isEntryRelationshipPart(part)) {
+                claimed = true;
+                break;
+            }
         }
+        // Only the entries of directories are loaded from their tree; the
+        // others are parsed by their handlers when they are explained.
+        allParts[path->value()] = part;
+        if (claimed)
+            QV_TRY(parseXmlEntry(allParts[path->value()]));
 
         if (path->value() == theCorePropertiesPath) {
             const RelationshipTypeSPtr oldType = RelationshipTypeFactory::create(theOldCorePropertiesType);
@@ -218,13 +216,6 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
             QV_TRY(initDocumentProperties(part, metadata));
         }
 
-        bool claimed = false;
-        for (const PartDirectorySPtr& directory : mDirectories) {
-            if (directory->isEntryPart(part) || directory->isEntryRelationshipPart(part)) {
-                claimed = true;
-                break;
-            }
-        }
         if (claimed)
             continue;
         unclaimedParts[path->value()] = part;
@@ -241,9 +232,11 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
     PartDirectory::ClaimedParts claimed;
     const orvek::DocumentSPtr self = shared_from_this();
     for (const PartDirectorySPtr& directory : mDirectories) {
-        for (const PartsByName::value_type& entry : allParts) {
+        for (PartsByName::value_type& entry : allParts) {
             if (claimed.count(entry.second) || !directory->isEntryPart(entry.second))
                 continue;
+            // An entry that a directory takes only now (the main theme).
+            QV_TRY(parseXmlEntry(entry.second));
             QV_TRY(directory->loadEntry(self, entry.second, partsByPath, claimed));
             claimed.insert(entry.second);
         }
@@ -262,6 +255,22 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
             QV_TRY(collection->subscribe(observer));
     }
     QV_TRY(makeDocumentGroup(source(), collections, pairs, dependencies, descriptor, result));
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::parseXmlEntry(PartSPtr& part) {
+    bool isXml = false;
+    QV_TRY(ContentTypePart::isXmlPart(part->contentType(), isXml));
+    if (!isXml || orvek::ObjectFactory::isA(part, XmlPartPartial::staticInprocId()))
+        return qv::ok;
+    xml::XmlDocSPtr doc;
+    QV_TRY(PartBase::uncompress(part, doc));
+    const xml::XmlElementSPtr root =
+        xml::XmlElementFactory::create(xmlDocGetRootElement(doc.get()), doc, xml::XmlObject::borrowed);
+    XmlPartPartial::Builder xmlBuilder;
+    xmlBuilder.set_source(source()).set_descriptor(desc::part);
+    xmlBuilder.set_path(part->path()).set_contentType(part->contentType()).set_xmlElement(root);
+    part = xmlBuilder.finalize();
     return qv::ok;
 }
 

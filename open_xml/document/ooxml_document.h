@@ -156,6 +156,9 @@ private:
     // Reads "/docProps/core.xml": modified date (the source's time for the
     // agency) and author into the metadata.
     [[nodiscard]] qv::ECode initDocumentProperties(const PartSPtr& part, OoxmlMetadataPartial::Builder& metadata);
+    // Replaces an XML entry's part by an XML part of its parsed tree; other
+    // entries and XML parts stay.
+    [[nodiscard]] qv::ECode parseXmlEntry(PartSPtr& part);
     // Records the relationships between the unclaimed parts.
     [[nodiscard]] qv::ECode recordDependencies(const PartsByName& allParts, const PartsByName& unclaimedParts,
                                                const orvek::DependencyManagerSPtr& dependencies);

@@ -13,6 +13,14 @@ GlobalMemoryManagerSPtr gMemoryManager;
 
 GlobalMemoryManager::GlobalMemoryManager() : mem::MemoryManager(gThreadPool) {}
 
+void releaseLater(const boost::shared_ptr<void>& object) {
+    const GlobalMemoryManagerSPtr manager = gMemoryManager;
+    if (!manager || manager->isCanceled() || !object)
+        return;
+    boost::shared_ptr<void>* const held = new boost::shared_ptr<void>(object);
+    manager->queue([held](const mem::MemoryManagerSPtr&) { delete held; });
+}
+
 namespace {
 
 qv::ECode init() {

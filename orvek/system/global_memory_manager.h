@@ -19,6 +19,11 @@ typedef boost::shared_ptr<GlobalMemoryManager> GlobalMemoryManagerSPtr;
 // Null until start-up level 11 and after shut-down.
 extern GlobalMemoryManagerSPtr gMemoryManager;
 
+// Hands the caller's reference to the manager: released with its next
+// batch, or at shut-down, where only memory profiling has it released
+// instead of left to the end of the process. Without a manager it goes here.
+void releaseLater(const boost::shared_ptr<void>& object);
+
 } // namespace orvek
 
 #endif

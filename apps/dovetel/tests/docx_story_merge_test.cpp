@@ -285,6 +285,45 @@ TEST_F(DocxStoryMergeTest, FieldResultsReturnToTheirFields) {
     EXPECT_EQ(3u, count(document, "SEQ Figure"));
 }
 
+// A field result that one leg edited survives a merge with the other leg's
+// edits elsewhere; results both legs edited differently are a conflict, and
+// leg 1's stays.
+TEST_F(DocxStoryMergeTest, AFieldResultEditedByOneLegSurvives) {
+    const auto toc = [](const std::string& entry) {
+        return p("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> TOC \\o "
+                 "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                 textRun("Chapter one " + entry)) +
+               p(textRun("Chapter two") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
+    };
+    const std::string tail = para("middle") + para("last");
+    const struct {
+        const char* name;
+        std::string leg1, leg2;
+        int status;
+        std::string text;
+    } rows[] = {
+        {"leg 2 edits the result", para("FIRST") + toc("1") + tail, para("first") + toc("7") + tail, 0,
+         "FIRSTChapter one 7Chapter twomiddlelast"},
+        {"leg 1 edits the result", para("first") + toc("7") + tail, para("first") + toc("1") + para("middle") +
+                                                                        para("LAST"),
+         0, "firstChapter one 7Chapter twomiddleLAST"},
+        {"both legs edit it alike", para("FIRST") + toc("7") + tail, para("first") + toc("7") + tail, 0,
+         "FIRSTChapter one 7Chapter twomiddlelast"},
+        {"both legs edit it differently", para("FIRST") + toc("7") + tail, para("first") + toc("8") + tail, 1,
+         "FIRSTChapter one 7Chapter twomiddlelast"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bodies[3] = {para("first") + toc("1") + tail, row.leg1, row.leg2};
+        inputs(bodies);
+        const RunResult r = merge();
+        ASSERT_EQ(row.status, r.status) << r.log;
+        const std::string document = resultPart("/word/document.xml");
+        EXPECT_EQ(row.text, textOf(document)) << document;
+        EXPECT_EQ(1u, count(document, "TOC \\o"));
+    }
+}
+
 // Two tables that a merge brings together stay two tables: an empty
 // paragraph goes between them.
 TEST_F(DocxStoryMergeTest, TablesBroughtTogetherStayApart) {

@@ -4,9 +4,7 @@
 // order less the removed one, with both edits; it also merges with itself
 // unchanged. One start of the presentation program opens every result.
 
-#include "apps/dovetel/tests/program_test.h"
-#include "open_xml/document/tests/test_package.h"
-#include "zip/archive/tests/archive_fixture.h"
+#include "apps/dovetel/tests/corpus_merge_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +22,9 @@ namespace fs = boost::filesystem;
 
 namespace {
 
+using dovetel_test::Entries;
 using dovetel_test::readFile;
 using dovetel_test::RunResult;
-
-typedef std::map<std::string, std::string> Entries;
 
 const char theDrawing[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
 
@@ -223,23 +220,11 @@ void removeSlide(Entries& entries, const std::string& slide, const std::string& 
     }
 }
 
-// Stored entries make other archive bytes of the same package.
 void write(const Entries& entries, const fs::path& path, bool stored = false) {
-    std::vector<ziptest::CraftedEntry> crafted;
-    for (const auto& entry : entries) {
-        ziptest::CraftedEntry item;
-        item.name = entry.first.substr(1);
-        item.content = entry.second;
-        item.stored = stored;
-        crafted.push_back(item);
-    }
-    ziptest::writeCrafted(path.string(), crafted);
+    dovetel_test::writePackage(entries, path, stored);
 }
 
-Entries read(const fs::path& path) {
-    const auto entries = packagetest::readEntries(path.string());
-    return Entries(entries.begin(), entries.end());
-}
+Entries read(const fs::path& path) { return dovetel_test::readPackage(path); }
 
 class PptxCorpusMergeTest : public dovetel_test::ProgramTest {
 protected:
@@ -328,15 +313,9 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
     }
 
     // One start of the presentation program opens every result.
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+    if (!dovetel_test::officeInstalled())
         GTEST_SKIP() << "no soffice: scripts/install-deps.sh office installs it";
-    std::string list;
-    for (const std::string& result : results)
-        list += " '" + result + "'";
-    const std::string convert = "cd '" + dir.string() + "' && HOME='" + (dir / "office").string() +
-                                "' timeout 600 soffice --headless --convert-to odp --outdir opened" + list +
-                                " > office.log 2>&1";
-    ASSERT_EQ(0, std::system(convert.c_str())) << readFile(dir / "office.log");
+    ASSERT_EQ(0, dovetel_test::convertInOffice(dir, results, "odp")) << readFile(dir / "office.log");
     for (const std::string& result : results) {
         const fs::path opened = dir / "opened" / (fs::path(result).stem().string() + ".odp");
         EXPECT_TRUE(fs::exists(opened)) << result << "\n" << readFile(dir / "office.log");

@@ -207,7 +207,7 @@ TEST_F(DocumentPartTest, AnswersForItsOwnObjectsOnly) {
         {"the whole part is explained by the dispatch", [&] { return part->onExplainObject(group, out); },
          qv::notInterested},
         {"the background is merged whole", [&] { return part->onExplainObject(members[0], out); }, qv::unable},
-        {"the field set is merged as a set", [&] { return part->onExplainObject(members[2], out); }, qv::unable},
+        {"the field set merges by key", [&] { return part->onExplainObject(members[2], out); }, qv::unable},
         {"the field set is not packed here", [&] { return part->onPackObject(members[2], out); }, qv::notInterested},
         {"another part's object", [&] { return part->onExplainObject(foreign, out); }, qv::notInterested},
     };

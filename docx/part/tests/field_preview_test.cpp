@@ -8,8 +8,7 @@
 #include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/tests/merge_options.h"
 #include "docx/part/tests/docx_part_test_support.h"
-#include "orvek/object/data_binary.h"
-#include "orvek/object/set.h"
+#include "orvek/object/dictionary.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/program_options.hpp>
@@ -105,13 +104,12 @@ TEST_F(FieldPreviewTest, FieldsWithOneInstructionKeepTheirOwnResults) {
 
     // Through the field set, as the merge carries them.
     orvek::XmlBlob::Builder preview;
-    orvek::DataBinaryPartial::Builder item;
-    orvek::SetPartial::Builder setBuilder;
-    ASSERT_EQ(qv::ok, FieldPartMixin::getFieldPreviewSet(keyToPreview, preview, item, setBuilder));
-    const orvek::SetSPtr set = setBuilder.finalize();
-    EXPECT_EQ(orvek::SetPartial::EType::consolidation(), set->type());
+    orvek::DictionaryPartial::Builder previews;
+    ASSERT_EQ(qv::ok, FieldPartMixin::getFieldPreviewSet(keyToPreview, preview, previews));
+    const orvek::DictionarySPtr dictionary = previews.finalize();
+    EXPECT_EQ(3u, dictionary->pairs().size());
     docx::FieldKeyToPreviewMap merged;
-    ASSERT_EQ(qv::ok, FieldPartMixin::getFieldPreviewMap(set, merged));
+    ASSERT_EQ(qv::ok, FieldPartMixin::getFieldPreviewMap(dictionary, merged));
     EXPECT_EQ(captions, insert(body, merged));
 }
 

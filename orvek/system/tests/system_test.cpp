@@ -42,6 +42,23 @@ TEST(EngineGlobals, StartUpMakesThePoolTheMemoryManagerAndTheOptionGroup) {
     EXPECT_EQ("OrvekMerge", orvek::gMergeConfig->name());
 }
 
+// An object handed to the memory manager outlives the caller's reference
+// and goes with the manager's next batch, not before.
+TEST(EngineGlobals, AnObjectReleasedLaterGoesWithTheManagersBatch) {
+    ASSERT_TRUE(orvek::gMemoryManager);
+    orvek::gMemoryManager->drain();
+    boost::shared_ptr<int> object = boost::make_shared<int>(7);
+    const boost::weak_ptr<int> watch = object;
+    orvek::releaseLater(object);
+    object.reset();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(1u, orvek::gMemoryManager->pendingCount());
+    orvek::gMemoryManager->drain();
+    EXPECT_TRUE(watch.expired());
+    orvek::releaseLater(boost::shared_ptr<int>()); // nothing to hold
+    EXPECT_EQ(0u, orvek::gMemoryManager->pendingCount());
+}
+
 // The "config" option that the application declares, for a private manager.
 class ConfigFileOption : public cfg::Configuration {
 public:
