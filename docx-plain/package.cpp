@@ -161,7 +161,7 @@ qv::ECode notWordprocessing(const primitive::LocalPathSPtr& path, const std::str
 // Reads the main part after checking that it is a word-processing main
 // document: its content type says so, or the package says nothing of it
 // and it has the usual name. A presentation, a workbook or an archive
-// without a main part fails with 403.
+// without a main part fails with qv::invalidDataFormat.
 qv::ECode readMainPart(Convertor& convertor, zip::ZipArchiveReader& reader, const primitive::LocalPathSPtr& path,
                        const std::string& mainPart, std::string& xml) {
     ContentTypes types;

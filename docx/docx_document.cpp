@@ -13,6 +13,7 @@
 #include "docx/part/docx_unique_part_manager.h"
 #include "docx/part/field_part-mixin.h"
 #include "open_xml/directory/common_directories.h"
+#include "open_xml/document/package_check.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/part_base.h"
 #include "open_xml/part/relationship_part_mixin.h"
@@ -22,7 +23,6 @@
 #include "orvek/document/sub_document.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/set.h"
-#include "zip/archive/zip_archive_reader.h"
 
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
@@ -288,25 +288,7 @@ qv::ECode DocxDocument::notWired(const PartCall& call) {
 }
 
 qv::ECode DocxDocument::checkMyFileType() {
-    std::vector<zip::ZipArchiveReader::Files> files;
-    const qv::ECode listed = mReader->getZipFiles(files);
-    if (listed == qv::invalidDataFormat) {
-        // The reader refuses a list that stores a name twice: no package of
-        // this kind either. Its reason stays in the report.
-        const qv::ErrorSPtr reason = qv::handleError();
-        const qv::ECode code = QV_FAIL(qv::unrecognized, nullptr);
-        qv::appendError(reason);
-        return code;
-    }
-    QV_TRY(listed);
-    std::size_t count = 0;
-    for (const zip::ZipArchiveReader::Files& file : files) {
-        const std::string& name = file.path->value();
-        if (name == "/[Content_Types].xml" || name == "/_rels/.rels" || name == theMainDocumentPath)
-            ++count;
-    }
-    if (count != 3)
-        return QV_FAIL(qv::unrecognized, nullptr);
+    QV_TRY(ooxml::checkPackageHolds(*mReader, theMainDocumentPath));
     return qv::ok;
 }
 

@@ -3,17 +3,12 @@
 
 #include "fuzz/targets.h"
 
-#include "fuzz/deferred_release.h"
 #include "fuzz/docx_package.h"
 
 namespace fuzz {
 
 int runDocxPackage(const std::uint8_t* data, std::size_t size) {
-    const DeferredRelease release;
-    const std::string path = writeScratch("package.docx", data, size);
-    if (qv::isError(loadPackage(docxFormat().open(path), true)))
-        qv::resetError();
-    return 0;
+    return readPackage(docxFormat(), data, size);
 }
 
 } // namespace fuzz

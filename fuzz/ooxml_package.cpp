@@ -72,6 +72,14 @@ qv::ECode loadPackage(const ooxml::OoxmlDocumentSPtr& document, bool explainPart
     return qv::ok;
 }
 
+int readPackage(const PackageFormat& format, const std::uint8_t* data, std::size_t size) {
+    const DeferredRelease release;
+    const std::string path = writeScratch("package." + std::string(format.extension), data, size);
+    if (qv::isError(loadPackage(format.open(path), true)))
+        qv::resetError();
+    return 0;
+}
+
 qv::ECode writePackage(const std::vector<std::pair<std::string, std::string>>& files, const std::string& path) {
     zip::ZipArchiveWriter writer;
     QV_TRY(writer.open(primitive::LocalPathFactory::create(path)));

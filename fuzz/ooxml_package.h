@@ -38,6 +38,9 @@ struct PackageFormat {
 // through its handler.
 [[nodiscard]] qv::ECode loadPackage(const ooxml::OoxmlDocumentSPtr& document, bool explainParts);
 
+// Reads the input as a package of the format, every part included.
+int readPackage(const PackageFormat& format, const std::uint8_t* data, std::size_t size);
+
 // Writes the files (absolute entry names, bytes) as a zip archive to path.
 [[nodiscard]] qv::ECode writePackage(const std::vector<std::pair<std::string, std::string>>& files,
                                      const std::string& path);

@@ -3,17 +3,12 @@
 
 #include "fuzz/targets.h"
 
-#include "fuzz/deferred_release.h"
 #include "fuzz/pptx_package.h"
 
 namespace fuzz {
 
 int runPptxPackage(const std::uint8_t* data, std::size_t size) {
-    const DeferredRelease release;
-    const std::string path = writeScratch("package.pptx", data, size);
-    if (qv::isError(loadPackage(pptxFormat().open(path), true)))
-        qv::resetError();
-    return 0;
+    return readPackage(pptxFormat(), data, size);
 }
 
 } // namespace fuzz

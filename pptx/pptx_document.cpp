@@ -2,7 +2,7 @@
 
 #include "core/error/qverror.h"
 #include "core/notifier/shared_notifier.h"
-#include "open_xml/directory/common_directories.h"
+#include "open_xml/document/package_check.h"
 #include "open_xml/part/app_properties_part.h"
 #include "open_xml/part/chart_part.h"
 #include "open_xml/part/core_properties_part.h"
@@ -19,10 +19,9 @@
 #include "orvek/object/sequence.h"
 #include "pptx/configuration/pptx_document_context.h"
 #include "pptx/configuration/pptx_merge_configuration.h"
-#include "pptx/directory/comment_directory.h"
 #include "pptx/directory/handout_master_directory.h"
 #include "pptx/directory/notes_master_directory.h"
-#include "pptx/directory/notes_slide_directory.h"
+#include "pptx/directory/presentation_directories.h"
 #include "pptx/directory/slide_directory.h"
 #include "pptx/directory/slide_layout_directory.h"
 #include "pptx/directory/slide_master_directory.h"
@@ -38,7 +37,6 @@
 #include "pptx/part/slide_master_part.h"
 #include "pptx/part/slide_part.h"
 #include "pptx/part/view_props_part.h"
-#include "zip/archive/zip_archive_reader.h"
 
 #include <boost/make_shared.hpp>
 
@@ -70,39 +68,11 @@ const ooxml::PartSPtr* find(const ooxml::OoxmlDocument::PartsByName& parts, cons
 PptxDocument::PptxDocument(const primitive::LocalPathSPtr& path)
     : ooxml::OoxmlDocument(path), context_(boost::make_shared<PptxDocumentContext>()),
       metadata_(PptxMetadataPartial::Builder().finalize()) {
-    const ooxml::PartPathSPtr ppt = ooxml::PartPathFactory::create("ppt");
-    mDirectories = {
-        boost::make_shared<ooxml::EmbeddingsDirectory>(ppt),
-        boost::make_shared<ooxml::MediaDirectory>(ppt),
-        boost::make_shared<ooxml::ActiveXBinDirectory>(ppt),
-        boost::make_shared<ooxml::ActiveXDirectory>(ppt),
-        boost::make_shared<ooxml::ThemeMainDirectory>(ppt, context_),
-        boost::make_shared<ooxml::ThemeDirectory>(ppt),
-        boost::make_shared<ooxml::DrawingBinaryDirectory>(ppt),
-        boost::make_shared<ooxml::DrawingVmlDirectory>(ppt),
-        boost::make_shared<ooxml::DrawingXmlDirectory>(ppt),
-        boost::make_shared<ooxml::ChartColorsDirectory>(ppt),
-        boost::make_shared<ooxml::ChartStyleDirectory>(ppt),
-        boost::make_shared<ooxml::ChartChartDirectory>(ppt),
-        boost::make_shared<ooxml::CustomXmlPropsDirectory>(),
-        boost::make_shared<ooxml::CustomXmlDirectory>(),
-        boost::make_shared<ooxml::DiagramsColorsDirectory>(ppt),
-        boost::make_shared<ooxml::DiagramsDataDirectory>(ppt),
-        boost::make_shared<ooxml::DiagramsDrawingDirectory>(ppt),
-        boost::make_shared<ooxml::DiagramsLayoutDirectory>(ppt),
-        boost::make_shared<ooxml::DiagramsQuickstyleDirectory>(ppt),
-        boost::make_shared<CommentDirectory>(),
-        boost::make_shared<NotesMasterDirectory>(),
-        boost::make_shared<HandoutMasterDirectory>(),
-    };
-    masters_ = boost::make_shared<SlideMasterDirectory>();
-    layouts_ = boost::make_shared<SlideLayoutDirectory>();
-    slides_ = boost::make_shared<SlideDirectory>(metadata_, context_);
-    mDirectories.push_back(masters_);
-    mDirectories.push_back(layouts_);
-    // Slides record their notes slides before the notes slides are written.
-    mDirectories.push_back(slides_);
-    mDirectories.push_back(boost::make_shared<NotesSlideDirectory>());
+    PresentationDirectories directories = makePresentationDirectories(metadata_, context_);
+    mDirectories = std::move(directories.all);
+    masters_ = directories.masters;
+    layouts_ = directories.layouts;
+    slides_ = directories.slides;
 }
 
 PptxDocument::~PptxDocument() = default;
@@ -260,25 +230,7 @@ qv::ECode PptxDocument::explainPart(const ooxml::PartSPtr& part, orvek::ObjectSP
 }
 
 qv::ECode PptxDocument::checkMyFileType() {
-    std::vector<zip::ZipArchiveReader::Files> files;
-    const qv::ECode listed = mReader->getZipFiles(files);
-    if (listed == qv::invalidDataFormat) {
-        // A list that stores a name twice is no package of this kind either;
-        // the reader's reason stays in the report.
-        const qv::ErrorSPtr reason = qv::handleError();
-        const qv::ECode code = QV_FAIL(qv::unrecognized, nullptr);
-        qv::appendError(reason);
-        return code;
-    }
-    QV_TRY(listed);
-    std::size_t count = 0;
-    for (const zip::ZipArchiveReader::Files& file : files) {
-        const std::string& name = file.path->value();
-        if (name == "/[Content_Types].xml" || name == "/_rels/.rels" || name == PresentationPart::thePath->value())
-            ++count;
-    }
-    if (count != 3)
-        return QV_FAIL(qv::unrecognized, nullptr);
+    QV_TRY(ooxml::checkPackageHolds(*mReader, PresentationPart::thePath->value()));
     return qv::ok;
 }
 

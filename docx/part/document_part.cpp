@@ -15,6 +15,7 @@
 #include "docx/part/story_words.h"
 #include "docx/part/w_names.h"
 #include "docx/text/docx_style_observer.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/markup_compatibility_part_mixin.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
@@ -185,7 +186,7 @@ DocumentPart::DocumentPart(const orvek::DocumentSPtr& document, const DocxDocume
 DocumentPart::~DocumentPart() = default;
 
 orvek::DescriptorSPtr DocumentPart::descriptor(const orvek::DescriptorTypeSPtr& type) const {
-    return story::descriptor(descriptorManager(), desc::prefix, type, thePath->value());
+    return ooxml::partDescriptor(descriptorManager(), desc::prefix, type, thePath->value());
 }
 
 bool DocumentPart::isOwn(const orvek::ObjectSPtr& object) const {

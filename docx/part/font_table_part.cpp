@@ -5,8 +5,7 @@
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
-#include "docx/part/handler_support.h"
-#include "docx/part/part_descriptors.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part.h"
@@ -77,11 +76,11 @@ FontTablePart::FontTablePart(const orvek::DocumentSPtr& document, const ooxml::P
     : PartBase(document), relationships_(relationships) {
     setRootElement(xns::w, xml::NamespaceHref::nil, xelem::fonts);
     const std::string& name = partPath->value();
-    dictionary_ = partDescriptor(descriptorManager(), desc::prefix, desc::dictionary, name);
-    font_ = partDescriptor(descriptorManager(), desc::prefix, desc::font, name);
-    fontDictionary_ = partDescriptor(descriptorManager(), desc::prefix, desc::fontDictionary, name);
-    fontProperty_ = partDescriptor(descriptorManager(), desc::prefix, desc::fontProperty, name);
-    fontPropertyPanose1_ = partDescriptor(descriptorManager(), desc::prefix, desc::fontPropertyPanose1, name);
+    dictionary_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::dictionary, name);
+    font_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::font, name);
+    fontDictionary_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::fontDictionary, name);
+    fontProperty_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::fontProperty, name);
+    fontPropertyPanose1_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::fontPropertyPanose1, name);
 }
 
 FontTablePart::~FontTablePart() = default;
@@ -90,7 +89,7 @@ qv::ECode FontTablePart::explain(const orvek::ObjectSPtr& object, orvek::ObjectS
     // Embedded fonts keep pointing at their renumbered relationships.
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(readPart(object, relationships_, doc, root));
+    QV_TRY(ooxml::readPart(object, relationships_, doc, root));
     orvek::XmlBlob::Builder blobBuilder;
     blobBuilder.set_source(source()).set_descriptor(font_);
     orvek::DictionaryPartial::Builder builder;
@@ -248,7 +247,7 @@ qv::ECode FontTablePart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr
     QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(dictionary, root, documents_));
     // Fonts carry their name alone: content order is name order.
     QV_TRY(xml::Sort::elementChildren(root, xml::Compare::byContent));
-    QV_TRY(finishPack(*this, doc, root, documents_, out));
+    QV_TRY(ooxml::finishPack(*this, doc, root, &documents_, out));
     return qv::ok;
 }
 

@@ -8,6 +8,7 @@
 #include "docx/part/story_support.h"
 #include "docx/part/story_words.h"
 #include "docx/text/docx_style_observer.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/markup_compatibility_part_mixin.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
@@ -47,14 +48,14 @@ HeaderFooterPart::HeaderFooterPart(const orvek::DocumentSPtr& document, const Do
       relationshipPart_(relationshipPart), metadata_(metadata), numberingRemap_(numberingRemap),
       shapetype_(shapetype) {
     const std::string& name = path_->value();
-    group_ = story::descriptor(descriptorManager(), prefix, desc::group, name);
-    sequence_ = story::descriptor(descriptorManager(), prefix, desc::sequence, name);
-    sequenceElement_ = story::descriptor(descriptorManager(), prefix, desc::sequenceElement, name);
-    subsequence_ = story::descriptor(descriptorManager(), prefix, desc::subsequence, name);
-    subsequencePassage_ = story::descriptor(descriptorManager(), prefix, desc::subsequencePassage, name);
-    fieldSet_ = story::descriptor(descriptorManager(), prefix, desc::fieldSet, name);
-    fieldItem_ = story::descriptor(descriptorManager(), prefix, desc::fieldItem, name);
-    fieldPreview_ = story::descriptor(descriptorManager(), prefix, desc::fieldPreview, name);
+    group_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::group, name);
+    sequence_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::sequence, name);
+    sequenceElement_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::sequenceElement, name);
+    subsequence_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::subsequence, name);
+    subsequencePassage_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::subsequencePassage, name);
+    fieldSet_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::fieldSet, name);
+    fieldItem_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::fieldItem, name);
+    fieldPreview_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::fieldPreview, name);
     setRootElement(xml::NamespaceName(xns::w), xml::NamespaceHref::nil, xml::ElementName(root));
 }
 

@@ -8,6 +8,7 @@
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/story_support.h"
 #include "docx/part/w_names.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/markup_compatibility_part_mixin.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
@@ -49,8 +50,8 @@ NotesPart::NotesPart(const orvek::DocumentSPtr& document, const DocxDocumentCont
                      const char* root, const char* note, const NumberingRemapSPtr& numberingRemap)
     : ooxml::PartBase(document), context_(context), path_(path), contentType_(contentType),
       relationshipPart_(relationshipPart), numberingRemap_(numberingRemap), noteElement_(note) {
-    set_ = story::descriptor(descriptorManager(), prefix, desc::set, path_->value());
-    note_ = story::descriptor(descriptorManager(), prefix, desc::note, path_->value());
+    set_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::set, path_->value());
+    note_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::note, path_->value());
     setRootElement(xml::NamespaceName(xns::w), xml::NamespaceHref::nil, xml::ElementName(root));
 }
 

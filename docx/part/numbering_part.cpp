@@ -7,7 +7,7 @@
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_merge_configuration.h"
-#include "docx/part/handler_support.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part.h"
@@ -577,7 +577,7 @@ qv::ECode NumberingPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr
         QV_TRY(setOwnAttribute(reference, xattr::val, id));
     }
     QV_TRY(writePictureBullets(doc, root));
-    QV_TRY(finishPack(*this, doc, root, documents, out));
+    QV_TRY(ooxml::finishPack(*this, doc, root, &documents, out));
     return qv::ok;
 }
 

@@ -25,13 +25,6 @@
 namespace docx {
 namespace story {
 
-orvek::DescriptorSPtr descriptor(const orvek::DescriptorManagerSPtr& manager, const orvek::DescriptorPrefixSPtr& prefix,
-                                 const orvek::DescriptorTypeSPtr& type, const std::string& path) {
-    if (manager)
-        return manager->getDescriptor(prefix, type, path);
-    return orvek::DescriptorFactory::create(prefix->value() + " - " + type->value() + "@" + path);
-}
-
 qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPartSPtr& relationships,
                    const NumberingRemapSPtr& numbering, xml::XmlDocSPtr& doc, xmlNode*& root) {
     const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);

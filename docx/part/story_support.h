@@ -11,18 +11,8 @@
 #include "orvek/object/object-partial.h"
 #include "docx/part/numbering_part-mixin.h"
 
-#include <string>
 #include <utility>
 #include <vector>
-
-namespace orvek {
-class DescriptorManager;
-class DescriptorPrefix;
-class DescriptorType;
-typedef boost::shared_ptr<DescriptorManager> DescriptorManagerSPtr;
-typedef boost::shared_ptr<DescriptorPrefix> DescriptorPrefixSPtr;
-typedef boost::shared_ptr<DescriptorType> DescriptorTypeSPtr;
-} // namespace orvek
 
 namespace ooxml {
 class RelationshipPart;
@@ -39,12 +29,6 @@ typedef boost::shared_ptr<Shapetype> ShapetypeSPtr;
 namespace story {
 
 typedef std::vector<std::pair<xmlNode*, xmlNode*>> NodePairs;
-
-// The descriptor of the manager for the prefix, type and part path, so that
-// the same part in the three inputs shares it; without a manager one of
-// this caller alone.
-orvek::DescriptorSPtr descriptor(const orvek::DescriptorManagerSPtr& manager, const orvek::DescriptorPrefixSPtr& prefix,
-                                 const orvek::DescriptorTypeSPtr& type, const std::string& path);
 
 // The parsed document and root of a package part (else qv::null), its
 // content preprocessed with the input's relationships, then its

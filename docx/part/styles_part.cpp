@@ -5,11 +5,11 @@
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
-#include "docx/part/handler_support.h"
 #include "docx/part/numbering_part.h"
-#include "docx/part/part_descriptors.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
+#include "open_xml/part/relationship_part.h"
 #include "orvek/object/dictionary.h"
 #include "orvek/object/dictionary_pair.h"
 #include "orvek/object/group.h"
@@ -68,16 +68,17 @@ StylesPart::StylesPart(const orvek::DocumentSPtr& document, const ooxml::PartPat
     : PartBase(document), path_(path), contentType_(contentType), timeAgency_(agency) {
     setRootElement(xns::w, xml::NamespaceHref::nil, xelem::styles);
     const std::string& name = path->value();
-    group_ = partDescriptor(descriptorManager(), desc::prefix, desc::group, name);
-    docDefaultsBlob_ = partDescriptor(descriptorManager(), desc::prefix, desc::docDefaultsBlob, name);
-    latentStylesDictionary_ = partDescriptor(descriptorManager(), desc::prefix, desc::latentStylesDictionary, name);
+    group_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::group, name);
+    docDefaultsBlob_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::docDefaultsBlob, name);
+    latentStylesDictionary_ =
+        ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::latentStylesDictionary, name);
     latentStylesDictionaryAttr_ =
-        partDescriptor(descriptorManager(), desc::prefix, desc::latentStylesDictionaryAttr, name);
-    latentStyleElement_ = partDescriptor(descriptorManager(), desc::prefix, desc::latentStyleElement, name);
+        ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::latentStylesDictionaryAttr, name);
+    latentStyleElement_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::latentStyleElement, name);
     latentStylesPropDictionary_ =
-        partDescriptor(descriptorManager(), desc::prefix, desc::latentStylesPropDictionary, name);
-    stylesDictionary_ = partDescriptor(descriptorManager(), desc::prefix, desc::stylesDictionary, name);
-    styleElement_ = partDescriptor(descriptorManager(), desc::prefix, desc::styleElement, name);
+        ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::latentStylesPropDictionary, name);
+    stylesDictionary_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::stylesDictionary, name);
+    styleElement_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::styleElement, name);
 }
 
 StylesPart::~StylesPart() = default;
@@ -214,7 +215,7 @@ qv::ECode StylesPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& o
     if (const orvek::DictionarySPtr styles = ooxml::viewAs<orvek::DictionaryPartial>(members[3]))
         QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(styles, root, documents_));
 
-    QV_TRY(finishPack(*this, doc, root, documents_, out));
+    QV_TRY(ooxml::finishPack(*this, doc, root, &documents_, out));
     return qv::ok;
 }
 

@@ -3,8 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/xml/algorithm/sort.h"
 #include "core/xml/xml_node.h"
-#include "docx/part/handler_support.h"
-#include "docx/part/part_descriptors.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part.h"
@@ -65,8 +64,8 @@ const xml::Sort::IndexMap& webSettingsOrder() {
 WebSettingsPart::WebSettingsPart(const orvek::DocumentSPtr& document, const ooxml::RelationshipPartSPtr& relationships)
     : PartBase(document), relationships_(relationships) {
     setRootElement(xns::w, xml::NamespaceHref::nil, xelem::webSettings);
-    singleElements_ = partDescriptor(descriptorManager(), desc::prefix, desc::singleElements, thePath->value());
-    webSetting_ = partDescriptor(descriptorManager(), desc::prefix, desc::webSetting, thePath->value());
+    singleElements_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::singleElements, thePath->value());
+    webSetting_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::webSetting, thePath->value());
 }
 
 WebSettingsPart::~WebSettingsPart() = default;
@@ -74,7 +73,7 @@ WebSettingsPart::~WebSettingsPart() = default;
 qv::ECode WebSettingsPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(readPart(object, relationships_, doc, root));
+    QV_TRY(ooxml::readPart(object, relationships_, doc, root));
     orvek::XmlBlob::Builder blobBuilder;
     blobBuilder.set_source(source()).set_descriptor(webSetting_);
     orvek::DictionaryPartial::Builder builder;
@@ -112,7 +111,7 @@ qv::ECode WebSettingsPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSP
     if (!getNamespace(xns::w))
         return QV_FAIL(qv::null, nullptr);
     QV_TRY(xml::Sort::elementChildren(root, webSettingsOrder(), xml::Compare::keepOrder));
-    QV_TRY(finishPack(*this, doc, root, documents_, out));
+    QV_TRY(ooxml::finishPack(*this, doc, root, &documents_, out));
     return qv::ok;
 }
 

@@ -5,7 +5,7 @@
 #include "docx/object/docx_metadata.h"
 #include "docx/part/paragraph_part-mixin.h"
 #include "docx/part/run_part-mixin.h"
-#include "docx/part/story_support.h"
+#include "open_xml/part/handler_support.h"
 #include "orvek/descriptor/descriptor_prefix.h"
 #include "orvek/descriptor/descriptor_type.h"
 #include "docx/text/docx_text_style.h"
@@ -32,7 +32,7 @@ const char* const thePPr = "pPr";
 const char* const theRPr = "rPr";
 
 orvek::DescriptorSPtr descriptorOf(const ooxml::PartBase& part, const orvek::DescriptorTypeSPtr& type) {
-    return story::descriptor(part.descriptorManager(), DocxStyleObserver::desc::prefix, type, part.path()->value());
+    return ooxml::partDescriptor(part.descriptorManager(), DocxStyleObserver::desc::prefix, type, part.path()->value());
 }
 
 // A new, detached, owned element of that name in the part's output

@@ -15,14 +15,6 @@ RelationshipsBlobPartial::~RelationshipsBlobPartial() = default;
 
 RelationshipsBlobPartial::Builder::Builder() : orvek::BlobPartial::Builder(new RelationshipsBlob()) {}
 
-RelationshipsBlobPartial::Builder& RelationshipsBlobPartial::Builder::set_relationships(
-    const std::vector<RelationshipSPtr>& value) {
-    RelationshipsBlobPartial* fields = static_cast<RelationshipsBlob*>(object_.get());
-    fields->relationships_ = value;
-    fields->hasBits_ |= bitmask_relationships;
-    return *this;
-}
-
 bool g_init_RelationshipsBlob =
     orvek::ObjectFactory::registerCloneFunction(RelationshipsBlobPartial::staticInprocId(),
                                                 &RelationshipsBlobPartial::clone) &&

@@ -13,25 +13,22 @@ namespace ooxml {
 class RelationshipsBlob;
 typedef boost::shared_ptr<RelationshipsBlob> RelationshipsBlobSPtr;
 
+#define OOXML_RELATIONSHIPS_BLOB_FIELDS(X) \
+    /* In the order of the part. */         \
+    X(LIST, RelationshipSPtr, relationships, )
+
 class RelationshipsBlobPartial : public orvek::Blob {
     ORVEK_PARTIAL_DECLARATIONS(RelationshipsBlob, RelationshipsBlobSPtr)
 
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_relationships = 0x1u;
-
-    const std::vector<RelationshipSPtr>& relationships() const { return relationships_; }
-    bool exist_relationships() const { return (hasBits_ & bitmask_relationships) != 0; }
-
 protected:
     RelationshipsBlobPartial();
     RelationshipsBlobPartial(const RelationshipsBlobPartial&);
     ~RelationshipsBlobPartial() override;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    std::vector<RelationshipSPtr> relationships_;
+    ORVEK_FIELDS(OOXML_RELATIONSHIPS_BLOB_FIELDS)
 };
 
 class RelationshipsBlobPartial::Builder : public orvek::BlobPartial::Builder {
@@ -39,8 +36,7 @@ public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(RelationshipsBlob, RelationshipsBlobSPtr)
     ORVEK_BLOB_BUILDER_SETTERS
-
-    Builder& set_relationships(const std::vector<RelationshipSPtr>& value);
+    ORVEK_BUILDER_FIELDS(RelationshipsBlobPartial, OOXML_RELATIONSHIPS_BLOB_FIELDS)
 };
 
 } // namespace ooxml

@@ -22,13 +22,6 @@ PartPartial::Builder& PartPartial::Builder::set_path(const zip::ZipPathSPtr& val
     return *this;
 }
 
-PartPartial::Builder& PartPartial::Builder::set_contentType(const ContentTypeSPtr& value) {
-    PartPartial* fields = static_cast<Part*>(object_.get());
-    fields->contentType_ = value;
-    fields->hasBits_ |= bitmask_contentType;
-    return *this;
-}
-
 [[maybe_unused]] bool g_init_Part =
     orvek::ObjectFactory::registerCloneFunction(PartPartial::staticInprocId(), &PartPartial::clone) &&
     orvek::ObjectFactory::registerRelationship(zip::ZipBinaryPartial::staticInprocId(), PartPartial::staticInprocId()) &&

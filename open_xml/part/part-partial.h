@@ -13,27 +13,24 @@ namespace ooxml {
 class Part;
 typedef boost::shared_ptr<Part> PartSPtr;
 
+#define OOXML_PART_FIELDS(X) \
+    X(FIELD, ContentTypeSPtr, contentType, )
+
 class PartPartial : public zip::ZipBinary {
     ORVEK_PARTIAL_DECLARATIONS(Part, PartSPtr)
 
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_contentType = 0x1u;
-
     // The entry's path as a part name; builders only ever store part paths.
     PartPathSPtr path() const { return boost::static_pointer_cast<PartPath>(ZipBinaryPartial::path()); }
-    const ContentTypeSPtr& contentType() const { return contentType_; }
-    bool exist_contentType() const { return (hasBits_ & bitmask_contentType) != 0; }
 
 protected:
     PartPartial();
     PartPartial(const PartPartial&);
     ~PartPartial() override;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    ContentTypeSPtr contentType_;
+    ORVEK_FIELDS(OOXML_PART_FIELDS)
 };
 
 class PartPartial::Builder : public zip::ZipBinaryPartial::Builder {
@@ -42,11 +39,22 @@ public:
     ORVEK_BUILDER_DECLARATIONS(Part, PartSPtr)
     ORVEK_BINARY_BUILDER_SETTERS
 
+    ORVEK_BUILDER_FIELDS(PartPartial, OOXML_PART_FIELDS)
+
     // A zip path that is not a part path is stored as a part path of its text.
     Builder& set_path(const zip::ZipPathSPtr& value);
-    Builder& set_contentType(const ContentTypeSPtr& value);
 };
 
 } // namespace ooxml
+
+// The setters of parts repeated in a derived level's builder.
+#define OOXML_PART_FORWARDER_(kind, T, name, d) ORVEK_FIELD_FORWARDER(::ooxml::PartPartial, kind, T, name, d)
+#define OOXML_PART_BUILDER_SETTERS                                 \
+    ORVEK_BINARY_BUILDER_SETTERS                                   \
+    OOXML_PART_FIELDS(OOXML_PART_FORWARDER_)                       \
+    Builder& set_path(const ::zip::ZipPathSPtr& value) {           \
+        ::ooxml::PartPartial::Builder::set_path(value);            \
+        return *this;                                              \
+    }
 
 #endif

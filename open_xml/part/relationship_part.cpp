@@ -8,6 +8,7 @@
 #include "core/xml/xml_node.h"
 #include "open_xml/configuration/ooxml_merge_configuration.h"
 #include "open_xml/object/log_text.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/part.h"
 #include "orvek/descriptor/descriptor_manager.h"
 #include "orvek/object/group.h"
@@ -177,10 +178,7 @@ qv::ECode elementOf(const orvek::ObjectSPtr& value, xmlNode*& node) {
 
 orvek::DescriptorSPtr descriptorFor(const orvek::DescriptorManagerSPtr& manager, const orvek::DescriptorTypeSPtr& type,
                                     const std::string& key) {
-    if (manager)
-        return manager->getDescriptor(RelationshipPart::desc::prefix, type, key);
-    // A document without a manager: descriptors of this handler alone.
-    return orvek::DescriptorFactory::create(RelationshipPart::desc::prefix->value() + " - " + type->value() + "@" + key);
+    return partDescriptor(manager, RelationshipPart::desc::prefix, type, key);
 }
 
 } // namespace

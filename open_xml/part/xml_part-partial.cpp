@@ -15,13 +15,6 @@ XmlPartPartial::~XmlPartPartial() = default;
 
 XmlPartPartial::Builder::Builder() : PartPartial::Builder(new XmlPart()) {}
 
-XmlPartPartial::Builder& XmlPartPartial::Builder::set_xmlElement(const xml::XmlElementSPtr& value) {
-    XmlPartPartial* fields = static_cast<XmlPart*>(object_.get());
-    fields->xmlElement_ = value;
-    fields->hasBits_ |= bitmask_xmlElement;
-    return *this;
-}
-
 [[maybe_unused]] bool g_init_XmlPart =
     orvek::ObjectFactory::registerCloneFunction(XmlPartPartial::staticInprocId(), &XmlPartPartial::clone) &&
     orvek::ObjectFactory::registerRelationship(PartPartial::staticInprocId(), XmlPartPartial::staticInprocId()) &&

@@ -15,42 +15,30 @@ namespace ooxml {
 class XmlPart;
 typedef boost::shared_ptr<XmlPart> XmlPartSPtr;
 
+#define OOXML_XML_PART_FIELDS(X) \
+    /* The root element of the parsed part. */ \
+    X(FIELD, xml::XmlElementSPtr, xmlElement, )
+
 class XmlPartPartial : public Part {
     ORVEK_PARTIAL_DECLARATIONS(XmlPart, XmlPartSPtr)
 
 public:
     class Builder;
 
-    static const std::uint32_t bitmask_xmlElement = 0x1u;
-
-    const xml::XmlElementSPtr& xmlElement() const { return xmlElement_; }
-    bool exist_xmlElement() const { return (hasBits_ & bitmask_xmlElement) != 0; }
-
 protected:
     XmlPartPartial();
     XmlPartPartial(const XmlPartPartial&);
     ~XmlPartPartial() override;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    xml::XmlElementSPtr xmlElement_;
+    ORVEK_FIELDS(OOXML_XML_PART_FIELDS)
 };
 
 class XmlPartPartial::Builder : public PartPartial::Builder {
 public:
     Builder();
     ORVEK_BUILDER_DECLARATIONS(XmlPart, XmlPartSPtr)
-    ORVEK_BINARY_BUILDER_SETTERS
-
-    Builder& set_path(const zip::ZipPathSPtr& value) {
-        PartPartial::Builder::set_path(value);
-        return *this;
-    }
-    Builder& set_contentType(const ContentTypeSPtr& value) {
-        PartPartial::Builder::set_contentType(value);
-        return *this;
-    }
-    Builder& set_xmlElement(const xml::XmlElementSPtr& value);
+    OOXML_PART_BUILDER_SETTERS
+    ORVEK_BUILDER_FIELDS(XmlPartPartial, OOXML_XML_PART_FIELDS)
 };
 
 } // namespace ooxml

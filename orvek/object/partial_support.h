@@ -70,6 +70,8 @@ private:                                                                      \
 //                              (bit k for row k), the has-bit word and the
 //                              fields; leaves the class in private access.
 //   ORVEK_PLAIN_FIELDS(TABLE)  the same for a level without has-bits.
+//   ORVEK_RECORD_FIELDS(Record, TABLE)  ORVEK_FIELDS with the builder
+//                              accessors on the class, for a mutable record.
 // Both also declare FieldTypes, with one typedef per field.
 //
 // In the level's Builder, public:
@@ -192,6 +194,18 @@ public:                                                                       \
 
 #define ORVEK_BUILDER_FIELDS(Partial, TABLE) ORVEK_BUILDER_FIELDS_(Partial, TABLE, BITS)
 #define ORVEK_PLAIN_BUILDER_FIELDS(Partial, TABLE) ORVEK_BUILDER_FIELDS_(Partial, TABLE, PLAIN)
+
+// A mutable record, filled in place and never finalized: ORVEK_FIELDS and
+// the builder accessors on the record itself (set_ returns the record).
+#define ORVEK_RECORD_FIELDS(Record, TABLE)                                   \
+    ORVEK_FIELDS(TABLE)                                                      \
+                                                                             \
+public:                                                                      \
+    typedef Record Builder;                                                  \
+    TABLE(ORVEK_FIELD_ACCESSORS_BITS_)                                       \
+                                                                             \
+private:                                                                     \
+    Record& fields_() { return *this; }
 
 // A setter of the level `Partial` repeated in a derived level's builder.
 #define ORVEK_FIELD_FORWARDER(Partial, kind, T, name, d)                     \

@@ -7,15 +7,18 @@
 #include "open_xml/directory/part_directory.h"
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/object/log_text.h"
+#include "open_xml/part/handler_support.h"
+#include "open_xml/part/object_view.h"
+#include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part.h"
 #include "open_xml/part/relationship_part_mixin.h"
+#include "orvek/descriptor/descriptor.h"
 #include "orvek/object/dictionary.h"
 #include "orvek/object/group.h"
 #include "orvek/object/smarts/smart_number.h"
 #include "orvek/object/xml_blob.h"
 #include "orvek/xml/xml_element_transformer.h"
 #include "pptx/configuration/pptx_document_context.h"
-#include "pptx/part/handler_support.h"
 #include "pptx/part/slide_master_part.h"
 #include "pptx/part/slide_part.h"
 
@@ -189,7 +192,7 @@ PresentationPart::~PresentationPart() = default;
 qv::ECode PresentationPart::explainPresentation(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(readPart(object, relationships_, doc, root));
+    QV_TRY(ooxml::readPart(object, relationships_, doc, root));
     QV_TRY(sectionsToResultPaths(root));
     orvek::ObjectSPtr children;
     QV_TRY(orvek::XmlElementTransformer::explainSequenceAsGroup(
@@ -351,7 +354,7 @@ qv::ECode PresentationPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectS
         return QV_FAIL(qv::null, nullptr);
     }
     QV_TRY(sectionsToSlideIds(root, slides));
-    QV_TRY(finishPack(*this, doc, root, &documents_, out));
+    QV_TRY(ooxml::finishPack(*this, doc, root, &documents_, out));
     return qv::ok;
 }
 

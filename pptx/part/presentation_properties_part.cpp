@@ -5,12 +5,16 @@
 #include "core/xml/xml_attribute.h"
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
+#include "core/xml/xml_node.h"
+#include "open_xml/part/handler_support.h"
+#include "open_xml/part/object_view.h"
+#include "open_xml/part/part.h"
 #include "orvek/agency/time_merge_agency.h"
+#include "orvek/descriptor/descriptor.h"
 #include "orvek/object/dictionary.h"
 #include "orvek/object/group.h"
 #include "orvek/object/xml_blob.h"
 #include "orvek/xml/xml_element_transformer.h"
-#include "pptx/part/handler_support.h"
 
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
@@ -70,8 +74,8 @@ PresentationPropertiesPart::PresentationPropertiesPart(const orvek::DocumentSPtr
                                                        const ooxml::RelationshipPartSPtr& relationships)
     : PartBase(document), relationships_(relationships) {
     setRootElement(xns::p, xml::NamespaceHref::nil, xelem::presentationPr);
-    dictionary_ = partDescriptor(descriptorManager(), desc::prefix, desc::singleElements, thePath->value());
-    entry_ = partDescriptor(descriptorManager(), desc::prefix, desc::presentationPr, thePath->value());
+    dictionary_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::singleElements, thePath->value());
+    entry_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::presentationPr, thePath->value());
 }
 
 PresentationPropertiesPart::~PresentationPropertiesPart() = default;
@@ -79,7 +83,7 @@ PresentationPropertiesPart::~PresentationPropertiesPart() = default;
 qv::ECode PresentationPropertiesPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(readPart(object, relationships_, doc, root));
+    QV_TRY(ooxml::readPart(object, relationships_, doc, root));
     orvek::XmlBlob::Builder blob;
     blob.set_source(source()).set_descriptor(entry_);
     orvek::DictionaryPartial::Builder dictionary;
@@ -115,7 +119,7 @@ qv::ECode PresentationPropertiesPart::pack(const orvek::ObjectSPtr& object, orve
         return QV_FAIL(qv::null, nullptr);
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(xml::Sort::elementChildren(root, presentationProperties(), xml::Compare::keepOrder));
-    QV_TRY(finishPack(*this, doc, root, &documents_, out));
+    QV_TRY(ooxml::finishPack(*this, doc, root, &documents_, out));
     return qv::ok;
 }
 
@@ -124,10 +128,10 @@ TableStylesPart::TableStylesPart(const orvek::DocumentSPtr& document, const orve
     : PartBase(document), agency_(agency), relationships_(relationships) {
     setRootElement(xns::a, xml::NamespaceHref::nil, xelem::tblStyleLst);
     const std::string& name = thePath->value();
-    group_ = partDescriptor(descriptorManager(), desc::prefix, desc::group, name);
-    default_ = partDescriptor(descriptorManager(), desc::prefix, desc::attributeDefault, name);
-    dictionary_ = partDescriptor(descriptorManager(), desc::prefix, desc::dictionary, name);
-    tblStyle_ = partDescriptor(descriptorManager(), desc::prefix, desc::tblStyle, name);
+    group_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::group, name);
+    default_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::attributeDefault, name);
+    dictionary_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::dictionary, name);
+    tblStyle_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::tblStyle, name);
 }
 
 TableStylesPart::~TableStylesPart() = default;
@@ -135,7 +139,7 @@ TableStylesPart::~TableStylesPart() = default;
 qv::ECode TableStylesPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(readPart(object, relationships_, doc, root));
+    QV_TRY(ooxml::readPart(object, relationships_, doc, root));
     orvek::XmlBlob::Builder style;
     style.set_source(source()).set_descriptor(tblStyle_);
     orvek::DictionaryPartial::Builder styles;
@@ -198,7 +202,7 @@ qv::ECode TableStylesPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSP
     QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(styles, root, documents_));
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(xml::Sort::elementChildren(root, xml::Compare::byContent));
-    QV_TRY(finishPack(*this, doc, root, nullptr, out));
+    QV_TRY(ooxml::finishPack(*this, doc, root, nullptr, out));
     return qv::ok;
 }
 

@@ -1,23 +1,19 @@
 #include "pptx/directory/tests/presentation_document.h"
 
 #include "core/error/qverror.h"
-#include "open_xml/directory/common_directories.h"
+#include "open_xml/document/package_check.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/theme_part.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/object/complex_blob.h"
 #include "orvek/object/dictionary.h"
 #include "orvek/object/group.h"
-#include "pptx/directory/comment_directory.h"
-#include "pptx/directory/handout_master_directory.h"
-#include "pptx/directory/notes_master_directory.h"
-#include "pptx/directory/notes_slide_directory.h"
+#include "pptx/directory/presentation_directories.h"
 #include "pptx/object/pptx_metadata.h"
 #include "pptx/part/presentation_part.h"
 #include "pptx/part/pptx_unique_part_manager.h"
 #include "pptx/part/slide_layout_part.h"
 #include "pptx/part/slide_master_part.h"
-#include "zip/archive/zip_archive_reader.h"
 
 #include <boost/make_shared.hpp>
 
@@ -28,38 +24,12 @@ const orvek::DescriptorSPtr PresentationDocument::desc::group = orvek::Descripto
 PresentationDocument::PresentationDocument(const std::string& path)
     : ooxml::OoxmlDocument(primitive::LocalPathFactory::create(path)),
       context_(boost::make_shared<pptx::PptxDocumentContext>()) {
-    const ooxml::PartPathSPtr ppt = ooxml::PartPathFactory::create("ppt");
-    mDirectories = {
-        boost::make_shared<ooxml::EmbeddingsDirectory>(ppt),
-        boost::make_shared<ooxml::MediaDirectory>(ppt),
-        boost::make_shared<ooxml::ActiveXBinDirectory>(ppt),
-        boost::make_shared<ooxml::ActiveXDirectory>(ppt),
-        boost::make_shared<ooxml::ThemeMainDirectory>(ppt, context_),
-        boost::make_shared<ooxml::ThemeDirectory>(ppt),
-        boost::make_shared<ooxml::DrawingBinaryDirectory>(ppt),
-        boost::make_shared<ooxml::DrawingVmlDirectory>(ppt),
-        boost::make_shared<ooxml::DrawingXmlDirectory>(ppt),
-        boost::make_shared<ooxml::ChartColorsDirectory>(ppt),
-        boost::make_shared<ooxml::ChartStyleDirectory>(ppt),
-        boost::make_shared<ooxml::ChartChartDirectory>(ppt),
-        boost::make_shared<ooxml::CustomXmlPropsDirectory>(),
-        boost::make_shared<ooxml::CustomXmlDirectory>(),
-        boost::make_shared<ooxml::DiagramsColorsDirectory>(ppt),
-        boost::make_shared<ooxml::DiagramsDataDirectory>(ppt),
-        boost::make_shared<ooxml::DiagramsDrawingDirectory>(ppt),
-        boost::make_shared<ooxml::DiagramsLayoutDirectory>(ppt),
-        boost::make_shared<ooxml::DiagramsQuickstyleDirectory>(ppt),
-        boost::make_shared<pptx::CommentDirectory>(),
-        boost::make_shared<pptx::NotesMasterDirectory>(),
-        boost::make_shared<pptx::HandoutMasterDirectory>(),
-    };
-    masters_ = boost::make_shared<pptx::SlideMasterDirectory>();
-    layouts_ = boost::make_shared<pptx::SlideLayoutDirectory>();
-    slides_ = boost::make_shared<pptx::SlideDirectory>(pptx::PptxMetadataPartial::Builder().finalize(), context_);
-    mDirectories.push_back(masters_);
-    mDirectories.push_back(layouts_);
-    mDirectories.push_back(slides_);
-    mDirectories.push_back(boost::make_shared<pptx::NotesSlideDirectory>());
+    pptx::PresentationDirectories directories =
+        pptx::makePresentationDirectories(pptx::PptxMetadataPartial::Builder().finalize(), context_);
+    mDirectories = std::move(directories.all);
+    masters_ = directories.masters;
+    layouts_ = directories.layouts;
+    slides_ = directories.slides;
 }
 
 qv::ECode PresentationDocument::explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) {
@@ -112,15 +82,7 @@ qv::ECode PresentationDocument::packObject(const orvek::ObjectSPtr& object, orve
 }
 
 qv::ECode PresentationDocument::checkMyFileType() {
-    std::vector<zip::ZipArchiveReader::Files> files;
-    QV_TRY(mReader->getZipFiles(files));
-    int found = 0;
-    for (const zip::ZipArchiveReader::Files& file : files) {
-        const std::string& name = file.path->value();
-        found += name == "/[Content_Types].xml" || name == "/_rels/.rels" || name == "/ppt/presentation.xml";
-    }
-    if (found != 3)
-        return QV_FAIL(qv::unrecognized, nullptr);
+    QV_TRY(ooxml::checkPackageHolds(*mReader, pptx::PresentationPart::thePath->value()));
     return qv::ok;
 }
 

@@ -1,0 +1,50 @@
+#include "open_xml/part/handler_support.h"
+
+#include "core/xml/xml_node.h"
+#include "open_xml/part/markup_compatibility_part_mixin.h"
+#include "open_xml/part/object_view.h"
+#include "open_xml/part/part.h"
+#include "open_xml/part/part_base.h"
+#include "open_xml/part/relationship_part.h"
+#include "open_xml/part/relationship_part_mixin.h"
+#include "orvek/descriptor/descriptor.h"
+#include "orvek/descriptor/descriptor_manager.h"
+
+#include <libxml/tree.h>
+
+namespace ooxml {
+
+orvek::DescriptorSPtr partDescriptor(const orvek::DescriptorManagerSPtr& manager,
+                                     const orvek::DescriptorPrefixSPtr& prefix,
+                                     const orvek::DescriptorTypeSPtr& type, const std::string& path) {
+    if (manager)
+        return manager->getDescriptor(prefix, type, path);
+    return orvek::DescriptorFactory::create(prefix->value() + " - " + type->value() + "@" + path);
+}
+
+qv::ECode readPart(const orvek::ObjectSPtr& object, const RelationshipPartSPtr& relationships, xml::XmlDocSPtr& doc,
+                   xmlNode*& root) {
+    const PartSPtr part = viewAs<PartPartial>(object);
+    if (!part)
+        return QV_FAIL(qv::null, nullptr);
+    QV_TRY(part->getXmlDoc(doc));
+    root = xmlDocGetRootElement(doc.get());
+    if (!root)
+        return QV_FAIL(qv::null, nullptr);
+    if (relationships && !relationships->remapIndex().empty())
+        QV_TRY(RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
+    return qv::ok;
+}
+
+qv::ECode finishPack(PartBase& handler, xml::XmlDocSPtr& doc, xmlNode* root,
+                     const std::set<xml::XmlDocSPtr>* documents, orvek::ObjectSPtr& out) {
+    QV_TRY(xml::XmlNode::promoteNamespaces(root));
+    if (documents)
+        QV_TRY(MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(*documents, doc));
+    PartSPtr part;
+    QV_TRY(handler.packAsPart(doc, part));
+    out = part;
+    return qv::ok;
+}
+
+} // namespace ooxml

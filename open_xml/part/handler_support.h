@@ -1,0 +1,53 @@
+#ifndef DOVETEL_OPEN_XML_PART_HANDLER_SUPPORT_H
+#define DOVETEL_OPEN_XML_PART_HANDLER_SUPPORT_H
+
+// What the part handlers of both formats share: their descriptors per part
+// path, reading the part to explain and writing the packed output as the
+// handler's part.
+
+#include "core/error/qverror.h"
+#include "core/xml/xml_doc.h"
+#include "core/xml/xml_fwd.h"
+#include "orvek/object/object-partial.h"
+
+#include <set>
+#include <string>
+
+namespace orvek {
+class DescriptorManager;
+class DescriptorPrefix;
+class DescriptorType;
+typedef boost::shared_ptr<DescriptorManager> DescriptorManagerSPtr;
+typedef boost::shared_ptr<DescriptorPrefix> DescriptorPrefixSPtr;
+typedef boost::shared_ptr<DescriptorType> DescriptorTypeSPtr;
+} // namespace orvek
+
+namespace ooxml {
+
+class PartBase;
+class RelationshipPart;
+typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
+
+// One descriptor per type and path from the merge's manager, so that the
+// three inputs' handlers of one part share it while parts of one kind at
+// other paths never answer for each other; the handler's own without a
+// manager (a document outside a merge).
+orvek::DescriptorSPtr partDescriptor(const orvek::DescriptorManagerSPtr& manager,
+                                     const orvek::DescriptorPrefixSPtr& prefix,
+                                     const orvek::DescriptorTypeSPtr& type, const std::string& path);
+
+// The part's parsed document and root, its relationship ids renumbered once
+// its relationships are merged. qv::null for an object that is not a part
+// or a document without a root.
+[[nodiscard]] qv::ECode readPart(const orvek::ObjectSPtr& object, const RelationshipPartSPtr& relationships,
+                                 xml::XmlDocSPtr& doc, xmlNode*& root);
+
+// Namespaces declared on the root, the mc: attributes of the documents
+// copied from (when given), and the output as the handler's part. Hold the
+// pack lock.
+[[nodiscard]] qv::ECode finishPack(PartBase& handler, xml::XmlDocSPtr& doc, xmlNode* root,
+                                   const std::set<xml::XmlDocSPtr>* documents, orvek::ObjectSPtr& out);
+
+} // namespace ooxml
+
+#endif
