@@ -45,7 +45,9 @@ protected:
 
     RunResult merge(const std::string& protocol, const std::string& base, const std::string& leg1,
                     const std::string& leg2, const std::string& result = "result") {
-        return run("-m -p " + protocol + " -b '" + base + "' -1 '" + leg1 + "' -2 '" + leg2 + "' -r '" + result + "'");
+        // Profiling frees what the program would leave at exit, for the leak checker.
+        return run("-m -p " + protocol + " -b '" + base + "' -1 '" + leg1 + "' -2 '" + leg2 + "' -r '" + result +
+                   "' --memory.profiling 1");
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
