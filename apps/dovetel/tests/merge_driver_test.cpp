@@ -21,8 +21,11 @@ using dovetel_test::readFile;
 class MergeAppTest : public dovetel_test::ProgramTest {
 protected:
     qv::ECode mergeText(const std::string& base, const std::string& leg1, const std::string& leg2) {
-        return MergeApp::merge("text-vessa-1.0", (dir / base).string(), (dir / leg1).string(),
-                               (dir / leg2).string(), (dir / "result.txt").string());
+        const qv::ECode code = MergeApp::merge("text-vessa-1.0", (dir / base).string(), (dir / leg1).string(),
+                                               (dir / leg2).string(), (dir / "result.txt").string());
+        // The merged tree is released on the memory manager.
+        orvek::gMemoryManager->drain();
+        return code;
     }
 
     // Merges base.docx, leg1.docx and leg2.docx into result.docx as packages.
