@@ -16,11 +16,14 @@
 #include "orvek/object/file_binary.h"
 #include "orvek/object/group.h"
 #include "orvek/object/object_factory.h"
+#include "orvek/system/global_thread_pool.h"
+#include "zip/archive/add_in_order.h"
 #include "zip/archive/zip_archive_writer.h"
 
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace ooxml {
@@ -28,6 +31,9 @@ namespace ooxml {
 namespace {
 
 typedef std::unordered_set<PartPathSPtr, PartPath::hasher, PartPath::hasher> PathSet;
+
+// Pool tasks deflating (and serialising) entries ahead of the writing.
+const int theDeflateHelpers = 2;
 
 // The records in part-name order, so that the same merge writes the same
 // package; the package record (empty name) comes first.
@@ -77,6 +83,24 @@ std::vector<RelationshipSPtr> writableRelationships(const OoxmlPartSPtr& record,
     return kept;
 }
 
+// The document's text as it is written into the package.
+qv::ECode serialise(const xml::XmlElementSPtr& element, primitive::DataSPtr& bytes) {
+    std::string text;
+    QV_TRY(xml::XmlNode::promoteNamespaces(element->node()));
+    QV_TRY(xml::StringOutputBuffer::convert(element->doc(), text));
+    bytes = primitive::DataFactory::create(std::move(text));
+    return qv::ok;
+}
+
+// An entry whose bytes are already there.
+zip::EntryToAdd readyEntry(const PartPathSPtr& name, const primitive::DataSPtr& bytes) {
+    return {name, bytes ? bytes->bytes().size() : 0,
+            [bytes](primitive::ByteReaderUPtr& reader) {
+                reader = primitive::readerOf(bytes);
+                return qv::ok;
+            }};
+}
+
 } // namespace
 
 qv::ECode OoxmlDocument::packDocument(const orvek::ObjectSPtr& merged, const UniquePartManagerSPtr& uniqueParts,
@@ -99,22 +123,37 @@ qv::ECode OoxmlDocument::packDocument(const orvek::ObjectSPtr& merged, const Uni
         if (writesEntry(entry.second))
             written.insert(entry.first);
     }
+    // A document held by more than one record (a cloned part) is written
+    // here, in order, as before; every other one is serialised by the task
+    // that deflates its entry, one document per task.
+    std::unordered_map<const xmlDoc*, int> holders;
+    for (const RecordMap::value_type& entry : records) {
+        if (!entry.second->exist_data() && entry.second->exist_xmlElement())
+            ++holders[entry.second->xmlElement()->doc().get()];
+    }
     ContentTypePart::TypeMap types;
-    zip::ZipArchiveWriter writer;
-    QV_TRY(writer.open(file->localPath()));
+    std::vector<zip::EntryToAdd> entries;
     for (const OoxmlPartSPtr& record : inNameOrder(records)) {
         const PartPathSPtr& name = record->path();
         const bool isPackage = name->value().empty();
         if (!isPackage && record->exist_contentType())
             types[name] = record->contentType();
         if (record->exist_data()) {
-            QV_TRY(writer.add(name, record->data() ? record->data()->bytes() : std::string()));
+            entries.push_back(readyEntry(name, record->data()));
         } else if (record->exist_xmlElement()) {
             const xml::XmlElementSPtr& element = record->xmlElement();
-            std::string bytes;
-            QV_TRY(xml::XmlNode::promoteNamespaces(element->node()));
-            QV_TRY(xml::StringOutputBuffer::convert(element->doc(), bytes));
-            QV_TRY(writer.add(name, bytes));
+            if (holders[element->doc().get()] > 1) {
+                primitive::DataSPtr bytes;
+                QV_TRY(serialise(element, bytes));
+                entries.push_back(readyEntry(name, bytes));
+            } else {
+                entries.push_back({name, 0, [element](primitive::ByteReaderUPtr& reader) {
+                                       primitive::DataSPtr bytes;
+                                       QV_TRY(serialise(element, bytes));
+                                       reader = primitive::readerOf(bytes);
+                                       return qv::ok;
+                                   }});
+            }
         }
 
         if (!record->exist_relationships())
@@ -131,7 +170,7 @@ qv::ECode OoxmlDocument::packDocument(const orvek::ObjectSPtr& merged, const Uni
         QV_TRY(handler->pack(relationships, packed));
         primitive::DataSPtr bytes;
         QV_TRY(PartPartial::downcast(packed)->obtainData(bytes));
-        QV_TRY(writer.add(relsPath, bytes->bytes()));
+        entries.push_back(readyEntry(relsPath, bytes));
         types[relsPath] = RelationshipPart::theContentType;
     }
 
@@ -141,7 +180,12 @@ qv::ECode OoxmlDocument::packDocument(const orvek::ObjectSPtr& merged, const Uni
     QV_TRY(contentTypes->generateXml(doc));
     std::string bytes;
     QV_TRY(xml::StringOutputBuffer::convert(doc, bytes));
-    QV_TRY(writer.add(ContentTypePart::thePath, bytes));
+    entries.push_back(readyEntry(ContentTypePart::thePath, primitive::DataFactory::create(std::move(bytes))));
+
+    zip::ZipArchiveWriter writer;
+    QV_TRY(writer.open(file->localPath()));
+    QV_TRY(zip::addInOrder(writer, entries, zip::ZipArchiveWriter::theFixedEntryTime(), orvek::gThreadPool,
+                           theDeflateHelpers));
     QV_TRY(writer.close());
 
     mTempFile = file;

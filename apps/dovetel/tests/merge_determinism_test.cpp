@@ -1,8 +1,10 @@
 // The same inputs give the same result file, byte for byte, whatever the
-// number of engine pool workers: zip, text and word-processing merges with
-// many settled and conflicting changes, run with one worker and with eight.
+// number of engine pool workers: zip, text, word-processing and
+// presentation merges with many settled and conflicting changes, run with
+// one worker and with eight.
 
 #include "apps/dovetel/merge_app.h"
+#include "apps/dovetel/tests/presentation_package.h"
 #include "apps/dovetel/tests/word_package.h"
 #include "orvek/system/global_memory_manager.h"
 #include "orvek/system/global_thread_pool.h"
@@ -65,6 +67,29 @@ protected:
             orvek::gMemoryManager->drain();
         }
         return ziptest::readFile(result);
+    }
+
+    // The entries of the package merged with `workers` pool workers, the
+    // time of the merge written as the time of saving left out.
+    std::vector<std::pair<std::string, std::string>> packageEntriesWith(int workers, const std::string& protocol,
+                                                                        const std::string& extension) {
+        EXPECT_FALSE(mergeWith(workers, protocol, extension).empty());
+        static const std::regex saved("<dcterms:modified[^<]*</dcterms:modified>");
+        auto list = packagetest::readEntries(scratchPath("result-" + std::to_string(workers) + extension));
+        for (auto& entry : list)
+            entry.second = std::regex_replace(entry.second, saved, "");
+        return list;
+    }
+
+    static void expectSameEntries(const std::vector<std::pair<std::string, std::string>>& one,
+                                  const std::vector<std::pair<std::string, std::string>>& eight) {
+        ASSERT_LT(4u, one.size());
+        ASSERT_EQ(one.size(), eight.size());
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            SCOPED_TRACE(one[i].first);
+            EXPECT_EQ(one[i].first, eight[i].first);
+            EXPECT_TRUE(one[i].second == eight[i].second) << "the entries differ";
+        }
     }
 };
 
@@ -144,26 +169,38 @@ TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithOneOrEightWorkers) {
     wordtest::wordPackage(leg1, "2021-01-01T10:00:00Z", "One").write(scratchPath("leg1.docx"));
     wordtest::wordPackage(leg2, "2022-01-01T10:00:00Z", "Two").write(scratchPath("leg2.docx"));
 
-    // The entries, the time of the merge written as the time of saving left out.
-    const auto entries = [this](int workers) {
-        const std::string one = mergeWith(workers, "docx-vessa-1.0", ".docx");
-        EXPECT_FALSE(one.empty());
-        EXPECT_EQ(1, MergeApp::mErrorLevel);
-        static const std::regex saved("<dcterms:modified[^<]*</dcterms:modified>");
-        auto list = packagetest::readEntries(scratchPath("result-" + std::to_string(workers) + ".docx"));
-        for (auto& entry : list)
-            entry.second = std::regex_replace(entry.second, saved, "");
-        return list;
-    };
-    const auto one = entries(1);
-    ASSERT_LT(4u, one.size());
-    const auto eight = entries(8);
-    ASSERT_EQ(one.size(), eight.size());
-    for (std::size_t i = 0; i < one.size(); ++i) {
-        SCOPED_TRACE(one[i].first);
-        EXPECT_EQ(one[i].first, eight[i].first);
-        EXPECT_TRUE(one[i].second == eight[i].second) << "the entries differ";
+    const auto one = packageEntriesWith(1, "docx-vessa-1.0", ".docx");
+    EXPECT_EQ(1, MergeApp::mErrorLevel);
+    const auto eight = packageEntriesWith(8, "docx-vessa-1.0", ".docx");
+    EXPECT_EQ(1, MergeApp::mErrorLevel);
+    expectSameEntries(one, eight);
+}
+
+TEST_F(MergeDeterminismTest, PresentationIsTheSameWithOneOrEightWorkers) {
+    // Slides that each leg edits, slides that both edit (conflicts), slides
+    // removed and added, enough of them to keep every worker busy.
+    slidetest::Presentation base, leg1, leg2;
+    base.slides.clear();
+    for (int i = 0; i < 48; ++i)
+        base.slides.push_back({"slide" + std::to_string(i + 1) + ".xml", "text of slide " + std::to_string(i),
+                               "lang=\"en-US\"", i % 4 == 0});
+    leg1 = leg2 = base;
+    for (int i = 0; i < 48; ++i) {
+        if (i % 3 == 0)
+            leg1.slides[i].text += " edited by leg 1";
+        if (i % 5 == 0)
+            leg2.slides[i].text += " edited by leg 2";
     }
+    leg1.slides.push_back({"slide60.xml", "added by leg 1"});
+    leg2.slides.erase(leg2.slides.begin() + 7);
+    leg2.modified = "2021-01-01T00:00:00Z";
+    base.package().write(scratchPath("base.pptx"));
+    leg1.package().write(scratchPath("leg1.pptx"));
+    leg2.package().write(scratchPath("leg2.pptx"));
+
+    const auto one = packageEntriesWith(1, "pptx-vessa-1.0", ".pptx");
+    EXPECT_EQ(1, MergeApp::mErrorLevel);
+    expectSameEntries(one, packageEntriesWith(8, "pptx-vessa-1.0", ".pptx"));
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(PackageDocumentTest, OrphanRelationshipsPartStaysAPlainPart) {
 }
 
 // Two parts share one chart, which embeds a package: the second part gets
-// a copy of the chart, and the copy a copy of the package.
+// a copy of the chart (the same text), and the copy a copy of the package.
 TEST_F(PackageDocumentTest, SharedChartIsClonedWithItsEmbeddedPackage) {
     Package package = basePackage();
     package.xml("/other.xml", "<other/>")
@@ -243,6 +243,7 @@ TEST_F(PackageDocumentTest, SharedChartIsClonedWithItsEmbeddedPackage) {
     for (const char* name : {"/charts/chart1.xml", "/charts/chart1_1.xml", "/embeddings/book.xlsx",
                              "/embeddings/book_1.xlsx", "/charts/_rels/chart1_1.xml.rels"})
         EXPECT_EQ(1u, byName.count(name)) << name;
+    EXPECT_EQ(byName["/charts/chart1.xml"], byName["/charts/chart1_1.xml"]);
     EXPECT_NE(std::string::npos, byName["/_rels/main.xml.rels"].find("Target=\"charts/chart1.xml\""));
     EXPECT_NE(std::string::npos, byName["/_rels/other.xml.rels"].find("Target=\"charts/chart1_1.xml\""));
     EXPECT_NE(std::string::npos, byName["/charts/_rels/chart1.xml.rels"].find("Target=\"../embeddings/book.xlsx\""));
