@@ -15,7 +15,10 @@ int main(int argc, const char** argv) {
 #ifdef __GLIBC__
     // A merge of large inputs grows the heap by millions of small objects:
     // grow it in large steps, each one system call, instead of page by page.
-    mallopt(M_TOP_PAD, 32 << 20);
+    // The heaps of the pool threads grow by the pad only when they are made,
+    // and then page by page up to their 64 MiB: a pad of that size makes
+    // each of them usable at once. Untouched pages cost no memory.
+    mallopt(M_TOP_PAD, 64 << 20);
 #endif
     glb::GlobalObjectManager manager(argc, argv);
     if (qv::isError(manager.startupResult()) || !cfg::gManager) {
