@@ -9,8 +9,7 @@
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "core/primitive/system/result_file.h"
-#include "docx-plain/convertor.h"
-#include "docx-plain/sax_library.h"
+#include "docx-plain/plain_text.h"
 
 #include <boost/make_shared.hpp>
 
@@ -32,8 +31,10 @@ int CompareApp::main() {
             return 1;
         }
     }
-    docx::SaxLibrary library;
-    qv::ECode code = library.initialize();
+    const docx::PlainTextRenderer* renderer = nullptr;
+    qv::ECode code = docx::plainTextRenderer(renderer);
+    if (!qv::isError(code))
+        code = renderer->startLibrary();
     if (!qv::isError(code)) {
         try {
             code = compare(gAppConfig->mProtocol, gAppConfig->mLeg1File, gAppConfig->mLeg2File,
@@ -41,6 +42,7 @@ int CompareApp::main() {
         } catch (const std::bad_alloc&) {
             code = QV_FAIL(qv::allocationFailed, "out of memory");
         }
+        renderer->stopLibrary();
     }
     if (qv::isError(code)) {
         logFailure(code);
@@ -59,15 +61,11 @@ qv::ECode CompareApp::compare(const std::string& protocol, const std::string& le
     else
         return QV_FAIL(qv::unknown, nullptr);
 
+    const docx::PlainTextRenderer* renderer = nullptr;
+    QV_TRY(docx::plainTextRenderer(renderer));
     std::string first, second;
-    {
-        docx::Convertor convertor;
-        QV_TRY(convertor.convert(primitive::LocalPathFactory::create(leg1File), first));
-    }
-    {
-        docx::Convertor convertor;
-        QV_TRY(convertor.convert(primitive::LocalPathFactory::create(leg2File), second));
-    }
+    QV_TRY(renderer->convert(primitive::LocalPathFactory::create(leg1File), first));
+    QV_TRY(renderer->convert(primitive::LocalPathFactory::create(leg2File), second));
     {
         std::istringstream firstStream(first), secondStream(second);
         std::string().swap(first);

@@ -146,6 +146,28 @@ TEST_F(CompareAppTest, MissingOptionIsReported) {
     EXPECT_NE(std::string::npos, r.err.find("missing required parameter: result_file")) << r.err;
 }
 
+// A program without its renderer module beside it fails the comparison
+// cleanly, naming the module, and writes no result.
+TEST_F(CompareAppTest, MissingRendererModuleFailsCleanly) {
+    writeDocument("a.docx", {"x"});
+    const fs::path program = dir / "alone" / "dovetel-files";
+    fs::create_directories(program.parent_path());
+    boost::system::error_code error;
+    fs::create_hard_link(DOVETEL_EXE, program, error);
+    if (error)
+        fs::copy_file(DOVETEL_EXE, program);
+    const std::string command = "cd '" + dir.string() + "' && '" + program.string() +
+                                "' -c -p docx-plain-1.0 -1 a.docx -2 a.docx -r result.txt --log.directory logs"
+                                " > out.txt 2> err.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(1, WEXITSTATUS(raw));
+    const std::string err = readFile(dir / "err.txt");
+    EXPECT_NE(std::string::npos, err.find("the plain-text renderer cannot be loaded")) << err;
+    EXPECT_NE(std::string::npos, err.find("libdovetel-plain-text.so")) << err;
+    EXPECT_FALSE(fs::exists(dir / "result.txt"));
+}
+
 // An unknown protocol fails before anything is read, with no result file.
 TEST_F(CompareAppTest, UnknownProtocolFails) {
     writeDocument("a.docx", {"x"});
