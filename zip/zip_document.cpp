@@ -20,13 +20,6 @@
 
 namespace zip {
 
-namespace {
-
-// Pool tasks that deflate entries ahead of the writing.
-const int theDeflateHelpers = 2;
-
-} // namespace
-
 const orvek::DescriptorSPtr ZipDocument::desc::wholeZipFile = orvek::DescriptorFactory::create("whole zip file");
 const orvek::DescriptorSPtr ZipDocument::desc::zipDictionary = orvek::DescriptorFactory::create("zip dictionary");
 const orvek::DescriptorSPtr ZipDocument::desc::zipInternalFile =

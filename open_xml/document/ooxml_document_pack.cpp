@@ -32,8 +32,6 @@ namespace {
 
 typedef std::unordered_set<PartPathSPtr, PartPath::hasher, PartPath::hasher> PathSet;
 
-// Pool tasks deflating (and serialising) entries ahead of the writing.
-const int theDeflateHelpers = 2;
 
 // The records in part-name order, so that the same merge writes the same
 // package; the package record (empty name) comes first.
@@ -185,7 +183,7 @@ qv::ECode OoxmlDocument::packDocument(const orvek::ObjectSPtr& merged, const Uni
     zip::ZipArchiveWriter writer;
     QV_TRY(writer.open(file->localPath()));
     QV_TRY(zip::addInOrder(writer, entries, zip::ZipArchiveWriter::theFixedEntryTime(), orvek::gThreadPool,
-                           theDeflateHelpers));
+                           zip::theDeflateHelpers));
     QV_TRY(writer.close());
 
     mTempFile = file;

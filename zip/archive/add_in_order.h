@@ -23,6 +23,9 @@ namespace zip {
 
 class ZipArchiveWriter;
 
+// The pool tasks a merge gives the writing of its result.
+const int theDeflateHelpers = 2;
+
 struct EntryToAdd {
     ZipPathSPtr path;
     std::uint64_t size = 0; // the content's expected size, to plan the work
