@@ -18,7 +18,8 @@
 // time, of user plus system time and of the peak resident size, and the
 // ratios to the floor. With a reference dovetel-files (another build, say
 // main's) it runs in the same alternation and the results of the two must
-// hold the same entries, byte for byte, the time of the merge left out.
+// hold the same entries, byte for byte, the time of the merge and the
+// revision of the build left out.
 //
 //   package_merge_bench <dovetel-files> <docx | pptx | package> [runs, default 5] [reference dovetel-files]
 //   package_merge_bench --floor <base> <leg 1> <leg 2> <result>
@@ -295,15 +296,15 @@ int runMeasured(const std::vector<std::string>& arguments, Figures& figures) {
 }
 
 // The entries with the time of the merge, written into the core
-// properties, left out.
+// properties, and the revision of the build that made them left out.
 bool sameResults(const std::string& a, const std::string& b) {
-    static const std::regex modified("<dcterms:modified[^<]*</dcterms:modified>");
+    static const std::regex made("<dcterms:modified[^<]*</dcterms:modified>|Rev\\. dovetel-files/[^ ]*");
     Entries first, second;
     if (qv::isError(readEntries(a, first)) || qv::isError(readEntries(b, second)) || first.size() != second.size())
         return false;
     for (std::size_t i = 0; i < first.size(); ++i) {
         if (first[i].first->value() != second[i].first->value() ||
-            std::regex_replace(first[i].second, modified, "") != std::regex_replace(second[i].second, modified, ""))
+            std::regex_replace(first[i].second, made, "") != std::regex_replace(second[i].second, made, ""))
             return false;
     }
     return true;
