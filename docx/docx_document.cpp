@@ -321,7 +321,7 @@ qv::ECode DocxDocument::processPartsDuringDocExplain(const PartsByName& parts,
         const ooxml::PartSPtr& part = entry.second;
         const bool templates = hasPath(part, theMainDocumentPath) || isHeaderOrFooter(part);
         if (templates || hasPath(part, theFootnotesPath) || hasPath(part, theEndnotesPath))
-            QV_TRY(readStoryPart(part, templates));
+            QV_TRY(readStoryPart(part, templates, templates));
         if (hasPath(part, theSettingsPath)) {
             // The notes handlers are given to the settings handler, so the
             // settings part is explained first.
@@ -361,7 +361,7 @@ qv::ECode DocxDocument::processPartsDuringDocExplain(const PartsByName& parts,
     return qv::ok;
 }
 
-qv::ECode DocxDocument::readStoryPart(const ooxml::PartSPtr& part, bool templates) {
+qv::ECode DocxDocument::readStoryPart(const ooxml::PartSPtr& part, bool templates, bool keep) {
     // Only the base input's context gives ids when the result is packed.
     const bool reserve = source() == orvek::ObjectPartial::ESourceId::base();
     primitive::DataSPtr data;
@@ -372,8 +372,10 @@ qv::ECode DocxDocument::readStoryPart(const ooxml::PartSPtr& part, bool template
     const auto holds = [&text](const char* marker) { return text.find(marker) != std::string::npos; };
     templates = templates && holds("shapetype");
     const bool ids = reserve && (holds("docPr") || holds("OLEObject") || holds("control"));
-    // Most parts hold neither: they are not parsed here.
-    if (!templates && !ids)
+    // Most parts hold neither: they are not parsed here. The main document
+    // is, in every input, so that the inputs parse it side by side; its
+    // handler takes the parse over.
+    if (!templates && !ids && !(keep && hasPath(part, theMainDocumentPath)))
         return qv::ok;
     xml::XmlDocSPtr doc;
     QV_TRY(ooxml::PartBase::uncompress(part->path(), data, part->contentType(), doc));
@@ -387,6 +389,9 @@ qv::ECode DocxDocument::readStoryPart(const ooxml::PartSPtr& part, bool template
         builder.set_source(source()).set_descriptor(desc::docxShapetypeItem);
         QV_TRY(Shapetype::extractShapetypes(doc, root, builder, shapetypeItems_));
     }
+    // The part's handler explains this parse rather than parsing the part again.
+    if (keep)
+        context_->keepParsedPart(part->path()->value(), doc);
     return qv::ok;
 }
 

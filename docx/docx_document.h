@@ -187,7 +187,8 @@ private:
     // The shapetype templates of a part that has them (`templates`) and, in
     // the base input, the drawing, object and shape ids its story parts use,
     // so that ids given afresh never meet those of a part written unchanged.
-    [[nodiscard]] qv::ECode readStoryPart(const ooxml::PartSPtr& part, bool templates);
+    // With `keep` a parse made here is left in the context for the handler.
+    [[nodiscard]] qv::ECode readStoryPart(const ooxml::PartSPtr& part, bool templates, bool keep);
     [[nodiscard]] qv::ECode readDefaultLocales(const ooxml::PartSPtr& settings);
 
     DocxDocumentContextSPtr context_;

@@ -31,6 +31,21 @@ void DocxDocumentContext::reserveIds(std::int64_t drawing, std::int64_t object, 
     shapeIds_.reserve(shape);
 }
 
+void DocxDocumentContext::keepParsedPart(const std::string& path, const xml::XmlDocSPtr& doc) {
+    const std::lock_guard<std::mutex> lock(parsedMutex_);
+    parsedParts_[path] = doc;
+}
+
+xml::XmlDocSPtr DocxDocumentContext::takeParsedPart(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(parsedMutex_);
+    const auto found = parsedParts_.find(path);
+    if (found == parsedParts_.end())
+        return xml::XmlDocSPtr();
+    const xml::XmlDocSPtr doc = found->second;
+    parsedParts_.erase(found);
+    return doc;
+}
+
 namespace {
 
 const MergeConfiguration& configuration() {

@@ -6,10 +6,14 @@
 // and tracked-change ids. The counters are shared by the parts of the
 // document and drawn from on pool threads.
 
+#include "core/xml/xml_doc.h"
 #include "open_xml/configuration/ooxml_document_context.h"
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace docx {
 
@@ -51,11 +55,19 @@ public:
     // and shape ids are drawn above them.
     void reserveIds(std::int64_t drawing, std::int64_t object, std::int64_t shape);
 
+    // A story part parsed while the package was read (its templates already
+    // taken out), kept so that its handler does not parse it again.
+    void keepParsedPart(const std::string& path, const xml::XmlDocSPtr& doc);
+    // That parse, handed over once; null when there is none.
+    xml::XmlDocSPtr takeParsedPart(const std::string& path);
+
 private:
     IdCounter objectIds_;
     IdCounter shapeIds_;
     IdCounter drawingIds_;
     IdCounter trackChangeIds_;
+    std::mutex parsedMutex_;
+    std::map<std::string, xml::XmlDocSPtr> parsedParts_;
 };
 
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;

@@ -9,6 +9,7 @@
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/configuration/docx_merge_configuration.h"
+#include "docx/part/element_names.h"
 #include "docx/part/w_names.h"
 #include "open_xml/object/relationship.h"
 #include "open_xml/part/global_namespace_manager.h"
@@ -80,53 +81,94 @@ ContentPurifier::ContentPurifier() {
 ContentPurifier::~ContentPurifier() = default;
 
 qv::ECode ContentPartMixin::preprocessContent(const ooxml::RelationshipManagerSPtr& relationships,
-                                              const xml::XmlDocSPtr& doc, xmlNode* root) {
+                                              const xml::XmlDocSPtr& doc, xmlNode* root, ElementNames* names) {
     if (!root)
         return QV_FAIL(qv::null, nullptr);
     if (!gPurifier)
         return QV_FAIL(qv::null, "the content purifier is not initialised");
+    // Each pass below walks the whole part; one that looks for elements the
+    // part does not hold is skipped.
+    ElementNames found(root);
     std::size_t unkept = 0;
-    QV_TRY(cleanUpBookmarks(root, &unkept));
-    QV_TRY(cleanUpCommentRange(root));
-    QV_TRY(cleanUpPerm(root, &unkept));
+    if (found.holdsAny({AnnotationPartMixin::xelem::bookmarkStart, AnnotationPartMixin::xelem::bookmarkEnd}))
+        QV_TRY(cleanUpBookmarks(root, &unkept));
+    if (found.holdsAny({AnnotationPartMixin::xelem::commentRangeStart, AnnotationPartMixin::xelem::commentRangeEnd,
+                        AnnotationPartMixin::xelem::commentReference}))
+        QV_TRY(cleanUpCommentRange(root));
+    if (found.holdsAny({AnnotationPartMixin::xelem::permStart, AnnotationPartMixin::xelem::permEnd}))
+        QV_TRY(cleanUpPerm(root, &unkept));
     if (unkept) {
         LGR_LOG(lgr::Warning) << qv::withDetails("bookmarks and permission ranges are not kept in the merged document",
                                                  {{"removed from this part", std::to_string(unkept)}});
     }
-    if (gMergeConfig && gMergeConfig->autoAcceptTrackChanges())
+    if (gMergeConfig && gMergeConfig->autoAcceptTrackChanges()) {
         QV_TRY(acceptAllChanges(doc, root));
-    QV_TRY(convertSimpleFieldsToComplex(doc, root));
-    QV_TRY(scrubComplexFieldsProperties(doc, root));
-    if (relationships)
+        found = ElementNames(root);
+    }
+    // The conversions write fields as runs of field characters and instructions.
+    const std::initializer_list<const char*> fieldRuns = {FieldPartMixin::xelem::r, FieldPartMixin::xelem::fldChar,
+                                                              FieldPartMixin::xelem::instrText};
+    if (found.holdsAny({FieldPartMixin::xelem::fldSimple})) {
+        QV_TRY(convertSimpleFieldsToComplex(doc, root));
+        found.add(fieldRuns);
+    }
+    if (found.holdsAny({FieldPartMixin::xelem::fldChar, FieldPartMixin::xelem::instrText}))
+        QV_TRY(scrubComplexFieldsProperties(doc, root));
+    if (relationships && found.holdsAny({FieldPartMixin::xelem::hyperlink})) {
         QV_TRY(convertHyperlinksToFields(relationships, root));
-    QV_TRY(sortSmartTagPrChildren(root));
-    QV_TRY(cleanupLastRenderedPageBreak(root));
+        found.add(fieldRuns);
+    }
+    if (found.holdsAny({xelem::smartTagPr}))
+        QV_TRY(sortSmartTagPrChildren(root));
+    if (found.holdsAny({ParagraphPartMixin::xelem::lastRenderedPageBreak}))
+        QV_TRY(cleanupLastRenderedPageBreak(root));
     QV_TRY(cleanUpRsids(root));
-    QV_TRY(cleanUpProofErr(root));
-    QV_TRY(scrubDocPrId(root));
-    QV_TRY(scrubShapetypeIds(root));
-    QV_TRY(scrubOLEObjectObjectIDs(root));
-    QV_TRY(scrubActiveXObjectShapes(root));
-    QV_TRY(scrubNumberingChangeIds(root));
+    if (found.holdsAny({AnnotationPartMixin::xelem::proofErr}))
+        QV_TRY(cleanUpProofErr(root));
+    if (found.holdsAny({Drawing::xelem::docPr}))
+        QV_TRY(scrubDocPrId(root));
+    if (found.holdsAny({Shapetype::xelem::shapetype, Shapetype::xelem::shape, Shapetype::xelem::group,
+                        Shapetype::xelem::arc, Shapetype::xelem::curve, Shapetype::xelem::line, Shapetype::xelem::oval,
+                        Shapetype::xelem::polyline, Shapetype::xelem::rect, Shapetype::xelem::roundrect}))
+        QV_TRY(scrubShapetypeIds(root));
+    if (found.holdsAny({Shapetype::xelem::OLEObject}))
+        QV_TRY(scrubOLEObjectObjectIDs(root));
+    if (found.holdsAny({Shapetype::xelem::object}))
+        QV_TRY(scrubActiveXObjectShapes(root));
+    if (found.holdsAny({NumberingPartMixin::xelem::numberingChange}))
+        QV_TRY(scrubNumberingChangeIds(root));
     QV_TRY(ParagraphPartMixin::combineRuns(root));
     QV_TRY(gPurifier->purify(root));
-    QV_TRY_MSG(checkForTrackChanges(root), "Merging of docx files that already contain track changes is not supported.");
-    QV_TRY_MSG(checkForMultipleSectionsWithHeadersOrFooters(root),
-               "Merging of docx files with multiple sections that have different headers or footers is not "
-               "supported.");
+    if (found.holdsAny(trackChangeCheckElements()))
+        QV_TRY_MSG(checkForTrackChanges(root),
+                   "Merging of docx files that already contain track changes is not supported.");
+    if (found.holdsAny({"sectPr"}))
+        QV_TRY_MSG(checkForMultipleSectionsWithHeadersOrFooters(root),
+                   "Merging of docx files with multiple sections that have different headers or footers is not "
+                   "supported.");
+    if (names)
+        *names = std::move(found);
     return qv::ok;
 }
 
 qv::ECode ContentPartMixin::postprocessContent(const ooxml::RelationshipPartSPtr& relationships, xmlNode* root,
                                                const DocxDocumentContextSPtr& context) {
-    QV_TRY(regenerateDocPrId(root, context));
-    QV_TRY(regenerateNumberingChangeIds(root));
-    QV_TRY(regenerateOLEObjectObjectIDs(root, context));
-    QV_TRY(regenerateActiveXObjectShapes(root, context));
-    QV_TRY(regeneratePrChangeIds(root, context));
-    if (relationships && relationships->preparedRelationshipManager())
+    // None of these passes adds elements: the names found first hold for all.
+    const ElementNames found(root);
+    if (found.holdsAny({Drawing::xelem::docPr}))
+        QV_TRY(regenerateDocPrId(root, context));
+    if (found.holdsAny({NumberingPartMixin::xelem::numberingChange}))
+        QV_TRY(regenerateNumberingChangeIds(root));
+    if (found.holdsAny({Shapetype::xelem::OLEObject}))
+        QV_TRY(regenerateOLEObjectObjectIDs(root, context));
+    if (found.holdsAny({Shapetype::xelem::control}))
+        QV_TRY(regenerateActiveXObjectShapes(root, context));
+    if (found.holdsAny({"rPrChange", "pPrChange"}))
+        QV_TRY(regeneratePrChangeIds(root, context));
+    if (relationships && relationships->preparedRelationshipManager() && found.holdsAny({xelem::chart}))
         QV_TRY(fixMultiplyReferencedParts(relationships->preparedRelationshipManager(), root, context));
-    QV_TRY(unifyControlNames(root));
+    if (found.holdsAny({Shapetype::xelem::object}))
+        QV_TRY(unifyControlNames(root));
     return qv::ok;
 }
 

@@ -32,6 +32,7 @@ namespace docx {
 
 class DocxDocumentContext;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
+class ElementNames;
 
 class ContentPartMixin : protected ActiveXObject,
                          protected AnnotationPartMixin,
@@ -88,9 +89,11 @@ public:
     // empty properties go, tracked changes are accepted when asked, fields
     // and hyperlinks (with relationships) become complex fields and runs are
     // joined. qv::reject (or the accept's failure) for tracked changes left, qv::reject
-    // for several sections with their own headers or footers.
+    // for several sections with their own headers or footers. With `names`,
+    // the element names the content may hold afterwards.
     [[nodiscard]] static qv::ECode preprocessContent(const ooxml::RelationshipManagerSPtr& relationships,
-                                                     const xml::XmlDocSPtr& doc, xmlNode* root);
+                                                     const xml::XmlDocSPtr& doc, xmlNode* root,
+                                                     ElementNames* names = nullptr);
     // Finishes the packed content of a part: fresh drawing, numbering-change,
     // object, shape and property-change ids, charts referenced twice given
     // their own relationships (with the relationships part) and unique

@@ -9,6 +9,7 @@
 #include "docx/object/docx_metadata.h"
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/content_sequence_part-mixin.h"
+#include "docx/part/element_names.h"
 #include "docx/part/notes_part.h"
 #include "docx/part/paragraph_part-mixin.h"
 #include "docx/part/story_support.h"
@@ -196,12 +197,15 @@ bool DocumentPart::isOwn(const orvek::ObjectSPtr& object) const {
 qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, doc, root));
+    ElementNames names;
+    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root, &names));
 
     // References follow the merged notes' new ids.
-    if (endnotesPart_ && !endnotesPart_->remapIndex().empty())
+    if (endnotesPart_ && !endnotesPart_->remapIndex().empty() &&
+        names.holdsAny({EndnotesPart::xelem::endnoteReference}))
         QV_TRY(NotesPartMixin::updateNoteIds(endnotesPart_->remapIndex(), EndnotesPart::xelem::endnoteReference, root));
-    if (footnotesPart_ && !footnotesPart_->remapIndex().empty())
+    if (footnotesPart_ && !footnotesPart_->remapIndex().empty() &&
+        names.holdsAny({FootnotesPart::xelem::footnoteReference}))
         QV_TRY(NotesPartMixin::updateNoteIds(footnotesPart_->remapIndex(), FootnotesPart::xelem::footnoteReference,
                                              root));
 
@@ -502,10 +506,11 @@ qv::ECode DocumentPart::packBody(const orvek::ObjectSPtr& merged, orvek::ObjectS
         packedDocs_.insert(sectPr->doc());
     }
     // A note referred to twice is copied by the notes part under a new id.
-    if (footnotesPart_)
+    const ElementNames names = footnotesPart_ || endnotesPart_ ? ElementNames(body) : ElementNames();
+    if (footnotesPart_ && names.holdsAny({FootnotesPart::xelem::footnoteReference}))
         QV_TRY(NotesPartMixin::makeNotesUnique(FootnotesPart::xelem::footnoteReference, body,
                                                footnotesPart_->duplicated()));
-    if (endnotesPart_)
+    if (endnotesPart_ && names.holdsAny({EndnotesPart::xelem::endnoteReference}))
         QV_TRY(NotesPartMixin::makeNotesUnique(EndnotesPart::xelem::endnoteReference, body,
                                                endnotesPart_->duplicated()));
     orvek::XmlBlob::Builder blob;

@@ -74,7 +74,7 @@ qv::ECode HeaderFooterPart::subscribe() {
 qv::ECode HeaderFooterPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, doc, root));
+    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root));
 
     story::NodePairs fieldNodePairs;
     orvek::ObjectSPtr fields;

@@ -60,7 +60,7 @@ NotesPart::~NotesPart() = default;
 qv::ECode NotesPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, doc, root));
+    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root));
 
     for (xmlNode* child = root->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)

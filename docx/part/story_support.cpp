@@ -2,10 +2,12 @@
 
 #include "core/error/qverror.h"
 #include "core/xml/xml_node.h"
+#include "docx/configuration/docx_document_context.h"
 #include "docx/configuration/docx_merge_configuration.h"
 #include "docx/content/shapetype.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/content_part-mixin.h"
+#include "docx/part/element_names.h"
 #include "docx/part/field_part-mixin.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/results/merge_source.h"
@@ -26,22 +28,28 @@ namespace docx {
 namespace story {
 
 qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPartSPtr& relationships,
-                   const NumberingRemapSPtr& numbering, xml::XmlDocSPtr& doc, xmlNode*& root) {
+                   const NumberingRemapSPtr& numbering, const DocxDocumentContextSPtr& context,
+                   xml::XmlDocSPtr& doc, xmlNode*& root, ElementNames* names) {
     const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
     if (!part)
         return QV_FAIL(qv::null, nullptr);
-    QV_TRY(part->getXmlDoc(doc));
+    doc = context && part->path() ? context->takeParsedPart(part->path()->value()) : xml::XmlDocSPtr();
+    if (!doc)
+        QV_TRY(part->getXmlDoc(doc));
     root = xmlDocGetRootElement(doc.get());
     if (!root)
         return QV_FAIL(qv::null, nullptr);
     // Hyperlinks become fields through the input's own relationship ids,
     // before those are renumbered.
+    ElementNames found;
     QV_TRY(ContentPartMixin::preprocessContent(
-        relationships ? relationships->relationshipManager() : ooxml::RelationshipManagerSPtr(), doc, root));
+        relationships ? relationships->relationshipManager() : ooxml::RelationshipManagerSPtr(), doc, root, &found));
     if (relationships && !relationships->remapIndex().empty())
         QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
-    if (numbering && !numbering->empty())
+    if (numbering && !numbering->empty() && found.holdsAny({numberingElems}))
         QV_TRY(NumberingPartMixin::updateNumberingIds(*numbering, root));
+    if (names)
+        *names = std::move(found);
     return qv::ok;
 }
 

@@ -23,6 +23,7 @@ namespace docx {
 
 class DocxDocumentContext;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
+class ElementNames;
 class Shapetype;
 typedef boost::shared_ptr<Shapetype> ShapetypeSPtr;
 
@@ -32,9 +33,12 @@ typedef std::vector<std::pair<xmlNode*, xmlNode*>> NodePairs;
 
 // The parsed document and root of a package part (else qv::null), its
 // content preprocessed with the input's relationships, then its
-// relationship and list ids renumbered through the handlers' remaps.
+// relationship and list ids renumbered through the handlers' remaps. A
+// parse the context keeps for the part is used instead of parsing again.
+// With `names`, the element names the content may hold.
 [[nodiscard]] qv::ECode readPart(const orvek::ObjectSPtr& part, const ooxml::RelationshipPartSPtr& relationships,
-                                 const NumberingRemapSPtr& numbering, xml::XmlDocSPtr& doc, xmlNode*& root);
+                                 const NumberingRemapSPtr& numbering, const DocxDocumentContextSPtr& context,
+                                 xml::XmlDocSPtr& doc, xmlNode*& root, ElementNames* names = nullptr);
 
 struct SequenceDescriptors {
     orvek::DescriptorSPtr sequence, element;

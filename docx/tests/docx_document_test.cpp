@@ -6,6 +6,7 @@
 
 #include "core/error/qverror.h"
 #include "core/notifier/shared_notifier.h"
+#include "core/xml/xml_element.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/docx_unique_part_manager.h"
@@ -20,6 +21,7 @@
 #include "orvek/object/dictionary.h"
 #include "orvek/object/group.h"
 #include "orvek/object/set.h"
+#include "orvek/object/xml_blob.h"
 #include "zip/archive/tests/archive_fixture.h"
 
 #include <boost/make_shared.hpp>
@@ -268,6 +270,33 @@ TEST_F(DocxDocumentTest, ReadingAPackageSetsUpTheDocument) {
     ASSERT_EQ(qv::ok, boost::static_pointer_cast<docx::DocxMetadata>(metadata)->authorString(author));
     EXPECT_EQ("Ann R1", author);
     EXPECT_EQ("2021-02-03T04:05:06", boost::static_pointer_cast<docx::DocxMetadata>(metadata)->markDate());
+}
+
+// Every input parses its main document while the package is read, side by
+// side with the others; the document's handler explains that parse instead
+// of parsing again, and takes it only once.
+TEST_F(DocxDocumentTest, MainDocumentParsedOnceInEveryInput) {
+    const std::string path = "/word/document.xml";
+    for (const auto& source : {orvek::ObjectPartial::ESourceId::base(), orvek::ObjectPartial::ESourceId::leg1(),
+                               orvek::ObjectPartial::ESourceId::leg2()}) {
+        SCOPED_TRACE(source.value());
+        const docx::DocxDocumentSPtr document = open(wordPackage(), "in.docx", source);
+        orvek::ObjectSPtr group;
+        ASSERT_EQ(qv::ok, explain(document, group)) << ooxmltest::takeMessages();
+        const xml::XmlDocSPtr kept = document->context()->takeParsedPart(path);
+        ASSERT_TRUE(kept);
+        document->context()->keepParsedPart(path, kept);
+
+        orvek::ObjectSPtr explained;
+        ASSERT_EQ(qv::ok, document->explainObject(valueOf(dictionaryOf(group), path), explained))
+            << ooxmltest::takeMessages();
+        const orvek::GroupSPtr parts = orvek::GroupPartial::downcast(explained);
+        ASSERT_TRUE(parts && parts->values().size() == 3u);
+        const orvek::XmlBlobSPtr body = orvek::XmlBlobPartial::downcast(parts->values()[1]);
+        ASSERT_TRUE(body && body->xmlElement());
+        EXPECT_EQ(kept, body->xmlElement()->doc());
+        EXPECT_FALSE(document->context()->takeParsedPart(path));
+    }
 }
 
 TEST_F(DocxDocumentTest, WithoutDocumentRelationshipsThereIsNoMainTheme) {

@@ -107,6 +107,18 @@ bool parseW3cDate(const std::string& text, boost::posix_time::ptime& time) {
     return !time.is_special();
 }
 
+// The root's declarations as one text, to tell whether normalising changed them.
+std::string rootDeclarations(const xmlNode* root) {
+    std::string text;
+    for (const xmlNs* ns = root ? root->nsDef : nullptr; ns; ns = ns->next) {
+        text += ns->prefix ? reinterpret_cast<const char*>(ns->prefix) : "";
+        text += '\n';
+        text += ns->href ? reinterpret_cast<const char*>(ns->href) : "";
+        text += '\n';
+    }
+    return text;
+}
+
 } // namespace
 
 PartBase::PartBase(const orvek::DocumentSPtr& document) : orvek::SubDocument(document) {}
@@ -138,9 +150,14 @@ qv::ECode PartBase::prepare(const ContentTypeSPtr& contentType, xml::XmlDocSPtr&
         gNamespaceManager ? gNamespaceManager->getNamespaceManager(contentType) : xml::XmlNamespaceManagerSPtr();
     if (!table)
         return qv::ok;
+    const std::string before = rootDeclarations(root);
     xml::NamespaceNameRemap renames;
     QV_TRY(table->normalizeNodePrefixes(root, renames));
     QV_TRY(MarkupCompatibilityPartMixin::copyNamespaces(renames, doc));
+    // A renamed prefix or a replaced alias can make a declaration further
+    // down repeat the root's; drop it now, as the next read would.
+    if (rootDeclarations(root) != before)
+        QV_TRY(xml::XmlNode::promoteNamespaces(root));
     return qv::ok;
 }
 

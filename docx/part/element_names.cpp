@@ -1,0 +1,42 @@
+#include "docx/part/element_names.h"
+
+#include "core/xml/xml_element.h"
+
+namespace docx {
+
+ElementNames::ElementNames(xmlNode* root) {
+    // Parsed names are shared through the document's dictionary: the walk
+    // compares pointers and turns the few distinct ones into strings.
+    std::unordered_set<const xmlChar*> seen;
+    const xmlChar* last = nullptr;
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
+        if (node->type != XML_ELEMENT_NODE || !node->name || node->name == last)
+            continue;
+        last = node->name;
+        if (seen.insert(last).second)
+            names_.insert(reinterpret_cast<const char*>(last));
+    }
+}
+
+bool ElementNames::holdsAny(std::initializer_list<const char*> names) const {
+    for (const char* name : names)
+        if (names_.count(name))
+            return true;
+    return false;
+}
+
+bool ElementNames::holdsAny(const std::unordered_set<std::string>& names) const {
+    const std::unordered_set<std::string>& smaller = names.size() < names_.size() ? names : names_;
+    const std::unordered_set<std::string>& larger = &smaller == &names ? names_ : names;
+    for (const std::string& name : smaller)
+        if (larger.count(name))
+            return true;
+    return false;
+}
+
+void ElementNames::add(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        names_.insert(name);
+}
+
+} // namespace docx
