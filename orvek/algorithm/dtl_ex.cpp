@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <memory>
 
 namespace orvek {
 
@@ -68,8 +69,11 @@ public:
             distance += delta + 2 * p;
 
             ends.clear();
-            for (long long r = mPath[delta + offset]; r != -1; r = mPoints[static_cast<std::size_t>(r)].from)
-                ends.emplace_back(mPoints[static_cast<std::size_t>(r)].x, mPoints[static_cast<std::size_t>(r)].y);
+            for (long long r = mPath[delta + offset]; r != -1;) {
+                const PathPoint& point = pointAt(static_cast<std::size_t>(r));
+                ends.emplace_back(point.x, point.y);
+                r = point.from;
+            }
             long long x = 0, y = 0;
             for (std::size_t i = ends.size(); i-- > 0;) {
                 const long long diagonal = ends[i].second - ends[i].first;
@@ -167,12 +171,19 @@ private:
             }
             mComparisons += static_cast<std::uint64_t>(x - start) + (x < mM && y < mN ? 1 : 0);
         }
-        if (mCount == mPoints.size())
-            mPoints.resize(std::max<std::size_t>(1024, 2 * mPoints.size()));
+        if ((mCount >> theChunkBits) == mChunks.size())
+            mChunks.emplace_back(new PathPoint[std::size_t(1) << theChunkBits]);
         mPath[k + offset] = static_cast<long long>(mCount);
-        mPoints[mCount++] = PathPoint{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+        pointAt(mCount++) = PathPoint{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                                       static_cast<std::int32_t>(from)};
         return y;
+    }
+
+    // Points are kept in chunks, never moved, and only those a round
+    // reaches are touched; the chunks serve every round.
+    static constexpr unsigned theChunkBits = 16;
+    PathPoint& pointAt(std::size_t index) const {
+        return mChunks[index >> theChunkBits][index & ((std::size_t(1) << theChunkBits) - 1)];
     }
 
     const Int* mA;
@@ -182,7 +193,7 @@ private:
     DiffBudget& mBudget;
     std::uint64_t mComparisons = 0;
     std::vector<long long> mFp, mPath;
-    std::vector<PathPoint> mPoints;
+    std::vector<std::unique_ptr<PathPoint[]> > mChunks;
     std::size_t mCount = 0;
     std::vector<Int> mWindow;
 };
