@@ -21,6 +21,9 @@ const unsigned theStripeBits = 6;
 const std::size_t theStripes = std::size_t(1) << theStripeBits;
 const std::size_t theFirstSlots = 256;
 const std::uint32_t theNone = std::numeric_limits<std::uint32_t>::max();
+// How many lines ahead of the one looked up an entry is fetched; its slot
+// twice as far.
+const std::uint32_t theAhead = 4;
 
 // The versions explain much the same lines at the same time, so they meet
 // on a stripe often, each for a moment: spin a little before sleeping.
@@ -52,6 +55,20 @@ struct SharedLines::Stripe {
     std::vector<std::uint32_t> slots; // entry index + 1; 0 is free
     std::vector<Entry> entries;
     std::vector<std::vector<orvek::BlobSPtr>> extra;
+
+    // Asks the memory for what find will read for a hash soon: its slot,
+    // and once that is at hand, the entry it names.
+    void prefetchSlot(std::uint64_t hash) const {
+        if (!slots.empty())
+            __builtin_prefetch(slots.data() + (static_cast<std::size_t>(hash) & (slots.size() - 1)));
+    }
+    void prefetchEntry(std::uint64_t hash) const {
+        if (slots.empty())
+            return;
+        const std::uint32_t slot = slots[static_cast<std::size_t>(hash) & (slots.size() - 1)];
+        if (slot != 0 && slot <= entries.size())
+            __builtin_prefetch(entries.data() + (slot - 1));
+    }
 
     // The object for the next line of these bytes in the version.
     orvek::BlobSPtr take(unsigned version, std::uint64_t hash, const char* bytes, std::size_t size);
@@ -165,7 +182,14 @@ void SharedLines::lines(unsigned version, const Line* lines, std::size_t count, 
         Stripe& stripe = mStripes[s];
         lockBriefly(stripe.mutex);
         boost::lock_guard<boost::mutex> lock(stripe.mutex, boost::adopt_lock);
-        for (std::uint32_t j = starts[s]; j < starts[s + 1]; ++j) {
+        // Look-ups miss the cache: what the lines a few places on need is
+        // asked for ahead.
+        const std::uint32_t end = starts[s + 1];
+        for (std::uint32_t j = starts[s]; j < end; ++j) {
+            if (j + 2 * theAhead < end)
+                stripe.prefetchSlot(hashes[order[j + 2 * theAhead]]);
+            if (j + theAhead < end)
+                stripe.prefetchEntry(hashes[order[j + theAhead]]);
             const std::uint32_t i = order[j];
             out[i] = stripe.take(version, hashes[i], lines[i].bytes, lines[i].size);
         }
