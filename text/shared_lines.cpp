@@ -21,6 +21,9 @@ const unsigned theStripeBits = 6;
 const std::size_t theStripes = std::size_t(1) << theStripeBits;
 const std::size_t theFirstSlots = 256;
 const std::uint32_t theNone = std::numeric_limits<std::uint32_t>::max();
+// How many lines ahead of the one looked up an entry is fetched; its slot
+// twice as far.
+const std::uint32_t theAhead = 4;
 
 // The versions explain much the same lines at the same time, so they meet
 // on a stripe often, each for a moment: spin a little before sleeping.
@@ -52,6 +55,23 @@ struct SharedLines::Stripe {
     std::vector<std::uint32_t> slots; // entry index + 1; 0 is free
     std::vector<Entry> entries;
     std::vector<std::vector<orvek::BlobSPtr>> extra;
+
+    // Asks the memory for what find will read for a hash soon: its slot,
+    // and once that is at hand, the entry it names.
+    void prefetchSlot(std::uint64_t hash) const {
+        if (!slots.empty())
+            __builtin_prefetch(slots.data() + (static_cast<std::size_t>(hash) & (slots.size() - 1)));
+    }
+    void prefetchEntry(std::uint64_t hash) const {
+        if (slots.empty())
+            return;
+        const std::uint32_t slot = slots[static_cast<std::size_t>(hash) & (slots.size() - 1)];
+        if (slot != 0 && slot <= entries.size())
+            __builtin_prefetch(entries.data() + (slot - 1));
+    }
+
+    // The object for the next line of these bytes in the version.
+    orvek::BlobSPtr take(unsigned version, std::uint64_t hash, const char* bytes, std::size_t size);
 
     // The entry of the bytes, made when there is none.
     Entry& find(std::uint64_t hash, std::string_view bytes, const char* data, std::size_t size) {
@@ -99,27 +119,81 @@ orvek::BlobSPtr SharedLines::makeLine(const char* bytes, std::size_t size) {
         .finalize();
 }
 
-orvek::BlobSPtr SharedLines::line(unsigned version, const char* bytes, std::size_t size) {
-    if (version >= theVersions)
-        return makeLine(bytes, size);
-    const std::string_view view(bytes, size);
-    const std::uint64_t hash = std::hash<std::string_view>()(view);
-    Stripe& stripe = mStripes[hash >> (64 - theStripeBits)];
-    lockBriefly(stripe.mutex);
-    boost::lock_guard<boost::mutex> lock(stripe.mutex, boost::adopt_lock);
-    Stripe::Entry& entry = stripe.find(hash, view, bytes, size);
+orvek::BlobSPtr SharedLines::Stripe::take(unsigned version, std::uint64_t hash, const char* bytes, std::size_t size) {
+    Entry& entry = find(hash, std::string_view(bytes, size), bytes, size);
     const std::uint32_t occurrence = entry.taken[version]++;
     if (occurrence == 0)
         return entry.first;
     // A further line of these bytes in one version: the next object made for them.
     if (entry.more == theNone) {
-        entry.more = static_cast<std::uint32_t>(stripe.extra.size());
-        stripe.extra.emplace_back();
+        entry.more = static_cast<std::uint32_t>(extra.size());
+        extra.emplace_back();
     }
-    std::vector<orvek::BlobSPtr>& more = stripe.extra[entry.more];
+    std::vector<orvek::BlobSPtr>& more = extra[entry.more];
     if (occurrence > more.size())
         more.push_back(makeLine(bytes, size));
     return more[occurrence - 1];
+}
+
+namespace {
+
+std::uint64_t hashOf(const char* bytes, std::size_t size) {
+    return std::hash<std::string_view>()(std::string_view(bytes, size));
+}
+
+std::size_t stripeOf(std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - theStripeBits)); }
+
+} // namespace
+
+orvek::BlobSPtr SharedLines::line(unsigned version, const char* bytes, std::size_t size) {
+    if (version >= theVersions)
+        return makeLine(bytes, size);
+    const std::uint64_t hash = hashOf(bytes, size);
+    Stripe& stripe = mStripes[stripeOf(hash)];
+    lockBriefly(stripe.mutex);
+    boost::lock_guard<boost::mutex> lock(stripe.mutex, boost::adopt_lock);
+    return stripe.take(version, hash, bytes, size);
+}
+
+void SharedLines::lines(unsigned version, const Line* lines, std::size_t count, orvek::BlobSPtr* out) {
+    if (version >= theVersions) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = makeLine(lines[i].bytes, lines[i].size);
+        return;
+    }
+    // The lines by stripe, each stripe's in their order, so that the lines
+    // of some bytes are still taken in order.
+    std::vector<std::uint64_t> hashes(count);
+    std::vector<std::uint32_t> starts(theStripes + 1, 0), order(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        hashes[i] = hashOf(lines[i].bytes, lines[i].size);
+        ++starts[stripeOf(hashes[i]) + 1];
+    }
+    for (std::size_t s = 0; s < theStripes; ++s)
+        starts[s + 1] += starts[s];
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < count; ++i)
+        order[next[stripeOf(hashes[i])]++] = static_cast<std::uint32_t>(i);
+    const std::size_t first = version * theStripes / theVersions;
+    for (std::size_t k = 0; k < theStripes; ++k) {
+        const std::size_t s = (first + k) % theStripes;
+        if (starts[s] == starts[s + 1])
+            continue;
+        Stripe& stripe = mStripes[s];
+        lockBriefly(stripe.mutex);
+        boost::lock_guard<boost::mutex> lock(stripe.mutex, boost::adopt_lock);
+        // Look-ups miss the cache: what the lines a few places on need is
+        // asked for ahead.
+        const std::uint32_t end = starts[s + 1];
+        for (std::uint32_t j = starts[s]; j < end; ++j) {
+            if (j + 2 * theAhead < end)
+                stripe.prefetchSlot(hashes[order[j + 2 * theAhead]]);
+            if (j + theAhead < end)
+                stripe.prefetchEntry(hashes[order[j + theAhead]]);
+            const std::uint32_t i = order[j];
+            out[i] = stripe.take(version, hashes[i], lines[i].bytes, lines[i].size);
+        }
+    }
 }
 
 } // namespace text

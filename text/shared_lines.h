@@ -31,6 +31,16 @@ public:
     // another version made for the same occurrence of these bytes, or a new one.
     orvek::BlobSPtr line(unsigned version, const char* bytes, std::size_t size);
 
+    // The line objects of consecutive lines of one version, as line() gives
+    // them one by one, into out[0, count): each stripe of the table is
+    // locked once for all of them, the versions taking the stripes in
+    // different orders.
+    struct Line {
+        const char* bytes;
+        std::size_t size;
+    };
+    void lines(unsigned version, const Line* lines, std::size_t count, orvek::BlobSPtr* out);
+
     // A new line object (an in-memory binary with its size), shared by nobody.
     static orvek::BlobSPtr makeLine(const char* bytes, std::size_t size);
 

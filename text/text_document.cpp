@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <typeinfo>
 #include <utility>
 
 namespace text {
@@ -106,20 +108,40 @@ qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
     orvek::SequencePartial::Builder sequence;
     sequence.set_source(source()).set_descriptor(desc::textDocument);
     std::vector<orvek::BlobSPtr>& values = *sequence.mutable_values();
-    const auto take = [&values, &shared, version](const char* line, std::size_t size) {
-        values.push_back(shared ? shared->line(version, line, size) : SharedLines::makeLine(line, size));
+    // The lines of a block are made together, once it is split.
+    std::vector<SharedLines::Line> batch;
+    const auto flush = [&batch, &values, &shared, version] {
+        const std::size_t at = values.size();
+        values.resize(at + batch.size());
+        if (shared) {
+            shared->lines(version, batch.data(), batch.size(), values.data() + at);
+        } else {
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                values[at + i] = SharedLines::makeLine(batch[i].bytes, batch[i].size);
+        }
+        batch.clear();
+    };
+    std::vector<char> block(theReadBlock);
+    const auto take = [&batch, &block, &flush](const char* line, std::size_t size) {
+        batch.push_back(SharedLines::Line{line, size});
+        // A line carried over from the last block lives only for this call.
+        const std::less<const char*> before;
+        if (before(line, block.data()) || !before(line, block.data() + block.size()))
+            flush();
     };
     LineSplitter splitter;
-    std::vector<char> block(theReadBlock);
     for (;;) {
         std::size_t got = 0;
         QV_TRY(reader->read(block.data(), block.size(), got));
         if (got == 0)
             break;
         splitter.feed(block.data(), got, take);
+        flush();
     }
     splitter.finish(take);
+    flush();
     explained = sequence.finalize();
+    mExplained = explained;
     return qv::ok;
 }
 
@@ -130,6 +152,21 @@ qv::ECode TextDocument::packObject(const orvek::ObjectSPtr& object, orvek::Objec
     primitive::Data::Builder bytes;
     std::string& out = *bytes.mutable_bytes();
     for (const orvek::BlobSPtr& value : sequence->values()) {
+        // The common case, a merged in-memory line, read in place.
+        if (value && typeid(*value) == typeid(orvek::MergedBlob)) {
+            const orvek::MergedBlob& merged = static_cast<const orvek::MergedBlob&>(*value);
+            const orvek::Blob* const blob = merged.blob().get();
+            if (blob && typeid(*blob) == typeid(orvek::DataBinary)) {
+                if (merged.detail().action() == orvek::EMergeAction::removed())
+                    continue;
+                const primitive::DataSPtr& data = static_cast<const orvek::DataBinary&>(*blob).data();
+                if (data) {
+                    out.append(data->bytes());
+                    out.push_back('\n');
+                    continue;
+                }
+            }
+        }
         // A merged line; a plain line counts as kept.
         orvek::BlobSPtr line = value;
         if (orvek::ObjectFactory::isA(value, orvek::MergedBlobPartial::staticInprocId())) {
@@ -147,6 +184,7 @@ qv::ECode TextDocument::packObject(const orvek::ObjectSPtr& object, orvek::Objec
         out.push_back('\n');
     }
     packed = orvek::DataBinaryPartial::Builder().set_data(bytes.finalize()).finalize();
+    mPacked = object;
     return qv::ok;
 }
 

@@ -51,6 +51,11 @@ public:
 private:
     primitive::LocalPathSPtr mFilePath;
     SharedLinesSPtr mSharedLines;
+    // The line sequence explained and the merged one packed, kept while the
+    // document lives: the merge then drops no tree of lines on its way out,
+    // and they go with the document.
+    orvek::ObjectSPtr mExplained;
+    orvek::ObjectSPtr mPacked;
 };
 
 typedef boost::shared_ptr<TextDocument> TextDocumentSPtr;

@@ -34,6 +34,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,32 @@ private:
     DiffBudget* mBudget = nullptr;
 };
 
+// The library's path over two sequences of integers compared by value,
+// worked out here without its per-element calls and bookkeeping: the same
+// rounds, restarts past its coordinate cap and comparisons, so the same
+// script. `steps` gets the library's edit types in order (dtl::SES_DELETE
+// for an element of `first`, dtl::SES_ADD for one of `second`,
+// dtl::SES_COMMON for both); `distance` its edit distance. False, with the
+// budget stopped, when the comparisons would pass what is left of it.
+// The longest pair of sequences integerPath takes, so that its points
+// are kept in 32 bits; longer ones go to the library.
+const std::size_t theIntegerPathLimit = std::size_t(1) << 30;
+template <class Int>
+bool integerPath(const Int* first, std::size_t size1, const Int* second, std::size_t size2, DiffBudget& budget,
+                 std::vector<signed char>& steps, long long& distance);
+extern template bool integerPath(const std::uint32_t*, std::size_t, const std::uint32_t*, std::size_t, DiffBudget&,
+                                 std::vector<signed char>&, long long&);
+extern template bool integerPath(const std::uint64_t*, std::size_t, const std::uint64_t*, std::size_t, DiffBudget&,
+                                 std::vector<signed char>&, long long&);
+
+// Whether a diff of Elem in Sequence under Equal takes integerPath.
+template <class Elem, class Sequence, class Equal>
+struct TakesIntegerPath
+    : std::integral_constant<bool, (std::is_same<Elem, std::uint32_t>::value ||
+                                    std::is_same<Elem, std::uint64_t>::value) &&
+                                       std::is_same<Sequence, std::vector<Elem> >::value &&
+                                       std::is_same<Equal, dtl::Compare<Elem> >::value> {};
+
 } // namespace detail
 
 // One diff of two sequences under Equal, a dtl-style comparator whose
@@ -186,22 +213,12 @@ public:
         // round again; a new one turns equal lengths round, so it gets them
         // the other way round and its script is read back mirrored.
         const bool mirrored = mFirstDone + mSecondDone > 0 && !mSwapped;
-        std::unique_ptr<Library> library =
-            mirrored ? makeLibrary(mSecond.get(), from2, mTo2, mFirst.get(), from1, mTo1)
-                     : makeLibrary(mFirst.get(), from1, mTo1, mSecond.get(), from2, mTo2);
-        library->compose();
-        if (mBudget.stopped)
+        std::vector<signed char> steps;
+        if (!composeSteps(mirrored, from1, from2, steps))
             return false;
-        mEditDistance += library->getEditDistance();
-        // The library numbers delete -1, common 0, add 1, keeps an addition's
-        // index in afterIdx and loses count of the indices once it has
-        // restarted more than once; the order of its entries is right, so
-        // the indices are counted again here.
-        const std::vector<std::pair<std::size_t, dtl::eleminfo> > script = library->getSes().getSequence();
-        library.reset();
-        mSes.reserve(mSes.size() + script.size());
-        for (const auto& entry : script) {
-            switch (entry.second.type) {
+        mSes.reserve(mSes.size() + steps.size());
+        for (const signed char step : steps) {
+            switch (step) {
             case dtl::SES_DELETE:
                 mirrored ? takeSecond() : takeFirst();
                 break;
@@ -228,6 +245,47 @@ private:
     typedef detail::BudgetCompare<Sequence, Equal> Compare;
     typedef dtl::Diff<std::size_t, detail::IndexRange, Compare> Library;
     static constexpr std::size_t theLongDiff = 1 << 16;
+
+    // The library's edit types over the rest of the sequences, the second
+    // one first when mirrored; false at the work limit.
+    bool composeSteps(bool mirrored, std::size_t from1, std::size_t from2, std::vector<signed char>& steps) {
+        if constexpr (detail::TakesIntegerPath<Elem, Sequence, Equal>::value) {
+            const std::size_t size1 = mTo1 - from1, size2 = mTo2 - from2;
+            if (size1 + size2 > detail::theIntegerPathLimit)
+                return libraryComposeSteps(mirrored, from1, from2, steps);
+            const Elem* const first = mFirst.get().data() + from1;
+            const Elem* const second = mSecond.get().data() + from2;
+            long long distance = 0;
+            const bool done = mirrored ? detail::integerPath(second, size2, first, size1, mBudget, steps, distance)
+                                       : detail::integerPath(first, size1, second, size2, mBudget, steps, distance);
+            if (!done)
+                return false;
+            mEditDistance += distance;
+            return true;
+        } else {
+            return libraryComposeSteps(mirrored, from1, from2, steps);
+        }
+    }
+
+    bool libraryComposeSteps(bool mirrored, std::size_t from1, std::size_t from2, std::vector<signed char>& steps) {
+        std::unique_ptr<Library> library =
+            mirrored ? makeLibrary(mSecond.get(), from2, mTo2, mFirst.get(), from1, mTo1)
+                     : makeLibrary(mFirst.get(), from1, mTo1, mSecond.get(), from2, mTo2);
+        library->compose();
+        if (mBudget.stopped)
+            return false;
+        mEditDistance += library->getEditDistance();
+        // The library keeps an addition's index in afterIdx and loses count
+        // of the indices once it has restarted more than once; the order of
+        // its entries is right, so only their types are kept and the
+        // indices are counted again.
+        const std::vector<std::pair<std::size_t, dtl::eleminfo> > script = library->getSes().getSequence();
+        library.reset();
+        steps.reserve(script.size());
+        for (const auto& entry : script)
+            steps.push_back(static_cast<signed char>(entry.second.type));
+        return true;
+    }
 
     static detail::DiffBudget makeBudget() {
         detail::DiffBudget budget;

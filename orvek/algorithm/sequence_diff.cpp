@@ -80,55 +80,84 @@ const std::size_t theNumberedLimit = (std::size_t(1) << 31) - 2;
 
 // Numbers the items of the three versions when all of them are in-memory
 // binaries that either all carry a checksum or none does: their equality is
-// then that of their bytes and checksums.
-void numberItems(const std::vector<BlobSPtr>* const versions[3], ItemNumbers& numbers) {
-    numbers = ItemNumbers();
+// then that of their bytes and checksums. A leg's item that is the very
+// object the base holds where the leg has got to takes the base's number
+// without a look-up; the numbers are those the look-ups would give.
+bool numberAll(const std::vector<BlobSPtr>* const versions[3], ItemNumbers& numbers) {
     std::size_t total = 0;
-    bool anyChecksum = false, anyWithout = false;
     for (int v = 0; v < 3; ++v) {
         if (versions[v]->size() > theNumberedLimit)
-            return;
+            return false;
         total += versions[v]->size();
-        for (const BlobSPtr& item : *versions[v]) {
-            if (!bytesOf(item))
-                return;
-            (item->exist_crc() ? anyChecksum : anyWithout) = true;
+    }
+    bool anyChecksum = false, anyWithout = false;
+    ByteNumbering numbering(total);
+    // The number of an item looked up; false for an item without numbers.
+    const auto lookUp = [&](const BlobSPtr& item, std::uint32_t& number) {
+        const std::string* const bytes = bytesOf(item);
+        if (!bytes)
+            return false;
+        const bool checksum = item->exist_crc();
+        (checksum ? anyChecksum : anyWithout) = true;
+        number = numbering.number(checksum ? item->crc() : std::hash<std::string>()(*bytes), *bytes);
+        return true;
+    };
+    const std::vector<BlobSPtr>& base = *versions[0];
+    // Per number, the base index that first holds it.
+    std::vector<std::uint32_t> firstAt;
+    numbers.base.reserve(base.size());
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        std::uint32_t number = 0;
+        if (!lookUp(base[i], number))
+            return false;
+        if (number == firstAt.size())
+            firstAt.push_back(static_cast<std::uint32_t>(i));
+        numbers.base.push_back(number);
+    }
+    std::vector<std::uint32_t>* const legNumbers[2] = {&numbers.leg1, &numbers.leg2};
+    for (int v = 1; v < 3; ++v) {
+        const std::vector<BlobSPtr>& leg = *versions[v];
+        std::vector<std::uint32_t>& out = *legNumbers[v - 1];
+        out.reserve(leg.size());
+        std::size_t at = 0; // the base index the leg has got to
+        for (const BlobSPtr& item : leg) {
+            if (at < base.size() && item.get() == base[at].get()) {
+                out.push_back(numbers.base[at++]);
+                continue;
+            }
+            std::uint32_t number = 0;
+            if (!lookUp(item, number))
+                return false;
+            out.push_back(number);
+            if (number < firstAt.size() && base[firstAt[number]].get() == item.get())
+                at = firstAt[number] + 1;
         }
     }
     if (anyChecksum && anyWithout)
-        return;
-    ByteNumbering numbering(total);
-    std::vector<std::uint32_t>* const out[3] = {&numbers.base, &numbers.leg1, &numbers.leg2};
-    for (int v = 0; v < 3; ++v) {
-        out[v]->reserve(versions[v]->size());
-        for (const BlobSPtr& item : *versions[v]) {
-            const std::string& bytes = *bytesOf(item);
-            const std::uint64_t hash = anyChecksum ? item->crc() : std::hash<std::string>()(bytes);
-            out[v]->push_back(numbering.number(hash, bytes));
-        }
-    }
+        return false;
     // The same object may stand at several places of the base; change
     // entries tell base items apart by object. Only equal items can be one.
-    const std::vector<BlobSPtr>& base = *versions[0];
-    const std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> firstAt;
     std::unordered_map<const Blob*, std::uint32_t> objects;
     numbers.baseObjects.resize(base.size());
     for (std::size_t i = 0; i < base.size(); ++i) {
         const std::uint32_t index = static_cast<std::uint32_t>(i);
-        const std::uint32_t number = numbers.base[i];
-        if (number >= firstAt.size())
-            firstAt.resize(number + 1, none);
-        if (firstAt[number] == none) {
-            firstAt[number] = index;
+        const std::uint32_t first = firstAt[numbers.base[i]];
+        if (first == index) {
             numbers.baseObjects[i] = index;
             continue;
         }
-        if (objects.empty() || objects.count(base[firstAt[number]].get()) == 0)
-            objects.emplace(base[firstAt[number]].get(), firstAt[number]);
+        if (objects.empty() || objects.count(base[first].get()) == 0)
+            objects.emplace(base[first].get(), first);
         numbers.baseObjects[i] = objects.emplace(base[i].get(), index).first->second;
     }
     numbers.usable = true;
+    return true;
+}
+
+void numberItems(const std::vector<BlobSPtr>* const versions[3], ItemNumbers& numbers) {
+    numbers = ItemNumbers();
+    if (!numberAll(versions, numbers))
+        numbers = ItemNumbers();
 }
 
 // The script of a diff over numbers, with the items it stands for.

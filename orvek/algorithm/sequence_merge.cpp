@@ -11,6 +11,7 @@
 #include "orvek/object/sequence.h"
 
 #include <string>
+#include <utility>
 
 namespace orvek {
 
@@ -54,7 +55,7 @@ qv::ECode SequenceMerge::getMergeVector(const MergeObjectsSubjectSPtr& subject, 
         }
         BlobSPtr prepared;
         QV_TRY(subject->preprocessBlob(item, prepared));
-        out.push_back(prepared);
+        out.push_back(std::move(prepared));
     }
     return qv::ok;
 }

@@ -387,3 +387,90 @@ TEST(DtlExTest, SequencesWithNothingInCommonGetTheLibrarysScriptAndLimit) {
         }
     }
 }
+
+namespace {
+
+template <class Int>
+struct CountingIntCompare {
+    std::uint64_t* count = nullptr;
+    bool impl(Int a, Int b) const {
+        ++*count;
+        return a == b;
+    }
+};
+
+// The diffs of integer sequences give the library's script, edit distance
+// and number of comparisons, over whole sequences and ranges, restarts past
+// its coordinate cap and sequences with nothing in common included.
+template <class Int>
+void checkIntegerDiffs() {
+    typedef orvek::Diff<Int> IntDiff;
+    std::mt19937 random(11);
+    // Random values below `values`; or, with none, sequences with nothing
+    // in common but the elements at the multiples of `shared`.
+    struct Row {
+        std::size_t size1, size2;
+        Int values;
+        std::size_t shared;
+    } rows[] = {{0, 0, 3, 0},        {0, 4, 3, 0},         {4, 0, 3, 0},         {1, 1, 1, 0},
+                {50, 60, 2, 0},      {300, 200, 5, 0},     {2000, 2100, 8, 0},   {4000, 4000, 30, 0},
+                {3000, 5200, 50, 0}, {5200, 3000, 50, 0},  {2900, 2910, 0, 0},   {4300, 1, 0, 0},
+                {9000, 9000, 0, 2500}, {7000, 12000, 0, 4000}, {12000, 7000, 0, 1000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.size1) + "/" + std::to_string(row.size2) + " of " +
+                     std::to_string(row.values) + " shared " + std::to_string(row.shared));
+        std::vector<Int> first(row.size1), second(row.size2);
+        for (std::size_t i = 0; i < first.size(); ++i)
+            first[i] = row.values ? static_cast<Int>(random() % row.values) : static_cast<Int>(2 * i);
+        for (std::size_t i = 0; i < second.size(); ++i)
+            second[i] = row.values ? static_cast<Int>(random() % row.values) : static_cast<Int>(2 * i + 1);
+        for (std::size_t i = row.shared; row.shared && i < std::min(first.size(), second.size()); i += row.shared)
+            second[i] = first[i];
+        const bool disjoint = row.values == 0 && row.shared == 0;
+
+        const std::size_t from1 = first.size() / 7, from2 = second.size() / 5;
+        for (const bool whole : {true, false}) {
+            const std::size_t begin1 = whole ? 0 : from1, begin2 = whole ? 0 : from2;
+            const std::vector<Int> part1(first.begin() + begin1, first.end());
+            const std::vector<Int> part2(second.begin() + begin2, second.end());
+            std::uint64_t comparisons = 0;
+            CountingIntCompare<Int> counting;
+            counting.count = &comparisons;
+            dtl::Diff<Int, std::vector<Int>, CountingIntCompare<Int> > library(part1, part2, counting);
+            library.compose();
+            std::string expected;
+            for (const auto& entry : library.getSes().getSequence())
+                expected += entry.second.type == dtl::SES_DELETE ? 'D' : entry.second.type == dtl::SES_ADD ? 'A' : 'C';
+
+            IntDiff diff(first, begin1, first.size(), second, begin2, second.size());
+            if (disjoint)
+                diff.noCommonElements();
+            ASSERT_EQ(qv::ok, orvek::compose(diff));
+            std::string script;
+            for (const auto& entry : diff.getSes()) {
+                script += entry.second.type == orvek::sesDelete ? 'D' : entry.second.type == orvek::sesAdd ? 'A' : 'C';
+                const std::vector<Int>& side = entry.second.type == orvek::sesAdd ? part2 : part1;
+                ASSERT_EQ(side[static_cast<std::size_t>(entry.second.beforeIdx - 1)], entry.first);
+            }
+            EXPECT_EQ(expected, script);
+            EXPECT_EQ(library.getEditDistance(), diff.getEditDistance());
+
+            if (comparisons == 0 || disjoint)
+                continue;
+            for (const std::uint64_t limit : {comparisons, comparisons - 1}) {
+                LimitGuard guard(limit);
+                IntDiff limited(first, begin1, first.size(), second, begin2, second.size());
+                const qv::ECode code = orvek::compose(limited);
+                EXPECT_EQ(limit == comparisons ? qv::ok : qv::unable, code) << "limit " << limit;
+                qv::ignoreError();
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(DtlExTest, IntegerDiffsGiveTheLibrarysScriptDistanceAndLimit) {
+    checkIntegerDiffs<std::uint32_t>();
+    checkIntegerDiffs<std::uint64_t>();
+}

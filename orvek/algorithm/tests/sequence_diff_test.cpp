@@ -248,3 +248,60 @@ TEST_F(SequenceDiffTest, ConflictCheckWithoutSubjectFlagsOnlyAndAFailedNoticeSto
 }
 
 } // namespace
+
+namespace {
+
+// Numbers by content in order of first appearance, base first, and per
+// base index the first index of the very same object.
+void expectNumbering(const std::vector<BlobSPtr>* const versions[3], const orvek::ItemNumbers& numbers,
+                     const Items& items) {
+    ASSERT_TRUE(numbers.usable);
+    std::map<std::string, std::uint32_t> byName;
+    const std::vector<std::uint32_t>* const got[3] = {&numbers.base, &numbers.leg1, &numbers.leg2};
+    for (int v = 0; v < 3; ++v) {
+        std::vector<std::uint32_t> expected;
+        for (const BlobSPtr& item : *versions[v])
+            expected.push_back(byName.emplace(items.name(item), static_cast<std::uint32_t>(byName.size())).first->second);
+        EXPECT_EQ(expected, *got[v]) << "version " << v;
+    }
+    const std::vector<BlobSPtr>& base = *versions[0];
+    std::vector<std::uint32_t> objects;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        std::size_t first = 0;
+        while (base[first] != base[i])
+            ++first;
+        objects.push_back(static_cast<std::uint32_t>(first));
+    }
+    EXPECT_EQ(objects, numbers.baseObjects);
+}
+
+} // namespace
+
+// The legs mostly hold the base's own objects, as the lines of a text do:
+// taken over in place, moved, repeated, around equal objects of their own
+// and new items; the numbers are those of the items' bytes all the same.
+TEST_F(SequenceDiffTest, ItemNumbersFollowTheBytesWhateverObjectsTheLegsShare) {
+    items.kind = Items::lines;
+    std::vector<BlobSPtr> base = items.list("a b c d a e f");
+    base.push_back(base[1]); // the very object twice
+    base.push_back(items("c")); // an equal one
+    const std::vector<BlobSPtr> leg1 = {base[0], base[1], items("x"), base[3], base[4], base[5], base[6],
+                                        base[7], base[8], items("b")};
+    const std::vector<BlobSPtr> leg2 = {items("y"), base[5], base[6], base[0], base[2], base[8], base[2],
+                                        items("a"), base[7]};
+    const std::vector<BlobSPtr>* const versions[3] = {&base, &leg1, &leg2};
+    orvek::BlobScript script1, script2;
+    orvek::ItemNumbers numbers;
+    ASSERT_EQ(qv::ok, orvek::diffLegs(base, leg1, leg2, script1, script2, numbers));
+    expectNumbering(versions, numbers, items);
+
+    // Items with nothing but a checksum, or mixed lines, get no numbers.
+    for (const Items::Kind kind : {Items::blobs, Items::mixedLines}) {
+        items.kind = kind;
+        const std::vector<BlobSPtr> others = items.list("a b c d");
+        const std::vector<BlobSPtr> leg = {others[0], others[2], others[3]};
+        ASSERT_EQ(qv::ok, orvek::diffLegs(others, leg, others, script1, script2, numbers));
+        EXPECT_FALSE(numbers.usable);
+        EXPECT_TRUE(numbers.base.empty() && numbers.leg1.empty() && numbers.baseObjects.empty());
+    }
+}
