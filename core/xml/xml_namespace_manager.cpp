@@ -48,14 +48,16 @@ qv::ECode XmlNamespaceManager::normalizeNodePrefixes(xmlNode* element, Namespace
     if (!element || element->type != XML_ELEMENT_NODE)
         return qv::ok;
     for (xmlNs* ns = element->nsDef; ns; ns = ns->next) {
-        const NamespaceHref href(ns->href);
+        NamespaceHref href(ns->href);
         const NamespaceName prefix(ns);
 
-        // An alternative URI: the canonical URI replaces it, the prefix stays.
+        // An alternative URI: the canonical URI replaces it, and the
+        // declaration then gets that URI's prefix as any other would, so one
+        // namespace reads under one prefix however its URI was spelt.
         const NamespaceHref origin = namespaceAliasOrigin(href);
         if (!origin.isNil()) {
             setText(ns->href, origin.text());
-            continue;
+            href = origin;
         }
 
         const NamespaceName canonical = getNamespaceName(href);

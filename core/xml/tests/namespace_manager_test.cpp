@@ -43,7 +43,9 @@ TEST_F(NamespaceManagerTest, DeclarationsOfTheElementBecomeCanonical) {
         {"<ns0:p xmlns:ns0=\"urn:A\" ns0:k=\"1\"/>", "<w:p xmlns:w=\"urn:A\" w:k=\"1\"/>", {{"ns0", "w"}}, {}},
         {"<p xmlns=\"urn:B\"/>", "<a:p xmlns:a=\"urn:B\"/>", {{"", "a"}}, {}},
         {"<w:p xmlns:w=\"urn:A2\"/>", "<w:p xmlns:w=\"urn:A\"/>", {}, {}},
-        {"<x:p xmlns:x=\"urn:A2\"/>", "<x:p xmlns:x=\"urn:A\"/>", {}, {}},
+        // An alias under another prefix is renamed too: reading the part
+        // again would otherwise rename it then.
+        {"<x:p xmlns:x=\"urn:A2\"/>", "<w:p xmlns:w=\"urn:A\"/>", {{"x", "w"}}, {}},
         {"<w:p xmlns:w=\"urn:Z\"/>",
          "<w:p xmlns:w=\"urn:Z\"/>",
          {},
