@@ -60,6 +60,10 @@ TEST_F(NamespaceManagerTest, DeclarationsOfTheElementBecomeCanonical) {
          "<r xmlns:w=\"urn:A\" xmlns:ns1=\"urn:A\"/>",
          {{"ns0", "w"}},
          {"Namespace with prefix 'ns1' is not renamed to 'w' because the element already declares that prefix"}},
+        // A prefix freed by a later rename is taken on the next round, with
+        // no warning for the first refusal.
+        {"<r xmlns:x=\"urn:A\" xmlns:w=\"urn:B\"/>", "<r xmlns:w=\"urn:A\" xmlns:a=\"urn:B\"/>",
+         {{"x", "w"}, {"w", "a"}}, {}},
         {"<r xmlns:ns0=\"urn:A\" xmlns:w=\"urn:Q\"/>",
          "<r xmlns:ns0=\"urn:A\" xmlns:w=\"urn:Q\"/>",
          {},
