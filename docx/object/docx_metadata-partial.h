@@ -18,34 +18,27 @@ namespace docx {
 class DocxMetadata;
 typedef boost::shared_ptr<DocxMetadata> DocxMetadataSPtr;
 
+#define DOCX_DOCX_METADATA_FIELDS(X)                                       \
+    /* The set "docx shapetype set" of the input; not merged with the rest. */ \
+    X(FIELD, orvek::SetSPtr, shapetypes, )
+
 class DocxMetadataPartial : public ooxml::OoxmlMetadata {
 public:
     class Builder;
-
-    static const std::uint32_t bitmask_shapetypes = 0x1u;
-
-    // The set "docx shapetype set" of the input; not merged with the rest.
-    const orvek::SetSPtr& shapetypes() const { return shapetypes_; }
-    bool exist_shapetypes() const { return (hasBits_ & bitmask_shapetypes) != 0; }
 
 protected:
     DocxMetadataPartial() = default;
     DocxMetadataPartial(const DocxMetadataPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    orvek::SetSPtr shapetypes_;
+    ORVEK_FIELDS(DOCX_DOCX_METADATA_FIELDS)
 };
 
 // Starts a new metadata object with every field unset.
 class DocxMetadataPartial::Builder : public ooxml::OoxmlMetadataPartial::Builder {
 public:
     Builder();
-
-    Builder& set_modifiedDate(const boost::posix_time::ptime& value);
-    Builder& set_author(const std::string& value);
-    Builder& set_documentRevision(const std::string& value);
-    Builder& set_shapetypes(const orvek::SetSPtr& value);
+    OOXML_OOXML_METADATA_BUILDER_SETTERS
+    ORVEK_BUILDER_FIELDS(DocxMetadataPartial, DOCX_DOCX_METADATA_FIELDS)
 
     // Hands the object out; the builder is empty afterwards.
     DocxMetadataSPtr finalize();

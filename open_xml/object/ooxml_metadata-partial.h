@@ -48,4 +48,10 @@ public:
 
 } // namespace ooxml
 
+// The setters of package metadata repeated in a derived level's builder.
+#define OOXML_OOXML_METADATA_FORWARDER_(kind, T, name, d) \
+    ORVEK_FIELD_FORWARDER(::ooxml::OoxmlMetadataPartial, kind, T, name, d)
+#define OOXML_OOXML_METADATA_BUILDER_SETTERS \
+    ORVEK_OBJECT_BUILDER_SETTERS OOXML_OOXML_METADATA_FIELDS(OOXML_OOXML_METADATA_FORWARDER_)
+
 #endif

@@ -2,6 +2,7 @@
 #define DOVETEL_OPEN_XML_OBJECT_RELATIONSHIP_PARTIAL_H
 
 // Generated layer of relationships: id, type, target path and target mode.
+// A plain shared value, not a merge object.
 
 #include "open_xml/object/part_path.h"
 #include "open_xml/object/relationship_type.h"
@@ -13,6 +14,12 @@ namespace ooxml {
 
 class Relationship;
 typedef boost::shared_ptr<Relationship> RelationshipSPtr;
+
+#define OOXML_RELATIONSHIP_FIELDS(X)                                      \
+    X(FIELD, RelationshipId, id, )                                        \
+    X(FIELD, RelationshipTypeSPtr, type, )                                \
+    X(FIELD, PartPathSPtr, targetPath, )                                  \
+    X(DEFAULTED, ETargetMode, targetMode, ETargetMode::internal())
 
 class RelationshipPartial {
 public:
@@ -28,56 +35,23 @@ public:
 
     class Builder;
 
-    static const std::uint32_t bitmask_id = 0x1u;
-    static const std::uint32_t bitmask_type = 0x2u;
-    static const std::uint32_t bitmask_targetPath = 0x4u;
-    static const std::uint32_t bitmask_targetMode = 0x8u;
-
-    const RelationshipId& id() const { return id_; }
-    bool exist_id() const { return (hasBits_ & bitmask_id) != 0; }
-    const RelationshipTypeSPtr& type() const { return type_; }
-    bool exist_type() const { return (hasBits_ & bitmask_type) != 0; }
-    const PartPathSPtr& targetPath() const { return targetPath_; }
-    bool exist_targetPath() const { return (hasBits_ & bitmask_targetPath) != 0; }
+    // Whether the target path was set.
     bool valid_targetPath() const { return exist_targetPath(); }
-    const ETargetMode& targetMode() const { return targetMode_; }
-    bool exist_targetMode() const { return (hasBits_ & bitmask_targetMode) != 0; }
 
 protected:
     RelationshipPartial() = default;
     RelationshipPartial(const RelationshipPartial&) = default;
 
-private:
-    std::uint32_t hasBits_ = 0;
-    RelationshipId id_;
-    RelationshipTypeSPtr type_;
-    PartPathSPtr targetPath_;
-    ETargetMode targetMode_ = ETargetMode::internal();
+    ORVEK_FIELDS(OOXML_RELATIONSHIP_FIELDS)
 };
 
 class RelationshipPartial::Builder {
-public:
-    // Starts on a new relationship with the initial values.
-    Builder();
+    ORVEK_VALUE_BUILDER(RelationshipPartial, Relationship, RelationshipSPtr)
+    ORVEK_FIELD_ACCESSORS(OOXML_RELATIONSHIP_FIELDS)
+
     // Starts on a new relationship holding the fields of `from`; the type
     // and target path are shared.
     explicit Builder(const Relationship& from);
-    ~Builder();
-    Builder(const Builder&) = delete;
-    Builder& operator=(const Builder&) = delete;
-
-    Builder& set_id(const RelationshipId& value);
-    Builder& set_type(const RelationshipTypeSPtr& value);
-    Builder& set_targetPath(const PartPathSPtr& value);
-    Builder& set_targetMode(const ETargetMode& value);
-
-    // Hands the relationship out and leaves the builder empty.
-    RelationshipSPtr finalize();
-
-private:
-    RelationshipPartial& fields();
-
-    std::unique_ptr<Relationship> object_;
 };
 
 } // namespace ooxml

@@ -24,10 +24,7 @@ protected:
 class PptxMetadataPartial::Builder : public ooxml::OoxmlMetadataPartial::Builder {
 public:
     Builder();
-
-    Builder& set_modifiedDate(const boost::posix_time::ptime& value);
-    Builder& set_author(const std::string& value);
-    Builder& set_documentRevision(const std::string& value);
+    OOXML_OOXML_METADATA_BUILDER_SETTERS
 
     // Hands the object out; the builder is empty afterwards.
     PptxMetadataSPtr finalize();

@@ -8,6 +8,7 @@
 #include "orvek/algorithm/tests/collection_fakes.h"
 #include "orvek/document/i_metadata_provider.h"
 #include "orvek/object/group.h"
+#include "orvek/object/set.h"
 #include "orvek/object/smarts/smart_date.h"
 #include "orvek/object/smarts/smart_plain_text.h"
 #include "orvek/results/merge_source.h"
@@ -74,6 +75,29 @@ TEST_F(DocxMetadataTest, BuilderFieldsAndTheGroupForm) {
     ASSERT_EQ(qv::ok, docx::DocxMetadata::convertFromGroup(group, back));
     EXPECT_TRUE(back->modifiedDate().is_not_a_date_time());
     EXPECT_EQ("", back->author());
+}
+
+// The shapetypes carry a mark of their own: setting them marks none of the
+// package fields, and the package setters, in a chain with them, mark none
+// of theirs.
+TEST_F(DocxMetadataTest, ShapetypesAreMarkedApart) {
+    const orvek::SetSPtr shapetypes = orvek::SetPartial::Builder().finalize();
+    const docx::DocxMetadataSPtr only = docx::DocxMetadataPartial::Builder().set_shapetypes(shapetypes).finalize();
+    EXPECT_TRUE(only->exist_shapetypes());
+    EXPECT_EQ(shapetypes.get(), only->shapetypes().get());
+    EXPECT_FALSE(only->exist_author() || only->exist_modifiedDate() || only->exist_documentRevision());
+
+    const docx::DocxMetadataSPtr without = metadata("Ann", at(2012, 3, 4, 5), "R1");
+    EXPECT_FALSE(without->exist_shapetypes());
+    EXPECT_FALSE(without->shapetypes());
+
+    const docx::DocxMetadataSPtr both = docx::DocxMetadataPartial::Builder()
+                                            .set_author("Ann")
+                                            .set_shapetypes(shapetypes)
+                                            .set_documentRevision("R1")
+                                            .finalize();
+    EXPECT_TRUE(both->exist_author() && both->exist_documentRevision() && both->exist_shapetypes());
+    EXPECT_FALSE(both->exist_modifiedDate());
 }
 
 TEST_F(DocxMetadataTest, GroupsOfAnotherFormAreRefused) {

@@ -10,6 +10,8 @@
 #include <boost/crc.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using ooxml::Relationship;
@@ -133,6 +135,55 @@ TEST(RelationshipTest, MetaOrderAndUncheckedTargets) {
     }
     EXPECT_FALSE(RelationshipPartial::Builder().set_id(RelationshipId("rId1")).finalize()->noCheckTarget());
     EXPECT_EQ(Mode::internal(), RelationshipPartial::Builder().finalize()->targetMode());
+}
+
+// Each setter marks its own field alone, the mode also when set to its
+// default; a builder started from a relationship copies values and marks,
+// shares type and target, and leaves the original as it was.
+TEST(RelationshipTest, BuilderMarksAndCopies) {
+    typedef RelationshipPartial::Builder Builder;
+    const auto marks = [](const Relationship& r) {
+        return (r.exist_id() ? RelationshipPartial::bitmask_id : 0u) |
+               (r.exist_type() ? RelationshipPartial::bitmask_type : 0u) |
+               (r.exist_targetPath() ? RelationshipPartial::bitmask_targetPath : 0u) |
+               (r.exist_targetMode() ? RelationshipPartial::bitmask_targetMode : 0u);
+    };
+    struct Row {
+        const char* name;
+        std::function<void(Builder&)> set;
+        std::uint32_t marked;
+    };
+    const Row rows[] = {
+        {"nothing", [](Builder&) {}, 0u},
+        {"id", [](Builder& b) { b.set_id(RelationshipId("rId3")); }, RelationshipPartial::bitmask_id},
+        {"type", [](Builder& b) { b.set_type(ooxml::RelationshipTypeFactory::create(theImageType)); },
+         RelationshipPartial::bitmask_type},
+        {"target", [](Builder& b) { b.set_targetPath(ooxml::PartPathFactory::create("/a.png")); },
+         RelationshipPartial::bitmask_targetPath},
+        {"mode", [](Builder& b) { b.set_targetMode(Mode::internal()); }, RelationshipPartial::bitmask_targetMode},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Builder builder;
+        row.set(builder);
+        const RelationshipSPtr built = builder.finalize();
+        EXPECT_EQ(row.marked, marks(*built));
+        EXPECT_EQ(row.marked == RelationshipPartial::bitmask_targetPath, built->valid_targetPath());
+        EXPECT_EQ(Mode::internal(), built->targetMode());
+    }
+
+    const RelationshipSPtr original = relationship("rId1", theImageType, "/word/media/a.png", Mode::external());
+    const RelationshipSPtr renamed = Builder(*original).set_id(RelationshipId("rId9")).finalize();
+    EXPECT_EQ("rId1", original->id().value());
+    EXPECT_EQ("rId9", renamed->id().value());
+    EXPECT_EQ(original->type().get(), renamed->type().get());
+    EXPECT_EQ(original->targetPath().get(), renamed->targetPath().get());
+    EXPECT_EQ(Mode::external(), renamed->targetMode());
+    EXPECT_EQ(marks(*original), marks(*renamed));
+
+    const RelationshipSPtr copy = Builder(*Builder().set_id(RelationshipId("rId2")).finalize()).finalize();
+    EXPECT_EQ(RelationshipPartial::bitmask_id, marks(*copy)) << "unset fields stay unset";
+    EXPECT_FALSE(copy->valid_targetPath());
 }
 
 std::uint64_t expectedCrc(const std::vector<RelationshipSPtr>& list) {
