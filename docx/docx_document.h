@@ -115,7 +115,7 @@ public:
     [[nodiscard]] qv::ECode explainDocxObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
     // The part by the first row that matches; qv::unrecognized when that
     // row's second test fails; qv::unable with "unknown open xml part" for
-    // a part of this input that no row takes (100 for another input's).
+    // a part of this input that no row takes (qv::ok for another input's).
     [[nodiscard]] qv::ECode explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out);
 
     const DocxDocumentContextSPtr& context() const { return context_; }

@@ -67,7 +67,7 @@ public:
     [[nodiscard]] qv::ECode explainPptxObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
     // The handler by content type: qv::unexpected for a known type at
     // another path; qv::unable with "unknown open xml part" for a part of
-    // this input that no handler takes (100 for another input's).
+    // this input that no handler takes (qv::ok for another input's).
     [[nodiscard]] qv::ECode explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out);
 
     const PptxDocumentContextSPtr& context() const { return context_; }

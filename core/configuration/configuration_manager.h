@@ -45,7 +45,7 @@ public:
 
 private:
     [[nodiscard]] qv::ECode parseFile(const boost::program_options::variable_value& config);
-    // Writes the parse error to standard output; 402.
+    // Writes the parse error to standard output; qv::invalidArgument.
     [[nodiscard]] static qv::ECode parseFailure(const std::string& message);
 
     boost::program_options::variables_map variablesMap_;

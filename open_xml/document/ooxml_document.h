@@ -69,7 +69,7 @@ public:
 
     boost::shared_ptr<OoxmlDocument> shared_from_this();
 
-    // The input's revision label, white space trimmed at both ends. Always 100.
+    // The input's revision label, white space trimmed at both ends. Always qv::ok.
     [[nodiscard]] qv::ECode setDocumentRevision(const std::string& revision);
     const std::string& documentRevision() const { return mDocumentRevision; }
 
@@ -103,7 +103,7 @@ public:
     // A merged directory collection: its directory records this input's
     // dropped and renumbered parts into the path remap.
     [[nodiscard]] qv::ECode onPrepared(const orvek::ObjectSPtr& merged) override;
-    // A dropped part is remapped to the drop marker. Always 100.
+    // A dropped part is remapped to the drop marker. Always qv::ok.
     [[nodiscard]] qv::ECode objectDropped(const orvek::ObjectSPtr& object) override;
 
     [[nodiscard]] static qv::ECode makeDocumentGroup(const orvek::ObjectPartial::ESourceId& source,
@@ -119,7 +119,7 @@ public:
     const std::vector<PartDirectorySPtr>& directories() const { return mDirectories; }
 
 protected:
-    // 100 when the open package is of the format's type.
+    // qv::ok when the open package is of the format's type.
     [[nodiscard]] virtual qv::ECode checkMyFileType() = 0;
     // False makes the part's blob not canonical.
     virtual bool partIsCanonical(const PartPathSPtr& path, const ContentTypeSPtr& contentType) = 0;

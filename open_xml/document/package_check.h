@@ -13,7 +13,7 @@ class ZipArchiveReader;
 
 namespace ooxml {
 
-// 100 when the archive holds "/[Content_Types].xml", "/_rels/.rels" and the
+// qv::ok when the archive holds "/[Content_Types].xml", "/_rels/.rels" and the
 // format's main part; qv::unrecognized when one is missing or the archive
 // lists a name twice (the reader's reason kept in the report).
 [[nodiscard]] qv::ECode checkPackageHolds(zip::ZipArchiveReader& reader, const std::string& mainPart);

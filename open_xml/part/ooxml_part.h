@@ -35,7 +35,7 @@ public:
     // The part's own name, content type and bytes (also for an XML part).
     [[nodiscard]] qv::ECode init(const PartPathSPtr& path, const PartSPtr& part);
     // The given name with the other record's content, shared; its
-    // relationships in a new list. Always 100.
+    // relationships in a new list. Always qv::ok.
     [[nodiscard]] qv::ECode init(const PartPathSPtr& path, const OoxmlPartSPtr& other);
 
     // A copy of the source named by the first free "_n" suffix (n from 1)

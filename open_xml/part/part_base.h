@@ -93,7 +93,7 @@ public:
     // followed by "Z", a +hh:mm or -hh:mm offset (converted to UTC) or
     // nothing (read as UTC). qv::invalidDataFormat without a message for anything else.
     [[nodiscard]] static qv::ECode convertDate(const std::string& text, boost::posix_time::ptime& time);
-    // The time written with `format`; a special time as its name. Always 100.
+    // The time written with `format`; a special time as its name. Always qv::ok.
     [[nodiscard]] static qv::ECode convertDate(const boost::posix_time::ptime& time, std::string& text);
 
 protected:
