@@ -18,7 +18,7 @@ namespace {
 const char kCannotSave[] = "Result file is open and can not be saved.";
 
 std::string pathMessage(const char* text, const std::string& path) {
-    return std::string(text) + ": bspath.string() = " + path;
+    return qv::withDetails(text, {{"bspath.string()", path}});
 }
 
 } // namespace
