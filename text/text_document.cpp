@@ -140,6 +140,11 @@ qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
     }
     splitter.finish(take);
     flush();
+    reader.reset();
+    // The lines hold all the merge reads of the file from here on: bytes a
+    // comparison of whole files left cached go (a later read reads again).
+    if (orvek::ObjectFactory::isA(object, orvek::FileBinaryPartial::staticInprocId()))
+        orvek::FileBinaryPartial::downcast(object)->presetData(primitive::DataSPtr());
     explained = sequence.finalize();
     mExplained = explained;
     return qv::ok;

@@ -27,11 +27,15 @@ namespace detail {
 
 namespace {
 
-// A point reached on the path, and the index of the one it came from; 32
-// bits each, for sequences within theIntegerPathLimit.
+// A point reached on the path: its x (y is x plus its diagonal k), and the
+// index of the one it came from, times two, plus 1 when that one is on
+// diagonal k + 1 rather than k - 1. 32 bits each, for sequences within
+// theIntegerPathLimit.
 struct PathPoint {
-    std::int32_t x, y, from;
+    std::int32_t x;
+    std::uint32_t from;
 };
+const std::uint32_t theNoPoint = 0xFFFFFFFFu;
 
 // The O(NP) search over `a` (the shorter, length m) and `b` as the library
 // runs it, round after round: a round ends when it reaches the end of both
@@ -59,20 +63,24 @@ public:
             do {
                 ++p;
                 for (long long k = -p; k <= delta - 1; ++k)
-                    mFp[k + offset] = snake(k, offset);
+                    mFp[k + offset] = static_cast<std::int32_t>(snake(k, offset));
                 for (long long k = delta + p; k >= delta + 1; --k)
-                    mFp[k + offset] = snake(k, offset);
-                mFp[delta + offset] = snake(delta, offset);
+                    mFp[k + offset] = static_cast<std::int32_t>(snake(k, offset));
+                mFp[delta + offset] = static_cast<std::int32_t>(snake(delta, offset));
                 if (!withinBudget())
                     return false;
             } while (mFp[delta + offset] != mN && mCount < dtl::MAX_CORDINATES_SIZE);
             distance += delta + 2 * p;
 
             ends.clear();
+            long long k = delta;
             for (long long r = mPath[delta + offset]; r != -1;) {
                 const PathPoint& point = pointAt(static_cast<std::size_t>(r));
-                ends.emplace_back(point.x, point.y);
-                r = point.from;
+                ends.emplace_back(point.x, point.x + k);
+                if (point.from == theNoPoint)
+                    break;
+                k += (point.from & 1) != 0 ? 1 : -1;
+                r = static_cast<long long>(point.from >> 1);
             }
             long long x = 0, y = 0;
             for (std::size_t i = ends.size(); i-- > 0;) {
@@ -160,7 +168,9 @@ private:
 
     long long snake(long long k, long long offset) {
         const long long above = mFp[k - 1 + offset] + 1, below = mFp[k + 1 + offset];
-        const long long from = above > below ? mPath[k - 1 + offset] : mPath[k + 1 + offset];
+        const std::int32_t before = above > below ? mPath[k - 1 + offset] : mPath[k + 1 + offset];
+        const std::uint32_t from =
+            before == -1 ? theNoPoint : static_cast<std::uint32_t>(before) * 2 + (above > below ? 0 : 1);
         long long y = std::max(above, below);
         long long x = y - k;
         if (x >= 0 && y >= 0) {
@@ -173,9 +183,8 @@ private:
         }
         if ((mCount >> theChunkBits) == mChunks.size())
             mChunks.emplace_back(new PathPoint[std::size_t(1) << theChunkBits]);
-        mPath[k + offset] = static_cast<long long>(mCount);
-        pointAt(mCount++) = PathPoint{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                      static_cast<std::int32_t>(from)};
+        mPath[k + offset] = static_cast<std::int32_t>(mCount);
+        pointAt(mCount++) = PathPoint{static_cast<std::int32_t>(x), from};
         return y;
     }
 
@@ -192,7 +201,9 @@ private:
     const bool mSwapped;
     DiffBudget& mBudget;
     std::uint64_t mComparisons = 0;
-    std::vector<long long> mFp, mPath;
+    // Per diagonal, the furthest y and the index of its point; 32 bits as
+    // the points'.
+    std::vector<std::int32_t> mFp, mPath;
     std::vector<std::unique_ptr<PathPoint[]> > mChunks;
     std::size_t mCount = 0;
     std::vector<Int> mWindow;

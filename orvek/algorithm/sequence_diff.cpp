@@ -353,19 +353,16 @@ qv::ECode diffStretch(const ChangeList& list1, const ChangeKeys& keys1, std::siz
 
 } // namespace
 
-qv::ECode diffChanges(const ChangeList& list1, const ChangeKeys& keys1, const ChangeList& list2,
-                      const ChangeKeys& keys2, ChangeScript& ordered) {
-    // Both lists hold every base item once, in base order: an item both legs
-    // kept alike is common to both scripts. Such items anchor the diff, which
-    // then runs only over the stretches between them: short diffs instead of
-    // one long one, which the library would give up restarting on the rest
-    // (a longer script than the shortest, its stretches out of place).
-    assert(keys1.size() == (keys2.empty() ? 0 : list1.size()) && keys2.size() == (keys1.empty() ? 0 : list2.size()));
+namespace {
+
+// Calls anchor(i, j) for each pair of entries, list1[i] and list2[j], of a
+// base item both legs kept alike, in order; stops at the first failure.
+template <class Anchor>
+qv::ECode forEachAnchor(const ChangeList& list1, const ChangeKeys& keys1, const ChangeList& list2,
+                        const ChangeKeys& keys2, Anchor&& anchor) {
     const bool keyed = !keys1.empty();
     const SequenceDiffCompare equal;
-    ordered.clear();
-    ordered.reserve(std::max(list1.size(), list2.size()));
-    std::size_t i = 0, j = 0, from1 = 0, from2 = 0;
+    std::size_t i = 0, j = 0;
     while (i < list1.size() && j < list2.size()) {
         if (list1[i].type == sesAdd) {
             ++i;
@@ -380,16 +377,46 @@ qv::ECode diffChanges(const ChangeList& list1, const ChangeKeys& keys1, const Ch
             continue;
         }
         if (list1[i].type == sesCommon && list2[j].type == sesCommon &&
-            (keyed ? keys1[i] == keys2[j] : equal.impl(list1[i], list2[j]))) {
-            QV_TRY(diffStretch(list1, keys1, from1, i, list2, keys2, from2, j, ordered));
-            ordered.emplace_back(list1[i], dtl::eleminfo{static_cast<long long>(i) + 1,
-                                                         static_cast<long long>(j) + 1, sesCommon});
-            from1 = i + 1;
-            from2 = j + 1;
-        }
+            (keyed ? keys1[i] == keys2[j] : equal.impl(list1[i], list2[j])))
+            QV_TRY(anchor(i, j));
         ++i;
         ++j;
     }
+    return qv::ok;
+}
+
+} // namespace
+
+qv::ECode diffChanges(const ChangeList& list1, const ChangeKeys& keys1, const ChangeList& list2,
+                      const ChangeKeys& keys2, ChangeScript& ordered) {
+    // Both lists hold every base item once, in base order: an item both legs
+    // kept alike is common to both scripts. Such items anchor the diff, which
+    // then runs only over the stretches between them: short diffs instead of
+    // one long one, which the library would give up restarting on the rest
+    // (a longer script than the shortest, its stretches out of place).
+    assert(keys1.size() == (keys2.empty() ? 0 : list1.size()) && keys2.size() == (keys1.empty() ? 0 : list2.size()));
+    ordered.clear();
+    if (keys1.empty()) {
+        ordered.reserve(std::max(list1.size(), list2.size()));
+    } else {
+        // Each entry of either list is in the script once, an anchor's pair
+        // as one; with keys the anchors are cheap to count first.
+        std::size_t anchors = 0;
+        QV_TRY(forEachAnchor(list1, keys1, list2, keys2, [&anchors](std::size_t, std::size_t) -> qv::ECode {
+            ++anchors;
+            return qv::ok;
+        }));
+        ordered.reserve(list1.size() + list2.size() - anchors);
+    }
+    std::size_t from1 = 0, from2 = 0;
+    QV_TRY(forEachAnchor(list1, keys1, list2, keys2, [&](std::size_t i, std::size_t j) -> qv::ECode {
+        QV_TRY(diffStretch(list1, keys1, from1, i, list2, keys2, from2, j, ordered));
+        ordered.emplace_back(list1[i], dtl::eleminfo{static_cast<long long>(i) + 1, static_cast<long long>(j) + 1,
+                                                     sesCommon});
+        from1 = i + 1;
+        from2 = j + 1;
+        return qv::ok;
+    }));
     QV_TRY(diffStretch(list1, keys1, from1, list1.size(), list2, keys2, from2, list2.size(), ordered));
     pairAlikeEntries(ordered);
     orderRuns(ordered);

@@ -150,6 +150,10 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     BlobScript script1, script2;
     ItemNumbers numbers;
     QV_TRY(diffLegs(baseItems, leg1Items, leg2Items, script1, script2, numbers));
+    // The scripts hold the items from here on.
+    release(baseItems);
+    release(leg1Items);
+    release(leg2Items);
     QV_TRY(mergeSequenceMetaData(subject, base, leg1, leg2));
 
     ChangeList list1, list2;
@@ -200,8 +204,8 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     release(script1);
     release(script2);
 
-    // The merged items and their details; the items stay with the script,
-    // the sub-merges and the folded vectors until the merged blobs are made.
+    // The merged items and their details; the items stay with the script
+    // and the sub-merges until the merged blobs are made.
     std::vector<const BlobSPtr*> items;
     std::vector<MergeDetail> details;
     items.reserve(script.size());

@@ -103,6 +103,10 @@ TEST_F(TextDocumentTest, SplitsAndPacksLines) {
         EXPECT_EQ(orvek::ObjectPartial::ESourceId::base(), explained->source());
         EXPECT_EQ(c.lines, lines(explained));
         EXPECT_EQ(c.packed, pack(doc, merged(explained, {})));
+        // The file still reads whole once its lines are made.
+        primitive::DataSPtr bytes;
+        ASSERT_EQ(qv::ok, orvek::BinaryPartial::downcast(whole)->obtainData(bytes));
+        EXPECT_EQ(c.input, bytes->bytes());
 
         // A line sequence is not explained again.
         orvek::ObjectSPtr again;
