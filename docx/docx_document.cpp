@@ -389,9 +389,12 @@ qv::ECode DocxDocument::readStoryPart(const ooxml::PartSPtr& part, bool template
         builder.set_source(source()).set_descriptor(desc::docxShapetypeItem);
         QV_TRY(Shapetype::extractShapetypes(doc, root, builder, shapetypeItems_));
     }
-    // The part's handler explains this parse rather than parsing the part again.
-    if (keep)
+    // The part's handler explains this parse rather than parsing the part
+    // again, and the text is not held beside it.
+    if (keep) {
         context_->keepParsedPart(part->path()->value(), doc);
+        part->releaseData();
+    }
     return qv::ok;
 }
 

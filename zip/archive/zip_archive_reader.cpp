@@ -671,9 +671,23 @@ qv::ECode ZipArchiveReader::uncompress(const ZipPathSPtr& path, std::string& byt
         bytes.reserve(static_cast<std::size_t>(stream->reserveHint()));
         for (;;) {
             const std::size_t filled = bytes.size();
-            bytes.resize(filled + kBufferSize);
             std::size_t got = 0;
-            code = stream->read(&bytes[filled], kBufferSize, got);
+            if (filled == bytes.capacity()) {
+                // The room reserved is full, as it is at the end of an entry
+                // of the size declared: a byte more, if any, grows the text,
+                // and a read of none ends the entry (its checks included).
+                char next = 0;
+                code = stream->read(&next, 1, got);
+                if (qv::isError(code) || got == 0)
+                    break;
+                bytes.push_back(next);
+                continue;
+            }
+            // Reads stay within the room: growing past it would take twice
+            // the room for the rest of the text's life.
+            const std::size_t want = std::min(kBufferSize, bytes.capacity() - filled);
+            bytes.resize(filled + want);
+            code = stream->read(&bytes[filled], want, got);
             bytes.resize(filled + got);
             if (qv::isError(code) || got == 0)
                 break;

@@ -20,9 +20,19 @@ qv::ECode ZipBinary::obtainData(primitive::DataSPtr& data) const {
         cache = builder.finalize();
         if (!cache)
             return QV_FAIL(qv::null, nullptr);
+        mInflated = cache.get();
     }
     data = cache;
     return qv::ok;
+}
+
+void ZipBinary::releaseData() const {
+    boost::lock_guard<boost::mutex> lock(dataMutex());
+    primitive::DataSPtr& cache = cachedData();
+    if (cache && cache.get() == mInflated) {
+        cache.reset();
+        mInflated = nullptr;
+    }
 }
 
 qv::ECode ZipBinary::openReader(primitive::ByteReaderUPtr& reader) const {

@@ -24,6 +24,11 @@ public:
     // the reader's failures.
     [[nodiscard]] qv::ECode openReader(primitive::ByteReaderUPtr& reader) const override;
 
+    // Forgets the inflated bytes of an entry read from its archive, once
+    // the caller has what it needed of them: a later obtainData inflates
+    // them again. Preset bytes, which have no archive, are kept.
+    void releaseData() const;
+
     // The reader of the archive holding the entry; set by the creator right
     // after finalize, before the object is shared.
     const ZipArchiveReaderSPtr& reader() const { return mReader; }
@@ -42,6 +47,8 @@ protected:
 
 private:
     ZipArchiveReaderSPtr mReader;
+    // The bytes obtainData inflated into the cache, told apart from preset ones.
+    mutable const primitive::Data* mInflated = nullptr;
 };
 
 } // namespace zip

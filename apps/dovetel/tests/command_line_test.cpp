@@ -232,3 +232,37 @@ TEST_F(CommandLineTest, PresentationOffsetsAreCheckedAtParsing) {
 }
 
 } // namespace
+
+// However the program is started (plainly, with settings of the C library
+// given by the caller, or by the dynamic loader called by name), the run is
+// the one asked for: its arguments, relative to the working folder, give
+// the merged file, and the loader's own command line never takes over.
+TEST_F(CommandLineTest, EveryWayOfStartingRunsTheCommand) {
+    const fs::path loader = "/lib64/ld-linux-x86-64.so.2";
+    writeFile("base.txt", "one\ntwo\nthree\n");
+    writeFile("leg1.txt", "one\ntwo changed\nthree\n");
+    writeFile("leg2.txt", "one\ntwo\nthree\nfour\n");
+    struct Row {
+        const char* name;
+        std::string prefix;
+    };
+    const Row rows[] = {
+        {"plainly", ""},
+        {"other settings", "GLIBC_TUNABLES='glibc.malloc.perturb=0' "},
+        {"the caller's own heap setting", "GLIBC_TUNABLES='glibc.malloc.hugetlb=0' "},
+        {"by the loader", "'" + loader.string() + "' "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The address sanitizer's run-time wants the program loaded by the system.
+        if (row.prefix[0] == '\'' && (!fs::exists(loader) || !dovetel_test::addressSpaceLimitsWork()))
+            continue;
+        environment = row.prefix;
+        fs::remove(dir / "result.txt");
+        // Profiling frees what the program would leave at exit, for the leak checker.
+        const RunResult r =
+            run("-m -p text-vessa-1.0 -b base.txt -1 leg1.txt -2 leg2.txt -r result.txt --memory.profiling 1");
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ("one\ntwo changed\nthree\nfour\n", readFile(dir / "result.txt"));
+    }
+}

@@ -75,6 +75,7 @@ TEST_F(ZipArchiveReaderTest, ListsFileEntriesSortedByBytesAndSkipsFolders) {
     std::string bytes;
     ASSERT_EQ(qv::ok, reader.uncompress(zpath("/a/x"), bytes)) << "larger than one read buffer";
     EXPECT_EQ(big, bytes);
+    EXPECT_LT(bytes.capacity(), big.size() + big.size() / 8) << "the room of its size, not twice that";
     ASSERT_EQ(qv::ok, reader.uncompress(zpath("/a"), bytes)) << "an empty stored entry";
     EXPECT_EQ("", bytes);
     ASSERT_EQ(qv::ok, reader.uncompress(zpath("/\xc3\xa9t\xc3\xa9.txt"), bytes));

@@ -90,6 +90,26 @@ TEST_F(ZipBinaryTest, PresetBytesNeedNoReader) {
     EXPECT_EQ("made", data->bytes());
 }
 
+// Released bytes of an entry are inflated again when asked for; preset
+// bytes, which no archive holds, stay.
+TEST_F(ZipBinaryTest, ReleasedBytesAreInflatedAgainPresetOnesStay) {
+    const auto reader = archive("a.zip", {{"/x.txt", "hello"}});
+    const zip::ZipBinarySPtr binary = entry(reader, "/x.txt", ziptest::crcOf("hello"), 5);
+    primitive::DataSPtr first, again;
+    ASSERT_EQ(qv::ok, binary->obtainData(first));
+    binary->releaseData();
+    ASSERT_EQ(qv::ok, binary->obtainData(again));
+    EXPECT_NE(first.get(), again.get());
+    EXPECT_EQ("hello", again->bytes());
+    EXPECT_EQ("hello", first->bytes()) << "bytes given out stay with their holder";
+
+    binary->presetData(primitive::DataFactory::create("made"));
+    binary->releaseData();
+    primitive::DataSPtr preset;
+    ASSERT_EQ(qv::ok, binary->obtainData(preset));
+    EXPECT_EQ("made", preset->bytes());
+}
+
 TEST_F(ZipBinaryTest, EqualityByChecksumSizeAndBytes) {
     const auto one = archive("one.zip", {{"/x.txt", "abc"}, {"/same.txt", "same"}});
     const auto two = archive("two.zip", {{"/x.txt", "abd"}, {"/same.txt", "same"}});
