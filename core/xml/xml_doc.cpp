@@ -108,21 +108,43 @@ std::string unboundPrefixReason(const xmlChar* name) {
     return "the prefix '" + text.substr(0, text.find(':')) + "' of '" + text + "' is not declared";
 }
 
+// A bound name whose local part still holds a colon (":", "x:a:b"): no
+// qualified name, and written with its prefix it reads back as another.
+bool isMalformedName(const xmlChar* name, const xmlNs* ns) {
+    return ns && name && std::strchr(reinterpret_cast<const char*>(name), ':');
+}
+
+std::string malformedNameReason(const xmlChar* name, const xmlNs* ns) {
+    std::string text = ns->prefix ? reinterpret_cast<const char*>(ns->prefix) + std::string(":") : std::string();
+    text += reinterpret_cast<const char*>(name);
+    return "'" + text + "' is not a qualified name";
+}
+
+// The first reason found for a name that cannot be written as it was read.
+std::string nameReason(const xmlChar* name, const xmlNs* ns) {
+    if (isUnboundName(name, ns))
+        return unboundPrefixReason(name);
+    if (isMalformedName(name, ns))
+        return malformedNameReason(name, ns);
+    return std::string();
+}
+
 // Why a parsed tree cannot be written and read back as the same tree, or an
 // empty text. A namespace URI holding '<', a tab or a line break would be
 // written unescaped. A prefix that no declaration binds is kept in the name
-// and would be bound on writing by whatever declaration the part has for it.
+// and would be bound on writing by whatever declaration the part has for it;
+// a local name with a colon would be split differently on reading.
 std::string unwritableReason(xmlNode* root) {
     for (xmlNode* node = root; node;) {
         if (node->type == XML_ELEMENT_NODE) {
             for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
                 if (isUnwritableUri(ns->href))
                     return "a namespace URI holds '<', a tab or a line break";
-            if (isUnboundName(node->name, node->ns))
-                return unboundPrefixReason(node->name);
-            for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
-                if (isUnboundName(attribute->name, attribute->ns))
-                    return unboundPrefixReason(attribute->name);
+            std::string reason = nameReason(node->name, node->ns);
+            for (const xmlAttr* attribute = node->properties; reason.empty() && attribute; attribute = attribute->next)
+                reason = nameReason(attribute->name, attribute->ns);
+            if (!reason.empty())
+                return reason;
             if (node->children) {
                 node = node->children;
                 continue;

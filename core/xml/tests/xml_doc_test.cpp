@@ -85,6 +85,10 @@ TEST_F(XmlDocTest, ParseFailuresGiveInvalidDataFormatAndAnEmptyDocument) {
          "xml parse error: name = part.xml, the prefix 'mc' of 'mc:Ignorable' is not declared"},
         {"<a><b/><mc:c xmlns:m=\"u\"/></a>", "xml parse error: name = part.xml, the prefix 'mc' of 'mc:c' is not declared"},
         {"<a><b x:y=\"1\"/></a>", "xml parse error: name = part.xml, the prefix 'x' of 'x:y' is not declared"},
+        // Names that are no qualified names, bound to a namespace.
+        {"<a><: xmlns=\"v \"/></a>", "xml parse error: name = part.xml, ':' is not a qualified name"},
+        {"<a xmlns:x=\"u\"><x:b:c/></a>", "xml parse error: name = part.xml, 'x:b:c' is not a qualified name"},
+        {"<a xmlns:x=\"u\"><b x:y:z=\"1\"/></a>", "xml parse error: name = part.xml, 'x:y:z' is not a qualified name"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
