@@ -7,6 +7,7 @@
 function(dovetel_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS;LIBS" ${ARGN})
   add_library(${name} OBJECT EXCLUDE_FROM_ALL ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${DOVETEL_UNITY_BUILD})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
   set_property(GLOBAL PROPERTY DOVETEL_DEPS_${name} "${M_DEPS}")

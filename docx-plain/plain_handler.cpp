@@ -84,7 +84,7 @@ std::string trim(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-bool equals(const XMLCh* value, const char16_t* expected) {
+bool sameText(const XMLCh* value, const char16_t* expected) {
     return value && Name(value) == expected;
 }
 
@@ -105,7 +105,7 @@ Tag PlainHandler::classify(const XMLCh* uri, const XMLCh* localname, bool& wordp
         const auto found = wordTags().find(Name(localname));
         return found == wordTags().end() ? Tag::other : found->second;
     }
-    if (equals(uri, theMarkupCompatibilityNamespace) && equals(localname, u"AlternateContent"))
+    if (sameText(uri, theMarkupCompatibilityNamespace) && sameText(localname, u"AlternateContent"))
         return Tag::alternateContent;
     return Tag::other;
 }
@@ -157,7 +157,7 @@ void PlainHandler::endElement(const XMLCh* uri, const XMLCh* localname, const XM
 
 void PlainHandler::start(Tag tag, bool wordprocessing, const xercesc::Attributes& attributes) {
     flushText();
-    mPreserveStack.push_back(equals(attributes.getValue(theXmlNamespace, u"space"), u"preserve"));
+    mPreserveStack.push_back(sameText(attributes.getValue(theXmlNamespace, u"space"), u"preserve"));
     mCurrentIsWordprocessing = wordprocessing;
 
     // Of an outermost alternate-content element only the first child (the
@@ -261,9 +261,9 @@ void PlainHandler::start(Tag tag, bool wordprocessing, const xercesc::Attributes
         break;
     case Tag::fldChar: {
         const XMLCh* type = wordAttribute(attributes, u"fldCharType");
-        if (equals(type, u"begin")) {
+        if (sameText(type, u"begin")) {
             mFields.push_back(Field::complex);
-        } else if (equals(type, u"end")) {
+        } else if (sameText(type, u"end")) {
             // The innermost complex field ends; a page-number field writes its name.
             for (auto field = mFields.rbegin(); field != mFields.rend(); ++field) {
                 if (*field == Field::simple)
@@ -487,8 +487,8 @@ void PlainUnderLineNotesHandler::characters(const XMLCh* chars, XMLSize_t length
 
 void RelationshipsHandler::startElement(const XMLCh* uri, const XMLCh* localname, const XMLCh*,
                                         const xercesc::Attributes& attributes) {
-    const bool packageNamespace = equals(uri, thePackageRelationshipsNamespace) || !uri || !*uri;
-    if (!packageNamespace || !equals(localname, u"Relationship"))
+    const bool packageNamespace = sameText(uri, thePackageRelationshipsNamespace) || !uri || !*uri;
+    if (!packageNamespace || !sameText(localname, u"Relationship"))
         return;
     const XMLCh* id = attributes.getValue(u"Id");
     if (!id)
@@ -496,7 +496,7 @@ void RelationshipsHandler::startElement(const XMLCh* uri, const XMLCh* localname
     Relation& relation = mRelations[PlainHandler::toUtf8(id)];
     relation.type = PlainHandler::toUtf8(attributes.getValue(u"Type"));
     relation.target = PlainHandler::toUtf8(attributes.getValue(u"Target"));
-    relation.external = equals(attributes.getValue(u"TargetMode"), u"External");
+    relation.external = sameText(attributes.getValue(u"TargetMode"), u"External");
 }
 
 } // namespace docx

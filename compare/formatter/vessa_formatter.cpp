@@ -12,7 +12,7 @@ namespace {
 const char* const theChangeClass = "diff text change";
 // Held as the open class after a changed paragraph began: it equals no real
 // class, so the next changed paragraph opens a div of its own.
-const char* const theDummyClass = "dummy class name";
+const char* const theNoClass = "dummy class name";
 
 const char* const theDivEnd = "    </tbody>\n  </table>\n</div>\n\n";
 const char* const theRowStart =
@@ -122,7 +122,7 @@ void VessaFormatter::serializeBeginParagraph(const std::string& divClass) {
     if (divClass != mOpenClass) {
         if (!mOpenClass.empty())
             mOut += theDivEnd;
-        mOpenClass = divClass == theChangeClass ? theDummyClass : divClass;
+        mOpenClass = divClass == theChangeClass ? theNoClass : divClass;
         mOut += "<div class=\"" + divClass + "\">\n  <table>\n    <tbody>\n";
     }
     mOut += theRowStart;

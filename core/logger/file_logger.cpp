@@ -44,7 +44,7 @@ const char* const kConsoleFormat = "%Severity%: %Message%";
 const char* const kObfuscatedConsoleFormat = "|%Severity%|: %Message%";
 const char* const kFileNamePattern = "dovetel_%02N.log";
 
-[[maybe_unused]] const bool gRegistered = glb::GlobalObjectManager::genericPointerRegister(
+[[maybe_unused]] const bool gFileLoggerRegistered = glb::GlobalObjectManager::genericPointerRegister(
     9, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gLogger); },
     [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gLogger); });
 

@@ -11,7 +11,7 @@ namespace lgr {
 LoggerConfigurationSPtr gLoggerConfig;
 
 namespace {
-[[maybe_unused]] const bool gRegistered = cfg::registerConfigurationPointer(&gLoggerConfig);
+[[maybe_unused]] const bool gLoggerConfigurationRegistered = cfg::registerConfigurationPointer(&gLoggerConfig);
 } // namespace
 
 void LoggerConfiguration::addCommonOptions(po::options_description& description) {

@@ -14,18 +14,18 @@ namespace docx {
 
 namespace {
 
-const xmlChar* bad(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+const xmlChar* xmlChars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
 bool isDocPr(const xmlNode* node, const xmlNs* wp) {
     return node && node->type == XML_ELEMENT_NODE && node->ns &&
            (node->ns == wp || xmlStrEqual(node->ns->prefix, wp->prefix)) &&
-           xmlStrEqual(node->name, bad(Drawing::xelem::docPr));
+           xmlStrEqual(node->name, xmlChars(Drawing::xelem::docPr));
 }
 
 // The attributes here carry no namespace.
-xmlAttr* plain(xmlNode* node, const char* name) { return xmlHasNsProp(node, bad(name), nullptr); }
+xmlAttr* plain(xmlNode* node, const char* name) { return xmlHasNsProp(node, xmlChars(name), nullptr); }
 
-std::string valueOf(xmlAttr* attr) {
+std::string valueText(xmlAttr* attr) {
     xmlChar* const value = xmlNodeListGetString(attr->doc, attr->children, 1);
     const std::string text = value ? reinterpret_cast<const char*>(value) : "";
     xmlFree(value);
@@ -68,9 +68,9 @@ std::string Drawing::appendTrailingIndexNumber(const std::string& name, std::int
 
 qv::ECode Drawing::scrubDocPrId(xmlNode* root) {
     forEachDocPr(root, [](xmlNode* docPr) {
-        xmlSetProp(docPr, bad(xattr::id), bad(""));
+        xmlSetProp(docPr, xmlChars(xattr::id), xmlChars(""));
         if (xmlAttr* name = plain(docPr, xattr::name))
-            xmlSetProp(docPr, bad(xattr::name), bad(removeTrailingIndexNumber(valueOf(name)).c_str()));
+            xmlSetProp(docPr, xmlChars(xattr::name), xmlChars(removeTrailingIndexNumber(valueText(name)).c_str()));
     });
     return qv::ok;
 }
@@ -80,9 +80,10 @@ qv::ECode Drawing::regenerateDocPrId(xmlNode* root, const DocxDocumentContextSPt
         return QV_FAIL(qv::null, nullptr);
     forEachDocPr(root, [&context](xmlNode* docPr) {
         const std::int64_t number = context->nextDrawingId();
-        xmlSetProp(docPr, bad(xattr::id), bad(std::to_string(number).c_str()));
+        xmlSetProp(docPr, xmlChars(xattr::id), xmlChars(std::to_string(number).c_str()));
         if (xmlAttr* name = plain(docPr, xattr::name))
-            xmlSetProp(docPr, bad(xattr::name), bad(appendTrailingIndexNumber(valueOf(name), number).c_str()));
+            xmlSetProp(docPr, xmlChars(xattr::name),
+                       xmlChars(appendTrailingIndexNumber(valueText(name), number).c_str()));
     });
     return qv::ok;
 }
@@ -91,7 +92,7 @@ std::int64_t Drawing::highestDocPrId(xmlNode* root) {
     std::int64_t highest = 0;
     forEachDocPr(root, [&highest](xmlNode* docPr) {
         xmlAttr* const id = plain(docPr, xattr::id);
-        const std::string text = id ? valueOf(id) : std::string();
+        const std::string text = id ? valueText(id) : std::string();
         char* end = nullptr;
         errno = 0;
         const long long number = std::strtoll(text.c_str(), &end, 10);

@@ -103,7 +103,7 @@ namespace {
 
 const orvek::BlobPartial::EProperties notCanonical(0);
 
-xmlNode* elementOf(const orvek::XmlBlobSPtr& blob) {
+xmlNode* bodyElementOf(const orvek::XmlBlobSPtr& blob) {
     return blob && blob->xmlElement() ? blob->xmlElement()->node() : nullptr;
 }
 
@@ -119,7 +119,7 @@ qv::ECode blobMember(const orvek::GroupSPtr& group, std::size_t index, xml::XmlE
     if (!object)
         return qv::ok;
     const orvek::XmlBlobSPtr blob = ooxml::viewAs<orvek::XmlBlobPartial>(object);
-    if (!elementOf(blob))
+    if (!bodyElementOf(blob))
         return QV_FAIL(qv::null, nullptr);
     out = blob->xmlElement();
     return qv::ok;
@@ -276,7 +276,7 @@ qv::ECode DocumentPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::
 
 qv::ECode DocumentPart::explainBody(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     const orvek::XmlBlobSPtr blob = ooxml::viewAs<orvek::XmlBlobPartial>(object);
-    xmlNode* const body = elementOf(blob);
+    xmlNode* const body = bodyElementOf(blob);
     if (!body)
         return QV_FAIL(qv::null, nullptr);
     if (!body->children)
@@ -335,7 +335,7 @@ qv::ECode DocumentPart::explainBody(const orvek::ObjectSPtr& object, orvek::Obje
 
 qv::ECode DocumentPart::explainBodySectPr(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     const orvek::XmlBlobSPtr blob = ooxml::viewAs<orvek::XmlBlobPartial>(object);
-    xmlNode* const sectPr = elementOf(blob);
+    xmlNode* const sectPr = bodyElementOf(blob);
     if (!sectPr)
         return QV_FAIL(qv::null, nullptr);
     const xml::XmlDocSPtr doc = blob->xmlElement()->doc();
@@ -454,7 +454,7 @@ qv::ECode DocumentPart::packBodySectPr(const orvek::ObjectSPtr& merged, orvek::O
         if (!slot)
             continue;
         const orvek::XmlBlobSPtr property = ooxml::viewAs<orvek::XmlBlobPartial>(slot);
-        if (!elementOf(property))
+        if (!bodyElementOf(property))
             return QV_FAIL(qv::null, nullptr);
         QV_TRY(xml::XmlElement::cloneElement(property->xmlElement(), sectPr));
         packedDocs_.insert(property->xmlElement()->doc());

@@ -40,7 +40,7 @@ const xml::AttributeName GlossaryDocumentPart::xattr::val{"val"};
 
 namespace {
 
-bool named(const xmlNode* node, const xml::ElementName& name) {
+bool isGlossaryElement(const xmlNode* node, const xml::ElementName& name) {
     return xmlStrEqual(node->name, static_cast<const xmlChar*>(name));
 }
 
@@ -63,7 +63,7 @@ qv::ECode GlossaryDocumentPart::explain(const orvek::ObjectSPtr& object, orvek::
     xml::XmlDocSPtr doc;
     QV_TRY(part->getXmlDoc(doc));
     xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (!root || !named(root, xelem::glossaryDocument)) {
+    if (!root || !isGlossaryElement(root, xelem::glossaryDocument)) {
         const std::string message = qv::withDetails("expected glossaryDocument, saw",
                                                     {{"glossaryDocument->name", root ? nameOf(root) : std::string()}});
         return QV_FAIL(qv::unexpected, message.c_str());
@@ -83,17 +83,17 @@ qv::ECode GlossaryDocumentPart::explain(const orvek::ObjectSPtr& object, orvek::
         .set_descriptor(desc::docParts)
         .set_type(orvek::DictionaryPartial::EType::mixture());
     for (xmlNode* child = root->children; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && named(child, xelem::background)) {
+        if (child->type == XML_ELEMENT_NODE && isGlossaryElement(child, xelem::background)) {
             background = child;
             continue;
         }
-        if (child->type != XML_ELEMENT_NODE || !named(child, xelem::docParts)) {
+        if (child->type != XML_ELEMENT_NODE || !isGlossaryElement(child, xelem::docParts)) {
             const std::string message =
                 qv::withDetails("unknown child of glossaryDocument", {{"child->name", nameOf(child)}});
             return QV_FAIL(qv::unexpected, message.c_str());
         }
         for (xmlNode* block = child->children; block; block = block->next) {
-            if (block->type != XML_ELEMENT_NODE || !named(block, xelem::docPart)) {
+            if (block->type != XML_ELEMENT_NODE || !isGlossaryElement(block, xelem::docPart)) {
                 const std::string message =
                     qv::withDetails("expected docPart, saw", {{"docPartNode->name", nameOf(block)}});
                 return QV_FAIL(qv::unexpected, message.c_str());

@@ -24,18 +24,18 @@ namespace docx {
 
 namespace {
 
-orvek::DescriptorTypeSPtr type(const char* text) { return boost::make_shared<orvek::DescriptorType>(text); }
+orvek::DescriptorTypeSPtr makeType(const char* text) { return boost::make_shared<orvek::DescriptorType>(text); }
 
 } // namespace
 
-const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::group = type("group");
-const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::sequence = type("sequence");
-const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::sequenceElement = type("sequenceElement");
-const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::subsequence = type("subsequence");
-const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::subsequencePassage = type("subsequencePassage");
-const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::fieldSet = type("fieldSet");
-const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::fieldItem = type("fieldItem");
-const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::fieldPreview = type("fieldPreview");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::group = makeType("group");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::sequence = makeType("sequence");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::sequenceElement = makeType("sequenceElement");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::subsequence = makeType("subsequence");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::subsequencePassage = makeType("subsequencePassage");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::fieldSet = makeType("fieldSet");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::fieldItem = makeType("fieldItem");
+const orvek::DescriptorTypeSPtr HeaderFooterPart::desc::fieldPreview = makeType("fieldPreview");
 const char* const HeaderFooterPart::xns::w = "w";
 
 HeaderFooterPart::HeaderFooterPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,

@@ -31,7 +31,7 @@ const char* const NotesPart::xns::w = "w";
 
 namespace {
 
-xmlNode* elementOf(const orvek::BlobSPtr& blob) {
+xmlNode* noteElementOf(const orvek::BlobSPtr& blob) {
     const orvek::XmlBlobSPtr xmlBlob = ooxml::viewAs<orvek::XmlBlobPartial>(blob);
     return xmlBlob && xmlBlob->xmlElement() ? xmlBlob->xmlElement()->node() : nullptr;
 }
@@ -103,7 +103,7 @@ qv::ECode NotesPart::onPrepared(const orvek::ObjectSPtr& merged) {
         candidates.emplace(own.second.checksum, std::make_pair(own.first, own.second.node));
     std::int64_t counter = gMergeConfig ? gMergeConfig->notesIdOffset() : 0;
     for (const orvek::BlobSPtr& value : set->values()) {
-        xmlNode* const note = elementOf(value);
+        xmlNode* const note = noteElementOf(value);
         if (!note)
             return QV_FAIL(qv::null, nullptr);
         const NoteId fresh(++counter);
@@ -140,7 +140,7 @@ qv::ECode NotesPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& ou
         std::map<NoteId, orvek::XmlBlobSPtr> byId;
         for (const orvek::BlobSPtr& value : notes) {
             NoteId id;
-            QV_TRY(getNoteId(elementOf(value), id));
+            QV_TRY(getNoteId(noteElementOf(value), id));
             byId[id] = orvek::XmlBlobPartial::downcast(value);
         }
         // A note whose reference the main document repeated, copied under
@@ -163,7 +163,7 @@ qv::ECode NotesPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& ou
         }
     }
     for (const orvek::BlobSPtr& value : notes) {
-        xmlNode* const note = elementOf(value);
+        xmlNode* const note = noteElementOf(value);
         if (!note)
             return QV_FAIL(qv::null, nullptr);
         NoteType type;

@@ -14,7 +14,7 @@ const char* const numberingElems = "numId";
 
 namespace {
 
-xmlNs* wAt(xmlNode* root) {
+xmlNs* numberingNamespaceAt(xmlNode* root) {
     return root ? xml::XmlNode::searchNamespace(root, xml::NamespaceName(NumberingPartMixin::xns::w)) : nullptr;
 }
 
@@ -26,7 +26,7 @@ const std::set<NumberingId>& NumberingPartMixin::defaultNumIds() {
 }
 
 qv::ECode NumberingPartMixin::scrubNumberingChangeIds(xmlNode* root) {
-    xmlNs* const w = wAt(root);
+    xmlNs* const w = numberingNamespaceAt(root);
     if (!w)
         return qv::ok;
     for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
@@ -37,7 +37,7 @@ qv::ECode NumberingPartMixin::scrubNumberingChangeIds(xmlNode* root) {
 }
 
 qv::ECode NumberingPartMixin::regenerateNumberingChangeIds(xmlNode* root) {
-    xmlNs* const w = wAt(root);
+    xmlNs* const w = numberingNamespaceAt(root);
     if (!w)
         return qv::ok;
     std::int64_t counter = 1;
@@ -48,7 +48,7 @@ qv::ECode NumberingPartMixin::regenerateNumberingChangeIds(xmlNode* root) {
 }
 
 qv::ECode NumberingPartMixin::updateNumberingIds(const RemapIndex& remap, xmlNode* root, EDangling dangling) {
-    xmlNs* const w = wAt(root);
+    xmlNs* const w = numberingNamespaceAt(root);
     if (!w)
         return qv::ok;
     for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {

@@ -65,11 +65,11 @@ typedef NumberingPart P;
 
 bool isElement(const xmlNode* node) { return node && node->type == XML_ELEMENT_NODE; }
 
-bool named(const xmlNode* node, const xml::ElementName& name) {
+bool isNumberingElement(const xmlNode* node, const xml::ElementName& name) {
     return isElement(node) && xmlStrEqual(node->name, static_cast<const xmlChar*>(name));
 }
 
-const char* text(const xmlChar* value) { return reinterpret_cast<const char*>(value); }
+const char* chars(const xmlChar* value) { return reinterpret_cast<const char*>(value); }
 
 // The w: attribute's value, or null.
 const xmlChar* wAttribute(xmlNode* node, const xml::AttributeName& name) {
@@ -78,14 +78,14 @@ const xmlChar* wAttribute(xmlNode* node, const xml::AttributeName& name) {
 
 // A whole attribute value as a signed decimal 64-bit number.
 qv::ECode parseId(const xmlChar* value, const char* what, NumberingId& id) {
-    const char* first = text(value);
+    const char* first = chars(value);
     const char* last = first + std::strlen(first);
     if (first != last && *first == '+')
         ++first;
     std::int64_t parsed = 0;
     const std::from_chars_result result = std::from_chars(first, last, parsed);
     if (first == last || result.ec != std::errc() || result.ptr != last) {
-        const std::string message = qv::withDetails("numbering id is not a decimal integer", {{what, text(value)}});
+        const std::string message = qv::withDetails("numbering id is not a decimal integer", {{what, chars(value)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     id = NumberingId(parsed);
@@ -130,7 +130,7 @@ qv::ECode appendChild(xmlNode* parent, xmlNode* child) {
 qv::ECode inlinePictureBullets(xmlNode* definition, const P::NodeMap& picBullets,
                                const xml::XmlNodeFreeBucketSPtr& bucket) {
     for (xmlNode* level = definition->children; level; level = level->next) {
-        if (!named(level, P::xelem::lvl))
+        if (!isNumberingElement(level, P::xelem::lvl))
             continue;
         xmlNode* reference = xml::XmlNode::getNamedChild(level, P::xns::w, P::xelem::lvlPicBulletId);
         if (!reference)
@@ -144,7 +144,7 @@ qv::ECode inlinePictureBullets(xmlNode* definition, const P::NodeMap& picBullets
             found = picBullets.find(id);
         if (found == picBullets.end()) {
             LGR_LOG(lgr::Warning) << "numbering level refers to a picture bullet that does not exist: id = "
-                                  << (value ? text(value) : "");
+                                  << (value ? chars(value) : "");
             bucket->insert(reference);
             continue;
         }
@@ -178,7 +178,7 @@ qv::ECode childrenChecksum(xmlNode* node, unsigned long long& checksum) {
     return qv::ok;
 }
 
-qv::ECode elementOf(const orvek::BlobSPtr& value, xmlNode*& node) {
+qv::ECode numberingElementOf(const orvek::BlobSPtr& value, xmlNode*& node) {
     const orvek::XmlBlobSPtr blob = ooxml::viewAs<orvek::XmlBlobPartial>(value);
     node = blob && blob->xmlElement() ? blob->xmlElement()->node() : nullptr;
     if (!node)
@@ -206,10 +206,10 @@ qv::ECode logUnmatched(xmlNode* node, const std::vector<xmlNode*>& candidates) {
 qv::ECode writePictureBullets(const xml::XmlDocSPtr& doc, xmlNode* root) {
     std::vector<xmlNode*> bullets;
     for (xmlNode* definition = root->children; definition; definition = definition->next) {
-        if (!named(definition, P::xelem::abstractNum))
+        if (!isNumberingElement(definition, P::xelem::abstractNum))
             continue;
         for (xmlNode* level = definition->children; level; level = level->next) {
-            xmlNode* bullet = named(level, P::xelem::lvl)
+            xmlNode* bullet = isNumberingElement(level, P::xelem::lvl)
                                   ? xml::XmlNode::getNamedChild(level, P::xns::w, P::xelem::numPicBullet)
                                   : nullptr;
             if (!bullet)
@@ -300,14 +300,14 @@ qv::ECode NumberingPart::initWithXml(const xml::XmlDocSPtr& doc) {
     NodeMap abstractNums;
     NodeMap picBullets;
     for (xmlNode* child = root->children; child; child = child->next) {
-        if (named(child, xelem::abstractNum)) {
+        if (isNumberingElement(child, xelem::abstractNum)) {
             const xmlChar* value = wAttribute(child, xattr::abstractNumId);
             if (!value)
                 return QV_FAIL(qv::null, "abstractNum with no abstractNumId");
             NumberingId id;
             QV_TRY(parseId(value, "abstractNumId", id));
             abstractNums[id] = child;
-        } else if (named(child, xelem::numPicBullet)) {
+        } else if (isNumberingElement(child, xelem::numPicBullet)) {
             // A bullet without a usable id is never referred to.
             const xmlChar* value = wAttribute(child, xattr::numPicBulletId);
             NumberingId id;
@@ -321,7 +321,7 @@ qv::ECode NumberingPart::initWithXml(const xml::XmlDocSPtr& doc) {
     const xml::XmlNodeFreeBucketSPtr bucket = xml::XmlNodeFreeBucket::create(doc, orvek::gMemoryManager);
     Unlinked made;
     for (xmlNode* child = root->children; child; child = child->next) {
-        if (!named(child, xelem::num))
+        if (!isNumberingElement(child, xelem::num))
             continue;
         const xmlChar* value = wAttribute(child, xattr::numId);
         if (!value)
@@ -380,13 +380,13 @@ qv::ECode NumberingPart::expandNumNode(xmlNode* num, const xml::XmlDocSPtr& doc,
         for (xmlNode* child = copy->children; child; child = child->next) {
             if (!isElement(child))
                 continue;
-            if (named(child, xelem::lvl)) {
+            if (isNumberingElement(child, xelem::lvl)) {
                 const xmlChar* level = wAttribute(child, xattr::ilvl);
                 if (!level)
                     return QV_FAIL(qv::null, "lvl with no ilvl");
-                levels[text(level)] = child;
-            } else if (!named(child, xelem::nsid) && !named(child, xelem::tmpl)) {
-                names.insert(text(child->name));
+                levels[chars(level)] = child;
+            } else if (!isNumberingElement(child, xelem::nsid) && !isNumberingElement(child, xelem::tmpl)) {
+                names.insert(chars(child->name));
             }
         }
 
@@ -394,15 +394,15 @@ qv::ECode NumberingPart::expandNumNode(xmlNode* num, const xml::XmlDocSPtr& doc,
             if (!isElement(child))
                 continue;
             std::string level;
-            if (named(child, xelem::lvl)) {
+            if (isNumberingElement(child, xelem::lvl)) {
                 const xmlChar* value = wAttribute(child, xattr::ilvl);
                 if (!value)
                     return QV_FAIL(qv::null, "lvl with no ilvl");
-                level = text(value);
+                level = chars(value);
                 if (levels.count(level))
                     continue;
-            } else if (strcasecmp(text(child->name), "nsid") == 0 || strcasecmp(text(child->name), "tmpl") == 0 ||
-                       names.count(text(child->name))) {
+            } else if (strcasecmp(chars(child->name), "nsid") == 0 || strcasecmp(chars(child->name), "tmpl") == 0 ||
+                       names.count(chars(child->name))) {
                 continue;
             }
             xmlNode* copied = nullptr;
@@ -417,21 +417,21 @@ qv::ECode NumberingPart::expandNumNode(xmlNode* num, const xml::XmlDocSPtr& doc,
             const xmlChar* value = wAttribute(override, xattr::ilvl);
             if (!value)
                 return QV_FAIL(qv::null, "lvlOverride with no ilvl");
-            const std::string level = text(value);
+            const std::string level = chars(value);
             const std::map<std::string, xmlNode*>::iterator target = levels.find(level);
             if (target == levels.end())
                 return QV_FAIL(qv::invalidDataFormat, "ilvl in lvlOverride references nonexistent lvl");
             for (xmlNode* child = override->children; child;) {
                 xmlNode* next = child->next;
-                if (named(child, xelem::startOverride)) {
+                if (isNumberingElement(child, xelem::startOverride)) {
                     const xmlChar* startValue = wAttribute(child, xattr::val);
                     if (!startValue)
                         return QV_FAIL(qv::null, "startOverride with no val");
                     xmlNode* start = xml::XmlNode::getNamedChild(target->second, xns::w, xelem::start);
                     if (!start)
                         return QV_FAIL(qv::null, "lvl with no start");
-                    QV_TRY(setOwnAttribute(start, xattr::val, text(startValue)));
-                } else if (named(child, xelem::lvl)) {
+                    QV_TRY(setOwnAttribute(start, xattr::val, chars(startValue)));
+                } else if (isNumberingElement(child, xelem::lvl)) {
                     xmlUnlinkNode(child);
                     bucket->insert(target->second);
                     QV_TRY(appendChild(copy, child));
@@ -439,7 +439,7 @@ qv::ECode NumberingPart::expandNumNode(xmlNode* num, const xml::XmlDocSPtr& doc,
                     target->second = child;
                 } else if (isElement(child)) {
                     const std::string message =
-                        qv::withDetails("lvlOveride with unknown child", {{"lvlOverChild->name", text(child->name)}});
+                        qv::withDetails("lvlOveride with unknown child", {{"lvlOverChild->name", chars(child->name)}});
                     return QV_FAIL(qv::invalidDataFormat, message.c_str());
                 }
                 child = next;
@@ -489,7 +489,7 @@ qv::ECode NumberingPart::onPrepared(const orvek::ObjectSPtr& merged) {
     std::vector<xmlNode*> nodes;
     for (const orvek::BlobSPtr& value : set->values()) {
         xmlNode* node = nullptr;
-        QV_TRY(elementOf(value, node));
+        QV_TRY(numberingElementOf(value, node));
         nodes.push_back(node);
     }
     if (nodes.empty())
@@ -557,13 +557,13 @@ qv::ECode NumberingPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr
 
     std::vector<xmlNode*> definitions;
     for (xmlNode* child = root->children; child; child = child->next)
-        if (named(child, xelem::num))
+        if (isNumberingElement(child, xelem::num))
             definitions.push_back(child);
     for (xmlNode* definition : definitions) {
         const xmlChar* value = wAttribute(definition, xattr::numId);
         if (!value)
             return QV_FAIL(qv::null, "merged numbering definition has no numId");
-        const std::string id = text(value);
+        const std::string id = chars(value);
         xmlNodeSetName(definition, xelem::abstractNum);
         QV_TRY(setOwnAttribute(definition, xattr::abstractNumId, id));
         removeOwnAttribute(definition, xattr::numId);

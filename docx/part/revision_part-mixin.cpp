@@ -76,7 +76,7 @@ xmlNode* previousElement(xmlNode* node) {
     return nullptr;
 }
 
-std::string text(const xmlChar* value) { return value ? reinterpret_cast<const char*>(value) : std::string(); }
+std::string valueText(const xmlChar* value) { return value ? reinterpret_cast<const char*>(value) : std::string(); }
 
 // The state of one accept over a subtree.
 struct Accept {
@@ -200,7 +200,7 @@ qv::ECode maybeRemoveDeletedTableCell(Accept& accept, xmlNode* tc, xmlNode*& nex
         return QV_FAIL(qv::null, nullptr);
     unsigned long span = 1;
     if (const xmlChar* value = wnames::attribute(gridSpan, accept.w, RevisionPartMixin::xattr::val)) {
-        const std::string digits = text(value);
+        const std::string digits = valueText(value);
         if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
             return QV_FAIL(qv::unexpected, qv::withDetails("gridSpan is not a column count", {{"w:val", digits}}).c_str());
         span = std::stoul(digits);

@@ -6,7 +6,7 @@ namespace docx {
 
 namespace {
 
-const AttributeDefaultsSetting::Default theDefaults[] = {
+const AttributeDefaultsSetting::Default theLangDefaults[] = {
     {"val", ThemeFontLangSetting::xval::en_US},
     {"eastAsia", ThemeFontLangSetting::xval::ko_KR},
     {"bidi", ThemeFontLangSetting::xval::he_IL},
@@ -18,6 +18,6 @@ const xml::NamespaceName ThemeFontLangSetting::xns::w{"w"};
 const xml::ElementName ThemeFontLangSetting::xelem::themeFontLang{"themeFontLang"};
 
 ThemeFontLangSetting::ThemeFontLangSetting(const ooxml::PartBaseSPtr& part)
-    : AttributeDefaultsSetting(part, xelem::themeFontLang, theDefaults, std::size(theDefaults)) {}
+    : AttributeDefaultsSetting(part, xelem::themeFontLang, theLangDefaults, std::size(theLangDefaults)) {}
 
 } // namespace docx

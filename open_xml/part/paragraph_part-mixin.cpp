@@ -30,7 +30,7 @@ xmlNode* textElement(xmlNode* run) { return run->last; }
 
 // The text of a text element: the content of its first child; null when it
 // has none.
-const xmlChar* textOf(xmlNode* t) { return t->children ? t->children->content : nullptr; }
+const xmlChar* textContentOf(xmlNode* t) { return t->children ? t->children->content : nullptr; }
 
 bool hasText(xmlNode* t) { return t->children != nullptr; }
 
@@ -61,7 +61,7 @@ qv::ECode join(xmlNode* x, xmlNode* y, xmlNode*& survivor) {
     xmlNode* d = y;
     std::string joined;
     if (hasText(tY) && hasText(tX)) {
-        const xmlChar* const appended = textOf(tY);
+        const xmlChar* const appended = textContentOf(tY);
         const int length = appended ? static_cast<int>(std::strlen(reinterpret_cast<const char*>(appended))) : 0;
         if (xmlTextConcat(tX->children, appended, length) != 0)
             return QV_FAIL(qv::systemError, nullptr);
@@ -69,7 +69,7 @@ qv::ECode join(xmlNode* x, xmlNode* y, xmlNode*& survivor) {
         s = y;
         d = x;
     }
-    if (const xmlChar* text = textOf(textElement(s)))
+    if (const xmlChar* text = textContentOf(textElement(s)))
         joined = reinterpret_cast<const char*>(text);
 
     xmlNode* const tS = textElement(s);

@@ -54,7 +54,7 @@ typedef RelationshipPartial::ETargetMode ETargetMode;
 
 const char theHexDigits[] = "0123456789ABCDEF";
 
-const char* textOf(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+const char* targetText(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -231,7 +231,7 @@ qv::ECode RelationshipPart::parseElement(xmlNode* node, const PartPathSPtr& base
 
     ETargetMode mode = ETargetMode::internal();
     if (const xmlChar* targetMode = xml::XmlElement::getAttributeValue(node, xml::NamespaceName::nil, xattr::TargetMode)) {
-        const std::string value = textOf(targetMode);
+        const std::string value = targetText(targetMode);
         if (value == xval::External.text()) {
             mode = ETargetMode::external();
         } else if (value != xval::Internal.text()) {
@@ -244,7 +244,7 @@ qv::ECode RelationshipPart::parseElement(xmlNode* node, const PartPathSPtr& base
     const xmlChar* targetValue = xml::XmlElement::getAttributeValue(node, xml::NamespaceName::nil, xattr::Target);
     if (!targetValue)
         return QV_FAIL(qv::null, nullptr);
-    const std::string target = textOf(targetValue);
+    const std::string target = targetText(targetValue);
     PartPathSPtr targetPath = PartPathFactory::create(target);
     if (mode == ETargetMode::internal() && !Relationship::noCheckTargetPath(target)) {
         // Resolved as the part name it refers to.
@@ -266,7 +266,7 @@ qv::ECode RelationshipPart::parseElement(xmlNode* node, const PartPathSPtr& base
 
     relationship = RelationshipPartial::Builder()
                        .set_id(id)
-                       .set_type(RelationshipTypeFactory::create(textOf(type)))
+                       .set_type(RelationshipTypeFactory::create(targetText(type)))
                        .set_targetPath(targetPath)
                        .set_targetMode(mode)
                        .finalize();

@@ -31,12 +31,12 @@ const xml::AttributeName RelationshipPartMixin::xattr::Id{"Id"};
 
 namespace {
 
-const char* textOf(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+const char* attributeText(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
 // The value text of an attribute; empty when it has none.
 std::string valueOf(const xmlAttr* attribute) {
     const xmlNode* text = attribute->children;
-    return text && text->content ? textOf(text->content) : std::string();
+    return text && text->content ? attributeText(text->content) : std::string();
 }
 
 // Calls visit(attribute) for every non-empty reference attribute under the
@@ -85,7 +85,7 @@ qv::ECode RelationshipPartMixin::isRelationshipPath(const PartPathSPtr& path, bo
 qv::ECode RelationshipPartMixin::getRelationshipId(const xmlChar* value, RelationshipId& id) {
     if (!value)
         return QV_FAIL(qv::null, nullptr);
-    id = RelationshipId(textOf(value));
+    id = RelationshipId(attributeText(value));
     return qv::ok;
 }
 
@@ -99,7 +99,7 @@ qv::ECode RelationshipPartMixin::getReferenceRelationshipId(xmlNode* node, const
     const xmlChar* value = xml::XmlElement::getAttributeValue(node, xns::r, name);
     if (!value)
         return QV_FAIL(qv::notFound, nullptr);
-    id = RelationshipId(textOf(value));
+    id = RelationshipId(attributeText(value));
     return qv::ok;
 }
 

@@ -10,7 +10,7 @@ namespace orvek {
 namespace {
 
 typedef boost::posix_time::ptime Date;
-typedef SmartDatePartial::EType EType;
+typedef SmartDatePartial::EType DateType;
 typedef std::vector<SmartDateSPtr> Dates;
 
 bool isMissing(const Date& date) {
@@ -42,7 +42,7 @@ const Date& orElse(const Date& chosen, const Date& fallback) {
     return isMissing(chosen) ? fallback : chosen;
 }
 
-void build(const SmartDate& first, const Date& date, ObjectSPtr& out) {
+void buildDate(const SmartDate& first, const Date& date, ObjectSPtr& out) {
     out = SmartDateFactory::create(ObjectPartial::ESourceId::merger(), first.descriptor(), first.type(), date);
 }
 
@@ -57,17 +57,17 @@ qv::ECode SmartDateMerge::merge3way(const MergeObjectsSubjectSPtr& subject, cons
         return QV_FAIL(code, nullptr);
     const Date &b = v[0]->value(), &l1 = v[1]->value(), &l2 = v[2]->value();
     Date date;
-    if (v[0]->type() == EType::last()) {
+    if (v[0]->type() == DateType::last()) {
         // The later leg; the base only when neither leg has a date.
         date = orElse(later(l1, l2), b);
-    } else if (v[0]->type() == EType::creditLast()) {
+    } else if (v[0]->type() == DateType::creditLast()) {
         QV_TRY(subject->requestCurrentDate(date));
-    } else if (v[0]->type() == EType::earliest()) {
+    } else if (v[0]->type() == DateType::earliest()) {
         date = earlier(earlier(b, l1), l2);
     } else {
         return QV_FAIL(qv::impossible, nullptr);
     }
-    build(*v[0], date, out);
+    buildDate(*v[0], date, out);
     return qv::ok;
 }
 
@@ -80,17 +80,17 @@ qv::ECode SmartDateMerge::merge2way(const MergeObjectsSubjectSPtr& subject, cons
         return QV_FAIL(code, nullptr);
     const Date &b = v[0]->value(), &l = v[1]->value();
     Date date;
-    if (v[0]->type() == EType::last()) {
+    if (v[0]->type() == DateType::last()) {
         // The leg's date; the base's only when the leg has none.
         date = orElse(l, b);
-    } else if (v[0]->type() == EType::creditLast()) {
+    } else if (v[0]->type() == DateType::creditLast()) {
         QV_TRY(subject->requestCurrentDate(date));
-    } else if (v[0]->type() == EType::earliest()) {
+    } else if (v[0]->type() == DateType::earliest()) {
         date = earlier(b, l);
     } else {
         return QV_FAIL(qv::impossible, nullptr);
     }
-    build(*v[0], date, out);
+    buildDate(*v[0], date, out);
     return qv::ok;
 }
 
@@ -103,15 +103,15 @@ qv::ECode SmartDateMerge::mergeTwins(const MergeObjectsSubjectSPtr& subject, con
         return QV_FAIL(code, nullptr);
     const Date &l1 = v[0]->value(), &l2 = v[1]->value();
     Date date;
-    if (v[0]->type() == EType::last())
+    if (v[0]->type() == DateType::last())
         date = later(l1, l2);
-    else if (v[0]->type() == EType::creditLast())
+    else if (v[0]->type() == DateType::creditLast())
         QV_TRY(subject->requestCurrentDate(date));
-    else if (v[0]->type() == EType::earliest())
+    else if (v[0]->type() == DateType::earliest())
         date = earlier(l1, l2);
     else
         return QV_FAIL(qv::impossible, nullptr);
-    build(*v[0], date, out);
+    buildDate(*v[0], date, out);
     return qv::ok;
 }
 
@@ -123,13 +123,13 @@ qv::ECode SmartDateMerge::mergeSingle(const MergeObjectsSubjectSPtr& subject, co
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
     Date date;
-    if (v[0]->type() == EType::last() || v[0]->type() == EType::earliest())
+    if (v[0]->type() == DateType::last() || v[0]->type() == DateType::earliest())
         date = v[0]->value();
-    else if (v[0]->type() == EType::creditLast())
+    else if (v[0]->type() == DateType::creditLast())
         QV_TRY(subject->requestCurrentDate(date));
     else
         return QV_FAIL(qv::impossible, nullptr);
-    build(*v[0], date, out);
+    buildDate(*v[0], date, out);
     return qv::ok;
 }
 

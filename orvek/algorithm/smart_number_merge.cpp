@@ -10,7 +10,7 @@ namespace orvek {
 
 namespace {
 
-typedef SmartNumberPartial::EType EType;
+typedef SmartNumberPartial::EType NumberType;
 typedef std::vector<SmartNumberSPtr> Numbers;
 
 long long saturatedAdd(long long a, long long b) {
@@ -33,7 +33,7 @@ long long larger(long long first, long long second) {
     return second > first ? second : first;
 }
 
-void build(const SmartNumber& first, long long value, ObjectSPtr& out) {
+void buildNumber(const SmartNumber& first, long long value, ObjectSPtr& out) {
     out = SmartNumberPartial::Builder()
               .set_source(ObjectPartial::ESourceId::merger())
               .set_descriptor(first.descriptor())
@@ -53,16 +53,16 @@ qv::ECode SmartNumberMerge::merge3way(const MergeObjectsSubjectSPtr&, const Obje
         return QV_FAIL(code, nullptr);
     const long long b = v[0]->value(), l1 = v[1]->value(), l2 = v[2]->value();
     long long value;
-    if (v[0]->type() == EType::creditRevision()) {
+    if (v[0]->type() == NumberType::creditRevision()) {
         // The base, plus what each leg counted on past it, plus this merge.
         value = saturatedAdd(saturatedAdd(saturatedAdd(b, increase(l1, b)), increase(l2, b)), 1);
-    } else if (v[0]->type() == EType::maximal()) {
+    } else if (v[0]->type() == NumberType::maximal()) {
         // The larger leg; the base does not count.
         value = larger(l1, l2);
     } else {
         return QV_FAIL(qv::impossible, nullptr);
     }
-    build(*v[0], value, out);
+    buildNumber(*v[0], value, out);
     return qv::ok;
 }
 
@@ -74,13 +74,13 @@ qv::ECode SmartNumberMerge::merge2way(const MergeObjectsSubjectSPtr&, const Obje
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
     long long value;
-    if (v[0]->type() == EType::creditRevision())
+    if (v[0]->type() == NumberType::creditRevision())
         value = saturatedAdd(v[1]->value(), 1);
-    else if (v[0]->type() == EType::maximal())
+    else if (v[0]->type() == NumberType::maximal())
         value = v[1]->value();
     else
         return QV_FAIL(qv::impossible, nullptr);
-    build(*v[0], value, out);
+    buildNumber(*v[0], value, out);
     return qv::ok;
 }
 
@@ -92,13 +92,13 @@ qv::ECode SmartNumberMerge::mergeTwins(const MergeObjectsSubjectSPtr&, const Obj
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
     long long value;
-    if (v[0]->type() == EType::creditRevision())
+    if (v[0]->type() == NumberType::creditRevision())
         value = saturatedAdd(saturatedAdd(v[0]->value(), v[1]->value()), 1);
-    else if (v[0]->type() == EType::maximal())
+    else if (v[0]->type() == NumberType::maximal())
         value = larger(v[0]->value(), v[1]->value());
     else
         return QV_FAIL(qv::impossible, nullptr);
-    build(*v[0], value, out);
+    buildNumber(*v[0], value, out);
     return qv::ok;
 }
 
@@ -109,13 +109,13 @@ qv::ECode SmartNumberMerge::mergeSingle(const MergeObjectsSubjectSPtr&, const Ob
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
     long long value;
-    if (v[0]->type() == EType::creditRevision())
+    if (v[0]->type() == NumberType::creditRevision())
         value = saturatedAdd(v[0]->value(), 1);
-    else if (v[0]->type() == EType::maximal())
+    else if (v[0]->type() == NumberType::maximal())
         value = v[0]->value();
     else
         return QV_FAIL(qv::impossible, nullptr);
-    build(*v[0], value, out);
+    buildNumber(*v[0], value, out);
     return qv::ok;
 }
 

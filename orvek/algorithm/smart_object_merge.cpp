@@ -8,12 +8,12 @@ namespace orvek {
 
 namespace {
 
-typedef SmartObjectPartial::EType EType;
+typedef SmartObjectPartial::EType ObjectType;
 typedef std::vector<SmartObjectSPtr> Values;
 
 // `base` is the only rule; the wrapped object is shared, not copied.
-qv::ECode build(const SmartObject& first, const ObjectSPtr& object, ObjectSPtr& out) {
-    if (first.type() != EType::base())
+qv::ECode buildObject(const SmartObject& first, const ObjectSPtr& object, ObjectSPtr& out) {
+    if (first.type() != ObjectType::base())
         return QV_FAIL(qv::impossible, nullptr);
     out = SmartObjectFactory::create(ObjectPartial::ESourceId::merger(), first.descriptor(), first.type(), object);
     return qv::ok;
@@ -28,7 +28,7 @@ qv::ECode SmartObjectMerge::merge3way(const MergeObjectsSubjectSPtr&, const Obje
     const qv::ECode code = viewSmartValues({&base, &leg1, &leg2}, v);
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
-    QV_TRY(build(*v[0], v[0]->object(), out));
+    QV_TRY(buildObject(*v[0], v[0]->object(), out));
     return qv::ok;
 }
 
@@ -39,7 +39,7 @@ qv::ECode SmartObjectMerge::merge2way(const MergeObjectsSubjectSPtr&, const Obje
     const qv::ECode code = viewSmartValues({&base, &leg}, v);
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
-    QV_TRY(build(*v[0], v[0]->object(), out));
+    QV_TRY(buildObject(*v[0], v[0]->object(), out));
     return qv::ok;
 }
 
@@ -51,7 +51,7 @@ qv::ECode SmartObjectMerge::mergeTwins(const MergeObjectsSubjectSPtr&, const Obj
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
     // No base version takes part.
-    QV_TRY(build(*v[0], ObjectSPtr(), out));
+    QV_TRY(buildObject(*v[0], ObjectSPtr(), out));
     return qv::ok;
 }
 
@@ -63,7 +63,7 @@ qv::ECode SmartObjectMerge::mergeSingle(const MergeObjectsSubjectSPtr&, const Ob
         return QV_FAIL(code, nullptr);
     // Only the base's own version keeps its object.
     const bool isBase = v[0]->source() == ObjectPartial::ESourceId::base();
-    QV_TRY(build(*v[0], isBase ? v[0]->object() : ObjectSPtr(), out));
+    QV_TRY(buildObject(*v[0], isBase ? v[0]->object() : ObjectSPtr(), out));
     return qv::ok;
 }
 

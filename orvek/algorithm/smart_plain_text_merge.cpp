@@ -9,7 +9,7 @@ namespace orvek {
 
 namespace {
 
-typedef SmartPlainTextPartial::EType EType;
+typedef SmartPlainTextPartial::EType TextType;
 typedef std::vector<SmartPlainTextSPtr> Texts;
 
 // Both texts: an empty one gives the other, equal ones that text, and two
@@ -52,7 +52,7 @@ qv::ECode viewTexts(std::initializer_list<const ObjectSPtr*> inputs, Texts& v) {
     return qv::ok;
 }
 
-void build(const SmartPlainText& first, const std::string& text, ObjectSPtr& out) {
+void buildText(const SmartPlainText& first, const std::string& text, ObjectSPtr& out) {
     out = SmartPlainTextPartial::Builder()
               .set_source(ObjectPartial::ESourceId::merger())
               .set_descriptor(first.descriptor())
@@ -71,17 +71,17 @@ qv::ECode SmartPlainTextMerge::merge3way(const MergeObjectsSubjectSPtr&, const O
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
     const SmartPlainText &b = *v[0], &l1 = *v[1], &l2 = *v[2];
-    const EType& type = b.type();
-    if (type == EType::description())
-        build(b, chooseLegContent(l1.text(), l2.text(), l1.delimiter()), out);
-    else if (type == EType::legacy())
-        build(b, b.text(), out);
-    else if (type == EType::recent())
-        build(b, recentContent(b.text(), l1.text(), l2.text()), out);
-    else if (type == EType::substitute())
-        build(b, b.parameter(), out);
-    else if (type == EType::principal())
-        build(b, choosePrincipal(l1.text(), l2.text(), b.parameter()), out);
+    const TextType& type = b.type();
+    if (type == TextType::description())
+        buildText(b, chooseLegContent(l1.text(), l2.text(), l1.delimiter()), out);
+    else if (type == TextType::legacy())
+        buildText(b, b.text(), out);
+    else if (type == TextType::recent())
+        buildText(b, recentContent(b.text(), l1.text(), l2.text()), out);
+    else if (type == TextType::substitute())
+        buildText(b, b.parameter(), out);
+    else if (type == TextType::principal())
+        buildText(b, choosePrincipal(l1.text(), l2.text(), b.parameter()), out);
     else
         return QV_FAIL(qv::impossible, nullptr);
     return qv::ok;
@@ -94,15 +94,15 @@ qv::ECode SmartPlainTextMerge::merge2way(const MergeObjectsSubjectSPtr&, const O
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
     const SmartPlainText &b = *v[0], &l = *v[1];
-    const EType& type = b.type();
-    if (type == EType::description() || type == EType::recent())
-        build(b, l.text(), out);
-    else if (type == EType::legacy())
-        build(b, b.text(), out);
-    else if (type == EType::substitute())
-        build(b, b.parameter(), out);
-    else if (type == EType::principal())
-        build(b, choosePrincipal(b.text(), l.text(), b.parameter()), out);
+    const TextType& type = b.type();
+    if (type == TextType::description() || type == TextType::recent())
+        buildText(b, l.text(), out);
+    else if (type == TextType::legacy())
+        buildText(b, b.text(), out);
+    else if (type == TextType::substitute())
+        buildText(b, b.parameter(), out);
+    else if (type == TextType::principal())
+        buildText(b, choosePrincipal(b.text(), l.text(), b.parameter()), out);
     else
         return QV_FAIL(qv::impossible, nullptr);
     return qv::ok;
@@ -115,17 +115,17 @@ qv::ECode SmartPlainTextMerge::mergeTwins(const MergeObjectsSubjectSPtr&, const 
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
     const SmartPlainText &l1 = *v[0], &l2 = *v[1];
-    const EType& type = l1.type();
-    if (type == EType::description())
-        build(l1, chooseLegContent(l1.text(), l2.text(), l1.delimiter()), out);
-    else if (type == EType::legacy())
-        build(l1, std::string(), out);
-    else if (type == EType::recent())
-        build(l1, recentContent(std::string(), l1.text(), l2.text()), out);
-    else if (type == EType::substitute())
-        build(l1, l1.parameter(), out);
-    else if (type == EType::principal())
-        build(l1, choosePrincipal(l1.text(), l2.text(), l1.parameter()), out);
+    const TextType& type = l1.type();
+    if (type == TextType::description())
+        buildText(l1, chooseLegContent(l1.text(), l2.text(), l1.delimiter()), out);
+    else if (type == TextType::legacy())
+        buildText(l1, std::string(), out);
+    else if (type == TextType::recent())
+        buildText(l1, recentContent(std::string(), l1.text(), l2.text()), out);
+    else if (type == TextType::substitute())
+        buildText(l1, l1.parameter(), out);
+    else if (type == TextType::principal())
+        buildText(l1, choosePrincipal(l1.text(), l2.text(), l1.parameter()), out);
     else
         return QV_FAIL(qv::impossible, nullptr);
     return qv::ok;
@@ -137,12 +137,12 @@ qv::ECode SmartPlainTextMerge::mergeSingle(const MergeObjectsSubjectSPtr&, const
     if (qv::isError(code))
         return QV_FAIL(code, nullptr);
     const SmartPlainText& single = *v[0];
-    const EType& type = single.type();
-    if (type == EType::substitute())
-        build(single, single.parameter(), out);
-    else if (type == EType::description() || type == EType::legacy() || type == EType::recent() ||
-             type == EType::principal())
-        build(single, single.text(), out);
+    const TextType& type = single.type();
+    if (type == TextType::substitute())
+        buildText(single, single.parameter(), out);
+    else if (type == TextType::description() || type == TextType::legacy() || type == TextType::recent() ||
+             type == TextType::principal())
+        buildText(single, single.text(), out);
     else
         return QV_FAIL(qv::impossible, nullptr);
     return qv::ok;

@@ -23,12 +23,12 @@ void releaseLater(const boost::shared_ptr<void>& object) {
 
 namespace {
 
-qv::ECode init() {
+qv::ECode startMemoryManager() {
     QV_TRY(glb::GlobalObjectManager::initializeSharedPointer(&gMemoryManager));
     return qv::ok;
 }
 
-qv::ECode uninit() {
+qv::ECode finishMemoryManager() {
     prf::Profiler profiler;
     {
         prf::Scope scope = profiler.start();
@@ -45,6 +45,7 @@ qv::ECode uninit() {
 
 } // namespace
 
-[[maybe_unused]] const bool gInitCancel = glb::GlobalObjectManager::genericRegister(11, &init, &uninit);
+[[maybe_unused]] const bool gInitCancel = glb::GlobalObjectManager::genericRegister(
+    11, &startMemoryManager, &finishMemoryManager);
 
 } // namespace orvek

@@ -12,7 +12,7 @@ GlobalThreadPool::GlobalThreadPool(int maxThreads, int minThreads) : tpool::Thre
 
 namespace {
 
-qv::ECode uninit() {
+qv::ECode finishThreadPool() {
     if (gThreadPool)
         gThreadPool->finish();
     gThreadPool.reset();
@@ -20,7 +20,7 @@ qv::ECode uninit() {
 }
 
 [[maybe_unused]] const bool gRegistered = glb::GlobalObjectManager::genericPointerRegister(
-    3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gThreadPool); }, &uninit);
+    3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gThreadPool); }, &finishThreadPool);
 
 } // namespace
 

@@ -21,7 +21,7 @@ const xml::AttributeName SlideLayoutPart::xattr::id{"id"};
 
 namespace {
 
-const xml::NamespaceHref theRelationshipsUri{"http://schemas.openxmlformats.org/officeDocument/2006/relationships"};
+const xml::NamespaceHref theRelUri{"http://schemas.openxmlformats.org/officeDocument/2006/relationships"};
 
 // The root's last element child when it is the marker, else null.
 xmlNode* marker(xmlNode* root) {
@@ -40,7 +40,7 @@ qv::ECode SlideLayoutPart::insertMasterReference(const ooxml::RelationshipSPtr& 
     if (!added)
         return QV_FAIL(qv::null, nullptr);
     xmlNs* r = nullptr;
-    QV_TRY(xml::XmlNode::getOrAddNamespace(xmlDocGetRootElement(root->doc), xns::r, theRelationshipsUri, r));
+    QV_TRY(xml::XmlNode::getOrAddNamespace(xmlDocGetRootElement(root->doc), xns::r, theRelUri, r));
     if (!xmlSetNsProp(added, r, xattr::id, BAD_CAST relationship->id().value().c_str()))
         return QV_FAIL(qv::null, nullptr);
     return qv::ok;

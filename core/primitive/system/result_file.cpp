@@ -19,7 +19,7 @@ namespace {
 // Links followed before a result path counts as a loop.
 const int kMaxLinks = 40;
 // Names tried for the temporary file.
-const int kMaxAttempts = 100;
+const int kMaxNameAttempts = 100;
 
 std::atomic<WriteCall> gWriteCall{nullptr};
 
@@ -108,7 +108,7 @@ qv::ECode ResultFile::open(const std::string& path) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     const std::string prefix = folderOf(target_) + "/." + nameOf(target_);
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
         const std::string candidate = prefix + suffix;
