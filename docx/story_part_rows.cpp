@@ -10,9 +10,9 @@
 #include "docx/docx_document.h"
 
 #include "core/error/qverror.h"
-#include "docx/part/document_part.h"
-#include "docx/part/footer_part.h"
-#include "docx/part/header_part.h"
+#include "docx/story/document_part.h"
+#include "docx/story/footer_part.h"
+#include "docx/story/header_part.h"
 #include "docx/part/notes_part.h"
 #include "docx/part/numbering_part.h"
 #include "docx/setting/settings_part.h"

@@ -1,23 +1,23 @@
-#ifndef DOVETEL_DOCX_PART_FOOTER_PART_H
-#define DOVETEL_DOCX_PART_FOOTER_PART_H
+#ifndef DOVETEL_DOCX_STORY_HEADER_PART_H
+#define DOVETEL_DOCX_STORY_HEADER_PART_H
 
-// The handler of a footer part (root w:ftr).
+// The handler of a header part (root w:hdr).
 
-#include "docx/part/header_footer_part.h"
+#include "docx/story/header_footer_part.h"
 
 namespace docx {
 
-class FooterPart : public HeaderFooterPart {
+class HeaderPart : public HeaderFooterPart {
 public:
     static const ooxml::ContentTypeSPtr theContentType;
     struct desc {
-        static const orvek::DescriptorPrefixSPtr prefix; // "docx word footer"
+        static const orvek::DescriptorPrefixSPtr prefix; // "docx word header"
     };
     struct xelem {
-        static const char* const ftr;
+        static const char* const hdr;
     };
 
-    FooterPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
+    HeaderPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                const ooxml::PartPathSPtr& path, const ooxml::RelationshipPartSPtr& relationshipPart,
                const DocxMetadataSPtr& metadata, const NumberingRemapSPtr& numberingRemap = NumberingRemapSPtr(),
                const ShapetypeSPtr& shapetype = ShapetypeSPtr());

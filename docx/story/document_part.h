@@ -1,5 +1,5 @@
-#ifndef DOVETEL_DOCX_PART_DOCUMENT_PART_H
-#define DOVETEL_DOCX_PART_DOCUMENT_PART_H
+#ifndef DOVETEL_DOCX_STORY_DOCUMENT_PART_H
+#define DOVETEL_DOCX_STORY_DOCUMENT_PART_H
 
 // The handler of the main document part "/word/document.xml" of one input.
 // It explains the part into its background, its body and the previews of

@@ -1,4 +1,4 @@
-#include "docx/part/header_footer_part.h"
+#include "docx/story/header_footer_part.h"
 
 #include "core/error/qverror.h"
 #include "core/notifier/shared_notifier.h"
@@ -6,7 +6,7 @@
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/content_sequence_part-mixin.h"
 #include "docx/part/story_support.h"
-#include "docx/part/story_words.h"
+#include "docx/story/story_words.h"
 #include "docx/text/docx_style_observer.h"
 #include "open_xml/part/handler_support.h"
 #include "open_xml/part/markup_compatibility_part_mixin.h"

@@ -3,7 +3,7 @@
 // written (runs, fields, marks) and a word-level merge of three versions.
 
 #include "docx/part/paragraph_part-mixin.h"
-#include "docx/part/text_passage_part-mixin.h"
+#include "docx/story/text_passage_part-mixin.h"
 
 #include "core/notifier/light_weak_notifier.h"
 #include "docx/configuration/docx_document_context.h"

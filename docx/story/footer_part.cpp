@@ -1,4 +1,4 @@
-#include "docx/part/footer_part.h"
+#include "docx/story/footer_part.h"
 
 #include "orvek/descriptor/descriptor_prefix.h"
 

@@ -1,5 +1,5 @@
-#ifndef DOVETEL_DOCX_PART_TEXT_PASSAGE_PART_MIXIN_H
-#define DOVETEL_DOCX_PART_TEXT_PASSAGE_PART_MIXIN_H
+#ifndef DOVETEL_DOCX_STORY_TEXT_PASSAGE_PART_MIXIN_H
+#define DOVETEL_DOCX_STORY_TEXT_PASSAGE_PART_MIXIN_H
 
 // The word-by-word side of content sequences: a range of block elements
 // that the detailed sequence merge wants merged as text becomes a text

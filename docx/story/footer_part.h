@@ -1,23 +1,23 @@
-#ifndef DOVETEL_DOCX_PART_HEADER_PART_H
-#define DOVETEL_DOCX_PART_HEADER_PART_H
+#ifndef DOVETEL_DOCX_STORY_FOOTER_PART_H
+#define DOVETEL_DOCX_STORY_FOOTER_PART_H
 
-// The handler of a header part (root w:hdr).
+// The handler of a footer part (root w:ftr).
 
-#include "docx/part/header_footer_part.h"
+#include "docx/story/header_footer_part.h"
 
 namespace docx {
 
-class HeaderPart : public HeaderFooterPart {
+class FooterPart : public HeaderFooterPart {
 public:
     static const ooxml::ContentTypeSPtr theContentType;
     struct desc {
-        static const orvek::DescriptorPrefixSPtr prefix; // "docx word header"
+        static const orvek::DescriptorPrefixSPtr prefix; // "docx word footer"
     };
     struct xelem {
-        static const char* const hdr;
+        static const char* const ftr;
     };
 
-    HeaderPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
+    FooterPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
                const ooxml::PartPathSPtr& path, const ooxml::RelationshipPartSPtr& relationshipPart,
                const DocxMetadataSPtr& metadata, const NumberingRemapSPtr& numberingRemap = NumberingRemapSPtr(),
                const ShapetypeSPtr& shapetype = ShapetypeSPtr());

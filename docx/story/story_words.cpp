@@ -1,7 +1,7 @@
-#include "docx/part/story_words.h"
+#include "docx/story/story_words.h"
 
 #include "core/error/qverror.h"
-#include "docx/part/text_passage_part-mixin.h"
+#include "docx/story/text_passage_part-mixin.h"
 #include "docx/text/docx_style_observer.h"
 #include "open_xml/part/part_base.h"
 

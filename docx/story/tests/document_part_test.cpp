@@ -2,7 +2,7 @@
 // section properties, and three inputs merged block by block or word by
 // word and packed.
 
-#include "docx/part/document_part.h"
+#include "docx/story/document_part.h"
 
 #include "core/xml/xml_element.h"
 #include "docx/configuration/docx_document_context.h"

@@ -1,4 +1,4 @@
-#include "docx/part/header_part.h"
+#include "docx/story/header_part.h"
 
 #include "orvek/descriptor/descriptor_prefix.h"
 

@@ -1,4 +1,4 @@
-#include "docx/part/text_passage_part-mixin.h"
+#include "docx/story/text_passage_part-mixin.h"
 
 #include "core/error/qverror.h"
 #include "docx/configuration/docx_document_context.h"

@@ -1,5 +1,5 @@
-#ifndef DOVETEL_DOCX_PART_STORY_WORDS_H
-#define DOVETEL_DOCX_PART_STORY_WORDS_H
+#ifndef DOVETEL_DOCX_STORY_STORY_WORDS_H
+#define DOVETEL_DOCX_STORY_STORY_WORDS_H
 
 // Private to the handlers of the main document, headers and footers: runs
 // of their block elements as text passages for the word-level merge, and

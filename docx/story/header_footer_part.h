@@ -1,5 +1,5 @@
-#ifndef DOVETEL_DOCX_PART_HEADER_FOOTER_PART_H
-#define DOVETEL_DOCX_PART_HEADER_FOOTER_PART_H
+#ifndef DOVETEL_DOCX_STORY_HEADER_FOOTER_PART_H
+#define DOVETEL_DOCX_STORY_HEADER_FOOTER_PART_H
 
 // The handler of one header or footer part of one input: its content
 // merges as a sequence of block elements, runs of them that both legs

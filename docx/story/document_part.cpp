@@ -1,4 +1,4 @@
-#include "docx/part/document_part.h"
+#include "docx/story/document_part.h"
 
 #include "core/error/qverror.h"
 #include "core/notifier/shared_notifier.h"
@@ -13,7 +13,7 @@
 #include "docx/part/notes_part.h"
 #include "docx/part/paragraph_part-mixin.h"
 #include "docx/part/story_support.h"
-#include "docx/part/story_words.h"
+#include "docx/story/story_words.h"
 #include "docx/part/w_names.h"
 #include "docx/text/docx_style_observer.h"
 #include "open_xml/part/handler_support.h"

@@ -1,8 +1,8 @@
 // Headers and footers: their blocks merged as a sequence under the part's
 // own descriptors and written back under w:hdr or w:ftr.
 
-#include "docx/part/footer_part.h"
-#include "docx/part/header_part.h"
+#include "docx/story/footer_part.h"
+#include "docx/story/header_part.h"
 
 #include "docx/configuration/docx_document_context.h"
 #include "docx/configuration/docx_merge_configuration.h"
