@@ -83,6 +83,12 @@ void MemoryManager::cancel() {
         boost::unique_lock<boost::mutex> lock(queueMutex);
         dropped.swap(pending);
     }
+    // With profiling everything is freed: a release queued after the last
+    // drain (a pool task letting go of its objects late) runs here, as one
+    // queued after the cancel does.
+    if (profiling())
+        for (const ReleaseFunction& release : dropped)
+            release(nullMemoryManager);
     dropped.clear();
     waitForBatches();
 }

@@ -123,6 +123,18 @@ TEST_F(MemoryManagerTest, CancelDropsEverythingUnlessProfiling) {
     EXPECT_EQ(1, recorder.withNullManager.load());
 }
 
+// A release queued between the last drain and the cancel (a pool task
+// letting go of a tree late) is freed with profiling, never dropped.
+TEST_F(MemoryManagerTest, CancelWithProfilingRunsWhatIsStillQueued) {
+    mem::gMemoryConfig->profiling = true;
+    for (int i = 0; i < 3; ++i)
+        manager->queue(recorder.release(i));
+    manager->cancel();
+    EXPECT_EQ(0u, manager->pendingCount());
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), recorder.order);
+    EXPECT_EQ(3, recorder.withNullManager.load());
+}
+
 TEST_F(MemoryManagerTest, FinishFreesEverythingOnlyWhenProfiling) {
     struct Row { bool profiling; size_t ran; } rows[] = {{false, 0}, {true, 4}};
     for (const Row& row : rows) {
