@@ -102,9 +102,12 @@ TEST_F(MemoryManagerTest, LongQueueRunsAtOnceAndBatchesDrainIt) {
     EXPECT_EQ(MemoryManager::kRunAtOnce, manager->pendingCount());
 
     gate.set_value();
-    // Batches take everything queued meanwhile; a later release triggers another.
-    ASSERT_TRUE(eventually([&] { return manager->pendingCount() == 0; }));
-    EXPECT_EQ(static_cast<size_t>(id + 1), recorder.count());
+    // Batches take everything queued meanwhile; a later release triggers
+    // another. A batch pops a release before it runs it, so wait for the
+    // releases themselves, not for the empty queue.
+    const size_t all = static_cast<size_t>(id + 1);
+    ASSERT_TRUE(eventually([&] { return recorder.count() == all; })) << recorder.count();
+    EXPECT_EQ(0u, manager->pendingCount());
     EXPECT_EQ(1, recorder.withNullManager.load());
 }
 
