@@ -15,9 +15,9 @@ namespace {
 
 using namespace test;
 
-[[maybe_unused]] ::testing::Environment* const gSax = ::testing::AddGlobalTestEnvironment(new SaxEnvironment);
+[[maybe_unused]] ::testing::Environment* const gConvertorSax = ::testing::AddGlobalTestEnvironment(new SaxEnvironment);
 
-std::string marker(const std::string& text) { return PlainHandler::line(text); }
+std::string lineMarker(const std::string& text) { return PlainHandler::line(text); }
 
 class ConvertorTest : public ::testing::Test {
 protected:
@@ -72,12 +72,12 @@ TEST_F(ConvertorTest, BlocksComeInTheirFixedOrder) {
         {"/word/endnotes.xml", partXml("endnotes", "<w:endnote w:id=\"1\">" + paragraph("EN") + "</w:endnote>")},
         {"/word/comments.xml", partXml("comments", "<w:comment w:id=\"0\">" + paragraph("CM") + "</w:comment>")},
     });
-    EXPECT_EQ(marker("header begin") + "\nHead" + P + "\n" + marker("header end") + "\n\n" + "Body" + P + "\n" +
-                  "\n\n" + marker("comments begin") + "\n\n\xE2\x92\x9E CM" + P + "\n\n" + marker("comments end") +
-                  "\n\n" + marker("footnotes begin") + "\n\n\xE2\x92\xA1" "FN" + P + "\n\n" +
-                  marker("footnotes end") + "\n\n" + marker("endnotes begin") + "\n\n\xE2\x92\xA0" "EN" + P +
-                  "\n\n" + marker("endnotes end") + "\n\n" + marker("footer begin") + "\nFoot" + P + "\n\n" +
-                  marker("footer end") + "\n",
+    EXPECT_EQ(lineMarker("header begin") + "\nHead" + P + "\n" + lineMarker("header end") + "\n\n" + "Body" + P + "\n" +
+                  "\n\n" + lineMarker("comments begin") + "\n\n\xE2\x92\x9E CM" + P + "\n\n" + lineMarker("comments end") +
+                  "\n\n" + lineMarker("footnotes begin") + "\n\n\xE2\x92\xA1" "FN" + P + "\n\n" +
+                  lineMarker("footnotes end") + "\n\n" + lineMarker("endnotes begin") + "\n\n\xE2\x92\xA0" "EN" + P +
+                  "\n\n" + lineMarker("endnotes end") + "\n\n" + lineMarker("footer begin") + "\nFoot" + P + "\n\n" +
+                  lineMarker("footer end") + "\n",
               text);
 }
 
@@ -87,27 +87,27 @@ TEST_F(ConvertorTest, HeadersAndFootersInRelationshipOrder) {
         std::vector<std::vector<std::string> > relations;
         std::string expectedHeaders;
     };
-    const std::string next = "\n" + marker("next header") + "\n";
+    const std::string next = "\n" + lineMarker("next header") + "\n";
     const Row rows[] = {
         {"rId12 after rId3",
          {{"rId12", "header", "header2.xml"}, {"rId3", "header", "header1.xml"}},
-         marker("headers begin") + "\nH1" + P + "\n" + next + "H2" + P + "\n" + marker("headers end")},
+         lineMarker("headers begin") + "\nH1" + P + "\n" + next + "H2" + P + "\n" + lineMarker("headers end")},
         {"an empty header is not counted",
          {{"rId1", "header", "header1.xml"}, {"rId2", "header", "empty.xml"}},
-         marker("header begin") + "\nH1" + P + "\n" + marker("header end")},
+         lineMarker("header begin") + "\nH1" + P + "\n" + lineMarker("header end")},
         {"ids of any form, none lost",
          {{"R5f3a", "header", "header2.xml"}, {"R0b1c", "header", "header1.xml"}},
-         marker("headers begin") + "\nH1" + P + "\n" + next + "H2" + P + "\n" + marker("headers end")},
+         lineMarker("headers begin") + "\nH1" + P + "\n" + next + "H2" + P + "\n" + lineMarker("headers end")},
         {"absolute and relative targets",
          {{"rId1", "header", "/word/header1.xml"}, {"rId2", "header", "../word/./sub/../header2.xml"}},
-         marker("headers begin") + "\nH1" + P + "\n" + next + "H2" + P + "\n" + marker("headers end")},
+         lineMarker("headers begin") + "\nH1" + P + "\n" + next + "H2" + P + "\n" + lineMarker("headers end")},
         {"external targets are skipped",
          {{"rId1", "header", "header1.xml"}, {"rId2", "header", "!http://example.com/h.xml"}},
-         marker("header begin") + "\nH1" + P + "\n" + marker("header end")},
+         lineMarker("header begin") + "\nH1" + P + "\n" + lineMarker("header end")},
         {"one part named by several relationships",
          {{"rId1", "header", "header1.xml"}, {"rId2", "header", "/word/header1.xml"}, {"rId3", "header", "header1.xml"}},
-         marker("headers begin") + "\nH1" + P + "\n" + next + "H1" + P + "\n" + next + "H1" + P + "\n" +
-             marker("headers end")},
+         lineMarker("headers begin") + "\nH1" + P + "\n" + next + "H1" + P + "\n" + next + "H1" + P + "\n" +
+             lineMarker("headers end")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -135,8 +135,8 @@ TEST_F(ConvertorTest, FootnotesOfSeparatorsOnlyWriteNoBlock) {
 // A part named both as a header and as notes renders as each: as a header
 // it has no header content and is dropped, as notes it gives its notes.
 TEST_F(ConvertorTest, APartNamedAsHeaderAndAsNotesRendersAsEach) {
-    const std::string notes = "\n\n" + marker("footnotes begin") + "\n\n\xE2\x92\xA1N" + P + "\n\n" +
-                              marker("footnotes end");
+    const std::string notes = "\n\n" + lineMarker("footnotes begin") + "\n\n\xE2\x92\xA1N" + P + "\n\n" +
+                              lineMarker("footnotes end");
     const std::vector<std::vector<std::string> > orders[] = {
         {{"rId1", "header", "notes.xml"}, {"rId2", "footnotes", "notes.xml"}},
         {{"rId1", "footnotes", "notes.xml"}, {"rId2", "header", "notes.xml"}},
@@ -161,7 +161,7 @@ TEST_F(ConvertorTest, HyperlinksUseTheirPartsRelationships) {
         {"/word/header1.xml", partXml("hdr", link)},
         {"/word/_rels/header1.xml.rels", relationships({{"rId2", "hyperlink", "!http://header/"}})},
     });
-    EXPECT_EQ(marker("header begin") + "\n<http://header/> x" + P + "\n" + marker("header end") + "\n\n<http://body/> x" + P +
+    EXPECT_EQ(lineMarker("header begin") + "\n<http://header/> x" + P + "\n" + lineMarker("header end") + "\n\n<http://body/> x" + P +
                   "\n",
               text);
 }

@@ -21,7 +21,7 @@ namespace {
 
 using namespace test;
 
-[[maybe_unused]] ::testing::Environment* const gSax = ::testing::AddGlobalTestEnvironment(new SaxEnvironment);
+[[maybe_unused]] ::testing::Environment* const gSafetySax = ::testing::AddGlobalTestEnvironment(new SaxEnvironment);
 
 // A listening socket on the loopback interface that counts connections and
 // closes each at once, so a parser that tries one fails fast instead of waiting.

@@ -21,7 +21,7 @@ namespace {
 
 using orvek_test::WholeFileDocument;
 
-std::string readFile(const bfs::path& path) {
+std::string fileText(const bfs::path& path) {
     std::ifstream in(path.string(), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
@@ -75,7 +75,7 @@ protected:
         const bfs::path result = folder / "result";
         if (qv::isError(output->save(primitive::LocalPathFactory::create(result.string()))))
             return "(failed)";
-        return readFile(result);
+        return fileText(result);
     }
 
     bfs::path folder;
@@ -175,7 +175,7 @@ TEST_F(EndToEnd, NoInputIsReadTwice) {
     // is read twice: not by the three comparisons, not by the save.
     const long long read = bytesRead() - start;
     EXPECT_LE(read, static_cast<long long>(3 * size + 256 * 1024));
-    EXPECT_EQ(leg1, readFile(result));
+    EXPECT_EQ(leg1, fileText(result));
 }
 
 } // namespace

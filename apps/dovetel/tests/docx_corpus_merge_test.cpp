@@ -41,7 +41,7 @@ const char theSections[] =
     "Merging of docx files with multiple sections that have different headers or footers is not supported.";
 
 // Documents the merge refuses by design, with the message that says why.
-const std::map<std::string, std::string>& refused() {
+const std::map<std::string, std::string>& refusedDocuments() {
     static const std::map<std::string, std::string> documents = {
         // Tracked changes in the inputs, unless they are accepted.
         {"oxpt__002-DeletedNumberedParagraphs", theTrackedChanges},
@@ -411,8 +411,8 @@ TEST_F(DocxCorpusMergeTest, EveryDocumentMergesWithScriptedLegs) {
 
         const std::string result = name + "-merged.docx";
         const RunResult r = merge(input.string(), name + "-1.docx", name + "-2.docx", result);
-        const auto refusal = refused().find(name);
-        if (refusal != refused().end()) {
+        const auto refusal = refusedDocuments().find(name);
+        if (refusal != refusedDocuments().end()) {
             EXPECT_EQ(2, r.status) << r.log;
             EXPECT_NE(std::string::npos, r.log.find(refusal->second)) << r.log;
             EXPECT_FALSE(fs::exists(dir / result));

@@ -26,12 +26,12 @@ using packagetest::Package;
 typedef std::map<std::string, std::string> Entries;
 
 using dovetel_test::theWordTypes;
-const std::string theNamespaces =
+const std::string theDefinitionNamespaces =
     " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
     " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
     " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\"";
 
-std::string para(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+std::string plainPara(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
 std::string item(const std::string& text, int numId) {
     return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::to_string(numId) +
            "\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
@@ -54,7 +54,7 @@ std::string font(const std::string& name, const std::string& inner) {
     return "<w:font w:name=\"" + name + "\">" + inner + "</w:font>";
 }
 std::string block(const std::string& name, const std::string& text) {
-    return "<w:docPart><w:docPartPr><w:name w:val=\"" + name + "\"/></w:docPartPr><w:docPartBody>" + para(text) +
+    return "<w:docPart><w:docPartPr><w:name w:val=\"" + name + "\"/></w:docPartPr><w:docPartBody>" + plainPara(text) +
            "</w:docPartBody></w:docPart>";
 }
 
@@ -77,11 +77,11 @@ struct Input {
 
 Package packageOf(const Input& input, int index) {
     Package package = dovetel_test::wordPackage(
-        "<w:document" + theNamespaces + "><w:body>" + input.body + "</w:body></w:document>",
+        "<w:document" + theDefinitionNamespaces + "><w:body>" + input.body + "</w:body></w:document>",
         "Editor " + std::to_string(index));
     int next = 10;
     for (const Input::Part& part : input.parts) {
-        package.xml("/word/" + part.name, "<w:" + part.root + theNamespaces + ">" + part.inner + "</w:" + part.root + ">",
+        package.xml("/word/" + part.name, "<w:" + part.root + theDefinitionNamespaces + ">" + part.inner + "</w:" + part.root + ">",
                     theWordTypes + part.type);
         if (!part.relationship.empty())
             package.rel("/word/document.xml", {"rId" + std::to_string(next++), part.relationship, part.name});
@@ -190,14 +190,14 @@ Case listsAddedByBothLegs(const char* name, const std::string& options, int firs
         return Input::Part{"header1.xml", "hdr", inner, "header+xml", "header"};
     };
     Case c{name,
-           {{item("BASEITEM", 1) + para("plain"),
+           {{item("BASEITEM", 1) + plainPara("plain"),
              {numbering(abstractNum(0, "B%1") + num(1, 0)), styles(style("Normal", "")), headerPart(header)}},
-            {item("BASEITEM", 1) + para("plain") + item("LEG1ITEM", 2),
+            {item("BASEITEM", 1) + plainPara("plain") + item("LEG1ITEM", 2),
              {numbering(abstractNum(0, "B%1") + abstractNum(1, "L1%1") + num(1, 0) + num(2, 1)),
               styles(style("Normal", "") +
                      style("ListOne", "<w:pPr><w:numPr><w:numId w:val=\"2\"/></w:numPr></w:pPr>")),
               headerPart(header)}},
-            {item("LEG2ITEM", 2) + item("BASEITEM", 1) + para("plain"),
+            {item("LEG2ITEM", 2) + item("BASEITEM", 1) + plainPara("plain"),
              {numbering(abstractNum(0, "B%1") + abstractNum(1, "L2%1") + num(1, 0) + num(2, 1)),
               styles(style("Normal", "")), headerPart(item("HEADERITEM", 2))}}},
            options,
@@ -224,10 +224,10 @@ TEST_F(DocxDefinitionsMergeTest, DefinitionsOfBothLegs) {
     cases.push_back(listsAddedByBothLegs("lists from an offset", "--docx.debug.numberingIdOffset=100", 101));
 
     Case missing{"a list naming a missing definition is left out",
-                 {{item("one", 1) + para("mid") + para("two"), {numbering(abstractNum(0, "B%1") + num(1, 0))}},
-                  {item("ONE", 1) + para("mid") + para("two"),
+                 {{item("one", 1) + plainPara("mid") + plainPara("two"), {numbering(abstractNum(0, "B%1") + num(1, 0))}},
+                  {item("ONE", 1) + plainPara("mid") + plainPara("two"),
                    {numbering(abstractNum(0, "B%1") + num(1, 0) + num(3, 9))}},
-                  {item("one", 1) + para("mid") + para("TWO"), {numbering(abstractNum(0, "B%1") + num(1, 0))}}},
+                  {item("one", 1) + plainPara("mid") + plainPara("TWO"), {numbering(abstractNum(0, "B%1") + num(1, 0))}}},
                  "",
                  0,
                  {"|Error|: ", "Error: num node referenced abstractNum that does not exist"},
@@ -238,9 +238,9 @@ TEST_F(DocxDefinitionsMergeTest, DefinitionsOfBothLegs) {
     cases.push_back(missing);
 
     Case newest{"a style both legs changed: the input saved last wins",
-                {{para("one"), {styles(style("S1", "<w:rPr><w:b/></w:rPr>"))}, "2020-01-01T00:00:00Z"},
-                 {para("ONE"), {styles(style("S1", "<w:rPr><w:i/></w:rPr>"))}, "2020-03-01T00:00:00Z"},
-                 {para("one"), {styles(style("S1", "<w:rPr><w:u w:val=\"single\"/></w:rPr>"))}, "2020-02-01T00:00:00Z"}},
+                {{plainPara("one"), {styles(style("S1", "<w:rPr><w:b/></w:rPr>"))}, "2020-01-01T00:00:00Z"},
+                 {plainPara("ONE"), {styles(style("S1", "<w:rPr><w:i/></w:rPr>"))}, "2020-03-01T00:00:00Z"},
+                 {plainPara("one"), {styles(style("S1", "<w:rPr><w:u w:val=\"single\"/></w:rPr>"))}, "2020-02-01T00:00:00Z"}},
                 "",
                 0,
                 {},
@@ -256,7 +256,7 @@ TEST_F(DocxDefinitionsMergeTest, DefinitionsOfBothLegs) {
                       "\"/></w:rPr></w:rPrDefault></w:docDefaults>" + style("Normal", ""));
     };
     Case docDefaults{"document defaults changed by both legs are refused",
-                     {{para("one"), {defaults("20")}}, {para("one"), {defaults("22")}}, {para("one"), {defaults("24")}}},
+                     {{plainPara("one"), {defaults("20")}}, {plainPara("one"), {defaults("22")}}, {plainPara("one"), {defaults("24")}}},
                      "",
                      2,
                      {"Merging documents with modified styles is not yet implemented."},
@@ -268,9 +268,9 @@ TEST_F(DocxDefinitionsMergeTest, DefinitionsOfBothLegs) {
     };
     const std::string alpha = "<w:pitch w:val=\"variable\"/><w:charset w:val=\"00\"/>";
     Case sortedFonts{"fonts come sorted by name, a merged font's properties in schema order",
-                     {{para("one"), {fonts(font("Zeta", "") + font("Alpha", alpha))}},
-                      {para("one"), {fonts(font("Zeta", "") + font("Alpha", alpha + "<w:family w:val=\"swiss\"/>"))}},
-                      {para("one"), {fonts(font("Zeta", "") + font("Beta", "") +
+                     {{plainPara("one"), {fonts(font("Zeta", "") + font("Alpha", alpha))}},
+                      {plainPara("one"), {fonts(font("Zeta", "") + font("Alpha", alpha + "<w:family w:val=\"swiss\"/>"))}},
+                      {plainPara("one"), {fonts(font("Zeta", "") + font("Beta", "") +
                                            font("Alpha", "<w:pitch w:val=\"fixed\"/><w:charset w:val=\"00\"/>"))}}},
                      "",
                      0,
@@ -286,9 +286,9 @@ TEST_F(DocxDefinitionsMergeTest, DefinitionsOfBothLegs) {
                      }};
     cases.push_back(sortedFonts);
     Case altName{"an alternative font name changed by both legs is refused",
-                 {{para("one"), {fonts(font("Zeta", "<w:altName w:val=\"A\"/>"))}},
-                  {para("one"), {fonts(font("Zeta", "<w:altName w:val=\"B\"/>"))}},
-                  {para("one"), {fonts(font("Zeta", "<w:altName w:val=\"C\"/>"))}}},
+                 {{plainPara("one"), {fonts(font("Zeta", "<w:altName w:val=\"A\"/>"))}},
+                  {plainPara("one"), {fonts(font("Zeta", "<w:altName w:val=\"B\"/>"))}},
+                  {plainPara("one"), {fonts(font("Zeta", "<w:altName w:val=\"C\"/>"))}}},
                  "",
                  2,
                  {"usupported font attribute: node->name = altName"},
@@ -299,9 +299,9 @@ TEST_F(DocxDefinitionsMergeTest, DefinitionsOfBothLegs) {
         return Input::Part{"webSettings.xml", "webSettings", inner, "webSettings+xml", "webSettings"};
     };
     Case webSettings{"web settings are written in schema order",
-                     {{para("one"), {web("<w:optimizeForBrowser/><w:divs/>")}},
-                      {para("one"), {web("<w:optimizeForBrowser/><w:divs/><w:doNotRelyOnCSS/>")}},
-                      {para("one"), {web("<w:optimizeForBrowser/><w:divs/><w:allowPNG/>")}}},
+                     {{plainPara("one"), {web("<w:optimizeForBrowser/><w:divs/>")}},
+                      {plainPara("one"), {web("<w:optimizeForBrowser/><w:divs/><w:doNotRelyOnCSS/>")}},
+                      {plainPara("one"), {web("<w:optimizeForBrowser/><w:divs/><w:allowPNG/>")}}},
                      "",
                      0,
                      {},
@@ -319,9 +319,9 @@ TEST_F(DocxDefinitionsMergeTest, DefinitionsOfBothLegs) {
                            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument"};
     };
     Case blocks{"building blocks changed by different legs merge by name",
-                {{para("one"), {glossary(block("A", "a") + block("B", "b"))}},
-                 {para("one"), {glossary(block("A", "LEG1A") + block("B", "b"))}},
-                 {para("one"), {glossary(block("A", "a") + block("B", "LEG2B"))}}},
+                {{plainPara("one"), {glossary(block("A", "a") + block("B", "b"))}},
+                 {plainPara("one"), {glossary(block("A", "LEG1A") + block("B", "b"))}},
+                 {plainPara("one"), {glossary(block("A", "a") + block("B", "LEG2B"))}}},
                 "",
                 0,
                 {},
@@ -332,9 +332,9 @@ TEST_F(DocxDefinitionsMergeTest, DefinitionsOfBothLegs) {
                 }};
     cases.push_back(blocks);
     Case sameBlock{"a building block changed by both legs is refused",
-                   {{para("one"), {glossary(block("A", "a"))}},
-                    {para("one"), {glossary(block("A", "LEG1A"))}},
-                    {para("one"), {glossary(block("A", "LEG2A"))}}},
+                   {{plainPara("one"), {glossary(block("A", "a"))}},
+                    {plainPara("one"), {glossary(block("A", "LEG1A"))}},
+                    {plainPara("one"), {glossary(block("A", "LEG2A"))}}},
                    "",
                    2,
                    {},

@@ -27,7 +27,7 @@ using dovetel_test::RunResult;
 using packagetest::Package;
 
 using dovetel_test::theWordTypes;
-const std::string theNamespaces =
+const std::string theStoryNamespaces =
     " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
     " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
     " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
@@ -35,15 +35,15 @@ const std::string theNamespaces =
 
 std::string p(const std::string& inner) { return "<w:p>" + inner + "</w:p>"; }
 std::string textRun(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
-std::string para(const std::string& text) { return p(textRun(text)); }
-std::string table(const std::string& text) {
-    return "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + para(text) + "</w:tc></w:tr></w:tbl>";
+std::string storyPara(const std::string& text) { return p(textRun(text)); }
+std::string storyTable(const std::string& text) {
+    return "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + storyPara(text) + "</w:tc></w:tr></w:tbl>";
 }
 std::string footnoteReference(int id) {
     return "<w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r>";
 }
 std::string footnote(int id, const std::string& text) {
-    return "<w:footnote w:id=\"" + std::to_string(id) + "\">" + para(text) + "</w:footnote>";
+    return "<w:footnote w:id=\"" + std::to_string(id) + "\">" + storyPara(text) + "</w:footnote>";
 }
 // A complex field with its result.
 std::string field(const std::string& instruction, const std::string& result) {
@@ -64,20 +64,20 @@ std::string shape(const std::string& templateId, bool withTemplate) {
 }
 
 // A package whose main document has the body.
-Package wordPackage(const std::string& body, const std::string& application) {
-    return dovetel_test::wordPackage("<w:document" + theNamespaces + "><w:body>" + body + "</w:body></w:document>",
+Package storyPackage(const std::string& body, const std::string& application) {
+    return dovetel_test::wordPackage("<w:document" + theStoryNamespaces + "><w:body>" + body + "</w:body></w:document>",
                                      application);
 }
 
 Package& withPart(Package& package, const std::string& name, const std::string& root, const std::string& inner,
                   const std::string& type, const std::string& relationship) {
-    package.xml("/word/" + name, "<w:" + root + theNamespaces + ">" + inner + "</w:" + root + ">", theWordTypes + type)
+    package.xml("/word/" + name, "<w:" + root + theStoryNamespaces + ">" + inner + "</w:" + root + ">", theWordTypes + type)
         .rel("/word/document.xml", {"rId" + std::to_string(10 + package.rels["/word/document.xml"].size()),
                                     relationship, name});
     return package;
 }
 
-std::size_t count(const std::string& text, const std::string& what) {
+std::size_t occurrences(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
@@ -104,7 +104,7 @@ protected:
     void inputs(const std::function<void(Package&, int)>& make) {
         const char* const names[] = {"base.docx", "leg1.docx", "leg2.docx"};
         for (int i = 0; i < 3; ++i) {
-            Package package = wordPackage("", "Editor " + std::to_string(i));
+            Package package = storyPackage("", "Editor " + std::to_string(i));
             make(package, i);
             package.write((dir / names[i]).string());
         }
@@ -112,7 +112,7 @@ protected:
     void inputs(const std::string (&bodies)[3]) {
         inputs([&bodies](Package& package, int i) {
             package.parts["/word/document.xml"].bytes =
-                "<w:document" + theNamespaces + "><w:body>" + bodies[i] + "</w:body></w:document>";
+                "<w:document" + theStoryNamespaces + "><w:body>" + bodies[i] + "</w:body></w:document>";
         });
     }
 
@@ -152,8 +152,8 @@ TEST_F(DocxStoryMergeTest, TrackedChangesAreRefusedUnlessAccepted) {
                                  "<w:ins w:id=\"1\" w:author=\"A\" w:date=\"2020-01-01T00:00:00Z\">" + textRun(" INSERTED") +
                                  "</w:ins><w:del w:id=\"2\" w:author=\"A\" w:date=\"2020-01-01T00:00:00Z\">"
                                  "<w:r><w:delText>GONE</w:delText></w:r></w:del>");
-    const std::string bodies[3] = {para("one") + para("mid") + para("two"), para("one") + para("mid") + marked,
-                                   para("ONE CHANGED") + para("mid") + para("two")};
+    const std::string bodies[3] = {storyPara("one") + storyPara("mid") + storyPara("two"), storyPara("one") + storyPara("mid") + marked,
+                                   storyPara("ONE CHANGED") + storyPara("mid") + storyPara("two")};
     inputs(bodies);
 
     expectRefused(merge(), {"Merging of docx files that already contain track changes is not supported.",
@@ -172,7 +172,7 @@ TEST_F(DocxStoryMergeTest, SectionsWithTheirOwnFootersAreRefused) {
     const std::string section = p("<w:pPr><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId9\"/>"
                                   "</w:sectPr></w:pPr>" +
                                   textRun("end of section one"));
-    const std::string bodies[3] = {para("one") + para("two"), section + para("two"), para("one") + para("TWO")};
+    const std::string bodies[3] = {storyPara("one") + storyPara("two"), section + storyPara("two"), storyPara("one") + storyPara("TWO")};
     inputs(bodies);
     expectRefused(merge(), {"Merging of docx files with multiple sections that have different headers or footers "
                             "is not supported."});
@@ -184,12 +184,12 @@ TEST_F(DocxStoryMergeTest, CommentsGoWithTheirAnchors) {
     const std::string anchored = p("<w:commentRangeStart w:id=\"0\"/>" + textRun("noted") +
                                    "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>");
     inputs([&anchored](Package& package, int i) {
-        const std::string bodies[3] = {anchored + para("mid") + para("two"), anchored + para("mid") + para("LEG1"),
-                                       para("LEG2 noted") + para("mid") + para("two")};
+        const std::string bodies[3] = {anchored + storyPara("mid") + storyPara("two"), anchored + storyPara("mid") + storyPara("LEG1"),
+                                       storyPara("LEG2 noted") + storyPara("mid") + storyPara("two")};
         package.parts["/word/document.xml"].bytes =
-            "<w:document" + theNamespaces + "><w:body>" + bodies[i] + "</w:body></w:document>";
+            "<w:document" + theStoryNamespaces + "><w:body>" + bodies[i] + "</w:body></w:document>";
         withPart(package, "comments.xml", "comments",
-                 "<w:comment w:id=\"0\" w:author=\"A\">" + para("comment " + std::to_string(i)) + "</w:comment>",
+                 "<w:comment w:id=\"0\" w:author=\"A\">" + storyPara("comment " + std::to_string(i)) + "</w:comment>",
                  "comments+xml", "comments");
     });
     const RunResult r = merge();
@@ -212,10 +212,10 @@ TEST_F(DocxStoryMergeTest, FootnotesOfBothLegsAreRenumberedWithTheirReferences) 
         "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p>"
         "</w:footnote>";
     inputs([&separators](Package& package, int i) {
-        const std::string alpha = i == 1 ? p(textRun("alpha") + footnoteReference(2)) : para("alpha");
-        const std::string beta = i == 2 ? p(textRun("beta") + footnoteReference(2)) : para("beta");
-        package.parts["/word/document.xml"].bytes = "<w:document" + theNamespaces + "><w:body>" +
-                                                    p(textRun("intro") + footnoteReference(1)) + alpha + para("mid") + beta +
+        const std::string alpha = i == 1 ? p(textRun("alpha") + footnoteReference(2)) : storyPara("alpha");
+        const std::string beta = i == 2 ? p(textRun("beta") + footnoteReference(2)) : storyPara("beta");
+        package.parts["/word/document.xml"].bytes = "<w:document" + theStoryNamespaces + "><w:body>" +
+                                                    p(textRun("intro") + footnoteReference(1)) + alpha + storyPara("mid") + beta +
                                                     "</w:body></w:document>";
         const std::string added = i == 1 ? footnote(2, "LEG1NOTE") : i == 2 ? footnote(2, "LEG2NOTE") : "";
         withPart(package, "footnotes.xml", "footnotes", separators + footnote(1, "BASENOTE") + added,
@@ -275,14 +275,14 @@ TEST_F(DocxStoryMergeTest, FieldResultsReturnToTheirFields) {
     std::string captions;
     for (int n = 1; n <= 3; ++n)
         captions += p(textRun("Figure ") + field("SEQ Figure \\* ARABIC", std::to_string(n)));
-    const std::string bodies[3] = {para("one") + captions + para("two"), para("ONE") + captions + para("two"),
-                                   para("one") + captions + para("TWO")};
+    const std::string bodies[3] = {storyPara("one") + captions + storyPara("two"), storyPara("ONE") + captions + storyPara("two"),
+                                   storyPara("one") + captions + storyPara("TWO")};
     inputs(bodies);
     const RunResult r = merge();
     ASSERT_EQ(0, r.status) << r.log;
     const std::string document = resultPart("/word/document.xml");
     EXPECT_EQ("ONEFigure 1Figure 2Figure 3TWO", textOf(document)) << document;
-    EXPECT_EQ(3u, count(document, "SEQ Figure"));
+    EXPECT_EQ(3u, occurrences(document, "SEQ Figure"));
 }
 
 // A field result that one leg edited survives a merge with the other leg's
@@ -295,41 +295,41 @@ TEST_F(DocxStoryMergeTest, AFieldResultEditedByOneLegSurvives) {
                  textRun("Chapter one " + entry)) +
                p(textRun("Chapter two") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
     };
-    const std::string tail = para("middle") + para("last");
+    const std::string tail = storyPara("middle") + storyPara("last");
     const struct {
         const char* name;
         std::string leg1, leg2;
         int status;
         std::string text;
     } rows[] = {
-        {"leg 2 edits the result", para("FIRST") + toc("1") + tail, para("first") + toc("7") + tail, 0,
+        {"leg 2 edits the result", storyPara("FIRST") + toc("1") + tail, storyPara("first") + toc("7") + tail, 0,
          "FIRSTChapter one 7Chapter twomiddlelast"},
-        {"leg 1 edits the result", para("first") + toc("7") + tail, para("first") + toc("1") + para("middle") +
-                                                                        para("LAST"),
+        {"leg 1 edits the result", storyPara("first") + toc("7") + tail, storyPara("first") + toc("1") + storyPara("middle") +
+                                                                        storyPara("LAST"),
          0, "firstChapter one 7Chapter twomiddleLAST"},
-        {"both legs edit it alike", para("FIRST") + toc("7") + tail, para("first") + toc("7") + tail, 0,
+        {"both legs edit it alike", storyPara("FIRST") + toc("7") + tail, storyPara("first") + toc("7") + tail, 0,
          "FIRSTChapter one 7Chapter twomiddlelast"},
-        {"both legs edit it differently", para("FIRST") + toc("7") + tail, para("first") + toc("8") + tail, 1,
+        {"both legs edit it differently", storyPara("FIRST") + toc("7") + tail, storyPara("first") + toc("8") + tail, 1,
          "FIRSTChapter one 7Chapter twomiddlelast"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string bodies[3] = {para("first") + toc("1") + tail, row.leg1, row.leg2};
+        const std::string bodies[3] = {storyPara("first") + toc("1") + tail, row.leg1, row.leg2};
         inputs(bodies);
         const RunResult r = merge();
         ASSERT_EQ(row.status, r.status) << r.log;
         const std::string document = resultPart("/word/document.xml");
         EXPECT_EQ(row.text, textOf(document)) << document;
-        EXPECT_EQ(1u, count(document, "TOC \\o"));
+        EXPECT_EQ(1u, occurrences(document, "TOC \\o"));
     }
 }
 
 // Two tables that a merge brings together stay two tables: an empty
 // paragraph goes between them.
 TEST_F(DocxStoryMergeTest, TablesBroughtTogetherStayApart) {
-    const std::string bodies[3] = {para("first") + table("A") + para("between") + table("B") + para("last"),
-                                   para("first") + table("A") + table("B") + para("last"),
-                                   para("FIRST") + table("A") + para("between") + table("B") + para("last")};
+    const std::string bodies[3] = {storyPara("first") + storyTable("A") + storyPara("between") + storyTable("B") + storyPara("last"),
+                                   storyPara("first") + storyTable("A") + storyTable("B") + storyPara("last"),
+                                   storyPara("FIRST") + storyTable("A") + storyPara("between") + storyTable("B") + storyPara("last")};
     inputs(bodies);
     const RunResult r = merge();
     ASSERT_EQ(0, r.status) << r.log;
@@ -347,19 +347,19 @@ TEST_F(DocxStoryMergeTest, TablesBroughtTogetherStayApart) {
 TEST_F(DocxStoryMergeTest, TemplatesAndDrawingIdsAfterAMerge) {
     inputs([](Package& package, int i) {
         const std::string bodies[3] = {
-            p(shape("_x0000_t75", true)) + para("one") + p(drawing(1)) + para("two"),
-            p(shape("_x0000_t75", true)) + para("ONE") + p(shape("_x0000_t202", true)) + p(drawing(1)) + para("two"),
-            p(shape("_x0000_t75", true)) + para("one") + p(drawing(1)) + para("TWO"),
+            p(shape("_x0000_t75", true)) + storyPara("one") + p(drawing(1)) + storyPara("two"),
+            p(shape("_x0000_t75", true)) + storyPara("ONE") + p(shape("_x0000_t202", true)) + p(drawing(1)) + storyPara("two"),
+            p(shape("_x0000_t75", true)) + storyPara("one") + p(drawing(1)) + storyPara("TWO"),
         };
         package.parts["/word/document.xml"].bytes =
-            "<w:document" + theNamespaces + "><w:body>" + bodies[i] + "</w:body></w:document>";
-        withPart(package, "header1.xml", "hdr", p(drawing(1)) + para("header"), "header+xml", "header");
+            "<w:document" + theStoryNamespaces + "><w:body>" + bodies[i] + "</w:body></w:document>";
+        withPart(package, "header1.xml", "hdr", p(drawing(1)) + storyPara("header"), "header+xml", "header");
     });
     const RunResult r = merge();
     ASSERT_EQ(0, r.status) << r.log;
     const std::string document = resultPart("/word/document.xml");
-    EXPECT_EQ(1u, count(document, "<v:shapetype id=\"_x0000_t75\"")) << document;
-    EXPECT_EQ(1u, count(document, "<v:shapetype id=\"_x0000_t202\"")) << document;
+    EXPECT_EQ(1u, occurrences(document, "<v:shapetype id=\"_x0000_t75\"")) << document;
+    EXPECT_EQ(1u, occurrences(document, "<v:shapetype id=\"_x0000_t202\"")) << document;
     EXPECT_LT(document.find("<v:shapetype id=\"_x0000_t202\""), document.find("type=\"#_x0000_t202\""));
     // Every docPr id of the result is its own.
     static const std::regex docPr("<wp:docPr id=\"(\\d+)\"");
@@ -387,8 +387,8 @@ TEST_F(DocxStoryMergeTest, PagePropertiesComeWholeFromTheNewestInput) {
         "<w:pgBorders><w:top w:val=\"single\" w:sz=\"4\" w:space=\"24\" w:color=\"auto\"/></w:pgBorders>"};
     // Leg 1 adds columns, in the schema's place after the page properties.
     const std::string columns[3] = {"", "<w:cols w:num=\"2\"/>", ""};
-    const std::string bodies[3] = {para("one") + para("mid") + para("two"), para("ONE") + para("mid") + para("two"),
-                                   para("one") + para("mid") + para("TWO")};
+    const std::string bodies[3] = {storyPara("one") + storyPara("mid") + storyPara("two"), storyPara("ONE") + storyPara("mid") + storyPara("two"),
+                                   storyPara("one") + storyPara("mid") + storyPara("TWO")};
     const struct {
         const char* name;
         std::string modified[3];
@@ -400,7 +400,7 @@ TEST_F(DocxStoryMergeTest, PagePropertiesComeWholeFromTheNewestInput) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         inputs([&](Package& package, int i) {
-            package.parts["/word/document.xml"].bytes = "<w:document" + theNamespaces + "><w:body>" + bodies[i] +
+            package.parts["/word/document.xml"].bytes = "<w:document" + theStoryNamespaces + "><w:body>" + bodies[i] +
                                                         "<w:sectPr>" + page[i] + columns[i] +
                                                         "</w:sectPr></w:body></w:document>";
             package.core(row.modified[i], "Editor " + std::to_string(i));

@@ -29,7 +29,7 @@ using dovetel_test::RunResult;
 const char theDrawing[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
 
 // Presentations the merge refuses by design, with the message that says why.
-const std::map<std::string, std::string>& refused() {
+const std::map<std::string, std::string>& refusedPresentations() {
     static const std::map<std::string, std::string> documents = {
         // Slides that link to other slides.
         {"poi__keyframes", "part in directory has a relationship with another part in the same directory"},
@@ -150,7 +150,7 @@ std::vector<std::pair<std::string, std::string>> slideList(const Entries& entrie
     return slides;
 }
 
-std::vector<std::string> slideTexts(const Entries& entries) {
+std::vector<std::string> corpusSlideTexts(const Entries& entries) {
     std::vector<std::string> texts;
     for (const auto& slide : slideList(entries)) {
         const auto part = entries.find(slide.first);
@@ -247,7 +247,7 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
         SCOPED_TRACE(name);
         const Entries base = read(input);
         const auto slides = slideList(base);
-        std::vector<std::string> expected = slideTexts(base);
+        std::vector<std::string> expected = corpusSlideTexts(base);
         Entries leg1 = base;
         Entries leg2 = base;
         // Leg 1 edits the first slide with text; leg 2 the last one at
@@ -283,8 +283,8 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
 
         const std::string result = name + "-merged.pptx";
         const RunResult r = merge(input.string(), name + "-1.pptx", name + "-2.pptx", result);
-        const auto refusal = refused().find(name);
-        if (refusal != refused().end()) {
+        const auto refusal = refusedPresentations().find(name);
+        if (refusal != refusedPresentations().end()) {
             EXPECT_EQ(2, r.status) << r.log;
             EXPECT_NE(std::string::npos, r.log.find(refusal->second)) << r.log;
             EXPECT_FALSE(fs::exists(dir / result));
@@ -293,7 +293,7 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
         EXPECT_EQ(0, r.status) << r.log;
         if (r.status != 0)
             continue;
-        EXPECT_EQ(expected, slideTexts(read(dir / result)));
+        EXPECT_EQ(expected, corpusSlideTexts(read(dir / result)));
         results.push_back(result);
         if (first != none)
             edited.push_back(result);
@@ -308,7 +308,7 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
         if (same.status != 0)
             continue;
         const Entries unchanged = read(dir / (name + "-same.pptx"));
-        EXPECT_EQ(slideTexts(base), slideTexts(unchanged));
+        EXPECT_EQ(corpusSlideTexts(base), corpusSlideTexts(unchanged));
         EXPECT_EQ(structure(base), structure(unchanged));
     }
 

@@ -38,7 +38,7 @@ private:
 template <class Notifier>
 class ConcurrentNotifierTest : public ::testing::Test {};
 
-struct NotifierNames {
+struct ConcurrentNotifierNames {
     template <class T>
     static std::string GetName(int index) {
         return index == 0 ? "Weak" : "Shared";
@@ -46,7 +46,7 @@ struct NotifierNames {
 };
 
 typedef ::testing::Types<nfr::WeakNotifier<IProbe>, nfr::SharedNotifier<IProbe>> ListNotifiers;
-TYPED_TEST_SUITE(ConcurrentNotifierTest, ListNotifiers, NotifierNames);
+TYPED_TEST_SUITE(ConcurrentNotifierTest, ListNotifiers, ConcurrentNotifierNames);
 
 // Event 0: the quitter answers qv::discontinue, the others qv::notInterested. Event 1: the taker
 // takes it. Every other event: everybody takes it.

@@ -19,12 +19,12 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-std::string readFile(const std::string& path) {
+std::string readLocal(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
+void writeLocal(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -89,7 +89,7 @@ TEST_F(TempLocalFileTest, CreatesAPrivateFileAndRemovesItWithItsOwner) {
     EXPECT_EQ(0700u, modeOf(privateDir_) & 07777);
     EXPECT_EQ(0, fs::file_size(path)) << "made empty; the caller writes it";
 
-    writeFile(path, "content");
+    writeLocal(path, "content");
     file.reset();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(fs::is_directory(privateDir_)) << "the folder is kept for later files";
@@ -115,7 +115,7 @@ TEST_F(TempLocalFileTest, NeverTakesANameInUse) {
     // Twelve of the sixteen names of "t%" are taken, one of them by a link.
     const char digits[] = "0123456789abcdef";
     for (int i = 0; i < 12; ++i)
-        writeFile(dir + "/t" + digits[i], std::string("old ") + digits[i]);
+        writeLocal(dir + "/t" + digits[i], std::string("old ") + digits[i]);
     fs::remove(dir + "/t0");
     fs::create_symlink(scratch_ + "/target", dir + "/t0");
 
@@ -132,23 +132,23 @@ TEST_F(TempLocalFileTest, NeverTakesANameInUse) {
     // All sixteen taken: no free name, and nothing is overwritten or removed.
     for (const std::string& path : free)
         if (!made.count(path))
-            writeFile(path, "taken");
+            writeLocal(path, "taken");
     primitive::TempLocalFileSPtr none;
     expectFailure(qv::alreadyExists, primitive::TempLocalFile::createByPattern("t%", none), "t%");
     EXPECT_FALSE(none);
     for (auto& file : files)
         file.reset();
     for (int i = 1; i < 12; ++i)
-        EXPECT_EQ(std::string("old ") + digits[i], readFile(dir + "/t" + digits[i]));
+        EXPECT_EQ(std::string("old ") + digits[i], readLocal(dir + "/t" + digits[i]));
     for (const std::string& path : free)
         EXPECT_EQ(made.count(path) == 0, fs::exists(path)) << path;
     EXPECT_TRUE(fs::is_symlink(dir + "/t0"));
     EXPECT_FALSE(fs::exists(scratch_ + "/target")) << "a link is never followed";
 
     // A fixed name is tried once.
-    writeFile(dir + "/fixed.zip", "keep");
+    writeLocal(dir + "/fixed.zip", "keep");
     expectFailure(qv::alreadyExists, primitive::TempLocalFile::createByPattern("fixed.zip", none), "fixed.zip");
-    EXPECT_EQ("keep", readFile(dir + "/fixed.zip"));
+    EXPECT_EQ("keep", readLocal(dir + "/fixed.zip"));
 }
 
 TEST_F(TempLocalFileTest, RefusesAFolderThatIsNotPrivate) {
@@ -169,7 +169,7 @@ TEST_F(TempLocalFileTest, RefusesAFolderThatIsNotPrivate) {
              ::chmod((scratch + "/elsewhere").c_str(), 0700);
              fs::create_symlink(scratch + "/elsewhere", dir);
          }},
-        {"a file", [](const std::string& dir, const std::string&) { writeFile(dir, "x"); }},
+        {"a file", [](const std::string& dir, const std::string&) { writeLocal(dir, "x"); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -228,20 +228,20 @@ TEST_F(TempLocalFileTest, RemovalNeverFailsAndTouchesOnlyItsOwnFile) {
     const std::string swapped = file->localPath()->value();
     fs::remove(swapped);
     fs::create_directory(swapped);
-    writeFile(swapped + "/inside", "x");
+    writeLocal(swapped + "/inside", "x");
     file.reset();
     EXPECT_TRUE(fs::exists(swapped + "/inside"));
 
     // An object made by its builder names a file it did not create: kept.
     const std::string foreign = scratch_ + "/foreign";
-    writeFile(foreign, "mine");
+    writeLocal(foreign, "mine");
     {
         primitive::TempLocalFilePartial::Builder builder;
         builder.set_localPath(primitive::LocalPathFactory::create(foreign));
         primitive::TempLocalFileSPtr built = builder.finalize();
         EXPECT_EQ(foreign, built->localPath()->value());
     }
-    EXPECT_EQ("mine", readFile(foreign));
+    EXPECT_EQ("mine", readLocal(foreign));
 }
 
 } // namespace

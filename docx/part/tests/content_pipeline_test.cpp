@@ -25,8 +25,8 @@ protected:
     }
 };
 
-std::string r(const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
-std::string p(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
+std::string pipelineRun(const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
+std::string pipelinePara(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
 const std::string b = "<w:rPr><w:b/></w:rPr>";
 
 ooxml::RelationshipManagerSPtr relationships(const char* id, const char* type, const char* target) {
@@ -50,44 +50,44 @@ TEST_F(ContentPipelineTest, EachPreprocessingStep) {
         std::string in, out;
     } rows[] = {
         {"annotations go, their runs stay",
-         p(r("a") + "<w:bookmarkStart w:id=\"0\" w:name=\"x\"/><w:commentRangeStart w:id=\"1\"/><w:proofErr "
+         pipelinePara(pipelineRun("a") + "<w:bookmarkStart w:id=\"0\" w:name=\"x\"/><w:commentRangeStart w:id=\"1\"/><w:proofErr "
                     "w:type=\"spellStart\"/><w:permStart w:id=\"2\"/>" +
-           r("b") + "<w:permEnd w:id=\"2\"/><w:commentRangeEnd w:id=\"1\"/><w:bookmarkEnd w:id=\"0\"/>" +
+           pipelineRun("b") + "<w:permEnd w:id=\"2\"/><w:commentRangeEnd w:id=\"1\"/><w:bookmarkEnd w:id=\"0\"/>" +
            "<w:r>" + b + "<w:commentReference w:id=\"1\"/></w:r>"),
-         p(r("ab") + "<w:r>" + b + "</w:r>")},
-        {"simple fields become complex", p("<w:fldSimple w:instr=\" PAGE \">" + r("1") + "</w:fldSimple>"),
-         p("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE "
+         pipelinePara(pipelineRun("ab") + "<w:r>" + b + "</w:r>")},
+        {"simple fields become complex", pipelinePara("<w:fldSimple w:instr=\" PAGE \">" + pipelineRun("1") + "</w:fldSimple>"),
+         pipelinePara("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE "
            "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
-           r("1") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>")},
+           pipelineRun("1") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>")},
         {"delimiter runs lose their properties",
-         p("<w:r>" + b + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + b +
+         pipelinePara("<w:r>" + b + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + b +
            "<w:fldChar w:fldCharType=\"end\"/></w:r>"),
-         p("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>")},
-        {"hyperlinks become fields", p("<w:hyperlink r:id=\"rId5\">" + r("x") + "</w:hyperlink>"),
-         p("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK "
+         pipelinePara("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>")},
+        {"hyperlinks become fields", pipelinePara("<w:hyperlink r:id=\"rId5\">" + pipelineRun("x") + "</w:hyperlink>"),
+         pipelinePara("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK "
            "\"http://example.com/\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
-           r("x") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>")},
+           pipelineRun("x") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>")},
         {"smart tag properties sorted",
-         p("<w:smartTag><w:smartTagPr><w:attr w:name=\"b\" w:val=\"1\"/><w:attr w:name=\"a\" w:val=\"2\"/>"
-           "<w:attr w:name=\"c\" w:val=\"3\"/></w:smartTagPr>" + r("x") + "</w:smartTag>"),
-         p("<w:smartTag><w:smartTagPr><w:attr w:name=\"a\" w:val=\"2\"/><w:attr w:name=\"b\" w:val=\"1\"/>"
-           "<w:attr w:name=\"c\" w:val=\"3\"/></w:smartTagPr>" + r("x") + "</w:smartTag>")},
+         pipelinePara("<w:smartTag><w:smartTagPr><w:attr w:name=\"b\" w:val=\"1\"/><w:attr w:name=\"a\" w:val=\"2\"/>"
+           "<w:attr w:name=\"c\" w:val=\"3\"/></w:smartTagPr>" + pipelineRun("x") + "</w:smartTag>"),
+         pipelinePara("<w:smartTag><w:smartTagPr><w:attr w:name=\"a\" w:val=\"2\"/><w:attr w:name=\"b\" w:val=\"1\"/>"
+           "<w:attr w:name=\"c\" w:val=\"3\"/></w:smartTagPr>" + pipelineRun("x") + "</w:smartTag>")},
         {"rendered page breaks and revision save ids go",
          "<w:p w:rsidR=\"00A1\" w:rsidRDefault=\"00B2\"><w:r w:rsidR=\"00C3\"><w:lastRenderedPageBreak/><w:t>x</w:t>"
          "</w:r></w:p>",
-         p(r("x"))},
+         pipelinePara(pipelineRun("x"))},
         {"drawing, shape and OLE object ids blanked",
-         p("<w:r><w:drawing><wp:inline><wp:docPr id=\"4\" name=\"Picture 4\"/></wp:inline></w:drawing></w:r>"
+         pipelinePara("<w:r><w:drawing><wp:inline><wp:docPr id=\"4\" name=\"Picture 4\"/></wp:inline></w:drawing></w:r>"
            "<w:r><w:object><v:shapetype id=\"t1\"/><v:shape id=\"_x0000_i1025\" type=\"#t1\"/>"
            "<o:OLEObject ShapeID=\"_x0000_i1025\" ObjectID=\"_139\"/></w:object></w:r>"),
-         p("<w:r><w:drawing><wp:inline><wp:docPr id=\"\" name=\"Picture\"/></wp:inline></w:drawing></w:r>"
+         pipelinePara("<w:r><w:drawing><wp:inline><wp:docPr id=\"\" name=\"Picture\"/></wp:inline></w:drawing></w:r>"
            "<w:r><w:object><v:shape type=\"#t1\"/><o:OLEObject ShapeID=\"\" ObjectID=\"\"/></w:object></w:r>")},
-        {"runs with equal properties join", p("<w:r>" + b + "<w:t>a</w:t></w:r><w:r>" + b + "<w:t>b</w:t></w:r>"),
-         p("<w:r>" + b + "<w:t>ab</w:t></w:r>")},
+        {"runs with equal properties join", pipelinePara("<w:r>" + b + "<w:t>a</w:t></w:r><w:r>" + b + "<w:t>b</w:t></w:r>"),
+         pipelinePara("<w:r>" + b + "<w:t>ab</w:t></w:r>")},
         {"the purifier strips empty properties and paragraph ids",
          "<w:p w14:paraId=\"1A2B\" w14:textId=\"3C4D\"><w:pPr><w:rPr><w:rFonts w:hint=\"eastAsia\"/></w:rPr>"
-         "</w:pPr>" + r("x") + "</w:p>",
-         p(r("x"))},
+         "</w:pPr>" + pipelineRun("x") + "</w:p>",
+         pipelinePara(pipelineRun("x"))},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -99,21 +99,21 @@ TEST_F(ContentPipelineTest, EachPreprocessingStep) {
 }
 
 TEST_F(ContentPipelineTest, BookmarksAndPermissionRangesAreReportedAsNotKept) {
-    Body body(p("<w:bookmarkStart w:id=\"0\" w:name=\"x\"/>" + r("a") + "<w:bookmarkEnd w:id=\"0\"/>"));
+    Body body(pipelinePara("<w:bookmarkStart w:id=\"0\" w:name=\"x\"/>" + pipelineRun("a") + "<w:bookmarkEnd w:id=\"0\"/>"));
     xmltest::LogCapture log;
     ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, body.doc, body.root));
     const std::vector<std::string> warnings = log.warnings();
     ASSERT_EQ(1u, warnings.size());
     EXPECT_NE(std::string::npos, warnings[0].find("bookmarks and permission ranges are not kept")) << warnings[0];
 
-    Body plain(p(r("a")));
+    Body plain(pipelinePara(pipelineRun("a")));
     xmltest::LogCapture quiet;
     ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, plain.doc, plain.root));
     EXPECT_TRUE(quiet.warnings().empty());
 }
 
 TEST_F(ContentPipelineTest, InputsTheMergeDoesNotSupportAreRefused) {
-    const std::string inserted = p("<w:ins w:id=\"1\" w:author=\"a\">" + r("x") + "</w:ins>");
+    const std::string inserted = pipelinePara("<w:ins w:id=\"1\" w:author=\"a\">" + pipelineRun("x") + "</w:ins>");
     {
         docxtest::ScopedDocxOptions options({});
         Body body(inserted);
@@ -128,17 +128,17 @@ TEST_F(ContentPipelineTest, InputsTheMergeDoesNotSupportAreRefused) {
         docxtest::ScopedDocxOptions options({"--docx.merge.autoAcceptTrackChanges=1"});
         Body body(inserted);
         ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, body.doc, body.root)) << docxtest::takeMessages();
-        EXPECT_EQ(p(r("x")), body.inner());
+        EXPECT_EQ(pipelinePara(pipelineRun("x")), body.inner());
     }
 
     const std::string footer = "<w:footerReference w:type=\"default\" r:id=\"rId1\"/>";
-    Body twoSections(p("<w:pPr><w:sectPr>" + footer + "</w:sectPr></w:pPr>") + p(r("x")) + "<w:sectPr/>",
+    Body twoSections(pipelinePara("<w:pPr><w:sectPr>" + footer + "</w:sectPr></w:pPr>") + pipelinePara(pipelineRun("x")) + "<w:sectPr/>",
                      docxtest::theOtherNamespaces);
     EXPECT_EQ(qv::reject, ContentPartMixin::preprocessContent({}, twoSections.doc, twoSections.root));
     EXPECT_NE(std::string::npos,
               docxtest::takeMessages().find("Merging of docx files with multiple sections that have different headers "
                                             "or footers is not supported."));
-    Body lastSection(p("<w:pPr><w:sectPr/></w:pPr>") + p(r("x")) + "<w:sectPr>" + footer + "</w:sectPr>",
+    Body lastSection(pipelinePara("<w:pPr><w:sectPr/></w:pPr>") + pipelinePara(pipelineRun("x")) + "<w:sectPr>" + footer + "</w:sectPr>",
                      docxtest::theOtherNamespaces);
     EXPECT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, lastSection.doc, lastSection.root));
 }
@@ -153,15 +153,15 @@ TEST_F(ContentPipelineTest, PurifierRules) {
         {"a width of 0 of another type keeps the type",
          "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"dxa\"/></w:tblPr></w:tbl>",
          "<w:tbl><w:tblPr><w:tblW w:type=\"dxa\"/></w:tblPr></w:tbl>"},
-        {"a run's font hint stays", p("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/></w:rPr><w:t>x</w:t></w:r>"),
-         p("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/></w:rPr><w:t>x</w:t></w:r>")},
-        {"an empty superscript goes", p("<m:oMath><m:sSup><m:e><m:r/></m:e><m:sup/></m:sSup></m:oMath>"),
-         p("<m:oMath><m:sSup><m:e><m:r/></m:e></m:sSup></m:oMath>")},
-        {"a superscript with attributes stays", p("<m:oMath><m:sSup><m:e><m:r/></m:e><m:sup x=\"1\"/></m:sSup></m:oMath>"),
-         p("<m:oMath><m:sSup><m:e><m:r/></m:e><m:sup x=\"1\"/></m:sSup></m:oMath>")},
+        {"a run's font hint stays", pipelinePara("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/></w:rPr><w:t>x</w:t></w:r>"),
+         pipelinePara("<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/></w:rPr><w:t>x</w:t></w:r>")},
+        {"an empty superscript goes", pipelinePara("<m:oMath><m:sSup><m:e><m:r/></m:e><m:sup/></m:sSup></m:oMath>"),
+         pipelinePara("<m:oMath><m:sSup><m:e><m:r/></m:e></m:sSup></m:oMath>")},
+        {"a superscript with attributes stays", pipelinePara("<m:oMath><m:sSup><m:e><m:r/></m:e><m:sup x=\"1\"/></m:sSup></m:oMath>"),
+         pipelinePara("<m:oMath><m:sSup><m:e><m:r/></m:e><m:sup x=\"1\"/></m:sSup></m:oMath>")},
         {"a wholly empty superscript goes whole",
-         p("<m:oMath><m:sSup><m:sSupPr><m:ctrlPr/></m:sSupPr><m:e/><m:sup/></m:sSup></m:oMath>"),
-         p("<m:oMath/>")},
+         pipelinePara("<m:oMath><m:sSup><m:sSupPr><m:ctrlPr/></m:sSupPr><m:e/><m:sup/></m:sSup></m:oMath>"),
+         pipelinePara("<m:oMath/>")},
         {"empty row, cell and content control properties go",
          "<w:tbl><w:tr><w:tblPrEx/><w:trPr/><w:tc><w:tcPr/><w:p/></w:tc></w:tr></w:tbl><w:sdt><w:sdtEndPr/></w:sdt>",
          "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:sdt/>"},
@@ -175,7 +175,7 @@ TEST_F(ContentPipelineTest, PurifierRules) {
 }
 
 TEST_F(ContentPipelineTest, SmartTagPropertiesNeedNamedAttributes) {
-    Body body(p("<w:smartTag><w:smartTagPr><w:attr w:name=\"b\"/><w:attr/></w:smartTagPr></w:smartTag>"));
+    Body body(pipelinePara("<w:smartTag><w:smartTagPr><w:attr w:name=\"b\"/><w:attr/></w:smartTagPr></w:smartTag>"));
     EXPECT_EQ(qv::unexpected, ContentPartMixin::sortSmartTagPrChildren(body.root));
     qv::resetError();
 }
@@ -187,7 +187,7 @@ TEST_F(ContentPipelineTest, PostprocessingGivesFreshIdsAndUniqueNames) {
         context = boost::make_shared<docx::DocxDocumentContext>();
     }
     const std::string in =
-        p("<w:r><w:drawing><wp:inline><wp:docPr id=\"\" name=\"Picture\"/></wp:inline></w:drawing></w:r>"
+        pipelinePara("<w:r><w:drawing><wp:inline><wp:docPr id=\"\" name=\"Picture\"/></wp:inline></w:drawing></w:r>"
           "<w:r><w:object><v:shape/><o:OLEObject ShapeID=\"\" ObjectID=\"\"/></w:object></w:r>"
           "<w:r><w:object><v:shape/><w:control w:name=\"CommandButton1\" w:shapeid=\"\"/></w:object></w:r>"
           "<w:r><w:object><v:shape/><w:control w:name=\"CommandButton1\" w:shapeid=\"\"/></w:object></w:r>") +
@@ -195,7 +195,7 @@ TEST_F(ContentPipelineTest, PostprocessingGivesFreshIdsAndUniqueNames) {
         "<w:pPrChange w:id=\"_NEED_ID_\" w:author=\"a\"><w:pPr/></w:pPrChange></w:pPr></w:p>";
     Body body(in, docxtest::theOtherNamespaces);
     ASSERT_EQ(qv::ok, ContentPartMixin::postprocessContent({}, body.root, context)) << docxtest::takeMessages();
-    EXPECT_EQ(p("<w:r><w:drawing><wp:inline><wp:docPr id=\"101\" name=\"Picture 101\"/></wp:inline></w:drawing></w:r>"
+    EXPECT_EQ(pipelinePara("<w:r><w:drawing><wp:inline><wp:docPr id=\"101\" name=\"Picture 101\"/></wp:inline></w:drawing></w:r>"
                 "<w:r><w:object><v:shape id=\"1\"/><o:OLEObject ShapeID=\"1\" ObjectID=\"_1\"/></w:object></w:r>"
                 "<w:r><w:object><v:shape id=\"2\"/><w:control w:name=\"CommandButton1\" w:shapeid=\"2\"/></w:object></w:r>"
                 "<w:r><w:object><v:shape id=\"3\"/><w:control w:name=\"CommandButton1_1\" w:shapeid=\"3\"/></w:object>"
@@ -210,17 +210,17 @@ TEST_F(ContentPipelineTest, ChartsReferencedTwiceGetTheirOwnRelationships) {
         relationships("rId3", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
                       "/word/charts/chart1.xml");
     const std::string chart = "<w:r><w:drawing><c:chart r:id=\"rId3\"/></w:drawing></w:r>";
-    Body body(p(chart + chart + chart), docxtest::theOtherNamespaces);
+    Body body(pipelinePara(chart + chart + chart), docxtest::theOtherNamespaces);
     ASSERT_EQ(qv::ok, ContentPartMixin::fixMultiplyReferencedParts(charts, body.root, {}));
     ASSERT_EQ(3u, charts->size());
     const std::string first = (*charts)[1]->id().value();
     const std::string second = (*charts)[2]->id().value();
     EXPECT_NE(first, second);
-    EXPECT_EQ(p(chart + "<w:r><w:drawing><c:chart r:id=\"" + first + "\"/></w:drawing></w:r>" +
+    EXPECT_EQ(pipelinePara(chart + "<w:r><w:drawing><c:chart r:id=\"" + first + "\"/></w:drawing></w:r>" +
                 "<w:r><w:drawing><c:chart r:id=\"" + second + "\"/></w:drawing></w:r>"),
               body.inner());
 
-    Body missing(p("<w:r><w:drawing><c:chart/></w:drawing></w:r>"), docxtest::theOtherNamespaces);
+    Body missing(pipelinePara("<w:r><w:drawing><c:chart/></w:drawing></w:r>"), docxtest::theOtherNamespaces);
     EXPECT_EQ(qv::null, ContentPartMixin::fixMultiplyReferencedParts(charts, missing.root, {}));
     qv::resetError();
 }

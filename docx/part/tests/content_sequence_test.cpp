@@ -50,7 +50,7 @@ public:
     }
 };
 
-docx::MergeConfigurationSPtr configuration(bool trackChanges) {
+docx::MergeConfigurationSPtr sequenceConfiguration(bool trackChanges) {
     return docxtest::mergeOptions(std::string("docx.merge.trackChanges=") + (trackChanges ? "1" : "0"));
 }
 
@@ -95,7 +95,7 @@ protected:
 
     // Writes the sequence under an empty body and gives its markup.
     std::string reform(const orvek::ObjectSPtr& merged, bool trackChanges, std::set<xml::XmlDocSPtr>& docs) {
-        docx::gMergeConfig = configuration(trackChanges);
+        docx::gMergeConfig = sequenceConfiguration(trackChanges);
         const auto context = boost::make_shared<docx::DocxDocumentContext>(*docx::gMergeConfig);
         Body output("");
         const qv::ECode code =
@@ -113,7 +113,7 @@ const std::string P = "<w:p><w:r><w:t>a</w:t></w:r></w:p>";
 const std::string T = "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>";
 const std::string S = "<w:sectPr/>";
 const std::string E = "<w:p/>";
-const std::string A = " w:author=\"Ann\" w:date=\"2012-03-04T05:00:00\"";
+const std::string theAuthorship = " w:author=\"Ann\" w:date=\"2012-03-04T05:00:00\"";
 
 TEST_F(ContentSequenceTest, WritesKeptAddedAndRemovedBlocks) {
     const struct {
@@ -133,12 +133,12 @@ TEST_F(ContentSequenceTest, WritesKeptAddedAndRemovedBlocks) {
          {{"p", kept, {}}, {"p", added, EMergeSource::leg1()}}, false, P + P},
         {"tracked: an added paragraph is marked, ids rising in document order", P + P,
          {{"p", added, EMergeSource::leg1()}, {"p", added, EMergeSource::leg1()}}, true,
-         "<w:p><w:pPr><w:rPr><w:ins w:id=\"1\"" + A + "/></w:rPr></w:pPr><w:ins w:id=\"2\"" + A +
-             "><w:r><w:t>a</w:t></w:r></w:ins></w:p><w:p><w:pPr><w:rPr><w:ins w:id=\"3\"" + A +
-             "/></w:rPr></w:pPr><w:ins w:id=\"4\"" + A + "><w:r><w:t>a</w:t></w:r></w:ins></w:p>"},
+         "<w:p><w:pPr><w:rPr><w:ins w:id=\"1\"" + theAuthorship + "/></w:rPr></w:pPr><w:ins w:id=\"2\"" + theAuthorship +
+             "><w:r><w:t>a</w:t></w:r></w:ins></w:p><w:p><w:pPr><w:rPr><w:ins w:id=\"3\"" + theAuthorship +
+             "/></w:rPr></w:pPr><w:ins w:id=\"4\"" + theAuthorship + "><w:r><w:t>a</w:t></w:r></w:ins></w:p>"},
         {"tracked: a removed paragraph stays, deleted", P,
          {{"p", removed, EMergeSource::leg1()}}, true,
-         "<w:p><w:pPr><w:rPr><w:del w:id=\"1\"" + A + "/></w:rPr></w:pPr><w:del w:id=\"2\"" + A +
+         "<w:p><w:pPr><w:rPr><w:del w:id=\"1\"" + theAuthorship + "/></w:rPr></w:pPr><w:del w:id=\"2\"" + theAuthorship +
              "><w:r><w:delText>a</w:delText></w:r></w:del></w:p>"},
         {"tracked: a removed element that cannot carry marks is dropped", P + S,
          {{"p", kept, {}}, {"sectPr", removed, EMergeSource::leg1()}}, true, P},
@@ -170,7 +170,7 @@ TEST_F(ContentSequenceTest, AnUnchangedSequenceOfPlainBlobsIsWrittenAsIs) {
 TEST_F(ContentSequenceTest, RefusesWhatItCannotWriteUnder) {
     const Body input(P);
     const orvek::ObjectSPtr merged = sequence(input, {{"p", kept, {}}});
-    const auto context = boost::make_shared<docx::DocxDocumentContext>(*configuration(false));
+    const auto context = boost::make_shared<docx::DocxDocumentContext>(*sequenceConfiguration(false));
     const xml::XmlDocSPtr foreign = xmltest::parse("<body xmlns='urn:other'/>");
     std::set<xml::XmlDocSPtr> docs;
     const struct {

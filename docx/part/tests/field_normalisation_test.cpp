@@ -17,15 +17,15 @@ namespace {
 using docxtest::Body;
 using docx::FieldPartMixin;
 
-std::string r(const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
+std::string normalRun(const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
 std::string fc(const std::string& type, const std::string& rPr = "") {
     return "<w:r>" + rPr + "<w:fldChar w:fldCharType=\"" + type + "\"/></w:r>";
 }
-std::string instr(const std::string& text, const std::string& rPr = "") {
+std::string normalInstr(const std::string& text, const std::string& rPr = "") {
     return "<w:r>" + rPr + "<w:instrText xml:space=\"preserve\">" + text + "</w:instrText></w:r>";
 }
-std::string field(const std::string& instruction, const std::string& result) {
-    return fc("begin") + instr(instruction) + (result.empty() ? "" : fc("separate") + result) + fc("end");
+std::string normalField(const std::string& instruction, const std::string& result) {
+    return fc("begin") + normalInstr(instruction) + (result.empty() ? "" : fc("separate") + result) + fc("end");
 }
 
 ooxml::RelationshipManagerSPtr links() {
@@ -49,14 +49,14 @@ TEST(FieldNormalisationTest, SimpleFieldsBecomeComplex) {
         const char* name;
         std::string in, out;
     } rows[] = {
-        {"with a result", "<w:p><w:fldSimple w:instr=\" PAGE \" w:dirty=\"true\">" + r("3") + "</w:fldSimple></w:p>",
-         "<w:p>" + field(" PAGE ", r("3")) + "</w:p>"},
-        {"without a result", "<w:p><w:fldSimple w:instr=\"DATE &amp; &lt;\"/>" + r("x") + "</w:p>",
-         "<w:p>" + fc("begin") + instr("DATE &amp; &lt;") + fc("end") + r("x") + "</w:p>"},
-        {"without an instruction", "<w:p><w:fldSimple>" + r("x") + "</w:fldSimple></w:p>",
-         "<w:p><w:fldSimple>" + r("x") + "</w:fldSimple></w:p>"},
+        {"with a result", "<w:p><w:fldSimple w:instr=\" PAGE \" w:dirty=\"true\">" + normalRun("3") + "</w:fldSimple></w:p>",
+         "<w:p>" + normalField(" PAGE ", normalRun("3")) + "</w:p>"},
+        {"without a result", "<w:p><w:fldSimple w:instr=\"DATE &amp; &lt;\"/>" + normalRun("x") + "</w:p>",
+         "<w:p>" + fc("begin") + normalInstr("DATE &amp; &lt;") + fc("end") + normalRun("x") + "</w:p>"},
+        {"without an instruction", "<w:p><w:fldSimple>" + normalRun("x") + "</w:fldSimple></w:p>",
+         "<w:p><w:fldSimple>" + normalRun("x") + "</w:fldSimple></w:p>"},
         {"two in a row", "<w:p><w:fldSimple w:instr=\"A\"/><w:fldSimple w:instr=\"B\"/></w:p>",
-         "<w:p>" + field("A", "") + field("B", "") + "</w:p>"},
+         "<w:p>" + normalField("A", "") + normalField("B", "") + "</w:p>"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -72,31 +72,31 @@ TEST(FieldNormalisationTest, HyperlinksBecomeFieldsWithQuotedArguments) {
         std::string in, out;
         qv::ECode code;
     } rows[] = {
-        {"a target", "<w:p><w:hyperlink r:id=\"rId1\" w:history=\"1\">" + r("a") + r("b") + "</w:hyperlink></w:p>",
-         "<w:p>" + field(" HYPERLINK \"http://example.com/a\" ", r("a") + r("b")) + "</w:p>", qv::ok},
+        {"a target", "<w:p><w:hyperlink r:id=\"rId1\" w:history=\"1\">" + normalRun("a") + normalRun("b") + "</w:hyperlink></w:p>",
+         "<w:p>" + normalField(" HYPERLINK \"http://example.com/a\" ", normalRun("a") + normalRun("b")) + "</w:p>", qv::ok},
         {"a tooltip and an anchor with quotation marks and backslashes",
-         "<w:p><w:hyperlink r:id=\"rId1\" w:anchor=\"top\" w:tooltip=\"say &quot;x&quot; \\ y\">" + r("a") +
+         "<w:p><w:hyperlink r:id=\"rId1\" w:anchor=\"top\" w:tooltip=\"say &quot;x&quot; \\ y\">" + normalRun("a") +
              "</w:hyperlink></w:p>",
          "<w:p>" +
-             field(" HYPERLINK \"http://example.com/a\" \\l \"top\" \\o \"say \\\"x\\\" \\\\ y\" ", r("a")) +
+             normalField(" HYPERLINK \"http://example.com/a\" \\l \"top\" \\o \"say \\\"x\\\" \\\\ y\" ", normalRun("a")) +
              "</w:p>",
          qv::ok},
         {"a quotation mark in the target adds no switch",
-         "<w:p><w:hyperlink r:id=\"rId2\">" + r("a") + "</w:hyperlink></w:p>",
-         "<w:p>" + field(" HYPERLINK \"http://example.com/say\\\"hi\\\" \\\\o \\\"x\" ", r("a")) + "</w:p>",
+         "<w:p><w:hyperlink r:id=\"rId2\">" + normalRun("a") + "</w:hyperlink></w:p>",
+         "<w:p>" + normalField(" HYPERLINK \"http://example.com/say\\\"hi\\\" \\\\o \\\"x\" ", normalRun("a")) + "</w:p>",
          qv::ok},
-        {"an anchor alone", "<w:p><w:hyperlink w:anchor=\"_Toc1\">" + r("a") + "</w:hyperlink></w:p>",
-         "<w:p>" + field(" HYPERLINK \\l \"_Toc1\" ", r("a")) + "</w:p>", qv::ok},
+        {"an anchor alone", "<w:p><w:hyperlink w:anchor=\"_Toc1\">" + normalRun("a") + "</w:hyperlink></w:p>",
+         "<w:p>" + normalField(" HYPERLINK \\l \"_Toc1\" ", normalRun("a")) + "</w:p>", qv::ok},
         {"neither target nor anchor: the content stays",
-         "<w:p>" + r("0") + "<w:hyperlink w:history=\"1\">" + r("a") + r("b") + "</w:hyperlink></w:p>",
-         "<w:p>" + r("0") + r("a") + r("b") + "</w:p>", qv::ok},
+         "<w:p>" + normalRun("0") + "<w:hyperlink w:history=\"1\">" + normalRun("a") + normalRun("b") + "</w:hyperlink></w:p>",
+         "<w:p>" + normalRun("0") + normalRun("a") + normalRun("b") + "</w:p>", qv::ok},
         {"links nested and in sequence",
-         "<w:hyperlink r:id=\"rId1\"><w:hyperlink w:anchor=\"x\">" + r("a") + "</w:hyperlink></w:hyperlink>" +
+         "<w:hyperlink r:id=\"rId1\"><w:hyperlink w:anchor=\"x\">" + normalRun("a") + "</w:hyperlink></w:hyperlink>" +
              "<w:hyperlink r:id=\"rId1\"/>",
-         field(" HYPERLINK \"http://example.com/a\" ", field(" HYPERLINK \\l \"x\" ", r("a"))) +
-             fc("begin") + instr(" HYPERLINK \"http://example.com/a\" ") + fc("separate") + fc("end"),
+         normalField(" HYPERLINK \"http://example.com/a\" ", normalField(" HYPERLINK \\l \"x\" ", normalRun("a"))) +
+             fc("begin") + normalInstr(" HYPERLINK \"http://example.com/a\" ") + fc("separate") + fc("end"),
          qv::ok},
-        {"a missing relationship", "<w:p><w:hyperlink r:id=\"rId9\">" + r("a") + "</w:hyperlink></w:p>", "",
+        {"a missing relationship", "<w:p><w:hyperlink r:id=\"rId9\">" + normalRun("a") + "</w:hyperlink></w:p>", "",
          qv::null},
     };
     for (const auto& row : rows) {
@@ -113,11 +113,11 @@ TEST(FieldNormalisationTest, HyperlinksBecomeFieldsWithQuotedArguments) {
 
 TEST(FieldNormalisationTest, DelimiterRunsAndSingleInstructionsLoseTheirProperties) {
     const std::string b = "<w:rPr><w:b/></w:rPr>";
-    Body body("<w:p>" + fc("begin", b) + instr("A ", b) + instr("B ", b) + instr("C", b) + fc("separate", b) + r("x") +
-              fc("end", b) + fc("begin", b) + instr("PAGE", b) + fc("end", b) + "<w:r>" + b + "<w:t>y</w:t></w:r></w:p>");
+    Body body("<w:p>" + fc("begin", b) + normalInstr("A ", b) + normalInstr("B ", b) + normalInstr("C", b) + fc("separate", b) + normalRun("x") +
+              fc("end", b) + fc("begin", b) + normalInstr("PAGE", b) + fc("end", b) + "<w:r>" + b + "<w:t>y</w:t></w:r></w:p>");
     ASSERT_EQ(qv::ok, FieldPartMixin::scrubComplexFieldsProperties(body.doc, body.root));
-    EXPECT_EQ("<w:p>" + fc("begin") + instr("A ", b) + instr("B ", b) + instr("C", b) + fc("separate") + r("x") +
-                  fc("end") + fc("begin") + instr("PAGE") + fc("end") + "<w:r>" + b + "<w:t>y</w:t></w:r></w:p>",
+    EXPECT_EQ("<w:p>" + fc("begin") + normalInstr("A ", b) + normalInstr("B ", b) + normalInstr("C", b) + fc("separate") + normalRun("x") +
+                  fc("end") + fc("begin") + normalInstr("PAGE") + fc("end") + "<w:r>" + b + "<w:t>y</w:t></w:r></w:p>",
               body.inner());
 }
 
@@ -140,25 +140,25 @@ TEST(FieldNormalisationTest, DelimitersInstructionAndType) {
         bool separate;
         docx::ETrackChangesType tracked;
     } rows[] = {
-        {"a field", "<w:p>" + field("  MERGEFIELD  Name ", r("x")) + "</w:p>", 0, qv::ok, "MERGEFIELD", true,
+        {"a field", "<w:p>" + normalField("  MERGEFIELD  Name ", normalRun("x")) + "</w:p>", 0, qv::ok, "MERGEFIELD", true,
          docx::ETrackChangesType::no()},
         {"no instruction text", "<w:p>" + fc("begin") + fc("end") + "</w:p>", 0, qv::ok, "", false,
          docx::ETrackChangesType::no()},
         {"nested in the instruction: the outer delimiters lie past the inner field's",
-         "<w:p>" + fc("begin") + instr("IF ") + field("PAGE", r("1")) + instr(" = 1") + fc("separate") + r("y") +
+         "<w:p>" + fc("begin") + normalInstr("IF ") + normalField("PAGE", normalRun("1")) + normalInstr(" = 1") + fc("separate") + normalRun("y") +
              fc("end") + "</w:p>",
          0, qv::ok, "IF", true, docx::ETrackChangesType::no()},
-        {"the inner one", "<w:p>" + fc("begin") + instr("IF ") + field("PAGE", r("1")) + fc("end") + "</w:p>", 1,
+        {"the inner one", "<w:p>" + fc("begin") + normalInstr("IF ") + normalField("PAGE", normalRun("1")) + fc("end") + "</w:p>", 1,
          qv::ok, "PAGE", true, docx::ETrackChangesType::no()},
-        {"ending in the next paragraph", "<w:p>" + fc("begin") + instr("TOC") + fc("separate") + "</w:p><w:p>" +
+        {"ending in the next paragraph", "<w:p>" + fc("begin") + normalInstr("TOC") + fc("separate") + "</w:p><w:p>" +
                                              fc("end") + "</w:p>",
          0, qv::ok, "TOC", true, docx::ETrackChangesType::no()},
-        {"inside an insertion", "<w:p><w:ins>" + field("PAGE", "") + "</w:ins></w:p>", 0, qv::ok, "PAGE", false,
+        {"inside an insertion", "<w:p><w:ins>" + normalField("PAGE", "") + "</w:ins></w:p>", 0, qv::ok, "PAGE", false,
          docx::ETrackChangesType::inserted()},
-        {"ending at another depth", "<w:p>" + fc("begin") + instr("TOC") + "</w:p><w:p><w:ins>" + fc("end") +
+        {"ending at another depth", "<w:p>" + fc("begin") + normalInstr("TOC") + "</w:p><w:p><w:ins>" + fc("end") +
                                         "</w:ins></w:p>",
          0, qv::unexpected, "", false, docx::ETrackChangesType::no()},
-        {"never ending", "<w:p>" + fc("begin") + instr("TOC") + "</w:p>", 0, qv::unexpected, "", false,
+        {"never ending", "<w:p>" + fc("begin") + normalInstr("TOC") + "</w:p>", 0, qv::unexpected, "", false,
          docx::ETrackChangesType::no()},
     };
     for (const auto& row : rows) {
@@ -209,7 +209,7 @@ TEST(FieldNormalisationTest, DeepNestingEndsWithAMessage) {
     EXPECT_NE(std::string::npos, docxtest::takeMessages().find("fields are nested too deeply"));
 
     // At the cap itself the fields still match.
-    std::string nested = instr("PAGE");
+    std::string nested = normalInstr("PAGE");
     for (std::size_t i = 0; i < FieldPartMixin::theMaxFieldDepth; ++i)
         nested = fc("begin") + nested + fc("end");
     Body deep("<w:p>" + nested + "</w:p>");
@@ -220,8 +220,8 @@ TEST(FieldNormalisationTest, DeepNestingEndsWithAMessage) {
 }
 
 TEST(FieldNormalisationTest, DirtyFlagSparesCitationAndIndex) {
-    Body body("<w:p>" + field("CITATION x", "") + field(" INDEX ", "") + field("citation x", "") +
-              field(" PAGE ", r("1")) + fc("begin") + fc("end") + "</w:p>");
+    Body body("<w:p>" + normalField("CITATION x", "") + normalField(" INDEX ", "") + normalField("citation x", "") +
+              normalField(" PAGE ", normalRun("1")) + fc("begin") + fc("end") + "</w:p>");
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(qv::ok, FieldPartMixin::setAttributeDirty(body.w, begin(body, i)));
     const char* const dirty[] = {nullptr, nullptr, "true", "true", "true"};
@@ -233,7 +233,7 @@ TEST(FieldNormalisationTest, DirtyFlagSparesCitationAndIndex) {
                   value ? std::string(reinterpret_cast<char*>(value)) : std::string("(none)"));
         xmlFree(value);
     }
-    Body plain("<w:p>" + r("x") + "</w:p>");
+    Body plain("<w:p>" + normalRun("x") + "</w:p>");
     EXPECT_EQ(qv::null, FieldPartMixin::setAttributeDirty(plain.w, plain.root->children->children));
     qv::resetError();
 }

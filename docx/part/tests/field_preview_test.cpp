@@ -22,13 +22,13 @@ using docxtest::Body;
 
 std::string run(const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
 std::string fldChar(const char* type) { return std::string("<w:r><w:fldChar w:fldCharType=\"") + type + "\"/></w:r>"; }
-std::string instr(const std::string& text) { return "<w:r><w:instrText>" + text + "</w:instrText></w:r>"; }
-std::string field(const std::string& instruction, const std::string& result) {
-    return fldChar("begin") + instr(instruction) + fldChar("separate") + result + fldChar("end");
+std::string previewInstr(const std::string& text) { return "<w:r><w:instrText>" + text + "</w:instrText></w:r>"; }
+std::string previewField(const std::string& instruction, const std::string& result) {
+    return fldChar("begin") + previewInstr(instruction) + fldChar("separate") + result + fldChar("end");
 }
-std::string p(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
+std::string previewPara(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
 
-docx::MergeConfigurationSPtr configuration(bool dirty) {
+docx::MergeConfigurationSPtr previewConfiguration(bool dirty) {
     return docxtest::mergeOptions(std::string("docx.merge.addFieldDirtyFlag=") + (dirty ? "1" : "0"));
 }
 
@@ -36,7 +36,7 @@ class FieldPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = docx::gMergeConfig;
-        docx::gMergeConfig = configuration(false);
+        docx::gMergeConfig = previewConfiguration(false);
     }
     void TearDown() override {
         docx::gMergeConfig = saved;
@@ -68,18 +68,18 @@ TEST_F(FieldPreviewTest, ResultsLeaveAndComeBack) {
         std::string cut;
         std::size_t previews;
     } rows[] = {
-        {"a page number in one run", p(run("Page ") + field(" PAGE ", run("3"))),
-         p(run("Page ") + fldChar("begin") + instr(" PAGE ") + fldChar("separate") + fldChar("end")), 1},
+        {"a page number in one run", previewPara(run("Page ") + previewField(" PAGE ", run("3"))),
+         previewPara(run("Page ") + fldChar("begin") + previewInstr(" PAGE ") + fldChar("separate") + fldChar("end")), 1},
         {"a result over three paragraphs",
-         p(fldChar("begin") + instr(" TOC ") + fldChar("separate") + run("a")) + p(run("b")) +
-             p("<w:pPr><w:jc w:val=\"left\"/></w:pPr>" + run("c") + fldChar("end")),
-         p(fldChar("begin") + instr(" TOC ") + fldChar("separate")) +
-             p("<w:pPr><w:jc w:val=\"left\"/></w:pPr>" + fldChar("end")),
+         previewPara(fldChar("begin") + previewInstr(" TOC ") + fldChar("separate") + run("a")) + previewPara(run("b")) +
+             previewPara("<w:pPr><w:jc w:val=\"left\"/></w:pPr>" + run("c") + fldChar("end")),
+         previewPara(fldChar("begin") + previewInstr(" TOC ") + fldChar("separate")) +
+             previewPara("<w:pPr><w:jc w:val=\"left\"/></w:pPr>" + fldChar("end")),
          1},
-        {"a hyperlink keeps its result", p(field(" HYPERLINK \"x\" ", run("link"))),
-         p(field(" HYPERLINK \"x\" ", run("link"))), 0},
-        {"a field without result", p(fldChar("begin") + instr(" DATE ") + fldChar("end")),
-         p(fldChar("begin") + instr(" DATE ") + fldChar("end")), 0},
+        {"a hyperlink keeps its result", previewPara(previewField(" HYPERLINK \"x\" ", run("link"))),
+         previewPara(previewField(" HYPERLINK \"x\" ", run("link"))), 0},
+        {"a field without result", previewPara(fldChar("begin") + previewInstr(" DATE ") + fldChar("end")),
+         previewPara(fldChar("begin") + previewInstr(" DATE ") + fldChar("end")), 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -95,7 +95,7 @@ TEST_F(FieldPreviewTest, ResultsLeaveAndComeBack) {
 
 TEST_F(FieldPreviewTest, FieldsWithOneInstructionKeepTheirOwnResults) {
     const std::string captions =
-        p(field(" SEQ Figure ", run("1"))) + p(field(" SEQ Figure ", run("2"))) + p(field(" SEQ Figure ", run("3")));
+        previewPara(previewField(" SEQ Figure ", run("1"))) + previewPara(previewField(" SEQ Figure ", run("2"))) + previewPara(previewField(" SEQ Figure ", run("3")));
     Body body(captions);
     docx::FieldKeyToPreviewMap keyToPreview;
     docx::FieldNodePairs pairs;
@@ -114,7 +114,7 @@ TEST_F(FieldPreviewTest, FieldsWithOneInstructionKeepTheirOwnResults) {
 }
 
 TEST_F(FieldPreviewTest, KeysReadInstructionsFormDataAndNestedFields) {
-    Body body(p(fldChar("begin") + instr("IF ") + field(" PAGE ", run("1")) + instr(" = 1") +
+    Body body(previewPara(fldChar("begin") + previewInstr("IF ") + previewField(" PAGE ", run("1")) + previewInstr(" = 1") +
                 "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"x\"/></w:ffData></w:fldChar></w:r>" +
                 fldChar("end") + fldChar("separate") + run("r") + fldChar("end")));
     xmlNode* const begin = body.root->children->children;
@@ -129,8 +129,8 @@ TEST_F(FieldPreviewTest, KeysReadInstructionsFormDataAndNestedFields) {
 }
 
 TEST_F(FieldPreviewTest, DirtyFlagsAndRefusals) {
-    docx::gMergeConfig = configuration(true);
-    Body body(p(field(" PAGE ", run("1")) + field(" CITATION x ", run("c")) + field(" citation ", run("d"))));
+    docx::gMergeConfig = previewConfiguration(true);
+    Body body(previewPara(previewField(" PAGE ", run("1")) + previewField(" CITATION x ", run("c")) + previewField(" citation ", run("d"))));
     docx::FieldKeyToPreviewMap keyToPreview;
     docx::FieldNodePairs pairs;
     extract(body, keyToPreview, pairs);
@@ -142,16 +142,16 @@ TEST_F(FieldPreviewTest, DirtyFlagsAndRefusals) {
 
     std::string nested;
     for (std::size_t depth = 0; depth <= FieldPartMixin::theMaxFieldDepth; ++depth)
-        nested = fldChar("begin") + instr("IF ") + nested + fldChar("separate") + run("r") + fldChar("end");
+        nested = fldChar("begin") + previewInstr("IF ") + nested + fldChar("separate") + run("r") + fldChar("end");
     const struct {
         const char* name;
         std::string body;
         qv::ECode code;
     } rows[] = {
-        {"a field without end", p(fldChar("begin") + instr("PAGE") + fldChar("separate")), qv::unexpected},
-        {"fields nested deeper than the cap", p(nested), qv::unable},
+        {"a field without end", previewPara(fldChar("begin") + previewInstr("PAGE") + fldChar("separate")), qv::unexpected},
+        {"fields nested deeper than the cap", previewPara(nested), qv::unable},
         {"a result inside a tracked change",
-         p(fldChar("begin") + instr("PAGE") + "<w:ins w:id=\"1\" w:author=\"a\" w:date=\"d\">" + fldChar("separate") +
+         previewPara(fldChar("begin") + previewInstr("PAGE") + "<w:ins w:id=\"1\" w:author=\"a\" w:date=\"d\">" + fldChar("separate") +
            "</w:ins>" + run("1") + fldChar("end")),
          qv::unexpected},
     };

@@ -19,11 +19,11 @@
 
 namespace {
 
-const std::string theW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+const std::string theStoryWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
-std::string p(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+std::string storyPara(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
 std::string story(const char* root, const std::string& children) {
-    return std::string("<w:") + root + " xmlns:w='" + theW + "'>" + children + "</w:" + root + ">";
+    return std::string("<w:") + root + " xmlns:w='" + theStoryWordNs + "'>" + children + "</w:" + root + ">";
 }
 
 template <class Handler>
@@ -57,7 +57,7 @@ ooxmltest::PartMerge merge(const std::string& path, const char* root, const std:
 }
 
 TEST(HeaderFooterPartTest, HeadersAndFootersMergeBlockByBlock) {
-    const std::string base[3] = {p("a") + p("b"), p("A") + p("b"), p("a") + p("b") + p("c")};
+    const std::string base[3] = {storyPara("a") + storyPara("b"), storyPara("A") + storyPara("b"), storyPara("a") + storyPara("b") + storyPara("c")};
     const ooxmltest::PartMerge header = merge<docx::HeaderPart>("/word/header1.xml", "hdr", base);
     ASSERT_EQ(qv::ok, header.code) << header.report;
     EXPECT_NE(std::string::npos, header.text.find("<w:hdr")) << header.text;
@@ -76,7 +76,7 @@ TEST(HeaderFooterPartTest, EachPathHasItsOwnDescriptors) {
     const auto second = make<docx::HeaderPart>(document, "/word/header2.xml");
     orvek::ObjectSPtr one, two;
     ASSERT_EQ(qv::ok, first->explain(storyPart("/word/header1.xml", docx::HeaderPart::theContentType,
-                                               story("hdr", p("a"))),
+                                               story("hdr", storyPara("a"))),
                                      one))
         << ooxmltest::takeMessages();
     ASSERT_EQ(qv::ok, second->explain(storyPart("/word/header2.xml", docx::HeaderPart::theContentType,

@@ -26,7 +26,7 @@ using texttest::element;
 using texttest::markupOf;
 
 // A run style of that source; "-" for one without properties.
-orvek::ObjectSPtr runStyle(const Body& body, const char* name, const Source& source) {
+orvek::ObjectSPtr namedRunStyle(const Body& body, const char* name, const Source& source) {
     docx::DocxTextStylePartial::Builder builder;
     builder.set_descriptor(texttest::theRunDescriptor).set_source(source);
     if (xmlNode* node = body.find(name))
@@ -41,8 +41,8 @@ std::string propsOf(const orvek::ObjectSPtr& merged) {
 
 TEST(TextStyleTest, EqualityComparesTheElements) {
     Body body("<a/><b><w:rPr/></b><c><w:rPr><w:b/></w:rPr></c><d><w:rPr><w:b/></w:rPr></d>");
-    const auto none1 = runStyle(body, "-", Source::base());
-    const auto none2 = runStyle(body, "-", Source::leg1());
+    const auto none1 = namedRunStyle(body, "-", Source::base());
+    const auto none2 = namedRunStyle(body, "-", Source::leg1());
     const auto empty = docx::DocxTextStylePartial::Builder().set_propsElement(element(body, body.find("rPr"))).finalize();
     bool equal = false;
     ASSERT_EQ(qv::ok, docx::DocxTextStyle::downcast(none1)->isEqual(none2, equal));
@@ -122,11 +122,11 @@ TEST(TextStyleTest, ThreeWayTableOfRunStyles) {
 
 TEST(TextStyleTest, InvalidSourceIsRefused) {
     Body body("<w:rPr><w:b/></w:rPr>");
-    const auto base = runStyle(body, "rPr", Source::base());
+    const auto base = namedRunStyle(body, "rPr", Source::base());
     orvek::ObjectSPtr out;
     EXPECT_EQ(qv::unexpected, docx::DocxTextStyle::doMerge(orvek::MergeObjectsSubjectSPtr(), base,
-                                                           runStyle(body, "rPr", Source::invalid()),
-                                                           runStyle(body, "rPr", Source::leg2()), out));
+                                                           namedRunStyle(body, "rPr", Source::invalid()),
+                                                           namedRunStyle(body, "rPr", Source::leg2()), out));
     qv::resetError();
 }
 

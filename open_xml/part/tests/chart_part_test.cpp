@@ -28,17 +28,17 @@ std::string axes(const char* first, const char* second) {
            "'/></c:valAx></c:plotArea></c:chart>";
 }
 
-xmlNode* rootOf(const xml::XmlDocSPtr& doc) { return xmlDocGetRootElement(doc.get()); }
+xmlNode* chartRoot(const xml::XmlDocSPtr& doc) { return xmlDocGetRootElement(doc.get()); }
 
 unsigned long long checksum(const xml::XmlDocSPtr& doc) {
     unsigned long long crc = 0;
-    EXPECT_EQ(qv::ok, xml::XmlNode::getChecksum(rootOf(doc), crc));
+    EXPECT_EQ(qv::ok, xml::XmlNode::getChecksum(chartRoot(doc), crc));
     return crc;
 }
 
 std::string body(const xml::XmlDocSPtr& doc) {
     std::string text;
-    EXPECT_EQ(qv::ok, xml::XmlNode::dump(rootOf(doc), xml::XmlNode::compact, 0, text));
+    EXPECT_EQ(qv::ok, xml::XmlNode::dump(chartRoot(doc), xml::XmlNode::compact, 0, text));
     return text;
 }
 
@@ -63,13 +63,13 @@ TEST(ChartPartTest, AxisIdsAreRenumberedInTheOrderTheyAppear) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const xml::XmlDocSPtr doc = parse(row.input);
-        ASSERT_EQ(qv::ok, ChartPart::fixAxIds(rootOf(doc)));
+        ASSERT_EQ(qv::ok, ChartPart::fixAxIds(chartRoot(doc)));
         EXPECT_EQ(body(parse(row.expected)), body(doc));
     }
 
     // A root that binds the chart namespace to another prefix has no chart element.
     const xml::XmlDocSPtr other = parse("<k:chartSpace xmlns:k='" + theChartNs + "'><k:axId val='5'/></k:chartSpace>");
-    ASSERT_EQ(qv::ok, ChartPart::fixAxIds(rootOf(other)));
+    ASSERT_EQ(qv::ok, ChartPart::fixAxIds(chartRoot(other)));
     EXPECT_NE(std::string::npos, body(other).find("val=\"5\""));
 }
 
@@ -88,7 +88,7 @@ TEST(ChartPartTest, AxisIdsThatCannotBeReadFail) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.code, ChartPart::fixAxIds(rootOf(parse(row.input))));
+        EXPECT_EQ(row.code, ChartPart::fixAxIds(chartRoot(parse(row.input))));
         ooxmltest::takeMessages();
     }
 }
@@ -97,8 +97,8 @@ TEST(ChartPartTest, ChartsThatDifferOnlyInAxisIdsCompareEqual) {
     const xml::XmlDocSPtr a = parse(chart(axes("500000", "600000")));
     const xml::XmlDocSPtr b = parse(chart(axes("123", "456")));
     EXPECT_NE(checksum(a), checksum(b));
-    ASSERT_EQ(qv::ok, ChartPart::clean(rootOf(a)));
-    ASSERT_EQ(qv::ok, ChartPart::clean(rootOf(b)));
+    ASSERT_EQ(qv::ok, ChartPart::clean(chartRoot(a)));
+    ASSERT_EQ(qv::ok, ChartPart::clean(chartRoot(b)));
     EXPECT_EQ(checksum(a), checksum(b));
     EXPECT_EQ(body(a), body(b));
 }
@@ -120,16 +120,16 @@ TEST(ChartPartTest, TheDateSystemIsLeftOutOfComparisonsButWritten) {
         {"none", "", false, ""},
     };
     const xml::XmlDocSPtr plain = parse(chart("<c:lang val='en-US'/>" + axes("7", "8")));
-    ASSERT_EQ(qv::ok, ChartPart::clean(rootOf(plain)));
+    ASSERT_EQ(qv::ok, ChartPart::clean(chartRoot(plain)));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const xml::XmlDocSPtr doc = parse(chart(std::string(row.flag) + "<c:lang val='en-US'/>" + axes("5", "6")));
-        ASSERT_EQ(qv::ok, ChartPart::clean(rootOf(doc))) << ooxmltest::takeMessages();
+        ASSERT_EQ(qv::ok, ChartPart::clean(chartRoot(doc))) << ooxmltest::takeMessages();
         EXPECT_EQ(row.compared, body(doc).find("date1904") != std::string::npos);
         EXPECT_EQ(row.compared, checksum(doc) != checksum(plain));
 
-        ASSERT_EQ(qv::ok, ChartPart::restoreDateSystem(rootOf(doc)));
-        ASSERT_EQ(qv::ok, ChartPart::restoreDateSystem(rootOf(doc))) << "a second time changes nothing";
+        ASSERT_EQ(qv::ok, ChartPart::restoreDateSystem(chartRoot(doc)));
+        ASSERT_EQ(qv::ok, ChartPart::restoreDateSystem(chartRoot(doc))) << "a second time changes nothing";
         const std::string expected =
             "<c:chartSpace xmlns:c=\"" + theChartNs + "\">" + row.written + "<c:lang val=\"en-US\"/>";
         EXPECT_EQ(expected, body(doc).substr(0, expected.size()));
@@ -138,7 +138,7 @@ TEST(ChartPartTest, TheDateSystemIsLeftOutOfComparisonsButWritten) {
 
     // A chart that was never cleaned is written as it is.
     const xml::XmlDocSPtr untouched = parse(chart(axes("5", "6")));
-    ASSERT_EQ(qv::ok, ChartPart::restoreDateSystem(rootOf(untouched)));
+    ASSERT_EQ(qv::ok, ChartPart::restoreDateSystem(chartRoot(untouched)));
     EXPECT_EQ(std::string::npos, body(untouched).find("date1904"));
 }
 

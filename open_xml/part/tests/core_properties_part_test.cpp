@@ -18,7 +18,7 @@ using ooxml::CorePropertiesPart;
 using ooxmltest::parse;
 namespace pt = boost::posix_time;
 
-const char theCoreType[] = "application/vnd.openxmlformats-package.core-properties+xml";
+const char theCorePropertiesType[] = "application/vnd.openxmlformats-package.core-properties+xml";
 
 std::string core(const std::string& children) {
     return "<?xml version='1.0' encoding='UTF-8' standalone='yes'?>"
@@ -36,7 +36,7 @@ std::string modified(const char* date) {
 }
 
 // The merged children as "prefix:name=text", a W3CDTF type shown as " (W3CDTF)".
-std::vector<std::string> childrenOf(const std::string& text) {
+std::vector<std::string> coreChildren(const std::string& text) {
     std::vector<std::string> found;
     const xml::XmlDocSPtr doc = parse(text);
     if (!doc)
@@ -81,7 +81,7 @@ ooxmltest::PartMerge mergeCore(const std::string (&children)[3], bool withDates 
         agency->setSourceTime(sources[i], reader.modifiedDate());
     }
     return ooxmltest::mergePart(
-        "/docProps/core.xml", theCoreType, texts,
+        "/docProps/core.xml", theCorePropertiesType, texts,
         [agency](const orvek::DocumentSPtr& document) {
             return boost::make_shared<CorePropertiesPart>(document, agency);
         },
@@ -200,7 +200,7 @@ TEST(CorePropertiesPartTest, ConflictingPropertiesMergeByTheirRules) {
         SCOPED_TRACE(row.name);
         const ooxmltest::PartMerge merge = mergeCore(row.children);
         ASSERT_EQ(qv::ok, merge.code) << merge.report;
-        EXPECT_EQ(row.merged, valueOf(childrenOf(merge.text), row.key)) << merge.text;
+        EXPECT_EQ(row.merged, valueOf(coreChildren(merge.text), row.key)) << merge.text;
     }
 }
 
@@ -210,7 +210,7 @@ TEST(CorePropertiesPartTest, TheModifiedDateIsTheMergesStartInUtc) {
     const pt::ptime after = pt::second_clock::universal_time();
     ASSERT_EQ(qv::ok, merge.code) << merge.report;
 
-    const std::string value = valueOf(childrenOf(merge.text), "dcterms:modified");
+    const std::string value = valueOf(coreChildren(merge.text), "dcterms:modified");
     const std::string suffix = " (W3CDTF)";
     ASSERT_GT(value.size(), suffix.size());
     EXPECT_EQ(suffix, value.substr(value.size() - suffix.size()));
@@ -229,11 +229,11 @@ TEST(CorePropertiesPartTest, ThePackedChildrenAreSortedByPrefixThenName) {
                                  "<cp:keywords>k</cp:keywords><cp:category>c</cp:category>";
     const ooxmltest::PartMerge merge = mergeCore({children, children, children});
     ASSERT_EQ(qv::ok, merge.code) << merge.report;
-    const std::string modified = valueOf(childrenOf(merge.text), "dcterms:modified");
+    const std::string modified = valueOf(coreChildren(merge.text), "dcterms:modified");
     EXPECT_EQ((std::vector<std::string>{"cp:category=c", "cp:keywords=k", "cp:revision=2", "dc:creator=C",
                                         "dc:title=T", "dcterms:created=2010-05-05T00:00:00Z (W3CDTF)",
                                         "dcterms:modified=" + modified}),
-              childrenOf(merge.text));
+              coreChildren(merge.text));
     EXPECT_NE(std::string::npos, merge.text.find("<cp:coreProperties")) << merge.text;
 }
 

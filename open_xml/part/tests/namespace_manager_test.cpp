@@ -74,7 +74,7 @@ xmlNode* preparedRoot(const std::string& contentType, xml::XmlDocSPtr& doc) {
     return xmlDocGetRootElement(doc.get());
 }
 
-std::string declared(xmlNode* root, const char* prefix) {
+std::string declaredOn(xmlNode* root, const char* prefix) {
     const xmlNs* ns = xml::XmlNode::searchNamespace(root, xml::NamespaceName(prefix));
     return ns ? reinterpret_cast<const char*>(ns->href) : "";
 }
@@ -96,8 +96,8 @@ TEST(NamespaceTableTest, EveryPackageContentTypeIsCanonicalised) {
         xmlNode* root = preparedRoot(type, doc);
         ASSERT_TRUE(root && root->ns && root->ns->prefix);
         EXPECT_STREQ("w", reinterpret_cast<const char*>(root->ns->prefix));
-        EXPECT_EQ(theMs + "/word/2010/wordml", declared(root, "w14"));
-        EXPECT_EQ(theMs + "/drawing/2007/8/2/chart", declared(root, "c14"));
+        EXPECT_EQ(theMs + "/word/2010/wordml", declaredOn(root, "w14"));
+        EXPECT_EQ(theMs + "/drawing/2007/8/2/chart", declaredOn(root, "c14"));
     }
     EXPECT_TRUE(log.warnings().empty());
 }
@@ -162,7 +162,7 @@ TEST(NamespaceTableTest, PartsOfOtherTypesKeepTheirPrefixes) {
         ASSERT_EQ(qv::ok, ooxml::PartBase::prepare(ContentTypeFactory::create(type), doc));
         xmlNode* root = xmlDocGetRootElement(doc.get());
         EXPECT_STREQ("q", reinterpret_cast<const char*>(root->ns->prefix));
-        EXPECT_EQ("urn:x", declared(root, "x")) << "declarations moved to the root";
+        EXPECT_EQ("urn:x", declaredOn(root, "x")) << "declarations moved to the root";
         EXPECT_FALSE(root->children->nsDef);
     }
 }

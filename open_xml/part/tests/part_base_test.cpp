@@ -23,8 +23,8 @@ namespace pt = boost::posix_time;
 
 const char theExtended[] = "application/vnd.openxmlformats-officedocument.extended-properties+xml";
 const char theExtendedNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
-const char theMain[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-const char theW[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+const char theBaseMain[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+const char theBaseWordNs[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 boost::shared_ptr<TestPart> extendedProperties() {
     return boost::make_shared<TestPart>("/docProps/app.xml", theExtended, xml::NamespaceName::nil,
@@ -32,7 +32,7 @@ boost::shared_ptr<TestPart> extendedProperties() {
 }
 
 boost::shared_ptr<TestPart> mainDocument() {
-    return boost::make_shared<TestPart>("/word/document.xml", theMain, xml::NamespaceName("w"), xml::NamespaceHref(),
+    return boost::make_shared<TestPart>("/word/document.xml", theBaseMain, xml::NamespaceName("w"), xml::NamespaceHref(),
                                         xml::ElementName("document"));
 }
 
@@ -58,7 +58,7 @@ TEST(PartBaseTest, OutputDocumentIsMadeOnceWithItsRootNamespace) {
     xmlNode* root = xmlDocGetRootElement(prefixed->getPackXmlDoc().get());
     ASSERT_TRUE(root->ns);
     EXPECT_STREQ("w", reinterpret_cast<const char*>(root->ns->prefix));
-    EXPECT_STREQ(theW, reinterpret_cast<const char*>(root->ns->href));
+    EXPECT_STREQ(theBaseWordNs, reinterpret_cast<const char*>(root->ns->href));
 }
 
 TEST(PartBaseTest, NamespacesOfTheOutputRoot) {
@@ -117,7 +117,7 @@ TEST(PartBaseTest, PackAsPartPresetsTheIndentedText) {
     ooxml::PartSPtr part;
     ASSERT_EQ(qv::ok, handler->packAsPart(doc, part));
     EXPECT_EQ("/word/document.xml", part->path()->value());
-    EXPECT_EQ(theMain, part->contentType()->value());
+    EXPECT_EQ(theBaseMain, part->contentType()->value());
     EXPECT_FALSE(part->exist_crc() || part->exist_size() || part->exist_source() || part->exist_descriptor());
 
     primitive::DataSPtr bytes;
@@ -139,7 +139,7 @@ TEST(PartBaseTest, ReadsPartsFromTheArchive) {
         zip::ZipArchiveWriter writer;
         ASSERT_EQ(qv::ok, writer.open(path));
         ASSERT_EQ(qv::ok, writer.add(zip::ZipPathFactory::create("/word/document.xml"),
-                                     "<x:document xmlns:x='" + std::string(theW) + "'><x:body/></x:document>"));
+                                     "<x:document xmlns:x='" + std::string(theBaseWordNs) + "'><x:body/></x:document>"));
         ASSERT_EQ(qv::ok, writer.add(zip::ZipPathFactory::create("/docProps/app.xml"), "<Properties>"));
         ASSERT_EQ(qv::ok, writer.close());
     }
@@ -153,7 +153,7 @@ TEST(PartBaseTest, ReadsPartsFromTheArchive) {
 
     EXPECT_EQ(qv::invalidDataFormat, extendedProperties()->uncompress(reader, doc));
     qv::resetError();
-    const auto missing = boost::make_shared<TestPart>("/word/styles.xml", theMain, xml::NamespaceName("w"),
+    const auto missing = boost::make_shared<TestPart>("/word/styles.xml", theBaseMain, xml::NamespaceName("w"),
                                                       xml::NamespaceHref(), xml::ElementName("styles"));
     EXPECT_EQ(qv::endOf, missing->uncompress(reader, doc));
     qv::resetError();
@@ -168,7 +168,7 @@ TEST(PartBaseTest, ExternalEntitiesAreRefused) {
     xml::XmlDocSPtr doc;
     EXPECT_EQ(qv::invalidDataFormat,
               ooxml::PartBase::uncompress(ooxml::PartPathFactory::create("/a.xml"), primitive::DataFactory::create(text),
-                                          ooxml::ContentTypeFactory::create(theMain), doc));
+                                          ooxml::ContentTypeFactory::create(theBaseMain), doc));
     qv::resetError();
     EXPECT_FALSE(doc);
 }

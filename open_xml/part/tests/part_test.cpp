@@ -20,7 +20,7 @@ namespace {
 using ooxml::OoxmlPart;
 using ooxml::OoxmlPartSPtr;
 
-const char theMain[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+const char thePartMain[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 
 xml::XmlElementSPtr rootOf(const std::string& text) {
     const xml::XmlDocSPtr doc = ooxmltest::parse(text);
@@ -30,7 +30,7 @@ xml::XmlElementSPtr rootOf(const std::string& text) {
 ooxml::XmlPartSPtr xmlPart(const std::string& text, bool withCrc, std::uint64_t crc = 7) {
     ooxml::XmlPartPartial::Builder builder;
     builder.set_path(zip::ZipPathFactory::create("/word/document.xml"))
-        .set_contentType(ooxml::ContentTypeFactory::create(theMain))
+        .set_contentType(ooxml::ContentTypeFactory::create(thePartMain))
         .set_xmlElement(rootOf(text));
     if (withCrc)
         builder.set_crc(crc);
@@ -111,7 +111,7 @@ TEST(XmlPartTest, XmlDocuments) {
     const ooxml::PartSPtr part = plainPart("/word/document.xml", "<x:document xmlns:x='"
                                                                  "http://schemas.openxmlformats.org/wordprocessingml/2006/main'/>");
     const ooxml::PartSPtr typed = ooxml::PartPartial::Builder(*part).set_contentType(
-        ooxml::ContentTypeFactory::create(theMain)).finalize();
+        ooxml::ContentTypeFactory::create(thePartMain)).finalize();
     ASSERT_EQ(qv::ok, typed->getXmlDoc(doc));
     EXPECT_STREQ("w", reinterpret_cast<const char*>(xmlDocGetRootElement(doc.get())->ns->prefix));
 
@@ -164,7 +164,7 @@ TEST(OoxmlPartTest, InitFromMergedEntries) {
     OoxmlPart fromXml;
     ASSERT_EQ(qv::ok, fromXml.init(entry({xml, orvek::BlobSPtr()})));
     EXPECT_EQ("/word/document.xml", fromXml.path()->value());
-    EXPECT_EQ(theMain, fromXml.contentType()->value());
+    EXPECT_EQ(thePartMain, fromXml.contentType()->value());
     EXPECT_EQ(xml->xmlElement(), fromXml.xmlElement());
     EXPECT_FALSE(fromXml.exist_data());
     EXPECT_FALSE(fromXml.exist_relationships());

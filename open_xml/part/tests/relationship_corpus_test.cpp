@@ -16,7 +16,7 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-const char theRelsType[] = "application/vnd.openxmlformats-package.relationships+xml";
+const char theCorpusRelsType[] = "application/vnd.openxmlformats-package.relationships+xml";
 
 std::vector<fs::path> packagesIn(const fs::path& dir) {
     std::vector<fs::path> files;
@@ -75,7 +75,7 @@ TEST(RelationshipCorpusTest, EveryRelationshipsPartRoundTrips) {
 
             std::vector<ooxml::RelationshipSPtr> read;
             ASSERT_EQ(qv::ok, ooxml::RelationshipPart::getRelationships(
-                                  ooxmltest::makePart(path->value(), theRelsType, bytes), read))
+                                  ooxmltest::makePart(path->value(), theCorpusRelsType, bytes), read))
                 << ooxmltest::takeMessages();
             for (const ooxml::RelationshipSPtr& relationship : read) {
                 if (relationship->targetMode() == ooxml::RelationshipPartial::ETargetMode::internal() &&
@@ -86,7 +86,7 @@ TEST(RelationshipCorpusTest, EveryRelationshipsPartRoundTrips) {
 
             const ooxml::RelationshipPartSPtr handler = boost::make_shared<ooxml::RelationshipPart>(document, path);
             orvek::ObjectSPtr group;
-            ASSERT_EQ(qv::ok, handler->explain(ooxmltest::makePart(path->value(), theRelsType, bytes), {}, {}, group))
+            ASSERT_EQ(qv::ok, handler->explain(ooxmltest::makePart(path->value(), theCorpusRelsType, bytes), {}, {}, group))
                 << ooxmltest::takeMessages();
             EXPECT_EQ(ooxmltest::describe(read), ooxmltest::describe(*handler->relationshipManager()));
             ASSERT_EQ(qv::ok, handler->onPrepared(group));

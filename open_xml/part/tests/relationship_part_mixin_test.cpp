@@ -19,7 +19,7 @@ using ooxml::RelationshipId;
 using ooxml::RelationshipPartMixin;
 typedef RelationshipPartMixin::IdRemap IdRemap;
 
-const char theRelsType[] = "application/vnd.openxmlformats-package.relationships+xml";
+const char theMixinRelsType[] = "application/vnd.openxmlformats-package.relationships+xml";
 
 // A part whose root declares r and a namespace "o" of another URI.
 std::string partXml(const std::string& body) {
@@ -28,11 +28,11 @@ std::string partXml(const std::string& body) {
            body + "</w:document>";
 }
 
-xmlNode* rootOf(const xml::XmlDocSPtr& doc) { return xmlDocGetRootElement(doc.get()); }
+xmlNode* mixinRoot(const xml::XmlDocSPtr& doc) { return xmlDocGetRootElement(doc.get()); }
 
 std::string dump(const xml::XmlDocSPtr& doc) {
     std::string out;
-    EXPECT_EQ(qv::ok, xml::XmlNode::dump(rootOf(doc), xml::XmlNode::compact, 0, out));
+    EXPECT_EQ(qv::ok, xml::XmlNode::dump(mixinRoot(doc), xml::XmlNode::compact, 0, out));
     return out;
 }
 
@@ -81,7 +81,7 @@ TEST(RelationshipPartMixinTest, UpdateRelationshipIdsRewritesReferences) {
                            {RelationshipId("rId2"), RelationshipId("rId1")},
                            {RelationshipId("image1"), RelationshipId("rId3")}};
     ooxmltest::LogCapture log;
-    ASSERT_EQ(qv::ok, RelationshipPartMixin::updateRelationshipIds(remap, rootOf(doc)));
+    ASSERT_EQ(qv::ok, RelationshipPartMixin::updateRelationshipIds(remap, mixinRoot(doc)));
     const xml::XmlDocSPtr expected = ooxmltest::parse(partXml(
         "<a r:embed='rId2' r:link='rId1'/><b r:id='rId1' r:foo='rId1' o:embed='rId1'/>"
         "<c r:id='' r:pict='rId3'/><d r:id='rId9'/>"));
@@ -96,7 +96,7 @@ TEST(RelationshipPartMixinTest, UpdateRelationshipIdsWithoutReferences) {
     const xml::XmlDocSPtr doc = ooxmltest::parse(text);
     const std::string before = dump(doc);
     const IdRemap remap = {{RelationshipId("rId1"), RelationshipId("rId2")}};
-    EXPECT_EQ(qv::ok, RelationshipPartMixin::updateRelationshipIds(remap, rootOf(doc)));
+    EXPECT_EQ(qv::ok, RelationshipPartMixin::updateRelationshipIds(remap, mixinRoot(doc)));
     EXPECT_EQ(before, dump(doc));
     EXPECT_EQ(qv::ok, RelationshipPartMixin::updateRelationshipIds(remap, nullptr));
 }
@@ -105,12 +105,12 @@ TEST(RelationshipPartMixinTest, CollectIdsInOrderOfFirstReference) {
     const xml::XmlDocSPtr doc = ooxmltest::parse(partXml(
         "<a r:embed='rId5'><b r:id='rId2' r:foo='rId8'/></a><c r:link='rId5' r:id=''/><d o:id='rId6' r:qs='rId7'/>"));
     std::vector<RelationshipId> ids{RelationshipId("stale")};
-    ASSERT_EQ(qv::ok, RelationshipPartMixin::collectRelationshipIdsByReferencePosition(rootOf(doc), ids));
+    ASSERT_EQ(qv::ok, RelationshipPartMixin::collectRelationshipIdsByReferencePosition(mixinRoot(doc), ids));
     EXPECT_EQ((std::vector<RelationshipId>{RelationshipId("rId5"), RelationshipId("rId2"), RelationshipId("rId7")}),
               ids);
 
     const xml::XmlDocSPtr plain = ooxmltest::parse("<p><a id='rId1'/></p>");
-    ASSERT_EQ(qv::ok, RelationshipPartMixin::collectRelationshipIdsByReferencePosition(rootOf(plain), ids));
+    ASSERT_EQ(qv::ok, RelationshipPartMixin::collectRelationshipIdsByReferencePosition(mixinRoot(plain), ids));
     EXPECT_TRUE(ids.empty());
 }
 
@@ -154,7 +154,7 @@ TEST(RelationshipPartMixinTest, FindRelationshipOfAPart) {
     const auto chart = ooxml::RelationshipTypeFactory::create(ooxmltest::theChartType);
     const ooxml::PartSPtr document = ooxmltest::makePart("/word/document.xml", "application/xml", "<a/>");
     const ooxml::PartSPtr rels = ooxmltest::makePart(
-        "/word/_rels/document.xml.rels", theRelsType,
+        "/word/_rels/document.xml.rels", theMixinRelsType,
         ooxmltest::relationshipsXml(ooxmltest::relationshipXml("rId4", ooxmltest::theImageType, "media/x.png") +
                                     ooxmltest::relationshipXml("rId5", ooxmltest::theImageType, "media/y.png")));
     ooxml::PartMap parts = {{"/word/document.xml", document}};

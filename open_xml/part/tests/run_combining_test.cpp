@@ -11,12 +11,12 @@
 
 namespace {
 
-const std::string theW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+const std::string theRunWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 // The markup of the children of the root after joining the runs below it.
 std::string combined(const std::string& body, const char* prefix = "w") {
     const xml::XmlDocSPtr doc =
-        xmltest::parse("<" + std::string(prefix) + ":p xmlns:" + prefix + "=\"" + theW + "\">" + body + "</" +
+        xmltest::parse("<" + std::string(prefix) + ":p xmlns:" + prefix + "=\"" + theRunWordNs + "\">" + body + "</" +
                        prefix + ":p>");
     xmlNode* const root = xmltest::root(doc);
     xmlNs* const ns = xml::XmlNode::searchNamespace(root, xml::NamespaceName(prefix));
@@ -86,7 +86,7 @@ TEST(RunCombiningTest, LeavesRunsThatAreNotSimpleOrDiffer) {
 TEST(RunCombiningTest, OtherVocabulariesAndBoundaries) {
     EXPECT_EQ("<a:r><a:t>ab</a:t></a:r>", combined("<a:r><a:t>a</a:t></a:r><a:r><a:t>b</a:t></a:r>", "a"));
     // A run of another declaration is not joined.
-    const xml::XmlDocSPtr doc = xmltest::parse("<w:p xmlns:w=\"" + theW + "\"><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p>");
+    const xml::XmlDocSPtr doc = xmltest::parse("<w:p xmlns:w=\"" + theRunWordNs + "\"><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p>");
     xmlNode* const root = xmltest::root(doc);
     EXPECT_FALSE(ooxml::ParagraphPartMixin::isSimpleTextRun(nullptr, root->children));
     EXPECT_FALSE(ooxml::ParagraphPartMixin::isSimpleTextRun(root->ns, nullptr));

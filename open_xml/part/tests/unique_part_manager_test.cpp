@@ -9,7 +9,7 @@ namespace {
 const char theChart[] = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 const char theSlide[] = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
 const char thePackage[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/package";
-const char theChartType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+const char theUniqueChartType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
 
 ooxml::ContentTypeSPtr content(const char* text) { return ooxml::ContentTypeFactory::create(text); }
 ooxml::RelationshipTypeSPtr type(const char* text) { return ooxml::RelationshipTypeFactory::create(text); }
@@ -17,12 +17,12 @@ ooxml::RelationshipTypeSPtr type(const char* text) { return ooxml::RelationshipT
 TEST(UniquePartManagerTest, TypesAndPairs) {
     ooxml::UniquePartManager manager;
     EXPECT_FALSE(manager.isRegistered(content(theChart), type(thePackage))) << "empty";
-    EXPECT_FALSE(manager.isRegistered(ooxml::ContentTypeSPtr(), type(theChartType)));
+    EXPECT_FALSE(manager.isRegistered(ooxml::ContentTypeSPtr(), type(theUniqueChartType)));
 
     manager.registerPair(content(theChart), type(thePackage));
     manager.registerPair(content(theChart), type(thePackage));
-    manager.registerRelationshipType(type(theChartType));
-    manager.registerRelationshipType(type(theChartType));
+    manager.registerRelationshipType(type(theUniqueChartType));
+    manager.registerRelationshipType(type(theUniqueChartType));
 
     struct Row {
         const char* source;
@@ -33,8 +33,8 @@ TEST(UniquePartManagerTest, TypesAndPairs) {
         {theChart, thePackage, true},
         {theSlide, thePackage, false},
         {nullptr, thePackage, false},
-        {theSlide, theChartType, true},
-        {nullptr, theChartType, true},
+        {theSlide, theUniqueChartType, true},
+        {nullptr, theUniqueChartType, true},
         {theChart, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/Package", false},
     };
     for (const Row& row : rows) {

@@ -108,6 +108,25 @@ struct ScriptedSubject {
     boost::shared_ptr<ScriptedProject> project = boost::make_shared<ScriptedProject>();
 };
 
+// The four ways one version merges with its partners.
+enum class MergeCase { threeWay, twoWay, twins, single };
+
+// Runs the case on the first version, the others as its partners.
+inline qv::ECode runMergeCase(MergeCase mergeCase, const orvek::MergeObjectsSubjectSPtr& subject,
+                              const std::vector<ObjectSPtr>& v, ObjectSPtr& out) {
+    switch (mergeCase) {
+    case MergeCase::threeWay:
+        return v.at(0)->merge3way(subject, v.at(1), v.at(2), out);
+    case MergeCase::twoWay:
+        return v.at(0)->merge2way(subject, v.at(1), out);
+    case MergeCase::twins:
+        return v.at(0)->mergeTwins(subject, v.at(1), out);
+    case MergeCase::single:
+        return v.at(0)->mergeSingle(subject, out);
+    }
+    return qv::unknown;
+}
+
 } // namespace orvek_test
 
 #endif

@@ -13,7 +13,7 @@ namespace {
 typedef orvek::Diff<char, std::string> CharDiff;
 
 // The script as text: one "<type>:<beforeIdx>:<afterIdx>:<element>" per entry.
-std::string describe(const CharDiff::SesElemVec& script) {
+std::string describeSes(const CharDiff::SesElemVec& script) {
     std::string text;
     for (const auto& entry : script) {
         text += std::to_string(entry.second.type) + ":" + std::to_string(entry.second.beforeIdx) + ":" +
@@ -84,7 +84,7 @@ TEST(DtlExTest, ScriptsUseTheSystemNumberingWhicheverSideIsLonger) {
         CharDiff diff(row.first, row.second);
         ASSERT_EQ(qv::ok, orvek::compose(diff));
         EXPECT_TRUE(diff.composed());
-        EXPECT_EQ(row.script, describe(diff.getSes()));
+        EXPECT_EQ(row.script, describeSes(diff.getSes()));
         replay(diff.getSes(), row.first, row.second);
     }
 }
@@ -263,7 +263,7 @@ TEST(DtlExTest, AsyncComposeCarriesTheCodeAndReport) {
     ASSERT_TRUE(report);
     EXPECT_EQ(qv::unable, report->code());
     EXPECT_EQ(qv::ok, tpool::waitForReport(smallFuture));
-    EXPECT_EQ("0:1:1:a 0:2:2:b 1:3:0:c 2:3:0:d ", describe(small.getSes()));
+    EXPECT_EQ("0:1:1:a 0:2:2:b 1:3:0:c 2:3:0:d ", describeSes(small.getSes()));
     pool->finish();
 }
 

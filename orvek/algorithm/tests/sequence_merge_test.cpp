@@ -418,12 +418,12 @@ TEST_F(SequenceMergeTest, OnlyStretchesOfTwoEntriesOrMoreAreOffered) {
 }
 
 // Restores the process-wide diff limit.
-class LimitGuard {
+class MergeLimitGuard {
 public:
-    explicit LimitGuard(std::uint64_t limit) : mSaved(orvek::diffCoordinateLimit()) {
+    explicit MergeLimitGuard(std::uint64_t limit) : mSaved(orvek::diffCoordinateLimit()) {
         orvek::setDiffCoordinateLimit(limit);
     }
-    ~LimitGuard() { orvek::setDiffCoordinateLimit(mSaved); }
+    ~MergeLimitGuard() { orvek::setDiffCoordinateLimit(mSaved); }
 
 private:
     std::uint64_t mSaved;
@@ -453,7 +453,7 @@ TEST_F(SequenceMergeTest, ADetailedMergeAtTheDiffLimitFallsBackToTheItemByItemMe
     };
     qv::ECode inner = qv::ok;
     merger->resolve = [&](const std::vector<ObjectSPtr>& subs, ObjectSPtr& out) {
-        LimitGuard guard(10000);
+        MergeLimitGuard guard(10000);
         inner = orvek::SequenceMerge::merge3way(subject, stretch(subs[0]), stretch(subs[1]), stretch(subs[2]), out);
         return inner;
     };
@@ -536,7 +536,7 @@ TEST_F(SequenceMergeTest, TheBaseAloneChoosesTheMerge) {
 }
 
 TEST_F(SequenceMergeTest, ADiffAtTheLimitEndsTheMergeWithUnable) {
-    LimitGuard guard(50);
+    MergeLimitGuard guard(50);
     EXPECT_EQ(qv::unable, merge("a b c d e f g h", "s t u v w x y z", "a b c d e f g h"));
     const qv::ErrorSPtr report = qv::handleError();
     ASSERT_TRUE(report);

@@ -14,7 +14,9 @@ namespace {
 
 using orvek::SetPartial;
 using orvek_test::BlobSPtr;
+using orvek_test::MergeCase;
 using orvek_test::ObjectSPtr;
+using orvek_test::runMergeCase;
 typedef SetPartial::EType EType;
 typedef SetPartial::EUniqueness EUniqueness;
 typedef SetPartial::EProperties EProperties;
@@ -57,23 +59,6 @@ Texts texts(const ObjectSPtr& merged) {
     return seen;
 }
 
-enum class Case { threeWay, twoWay, twins, single };
-
-qv::ECode run(Case mergeCase, const orvek::MergeObjectsSubjectSPtr& subject, const std::vector<ObjectSPtr>& v,
-              ObjectSPtr& out) {
-    switch (mergeCase) {
-    case Case::threeWay:
-        return v[0]->merge3way(subject, v[1], v[2], out);
-    case Case::twoWay:
-        return v[0]->merge2way(subject, v[1], out);
-    case Case::twins:
-        return v[0]->mergeTwins(subject, v[1], out);
-    case Case::single:
-        return v[0]->mergeSingle(subject, out);
-    }
-    return qv::unknown;
-}
-
 class SetMergeTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_FALSE(qv::handleError()) << "a report was left behind"; }
@@ -86,48 +71,48 @@ TEST_F(SetMergeTest, EachKindJoinsTheVersionsItsOwnWay) {
         const char* name;
         EType type;
         EUniqueness uniqueness;
-        Case mergeCase;
+        MergeCase mergeCase;
         std::vector<Texts> versions;
         Texts merged;
         EUniqueness mergedUniqueness;
     } rows[] = {
-        {"consolidation: the union of the legs", consolidation, single, Case::threeWay,
+        {"consolidation: the union of the legs", consolidation, single, MergeCase::threeWay,
          {{"a", "b"}, {"a"}, {"a", "c"}}, {"a", "c"}, single},
-        {"consolidation: a leg's removal is not honoured", consolidation, single, Case::threeWay,
+        {"consolidation: a leg's removal is not honoured", consolidation, single, MergeCase::threeWay,
          {{"a"}, {}, {"a"}}, {"a"}, single},
-        {"consolidation, two-way: the leg", consolidation, single, Case::twoWay, {{"a", "b"}, {"b", "c"}},
+        {"consolidation, two-way: the leg", consolidation, single, MergeCase::twoWay, {{"a", "b"}, {"b", "c"}},
          {"b", "c"}, single},
-        {"consolidation, single: its own items once each", consolidation, single, Case::single, {{"a", "b", "a"}},
+        {"consolidation, single: its own items once each", consolidation, single, MergeCase::single, {{"a", "b", "a"}},
          {"a", "b"}, single},
-        {"complete: the union of all", complete, single, Case::threeWay, {{"a", "b"}, {"a"}, {"a", "c"}},
+        {"complete: the union of all", complete, single, MergeCase::threeWay, {{"a", "b"}, {"a"}, {"a", "c"}},
          {"a", "b", "c"}, single},
-        {"complete: items in the order first met", complete, single, Case::threeWay,
+        {"complete: items in the order first met", complete, single, MergeCase::threeWay,
          {{"c", "b"}, {"a"}, {"b", "d"}}, {"c", "b", "a", "d"}, single},
-        {"complete, two-way", complete, single, Case::twoWay, {{"a", "b"}, {"b", "c"}}, {"a", "b", "c"}, single},
-        {"complete, twins", complete, single, Case::twins, {{"a"}, {"b", "a"}}, {"a", "b"}, single},
-        {"complete, multiple: the largest count of one version", complete, multiple, Case::threeWay,
+        {"complete, two-way", complete, single, MergeCase::twoWay, {{"a", "b"}, {"b", "c"}}, {"a", "b", "c"}, single},
+        {"complete, twins", complete, single, MergeCase::twins, {{"a"}, {"b", "a"}}, {"a", "b"}, single},
+        {"complete, multiple: the largest count of one version", complete, multiple, MergeCase::threeWay,
          {{"a", "a"}, {"a"}, {"a", "a", "a"}}, {"a", "a", "a"}, multiple},
-        {"complete, single: one of each", complete, single, Case::threeWay, {{"a", "a"}, {"a"}, {"a", "a", "a"}},
+        {"complete, single: one of each", complete, single, MergeCase::threeWay, {{"a", "a"}, {"a"}, {"a", "a", "a"}},
          {"a"}, single},
-        {"consolidation, multiple: twice in one leg, once in the other", consolidation, multiple, Case::threeWay,
+        {"consolidation, multiple: twice in one leg, once in the other", consolidation, multiple, MergeCase::threeWay,
          {{}, {"a", "b", "a"}, {"a"}}, {"a", "b", "a"}, multiple},
-        {"kind 3: every version's items", joined, single, Case::threeWay, {{"a"}, {"a"}, {"b"}}, {"a", "a", "b"},
+        {"kind 3: every version's items", joined, single, MergeCase::threeWay, {{"a"}, {"a"}, {"b"}}, {"a", "a", "b"},
          multiple},
-        {"kind 3, twins", joined, single, Case::twins, {{"a"}, {"a"}}, {"a", "a"}, multiple},
-        {"kind 3, single: united", joined, single, Case::single, {{"a", "a"}}, {"a"}, single},
-        {"classification: additions stay, removals go", classification, single, Case::threeWay,
+        {"kind 3, twins", joined, single, MergeCase::twins, {{"a"}, {"a"}}, {"a", "a"}, multiple},
+        {"kind 3, single: united", joined, single, MergeCase::single, {{"a", "a"}}, {"a"}, single},
+        {"classification: additions stay, removals go", classification, single, MergeCase::threeWay,
          {{"a", "b", "c"}, {"a", "c"}, {"a", "b", "c", "d"}}, {"a", "c", "d"}, single},
-        {"classification: a leg's new order wins", classification, single, Case::threeWay,
+        {"classification: a leg's new order wins", classification, single, MergeCase::threeWay,
          {{"a", "b"}, {"b", "a"}, {"a", "b"}}, {"b", "a"}, single},
-        {"classification: a repeated item votes twice", classification, single, Case::threeWay,
+        {"classification: a repeated item votes twice", classification, single, MergeCase::threeWay,
          {{"a"}, {"a", "a"}, {}}, {"a"}, single},
-        {"classification: removed by both", classification, single, Case::threeWay, {{"a", "b"}, {"b"}, {"b"}},
+        {"classification: removed by both", classification, single, MergeCase::threeWay, {{"a", "b"}, {"b"}, {"b"}},
          {"b"}, single},
-        {"classification, two-way", classification, single, Case::twoWay, {{"a", "b"}, {"b", "c"}}, {"b", "c"},
+        {"classification, two-way", classification, single, MergeCase::twoWay, {{"a", "b"}, {"b", "c"}}, {"b", "c"},
          single},
-        {"classification, twins", classification, single, Case::twins, {{"a", "b"}, {"b", "c"}}, {"a", "c", "b"},
+        {"classification, twins", classification, single, MergeCase::twins, {{"a", "b"}, {"b", "c"}}, {"a", "c", "b"},
          single},
-        {"classification, single: unchanged", classification, multiple, Case::single, {{"b", "a", "a"}},
+        {"classification, single: unchanged", classification, multiple, MergeCase::single, {{"b", "a", "a"}},
          {"b", "a", "a"}, single},
     };
     for (const Row& row : rows) {
@@ -140,7 +125,7 @@ TEST_F(SetMergeTest, EachKindJoinsTheVersionsItsOwnWay) {
             for (const Texts& items : row.versions)
                 versions.push_back(set(kind, items, checksummed));
             ObjectSPtr merged;
-            ASSERT_EQ(qv::ok, run(row.mergeCase, fixture.subject, versions, merged));
+            ASSERT_EQ(qv::ok, runMergeCase(row.mergeCase, fixture.subject, versions, merged));
             EXPECT_EQ(row.merged, texts(merged));
             const orvek::SetSPtr result = SetPartial::downcast(merged);
             EXPECT_EQ(row.mergedUniqueness, result->uniqueness());
@@ -232,23 +217,23 @@ TEST_F(SetMergeTest, VersionsThatDoNotAgreeOrHaveNoRuleFail) {
         const char* name;
         qv::ECode code;
         const char* message;
-        Case mergeCase;
+        MergeCase mergeCase;
         std::vector<ObjectSPtr> versions;
     } rows[] = {
-        {"a missing leg", qv::null, "", Case::threeWay, {set(plain, {}), set(plain, {}), ObjectSPtr()}},
-        {"no set", qv::mismatch, "", Case::twoWay, {set(plain, {}), orvek_test::blob("x")}},
-        {"kinds differ", qv::mismatch, "", Case::twoWay, {set(plain, {}), set(other, {})}},
-        {"uniqueness differs", qv::mismatch, "", Case::twins, {set(plain, {}), set(many, {})}},
-        {"properties differ", qv::mismatch, "", Case::threeWay, {set(plain, {}), set(plain, {}), set(trackable, {})}},
-        {"built without a kind", qv::impossible, "", Case::threeWay,
+        {"a missing leg", qv::null, "", MergeCase::threeWay, {set(plain, {}), set(plain, {}), ObjectSPtr()}},
+        {"no set", qv::mismatch, "", MergeCase::twoWay, {set(plain, {}), orvek_test::blob("x")}},
+        {"kinds differ", qv::mismatch, "", MergeCase::twoWay, {set(plain, {}), set(other, {})}},
+        {"uniqueness differs", qv::mismatch, "", MergeCase::twins, {set(plain, {}), set(many, {})}},
+        {"properties differ", qv::mismatch, "", MergeCase::threeWay, {set(plain, {}), set(plain, {}), set(trackable, {})}},
+        {"built without a kind", qv::impossible, "", MergeCase::threeWay,
          {set(noKind, {}), set(noKind, {}), set(noKind, {})}},
-        {"a union without uniqueness", qv::impossible, "unknown set uniqueness", Case::single,
+        {"a union without uniqueness", qv::impossible, "unknown set uniqueness", MergeCase::single,
          {set(noUniqueness, {"a"})}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         out.reset();
-        EXPECT_EQ(row.code, run(row.mergeCase, fixture.subject, row.versions, out));
+        EXPECT_EQ(row.code, runMergeCase(row.mergeCase, fixture.subject, row.versions, out));
         const qv::ErrorSPtr report = qv::handleError();
         ASSERT_TRUE(report);
         EXPECT_EQ(row.message, report->messageStack());

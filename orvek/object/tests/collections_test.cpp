@@ -27,7 +27,7 @@ using orvek::ObjectFactory;
 using orvek::ObjectSPtr;
 typedef std::vector<std::string> Texts;
 
-std::string bytes(const BlobSPtr& item) {
+std::string bytesOf(const BlobSPtr& item) {
     primitive::DataSPtr data;
     EXPECT_EQ(qv::ok, orvek::BinaryPartial::downcast(item)->obtainData(data));
     return data ? data->bytes() : std::string();
@@ -38,7 +38,7 @@ Texts split(const std::string& text) {
     EXPECT_EQ(qv::ok, orvek::Set::splitArbitraryList(text, orvek::DescriptorSPtr(), items));
     Texts seen;
     for (const BlobSPtr& item : items)
-        seen.push_back(bytes(item));
+        seen.push_back(bytesOf(item));
     return seen;
 }
 
@@ -165,10 +165,10 @@ TEST(SetListTest, JoinsWithCommaAndBlank) {
 }
 
 // Counts destructions of its instances.
-class Tracked : public orvek::Object {
+class TrackedMember : public orvek::Object {
 public:
-    explicit Tracked(std::atomic<int>& destroyed) : destroyed_(destroyed) {}
-    ~Tracked() override { ++destroyed_; }
+    explicit TrackedMember(std::atomic<int>& destroyed) : destroyed_(destroyed) {}
+    ~TrackedMember() override { ++destroyed_; }
 
 private:
     std::atomic<int>& destroyed_;
@@ -197,7 +197,7 @@ TEST(GroupTest, GroupsFromItsOwnBuilderAreDestroyedLaterOnThePool) {
     std::atomic<int> destroyed{0};
     {
         orvek::GroupSPtr deferred =
-            orvek::Group::Builder().set_values({boost::make_shared<Tracked>(destroyed)}).finalize();
+            orvek::Group::Builder().set_values({boost::make_shared<TrackedMember>(destroyed)}).finalize();
         deferred.reset();
     }
     EXPECT_EQ(0, destroyed.load()) << "queued, not destroyed";
@@ -205,7 +205,7 @@ TEST(GroupTest, GroupsFromItsOwnBuilderAreDestroyedLaterOnThePool) {
     EXPECT_EQ(1, destroyed.load());
 
     orvek::GroupSPtr plain =
-        orvek::GroupPartial::Builder().set_values({boost::make_shared<Tracked>(destroyed)}).finalize();
+        orvek::GroupPartial::Builder().set_values({boost::make_shared<TrackedMember>(destroyed)}).finalize();
     plain.reset();
     EXPECT_EQ(2, destroyed.load()) << "the generated builder's groups go at once";
 }

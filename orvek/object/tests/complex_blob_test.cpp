@@ -15,7 +15,7 @@ using orvek::ComplexBlobSPtr;
 
 BlobSPtr withCrc(std::uint64_t crc) { return orvek::BlobPartial::Builder().set_crc(crc).finalize(); }
 BlobSPtr noCrc() { return orvek::BlobPartial::Builder().finalize(); }
-BlobSPtr bytes(const std::string& text) {
+BlobSPtr dataBlob(const std::string& text) {
     return orvek::DataBinaryPartial::Builder().set_data(primitive::DataFactory::create(text)).finalize();
 }
 
@@ -55,14 +55,14 @@ TEST(ComplexBlob, Equality) {
     } rows[] = {
         {"no members", complex({}), complex({}), true},
         {"null members", complex({BlobSPtr()}), complex({BlobSPtr()}), true},
-        {"null against a member", complex({BlobSPtr(), bytes("a")}), complex({bytes("b"), bytes("a")}), false},
-        {"different lengths", complex({bytes("a")}), complex({bytes("a"), bytes("a")}), false},
-        {"members decide without checksums", complex({bytes("a"), bytes("b")}),
-         complex({bytes("a"), bytes("b")}), true},
-        {"other order", complex({bytes("a"), bytes("b")}), complex({bytes("b"), bytes("a")}), false},
+        {"null against a member", complex({BlobSPtr(), dataBlob("a")}), complex({dataBlob("b"), dataBlob("a")}), false},
+        {"different lengths", complex({dataBlob("a")}), complex({dataBlob("a"), dataBlob("a")}), false},
+        {"members decide without checksums", complex({dataBlob("a"), dataBlob("b")}),
+         complex({dataBlob("a"), dataBlob("b")}), true},
+        {"other order", complex({dataBlob("a"), dataBlob("b")}), complex({dataBlob("b"), dataBlob("a")}), false},
         {"different checksums", complex({withCrc(1)}), complex({withCrc(2)}), false},
-        {"nested", complex({complex({bytes("a")})}), complex({complex({bytes("a")})}), true},
-        {"nested, other bytes", complex({complex({bytes("a")})}), complex({complex({bytes("z")})}), false},
+        {"nested", complex({complex({dataBlob("a")})}), complex({complex({dataBlob("a")})}), true},
+        {"nested, other bytes", complex({complex({dataBlob("a")})}), complex({complex({dataBlob("z")})}), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -71,7 +71,7 @@ TEST(ComplexBlob, Equality) {
         EXPECT_EQ(row.equal, equal);
     }
     bool equal = true;
-    EXPECT_EQ(qv::ok, complex({})->isEqual(bytes(""), equal));
+    EXPECT_EQ(qv::ok, complex({})->isEqual(dataBlob(""), equal));
     EXPECT_FALSE(equal);
 }
 

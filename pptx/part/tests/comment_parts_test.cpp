@@ -13,14 +13,14 @@
 
 namespace {
 
-const std::string theP = "http://schemas.openxmlformats.org/presentationml/2006/main";
+const std::string theCommentPresentationNs = "http://schemas.openxmlformats.org/presentationml/2006/main";
 
 xml::XmlElementSPtr rootOf(const std::string& text) {
     const xml::XmlDocSPtr doc = ooxmltest::parse(text);
     return xml::XmlElementFactory::create(xmlDocGetRootElement(doc.get()), doc, xml::XmlObject::borrowed);
 }
 
-std::string textOf(const xml::XmlElementSPtr& root) {
+std::string commentText(const xml::XmlElementSPtr& root) {
     std::string out;
     EXPECT_EQ(qv::ok, xml::XmlDoc::dump(root->doc(), xml::XmlDoc::compact, out));
     return out;
@@ -28,7 +28,7 @@ std::string textOf(const xml::XmlElementSPtr& root) {
 
 TEST(CommentPartTest, CommentsRoundTrip) {
     const std::string part =
-        "<p:cmLst xmlns:p=\"" + theP + "\">"
+        "<p:cmLst xmlns:p=\"" + theCommentPresentationNs + "\">"
         "<p:cm authorId=\"3\" dt=\"2012-01-05T14:03:27.123\" idx=\"7\"><p:pos x=\"-5\" y=\"10\"/>"
         "<p:text>a &lt; b &amp; c</p:text></p:cm>"
         "<p:cm><p:pos x=\"0\" y=\"0\"/><p:text/></p:cm>"
@@ -52,7 +52,7 @@ TEST(CommentPartTest, CommentsRoundTrip) {
     // Built again: the same records, the extension list kept after the text.
     xml::XmlElementSPtr built;
     ASSERT_EQ(qv::ok, pptx::CommentPart::buildPart(comments, built)) << ooxmltest::takeMessages();
-    const std::string text = textOf(built);
+    const std::string text = commentText(built);
     EXPECT_NE(std::string::npos,
               text.find("<p:cm authorId=\"3\" dt=\"2012-01-05T14:03:27.123\" idx=\"7\"><p:pos x=\"-5\" y=\"10\"/>"
                         "<p:text>a &lt; b &amp; c</p:text></p:cm>"))
@@ -80,7 +80,7 @@ TEST(CommentPartTest, CommentsRoundTrip) {
     fresh.text = "<&>";
     fresh.x = -9223372036854775807 - 1;
     ASSERT_EQ(qv::ok, pptx::CommentPart::buildPart({fresh}, built));
-    EXPECT_NE(std::string::npos, textOf(built).find("<p:cm authorId=\"0\" idx=\"0\"><p:pos "
+    EXPECT_NE(std::string::npos, commentText(built).find("<p:cm authorId=\"0\" idx=\"0\"><p:pos "
                                                     "x=\"-9223372036854775808\" y=\"0\"/><p:text>&lt;&amp;&gt;</p:text>"
                                                     "</p:cm></p:cmLst>"));
     ASSERT_EQ(qv::ok, pptx::CommentPart::buildPart({}, built));
@@ -91,7 +91,7 @@ TEST(CommentPartTest, CommentsRoundTrip) {
 }
 
 TEST(CommentPartTest, MalformedCommentsAreRefused) {
-    const std::string open = "<p:cmLst xmlns:p=\"" + theP + "\">";
+    const std::string open = "<p:cmLst xmlns:p=\"" + theCommentPresentationNs + "\">";
     const std::string pos = "<p:pos x=\"1\" y=\"2\"/>";
     const std::string text = "<p:text>t</p:text>";
     const struct {
@@ -99,7 +99,7 @@ TEST(CommentPartTest, MalformedCommentsAreRefused) {
         std::string part;
         qv::ECode code;
     } rows[] = {
-        {"another root", "<p:cmAuthorLst xmlns:p=\"" + theP + "\"/>", qv::unexpected},
+        {"another root", "<p:cmAuthorLst xmlns:p=\"" + theCommentPresentationNs + "\"/>", qv::unexpected},
         {"an extension list in the list", open + "<p:extLst/></p:cmLst>", qv::unexpected},
         {"no text", open + "<p:cm>" + pos + "</p:cm></p:cmLst>", qv::null},
         {"no position", open + "<p:cm>" + text + "</p:cm></p:cmLst>", qv::null},
@@ -133,7 +133,7 @@ TEST(CommentPartTest, MalformedCommentsAreRefused) {
 }
 
 TEST(CommentAuthorsPartTest, AuthorsRoundTripInAttributeOrder) {
-    const std::string part = "<p:cmAuthorLst xmlns:p=\"" + theP + "\">"
+    const std::string part = "<p:cmAuthorLst xmlns:p=\"" + theCommentPresentationNs + "\">"
                              "<p:cmAuthor id=\"1\" name=\"A &amp; &lt;B&gt;\" initials=\"AB\" lastIdx=\"4\" "
                              "clrIdx=\"2\"><p:extLst><p:ext uri=\"{Y}\"/></p:extLst></p:cmAuthor>"
                              "<p:cmAuthor/></p:cmAuthorLst>";
@@ -151,10 +151,10 @@ TEST(CommentAuthorsPartTest, AuthorsRoundTripInAttributeOrder) {
     xml::XmlElementSPtr built;
     ASSERT_EQ(qv::ok, pptx::CommentAuthorsPart::buildPart(authors, built)) << ooxmltest::takeMessages();
     EXPECT_NE(std::string::npos,
-              textOf(built).find("<p:cmAuthor id=\"1\" lastIdx=\"4\" clrIdx=\"2\" initials=\"AB\" "
+              commentText(built).find("<p:cmAuthor id=\"1\" lastIdx=\"4\" clrIdx=\"2\" initials=\"AB\" "
                                  "name=\"A &amp; &lt;B&gt;\"><p:extLst><p:ext uri=\"{Y}\"/></p:extLst></p:cmAuthor>"
                                  "<p:cmAuthor id=\"0\" lastIdx=\"0\" clrIdx=\"0\" initials=\"\" name=\"\"/>"))
-        << textOf(built);
+        << commentText(built);
     std::vector<pptx::CommentAuthor> again;
     ASSERT_EQ(qv::ok, pptx::CommentAuthorsPart::parsePart(built, again));
     ASSERT_EQ(2u, again.size());
@@ -164,9 +164,9 @@ TEST(CommentAuthorsPartTest, AuthorsRoundTripInAttributeOrder) {
     ASSERT_EQ(qv::ok, pptx::CommentAuthorsPart::buildPart({}, built));
     EXPECT_EQ(ooxmltest::text(ooxmltest::parse(pptx::CommentAuthorsPart::emptyPartXml)), ooxmltest::text(built->doc()));
 
-    for (const std::string& bad : {"<p:cmLst xmlns:p=\"" + theP + "\"/>",
-                                   "<p:cmAuthorLst xmlns:p=\"" + theP + "\"><p:cm/></p:cmAuthorLst>",
-                                   "<p:cmAuthorLst xmlns:p=\"" + theP + "\"><p:cmAuthor id=\"x\"/></p:cmAuthorLst>"}) {
+    for (const std::string& bad : {"<p:cmLst xmlns:p=\"" + theCommentPresentationNs + "\"/>",
+                                   "<p:cmAuthorLst xmlns:p=\"" + theCommentPresentationNs + "\"><p:cm/></p:cmAuthorLst>",
+                                   "<p:cmAuthorLst xmlns:p=\"" + theCommentPresentationNs + "\"><p:cmAuthor id=\"x\"/></p:cmAuthorLst>"}) {
         SCOPED_TRACE(bad);
         authors.clear();
         EXPECT_NE(qv::ok, pptx::CommentAuthorsPart::parsePart(rootOf(bad), authors));

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string theP = "http://schemas.openxmlformats.org/presentationml/2006/main";
+const std::string theMasterPresentationNs = "http://schemas.openxmlformats.org/presentationml/2006/main";
 const std::string theR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 std::string markup(const xml::XmlDocSPtr& doc) {
@@ -34,16 +34,16 @@ ooxml::RelationshipSPtr relationship(const std::string& id, const ooxml::Relatio
 
 TEST(SlideMasterPartTest, LayoutListIsEmptiedOnReading) {
     const xml::XmlDocSPtr doc = ooxmltest::parse(
-        "<p:sldMaster xmlns:p=\"" + theP + "\" xmlns:r=\"" + theR + "\"><p:cSld/><p:sldLayoutIdLst>"
+        "<p:sldMaster xmlns:p=\"" + theMasterPresentationNs + "\" xmlns:r=\"" + theR + "\"><p:cSld/><p:sldLayoutIdLst>"
         "<p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/><p:sldLayoutId id=\"2147483650\" r:id=\"rId2\"/>"
         "</p:sldLayoutIdLst></p:sldMaster>");
     ASSERT_EQ(qv::ok, pptx::SlideMasterPart::preprocessContent(xmlDocGetRootElement(doc.get())))
         << ooxmltest::takeMessages();
-    EXPECT_EQ("<p:sldMaster xmlns:p=\"" + theP + "\" xmlns:r=\"" + theR + "\"><p:cSld/><p:sldLayoutIdLst/></p:sldMaster>",
+    EXPECT_EQ("<p:sldMaster xmlns:p=\"" + theMasterPresentationNs + "\" xmlns:r=\"" + theR + "\"><p:cSld/><p:sldLayoutIdLst/></p:sldMaster>",
               markup(doc));
 
     const xml::XmlDocSPtr foreign = ooxmltest::parse(
-        "<p:sldMaster xmlns:p=\"" + theP + "\"><p:sldLayoutIdLst><p:sldLayoutId id=\"1\"/><p:extLst/>"
+        "<p:sldMaster xmlns:p=\"" + theMasterPresentationNs + "\"><p:sldLayoutIdLst><p:sldLayoutId id=\"1\"/><p:extLst/>"
         "</p:sldLayoutIdLst></p:sldMaster>");
     EXPECT_EQ(qv::unexpected, pptx::SlideMasterPart::removeLayoutReferences(xmlDocGetRootElement(foreign.get())));
     EXPECT_EQ("sldLayoutIdLst had an unexpected child", ooxmltest::takeMessages());
@@ -51,7 +51,7 @@ TEST(SlideMasterPartTest, LayoutListIsEmptiedOnReading) {
 
 TEST(SlideMasterPartTest, LayoutListIsRebuiltWithFreshIdsAndRelationships) {
     // The master declares "r" only where it used it: the root gets it.
-    const xml::XmlDocSPtr doc = ooxmltest::parse("<p:sldMaster xmlns:p=\"" + theP +
+    const xml::XmlDocSPtr doc = ooxmltest::parse("<p:sldMaster xmlns:p=\"" + theMasterPresentationNs +
                                                  "\"><p:cSld/><p:sldLayoutIdLst/></p:sldMaster>");
     pptx::PptxDocumentContext context;
     context.reserveMasterLayoutIds(2147483648u); // the master list as read holds 2147483648
@@ -62,7 +62,7 @@ TEST(SlideMasterPartTest, LayoutListIsRebuiltWithFreshIdsAndRelationships) {
     ASSERT_EQ(qv::ok, pptx::SlideMasterPart::insertLayoutReferences(layouts, context, xmlDocGetRootElement(doc.get()),
                                                                     relationships))
         << ooxmltest::takeMessages();
-    EXPECT_EQ("<p:sldMaster xmlns:p=\"" + theP + "\" xmlns:r=\"" + theR + "\"><p:cSld/><p:sldLayoutIdLst>"
+    EXPECT_EQ("<p:sldMaster xmlns:p=\"" + theMasterPresentationNs + "\" xmlns:r=\"" + theR + "\"><p:cSld/><p:sldLayoutIdLst>"
               "<p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/><p:sldLayoutId id=\"2147483650\" r:id=\"rId3\"/>"
               "</p:sldLayoutIdLst></p:sldMaster>",
               markup(doc));
@@ -82,7 +82,7 @@ TEST(SlideMasterPartTest, LayoutListIsRebuiltWithFreshIdsAndRelationships) {
 
     // No layouts: the list stays empty (an Info record says so).
     const xml::XmlDocSPtr lonely =
-        ooxmltest::parse("<p:sldMaster xmlns:p=\"" + theP + "\"><p:sldLayoutIdLst/></p:sldMaster>");
+        ooxmltest::parse("<p:sldMaster xmlns:p=\"" + theMasterPresentationNs + "\"><p:sldLayoutIdLst/></p:sldMaster>");
     std::vector<ooxml::RelationshipSPtr> none;
     ASSERT_EQ(qv::ok, pptx::SlideMasterPart::insertLayoutReferences({}, context, xmlDocGetRootElement(lonely.get()),
                                                                     none));
@@ -91,7 +91,7 @@ TEST(SlideMasterPartTest, LayoutListIsRebuiltWithFreshIdsAndRelationships) {
 }
 
 TEST(SlideLayoutPartTest, MarkerIsAddedReadAndRemoved) {
-    const std::string original = "<p:sldLayout xmlns:p=\"" + theP + "\"><p:cSld/></p:sldLayout>";
+    const std::string original = "<p:sldLayout xmlns:p=\"" + theMasterPresentationNs + "\"><p:cSld/></p:sldLayout>";
     const xml::XmlDocSPtr doc = ooxmltest::parse(original);
     xmlNode* root = xmlDocGetRootElement(doc.get());
     ASSERT_EQ(qv::ok, pptx::SlideLayoutPart::insertMasterReference(
@@ -99,7 +99,7 @@ TEST(SlideLayoutPartTest, MarkerIsAddedReadAndRemoved) {
                                        "/ppt/slideMasters/slideMaster1.xml"),
                           root))
         << ooxmltest::takeMessages();
-    EXPECT_EQ("<p:sldLayout xmlns:p=\"" + theP + "\" xmlns:r=\"" + theR +
+    EXPECT_EQ("<p:sldLayout xmlns:p=\"" + theMasterPresentationNs + "\" xmlns:r=\"" + theR +
                   "\"><p:cSld/><p:_masterRef r:id=\"rId7\"/></p:sldLayout>",
               markup(doc));
     ooxml::RelationshipId id;
@@ -112,7 +112,7 @@ TEST(SlideLayoutPartTest, MarkerIsAddedReadAndRemoved) {
     EXPECT_EQ(qv::unexpected, pptx::SlideLayoutPart::getMasterReference(root, id));
     qv::resetError();
     const xml::XmlDocSPtr bare =
-        ooxmltest::parse("<p:sldLayout xmlns:p=\"" + theP + "\"><p:cSld/><p:_masterRef/></p:sldLayout>");
+        ooxmltest::parse("<p:sldLayout xmlns:p=\"" + theMasterPresentationNs + "\"><p:cSld/><p:_masterRef/></p:sldLayout>");
     EXPECT_EQ(qv::notFound, pptx::SlideLayoutPart::getMasterReference(xmlDocGetRootElement(bare.get()), id));
     qv::resetError();
 }

@@ -25,9 +25,9 @@ namespace {
 
 using ziptest::expectFailure;
 
-zip::ZipPathSPtr zpath(const std::string& text) { return zip::ZipPathFactory::create(text); }
+zip::ZipPathSPtr writerZipPath(const std::string& text) { return zip::ZipPathFactory::create(text); }
 
-primitive::LocalPathSPtr lpath(const std::string& text) { return primitive::LocalPathFactory::create(text); }
+primitive::LocalPathSPtr writerLocalPath(const std::string& text) { return primitive::LocalPathFactory::create(text); }
 
 boost::posix_time::ptime at(const char* text) { return boost::posix_time::time_from_string(text); }
 
@@ -37,7 +37,7 @@ protected:
     std::vector<std::pair<std::string, std::string>> readBack(const std::string& path) {
         std::vector<std::pair<std::string, std::string>> result;
         zip::ZipArchiveReader reader;
-        EXPECT_EQ(qv::ok, reader.open(lpath(path)));
+        EXPECT_EQ(qv::ok, reader.open(writerLocalPath(path)));
         std::vector<zip::ZipArchiveReader::Files> files;
         EXPECT_EQ(qv::ok, reader.getZipFiles(files));
         for (const auto& file : files) {
@@ -54,12 +54,12 @@ TEST_F(ZipArchiveWriterTest, WritesEntriesInCallOrderAndReadsThemBack) {
     const std::string big = ziptest::noise(300000, 11);
     const std::string text(100000, 'z');
     zip::ZipArchiveWriter writer;
-    ASSERT_EQ(qv::ok, writer.open(lpath(path)));
-    ASSERT_EQ(qv::ok, writer.add(zpath("/b"), at("2021-03-04 05:06:08"), "bee"));
-    ASSERT_EQ(qv::ok, writer.add(zpath("/a"), "ay"));
-    ASSERT_EQ(qv::ok, writer.add(zpath("/dir/empty"), ""));
-    ASSERT_EQ(qv::ok, writer.add(zpath("/big"), big));
-    ASSERT_EQ(qv::ok, writer.add(zpath("/text"), text));
+    ASSERT_EQ(qv::ok, writer.open(writerLocalPath(path)));
+    ASSERT_EQ(qv::ok, writer.add(writerZipPath("/b"), at("2021-03-04 05:06:08"), "bee"));
+    ASSERT_EQ(qv::ok, writer.add(writerZipPath("/a"), "ay"));
+    ASSERT_EQ(qv::ok, writer.add(writerZipPath("/dir/empty"), ""));
+    ASSERT_EQ(qv::ok, writer.add(writerZipPath("/big"), big));
+    ASSERT_EQ(qv::ok, writer.add(writerZipPath("/text"), text));
     ASSERT_EQ(qv::ok, writer.close());
     EXPECT_EQ(qv::ok, writer.close()) << "closing twice is harmless";
 
@@ -69,7 +69,7 @@ TEST_F(ZipArchiveWriterTest, WritesEntriesInCallOrderAndReadsThemBack) {
     EXPECT_EQ(expected, readBack(path));
 
     zip::ZipArchiveReader reader;
-    ASSERT_EQ(qv::ok, reader.open(lpath(path)));
+    ASSERT_EQ(qv::ok, reader.open(writerLocalPath(path)));
     std::vector<zip::ZipArchiveReader::Files> files;
     ASSERT_EQ(qv::ok, reader.getZipFiles(files));
     ASSERT_EQ(5u, files.size());
@@ -86,10 +86,10 @@ TEST_F(ZipArchiveWriterTest, SameEntriesGiveTheSameBytes) {
     ziptest::writeFile(second, ziptest::noise(1 << 20, 5));
     for (const std::string& path : {first, second}) {
         zip::ZipArchiveWriter writer;
-        ASSERT_EQ(qv::ok, writer.open(lpath(path)));
-        ASSERT_EQ(qv::ok, writer.add(zpath("/word/document.xml"), std::string(5000, 'w')));
-        ASSERT_EQ(qv::ok, writer.add(zpath("/[Content_Types].xml"), "<Types/>"));
-        ASSERT_EQ(qv::ok, writer.add(zpath("/media/image1.png"), ziptest::noise(20000, 1)));
+        ASSERT_EQ(qv::ok, writer.open(writerLocalPath(path)));
+        ASSERT_EQ(qv::ok, writer.add(writerZipPath("/word/document.xml"), std::string(5000, 'w')));
+        ASSERT_EQ(qv::ok, writer.add(writerZipPath("/[Content_Types].xml"), "<Types/>"));
+        ASSERT_EQ(qv::ok, writer.add(writerZipPath("/media/image1.png"), ziptest::noise(20000, 1)));
         ASSERT_EQ(qv::ok, writer.close());
     }
     const std::string bytes = ziptest::readFile(first);
@@ -100,9 +100,9 @@ TEST_F(ZipArchiveWriterTest, SameEntriesGiveTheSameBytes) {
 TEST_F(ZipArchiveWriterTest, RefusesBadEntriesAndStaysUsable) {
     const std::string path = scratchPath("refused.zip");
     zip::ZipArchiveWriter writer;
-    expectFailure(qv::notInitialized, writer.add(zpath("/a"), "x"), {"No archive is open"});
-    ASSERT_EQ(qv::ok, writer.open(lpath(path)));
-    ASSERT_EQ(qv::ok, writer.add(zpath("/kept"), "kept"));
+    expectFailure(qv::notInitialized, writer.add(writerZipPath("/a"), "x"), {"No archive is open"});
+    ASSERT_EQ(qv::ok, writer.open(writerLocalPath(path)));
+    ASSERT_EQ(qv::ok, writer.add(writerZipPath("/kept"), "kept"));
 
     struct Row {
         const char* name;
@@ -113,20 +113,20 @@ TEST_F(ZipArchiveWriterTest, RefusesBadEntriesAndStaysUsable) {
     };
     const boost::posix_time::ptime fixed = zip::ZipArchiveWriter::theFixedEntryTime();
     const Row rows[] = {
-        {"empty path", zpath(""), fixed, qv::inaccessible, ""},
-        {"no leading slash", zpath("a"), fixed, qv::inaccessible, ""},
+        {"empty path", writerZipPath(""), fixed, qv::inaccessible, ""},
+        {"no leading slash", writerZipPath("a"), fixed, qv::inaccessible, ""},
         {"null path", zip::ZipPathSPtr(), fixed, qv::inaccessible, ""},
-        {"root only", zpath("/"), fixed, qv::invalidArgument, "Refused entry name: path = /, : reason = the name is empty"},
-        {"absolute", zpath("//etc"), fixed, qv::invalidArgument, "the name is absolute"},
-        {"dot dot", zpath("/a/../b"), fixed, qv::invalidArgument, "\"..\" segment"},
-        {"backslash", zpath("/a\\b"), fixed, qv::invalidArgument, "backslash"},
-        {"NUL", zpath(std::string("/a\0b", 4)), fixed, qv::invalidArgument, "path = /a\\x00b, : reason = the name holds a NUL byte"},
-        {"folder", zpath("/dir/"), fixed, qv::invalidArgument, "An entry cannot be a folder: path = /dir/"},
-        {"duplicate", zpath("/kept"), fixed, qv::alreadyExists, "already holds the entry: path = /kept"},
-        {"before 1980", zpath("/old"), at("1979-12-31 23:59:59"), qv::invalidArgument,
+        {"root only", writerZipPath("/"), fixed, qv::invalidArgument, "Refused entry name: path = /, : reason = the name is empty"},
+        {"absolute", writerZipPath("//etc"), fixed, qv::invalidArgument, "the name is absolute"},
+        {"dot dot", writerZipPath("/a/../b"), fixed, qv::invalidArgument, "\"..\" segment"},
+        {"backslash", writerZipPath("/a\\b"), fixed, qv::invalidArgument, "backslash"},
+        {"NUL", writerZipPath(std::string("/a\0b", 4)), fixed, qv::invalidArgument, "path = /a\\x00b, : reason = the name holds a NUL byte"},
+        {"folder", writerZipPath("/dir/"), fixed, qv::invalidArgument, "An entry cannot be a folder: path = /dir/"},
+        {"duplicate", writerZipPath("/kept"), fixed, qv::alreadyExists, "already holds the entry: path = /kept"},
+        {"before 1980", writerZipPath("/old"), at("1979-12-31 23:59:59"), qv::invalidArgument,
          "time cannot be stored in an archive: path = /old, : time = 1979-Dec-31 23:59:59"},
-        {"after 2107", zpath("/new"), at("2108-01-01 00:00:00"), qv::invalidArgument, "cannot be stored"},
-        {"no time", zpath("/none"), boost::posix_time::ptime(), qv::invalidArgument, "cannot be stored"},
+        {"after 2107", writerZipPath("/new"), at("2108-01-01 00:00:00"), qv::invalidArgument, "cannot be stored"},
+        {"no time", writerZipPath("/none"), boost::posix_time::ptime(), qv::invalidArgument, "cannot be stored"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,7 +140,7 @@ TEST_F(ZipArchiveWriterTest, RefusesBadEntriesAndStaysUsable) {
             expectFailure(row.code, code, {row.message});
         }
     }
-    ASSERT_EQ(qv::ok, writer.add(zpath("/last"), at("2107-12-31 23:59:58"), "last"));
+    ASSERT_EQ(qv::ok, writer.add(writerZipPath("/last"), at("2107-12-31 23:59:58"), "last"));
     ASSERT_EQ(qv::ok, writer.close());
     EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"/kept", "kept"}, {"/last", "last"}}),
               readBack(path));
@@ -162,15 +162,15 @@ TEST_F(ZipArchiveWriterTest, CreatesOnlyRegularFiles) {
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         zip::ZipArchiveWriter writer;
-        expectFailure(qv::inaccessible, writer.open(lpath(path)), {"error opening file: filepath->value() = " + path});
+        expectFailure(qv::inaccessible, writer.open(writerLocalPath(path)), {"error opening file: filepath->value() = " + path});
         EXPECT_EQ(qv::ok, writer.close());
     }
     EXPECT_EQ("precious", ziptest::readFile(target)) << "a link is not followed";
 
     zip::ZipArchiveWriter writer;
     const std::string path = scratchPath("once.zip");
-    ASSERT_EQ(qv::ok, writer.open(lpath(path)));
-    expectFailure(qv::alreadyExists, writer.open(lpath(scratchPath("other.zip"))),
+    ASSERT_EQ(qv::ok, writer.open(writerLocalPath(path)));
+    expectFailure(qv::alreadyExists, writer.open(writerLocalPath(scratchPath("other.zip"))),
                   {"already holds an archive: filename = " + path});
     ASSERT_EQ(qv::ok, writer.close());
 }
@@ -182,17 +182,17 @@ TEST_F(ZipArchiveWriterTest, ReportsEveryWriteFailure) {
     auto writeAll = [&](const std::string& path, std::vector<qv::ECode>& codes,
                         std::vector<std::string>& messages) {
         zip::ZipArchiveWriter writer;
-        ASSERT_EQ(qv::ok, writer.open(lpath(path)));
-        codes = {writer.add(zpath("/small"), "small"), qv::ok, qv::ok, qv::ok};
+        ASSERT_EQ(qv::ok, writer.open(writerLocalPath(path)));
+        codes = {writer.add(writerZipPath("/small"), "small"), qv::ok, qv::ok, qv::ok};
         messages.assign(4, "");
         auto take = [&](std::size_t i) {
             if (qv::ErrorSPtr report = qv::handleError())
                 messages[i] = report->messageStack();
         };
         take(0);
-        codes[1] = writer.add(zpath("/payload"), payload);
+        codes[1] = writer.add(writerZipPath("/payload"), payload);
         take(1);
-        codes[2] = writer.add(zpath("/tail"), "tail");
+        codes[2] = writer.add(writerZipPath("/tail"), "tail");
         take(2);
         codes[3] = writer.close();
         take(3);
@@ -251,7 +251,7 @@ std::string prose(std::size_t size) {
 
 zip::EntryToAdd entryOf(const std::string& path, const std::string& content) {
     const primitive::DataSPtr data = primitive::DataFactory::create(content);
-    return {zpath(path), content.size(), [data](primitive::ByteReaderUPtr& reader) {
+    return {writerZipPath(path), content.size(), [data](primitive::ByteReaderUPtr& reader) {
                 reader = primitive::readerOf(data);
                 return qv::ok;
             }};
@@ -273,7 +273,7 @@ TEST_F(ZipArchiveWriterTest, DeflatingAheadOrWhileWritingGivesTheBytesOfAdd) {
 
     auto write = [&](const std::string& name, const std::function<qv::ECode(zip::ZipArchiveWriter&)>& adding) {
         zip::ZipArchiveWriter writer;
-        EXPECT_EQ(qv::ok, writer.open(lpath(scratchPath(name))));
+        EXPECT_EQ(qv::ok, writer.open(writerLocalPath(scratchPath(name))));
         EXPECT_EQ(qv::ok, adding(writer));
         EXPECT_EQ(qv::ok, writer.close());
         return ziptest::readFile(scratchPath(name));
@@ -348,7 +348,7 @@ TEST_F(ZipArchiveWriterTest, AddingInOrderReportsTheFirstFailingEntry) {
     for (int helpers : {0, 3}) {
         SCOPED_TRACE(helpers);
         zip::ZipArchiveWriter writer;
-        ASSERT_EQ(qv::ok, writer.open(lpath(scratchPath("failed.zip"))));
+        ASSERT_EQ(qv::ok, writer.open(writerLocalPath(scratchPath("failed.zip"))));
         const qv::ECode code = zip::addInOrder(writer, entries, at("2020-01-01 00:00:00"), pool, helpers);
         EXPECT_EQ(qv::notFound, code);
         const qv::ErrorSPtr report = qv::handleError();
@@ -374,12 +374,12 @@ TEST_F(ZipArchiveWriterTest, AddingInOrderReportsTheFirstFailingEntry) {
         std::size_t given_ = 0;
     };
     std::vector<zip::EntryToAdd> large = {entryOf("/small", "small")};
-    large.push_back({zpath("/large"), std::uint64_t(64) << 20, [](primitive::ByteReaderUPtr& reader) {
+    large.push_back({writerZipPath("/large"), std::uint64_t(64) << 20, [](primitive::ByteReaderUPtr& reader) {
                          reader.reset(new Failing);
                          return qv::ok;
                      }});
     zip::ZipArchiveWriter writer;
-    ASSERT_EQ(qv::ok, writer.open(lpath(scratchPath("broken.zip"))));
+    ASSERT_EQ(qv::ok, writer.open(writerLocalPath(scratchPath("broken.zip"))));
     expectFailure(qv::systemError, zip::addInOrder(writer, large, at("2020-01-01 00:00:00"), pool, 2),
                   {"the disk went away", "Cannot add the entry: path = /large"});
     expectFailure(qv::systemError, writer.close(), {"incomplete after an earlier failure"});

@@ -22,7 +22,7 @@ namespace {
 namespace fs = boost::filesystem;
 using ziptest::expectFailure;
 
-primitive::LocalPathSPtr lpath(const std::string& text) { return primitive::LocalPathFactory::create(text); }
+primitive::LocalPathSPtr corpusLocalPath(const std::string& text) { return primitive::LocalPathFactory::create(text); }
 
 #define REQUIRE_CORPUS(dir)                                                                   \
     const std::string dir = ziptest::corpusDir();                                             \
@@ -50,7 +50,7 @@ Outcome readWhole(const std::string& path, const zip::ZipArchiveReader::Limits& 
     Outcome outcome;
     zip::ZipArchiveReader reader;
     reader.setLimits(limits);
-    outcome.code = reader.open(lpath(path));
+    outcome.code = reader.open(corpusLocalPath(path));
     if (outcome.code != qv::ok) {
         outcome.step = "open";
         return outcome;
@@ -191,7 +191,7 @@ TEST_F(ZipCorpusRoundTripTest, PackagesSurviveTheWriterByteForByte) {
         const std::string& input = docx[i];
         SCOPED_TRACE(input);
         zip::ZipArchiveReader reader;
-        ASSERT_EQ(qv::ok, reader.open(lpath(input)));
+        ASSERT_EQ(qv::ok, reader.open(corpusLocalPath(input)));
         std::vector<zip::ZipArchiveReader::Files> files;
         ASSERT_EQ(qv::ok, reader.getZipFiles(files));
         std::vector<std::string> contents;
