@@ -98,35 +98,18 @@ bool isUnwritableUri(const xmlChar* href) {
     return href && std::strpbrk(reinterpret_cast<const char*>(href), "<\t\n\r");
 }
 
-// A name that libxml2 kept whole because no declaration binds its prefix.
-bool isUnboundName(const xmlChar* name, const xmlNs* ns) {
-    return !ns && name && std::strchr(reinterpret_cast<const char*>(name), ':');
-}
-
-std::string unboundPrefixReason(const xmlChar* name) {
-    const std::string text(reinterpret_cast<const char*>(name));
-    return "the prefix '" + text.substr(0, text.find(':')) + "' of '" + text + "' is not declared";
-}
-
-// A bound name whose local part still holds a colon (":", "x:a:b"): no
-// qualified name, and written with its prefix it reads back as another.
-bool isMalformedName(const xmlChar* name, const xmlNs* ns) {
-    return ns && name && std::strchr(reinterpret_cast<const char*>(name), ':');
-}
-
-std::string malformedNameReason(const xmlChar* name, const xmlNs* ns) {
-    std::string text = ns->prefix ? reinterpret_cast<const char*>(ns->prefix) + std::string(":") : std::string();
-    text += reinterpret_cast<const char*>(name);
-    return "'" + text + "' is not a qualified name";
-}
-
-// The first reason found for a name that cannot be written as it was read.
+// Why a name cannot be written as it was read, or an empty text. A colon
+// left in the name means either a prefix that no declaration binds or, in
+// a bound name, a local part that is no qualified name (":", "x:a:b") and,
+// written with its prefix, reads back as another.
 std::string nameReason(const xmlChar* name, const xmlNs* ns) {
-    if (isUnboundName(name, ns))
-        return unboundPrefixReason(name);
-    if (isMalformedName(name, ns))
-        return malformedNameReason(name, ns);
-    return std::string();
+    if (!name || !std::strchr(reinterpret_cast<const char*>(name), ':'))
+        return std::string();
+    const std::string text(reinterpret_cast<const char*>(name));
+    if (!ns)
+        return "the prefix '" + text.substr(0, text.find(':')) + "' of '" + text + "' is not declared";
+    const std::string prefix = ns->prefix ? reinterpret_cast<const char*>(ns->prefix) + std::string(":") : std::string();
+    return "'" + prefix + text + "' is not a qualified name";
 }
 
 // Why a parsed tree cannot be written and read back as the same tree, or an
