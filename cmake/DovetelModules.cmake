@@ -117,9 +117,15 @@ function(_dovetel_test_pch)
     <functional> <map> <string> <vector>)
 endfunction()
 
+# A test program compiles its sources in batches, as the modules do, so
+# each test source keeps its helpers in a namespace named after the file
+# (docx_word_merge_test.cpp: namespace docx_word_merge_test): an anonymous
+# namespace would be shared by the whole batch, and one file's helper could
+# silently answer another file's call.
 function(_dovetel_test_program program)
   _dovetel_test_pch()
   add_executable(${program})
+  set_target_properties(${program} PROPERTIES UNITY_BUILD ${DOVETEL_UNITY_BUILD})
   target_link_libraries(${program} PRIVATE GTest::gtest_main)
   _dovetel_test_flags(${program})
   target_precompile_headers(${program} REUSE_FROM dovetel_test_pch)

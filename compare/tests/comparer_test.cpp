@@ -10,7 +10,7 @@
 #include <sstream>
 
 namespace comp {
-namespace {
+namespace comparer_test {
 
 const std::string P = "\xC2\xB6"; // pilcrow
 

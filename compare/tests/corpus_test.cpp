@@ -19,7 +19,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace corpus_test {
 
 const fs::path theCorpus = fs::path(DOVETEL_CORPUS_DIR);
 
@@ -169,4 +169,4 @@ TEST_F(CorpusTest, BadPackages) {
     }
 }
 
-} // namespace
+} // namespace corpus_test

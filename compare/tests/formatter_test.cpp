@@ -8,7 +8,7 @@
 #include <functional>
 
 namespace comp {
-namespace {
+namespace formatter_test {
 
 const std::string theSameDiv = "<div class=\"diff text same\">\n  <table>\n    <tbody>\n";
 const std::string theChangeDiv = "<div class=\"diff text change\">\n  <table>\n    <tbody>\n";

@@ -11,7 +11,7 @@
 #include <fstream>
 
 namespace docx {
-namespace {
+namespace convertor_test {
 
 using namespace test;
 

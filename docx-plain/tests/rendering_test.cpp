@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace docx {
-namespace {
+namespace rendering_test {
 
 using namespace test;
 

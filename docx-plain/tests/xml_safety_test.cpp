@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 namespace docx {
-namespace {
+namespace xml_safety_test {
 
 using namespace test;
 

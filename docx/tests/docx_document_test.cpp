@@ -27,7 +27,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-namespace {
+namespace docx_document_test {
 
 using packagetest::dictionaryOf;
 using packagetest::Package;
@@ -484,4 +484,4 @@ TEST_F(DocxDocumentTest, UniquePartsOfWrittenPackages) {
     EXPECT_EQ(targetOf("/word/footer2.xml"), targetOf("/word/footer3.xml"));
 }
 
-} // namespace
+} // namespace docx_document_test

@@ -7,7 +7,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
-namespace {
+namespace agency_test {
 
 using boost::posix_time::not_a_date_time;
 using boost::posix_time::ptime;
@@ -152,4 +152,4 @@ TEST_F(AgencyTest, TwoWayTwinsAndSingle) {
     EXPECT_TRUE(qv::handleError());
 }
 
-} // namespace
+} // namespace agency_test

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace document_test {
 
 using orvek::ObjectSPtr;
 using orvek_test::scripted;
@@ -175,4 +175,4 @@ TEST(SubDocument, KeepsSourceAndManagerAfterItsDocumentIsGone) {
     EXPECT_FALSE(part->provider());
 }
 
-} // namespace
+} // namespace document_test

@@ -17,7 +17,7 @@
 
 namespace bfs = boost::filesystem;
 
-namespace {
+namespace end_to_end_test {
 
 using orvek_test::WholeFileDocument;
 
@@ -178,4 +178,4 @@ TEST_F(EndToEnd, NoInputIsReadTwice) {
     EXPECT_EQ(leg1, fileText(result));
 }
 
-} // namespace
+} // namespace end_to_end_test

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace merge_project_test {
 
 using orvek::ObjectSPtr;
 using orvek_test::Answer;
@@ -478,4 +478,4 @@ TEST_F(MergeProjectTest, ANewMergeThreadMergesPacksAndPrepares) {
     EXPECT_EQ(std::vector<ObjectSPtr>{packed}, watch->prepared);
 }
 
-} // namespace
+} // namespace merge_project_test

@@ -17,7 +17,7 @@
 
 namespace bfs = boost::filesystem;
 
-namespace {
+namespace output_document_test {
 
 std::string readFile(const bfs::path& path) {
     std::ifstream in(path.string(), std::ios::binary);
@@ -159,4 +159,4 @@ TEST_F(FileOutputDocumentTest, AFailedWriteLeavesNoPartialResult) {
     EXPECT_EQ(std::vector<std::string>{"result"}, entries(folder));
 }
 
-} // namespace
+} // namespace output_document_test

@@ -23,7 +23,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace text_document_test {
 
 class TextDocumentTest : public ::testing::Test {
 protected:
@@ -245,4 +245,4 @@ TEST_F(TextDocumentTest, RefusesMissingAndIrregularInputs) {
     qv::resetError();
 }
 
-} // namespace
+} // namespace text_document_test

@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace zip_document_test {
 
 using ziptest::ScratchTest;
 namespace bfs = boost::filesystem;
@@ -157,4 +157,4 @@ TEST_F(ZipDocumentTest, FailedPackingLeavesNothingBehind) {
     ziptest::expectFailure(qv::unexpected, doc->getMetadata(metadata));
 }
 
-} // namespace
+} // namespace zip_document_test

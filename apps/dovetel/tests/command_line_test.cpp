@@ -10,7 +10,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace command_line_test {
 
 using dovetel_test::RunResult;
 using dovetel_test::readFile;
@@ -231,8 +231,6 @@ TEST_F(CommandLineTest, PresentationOffsetsAreCheckedAtParsing) {
               r.err.find("pptx.debug.notesSlideFilesIdOffset must lie between 0 and 1000000000000000000, not -3"));
 }
 
-} // namespace
-
 // However the program is started (plainly, with settings of the C library
 // given by the caller, or by the dynamic loader called by name), the run is
 // the one asked for: its arguments, relative to the working folder, give
@@ -266,3 +264,5 @@ TEST_F(CommandLineTest, EveryWayOfStartingRunsTheCommand) {
         EXPECT_EQ("one\ntwo changed\nthree\nfour\n", readFile(dir / "result.txt"));
     }
 }
+
+} // namespace command_line_test

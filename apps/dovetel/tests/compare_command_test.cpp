@@ -26,7 +26,7 @@ using dovetel_test::RunResult;
 using dovetel_test::addressSpaceLimitsWork;
 using dovetel_test::readFile;
 
-namespace {
+namespace compare_command_test {
 
 const std::string theHtmlDiv = "<div class=\"%\">\n  <table>\n    <tbody>\n";
 const std::string theDivEnd = "    </tbody>\n  </table>\n</div>\n\n";
@@ -62,7 +62,7 @@ protected:
 
 };
 
-namespace {
+namespace compare_command_test {
 
 // A reworded paragraph is one changed line with its pieces.
 TEST_F(CompareAppTest, RewordedParagraphInBothReports) {

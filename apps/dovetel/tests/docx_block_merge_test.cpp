@@ -19,7 +19,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace docx_block_merge_test {
 
 using dovetel_test::readFile;
 using dovetel_test::RunResult;
@@ -201,4 +201,4 @@ TEST_F(DocxBlockMergeTest, ChangesOfBothLegsMergeAndOpenInAWordProcessor) {
     EXPECT_NE(std::string::npos, readFile(dir / "text" / "tracked.txt").find("LEG2CELL"));
 }
 
-} // namespace
+} // namespace docx_block_merge_test

@@ -22,7 +22,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace docx_corpus_merge_test {
 
 using dovetel_test::Entries;
 using dovetel_test::readFile;
@@ -477,4 +477,4 @@ TEST_F(DocxCorpusMergeTest, EveryDocumentMergesWithScriptedLegs) {
     }
 }
 
-} // namespace
+} // namespace docx_corpus_merge_test

@@ -18,7 +18,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace docx_definitions_merge_test {
 
 using dovetel_test::RunResult;
 using packagetest::Package;
@@ -392,4 +392,4 @@ TEST_F(DocxDefinitionsMergeTest, PictureBulletsKeepTheirImages) {
     runCase(c);
 }
 
-} // namespace
+} // namespace docx_definitions_merge_test

@@ -17,7 +17,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace docx_merge_command_test {
 
 using dovetel_test::readFile;
 using dovetel_test::RunResult;
@@ -227,4 +227,4 @@ TEST_F(DocxMergeCommandTest, SettingsChangedByBothLegs) {
                    "unable to explain docx word setting: (const char*)node->name = view"});
 }
 
-} // namespace
+} // namespace docx_merge_command_test

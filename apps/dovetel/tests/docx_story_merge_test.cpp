@@ -21,7 +21,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace docx_story_merge_test {
 
 using dovetel_test::RunResult;
 using packagetest::Package;
@@ -371,8 +371,6 @@ TEST_F(DocxStoryMergeTest, TemplatesAndDrawingIdsAfterAMerge) {
     EXPECT_EQ(ids.size(), std::set<std::string>(ids.begin(), ids.end()).size());
 }
 
-} // namespace
-
 // Both legs change the page differently: size, margins, borders and page
 // numbering come as one unit from the input saved last, whichever leg that
 // is, while the rest of the section properties and the body merge.
@@ -415,3 +413,5 @@ TEST_F(DocxStoryMergeTest, PagePropertiesComeWholeFromTheNewestInput) {
                   document.substr(at, document.find("</w:sectPr>", at) + 11 - at));
     }
 }
+
+} // namespace docx_story_merge_test

@@ -18,7 +18,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace docx_word_merge_test {
 
 using dovetel_test::readFile;
 using dovetel_test::RunResult;
@@ -242,4 +242,4 @@ TEST_F(DocxWordMergeTest, EditsOfBothLegsInOneParagraphMergeWordByWord) {
     }
 }
 
-} // namespace
+} // namespace docx_word_merge_test

@@ -24,7 +24,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace hostile_archive_test {
 
 #if defined(__SANITIZE_ADDRESS__)
 const bool theAddressSanitizer = true;
@@ -285,4 +285,4 @@ TEST_F(HostileArchiveTest, LocalHeaderNamingAnotherEntryIsRefused) {
     expectFailure(r, 1, {"local header names another entry: name = word/document.xml, : local name = word/documenX.xml"});
 }
 
-} // namespace
+} // namespace hostile_archive_test

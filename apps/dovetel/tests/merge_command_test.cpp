@@ -21,7 +21,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace merge_command_test {
 
 typedef std::map<std::string, std::string> Entries;
 
@@ -384,4 +384,4 @@ TEST_F(MergeCommandTest, ResultPathsThatAreNoRegularFile) {
     EXPECT_EQ("b\n", readFile(dir / "folder" / "merged.txt"));
 }
 
-} // namespace
+} // namespace merge_command_test

@@ -18,7 +18,7 @@
 #include <regex>
 #include <string>
 
-namespace {
+namespace merge_determinism_test {
 
 typedef std::map<std::string, std::string> Entries;
 
@@ -48,7 +48,7 @@ std::string withoutEntryTimes(std::string archive) {
     return archive;
 }
 
-} // namespace
+} // namespace merge_determinism_test
 
 // A friend of the merge mode: runs its merge as the command line does.
 class MergeDeterminismTest : public ziptest::ScratchTest {
@@ -58,7 +58,7 @@ protected:
     std::string mergeWith(int workers, const std::string& protocol, const std::string& extension) {
         const std::string result = scratchPath("result-" + std::to_string(workers) + extension);
         {
-            PoolWorkers pool(workers);
+            merge_determinism_test::PoolWorkers pool(workers);
             EXPECT_EQ(qv::ok, MergeApp::merge(protocol, scratchPath("base" + extension),
                                               scratchPath("leg1" + extension), scratchPath("leg2" + extension),
                                               result));
@@ -93,7 +93,7 @@ protected:
     }
 };
 
-namespace {
+namespace merge_determinism_test {
 
 TEST_F(MergeDeterminismTest, ZipResultIsTheSameWithOneOrEightWorkers) {
     // Each leg edits, removes and adds entries the other leaves alone (an
@@ -203,4 +203,4 @@ TEST_F(MergeDeterminismTest, PresentationIsTheSameWithOneOrEightWorkers) {
     expectSameEntries(one, packageEntriesWith(8, "pptx-vessa-1.0", ".pptx"));
 }
 
-} // namespace
+} // namespace merge_determinism_test

@@ -54,7 +54,7 @@ protected:
     }
 };
 
-namespace {
+namespace merge_driver_test {
 
 // A text merge whose diff reaches the work limit fails saying so, with the
 // limit, and writes nothing.
@@ -123,4 +123,4 @@ TEST_F(MergeAppTest, PackagesMergeThroughThePackageProject) {
     EXPECT_EQ("base.docx leg1.docx ", listing());
 }
 
-} // namespace
+} // namespace merge_driver_test

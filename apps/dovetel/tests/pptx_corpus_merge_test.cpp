@@ -20,7 +20,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace pptx_corpus_merge_test {
 
 using dovetel_test::Entries;
 using dovetel_test::readFile;
@@ -325,4 +325,4 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
     }
 }
 
-} // namespace
+} // namespace pptx_corpus_merge_test

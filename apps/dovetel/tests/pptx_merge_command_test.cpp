@@ -20,7 +20,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace pptx_merge_command_test {
 
 using dovetel_test::RunResult;
 using packagetest::Package;
@@ -267,4 +267,4 @@ TEST_F(PptxMergeCommandTest, ConflictedSlideGetsAComment) {
     EXPECT_NE(std::string::npos, entries.at("/[Content_Types].xml").find("/ppt/comments/comment1.xml"));
 }
 
-} // namespace
+} // namespace pptx_merge_command_test

@@ -8,7 +8,7 @@
 
 namespace po = boost::program_options;
 
-namespace {
+namespace configuration_manager_test {
 
 // A group with the "config" option and one key usable both ways.
 class SampleConfiguration : public cfg::Configuration {
@@ -173,4 +173,4 @@ TEST(ConfigurationManagerStatic, ParseWithoutArgumentsDoesNothing) {
     EXPECT_EQ(qv::ok, cfg::ConfigurationManager::s_parse(0, nullptr));
 }
 
-} // namespace
+} // namespace configuration_manager_test

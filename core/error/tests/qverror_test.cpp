@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace {
+namespace qverror_test {
 
 // Clean per-thread state for every test.
 class QvErrorTest : public ::testing::Test {
@@ -66,7 +66,7 @@ TEST_F(QvErrorTest, PassingAFailureUpBuildsBothStacks) {
     EXPECT_LT(stack.find("innermost"), stack.find("middle"));
     EXPECT_LT(stack.find("middle"), stack.find("outer"));
     EXPECT_NE(std::string::npos, stack.find("qverror_test.cpp("));
-    EXPECT_NE(std::string::npos, stack.find("): @ qv::ECode {anonymous}::innermost()"));
+    EXPECT_NE(std::string::npos, stack.find("): @ qv::ECode qverror_test::innermost()"));
     EXPECT_FALSE(qv::handleError()) << "the report was taken off the thread";
 }
 
@@ -153,4 +153,4 @@ TEST_F(QvErrorTest, DescribeForTheLog) {
               qv::describe(report));
 }
 
-} // namespace
+} // namespace qverror_test

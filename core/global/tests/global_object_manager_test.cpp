@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace global_object_manager_test {
 
 using glb::GlobalObjectManager;
 
@@ -108,4 +108,4 @@ TEST(BoostFilesystemPathInit, RegisteredBeforeMain) {
     EXPECT_TRUE(glb::BoostFilesystemPathInit::initialized);
 }
 
-} // namespace
+} // namespace global_object_manager_test

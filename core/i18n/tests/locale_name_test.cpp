@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace locale_name_test {
 
 TEST(LocaleNameTest, UnderscoreForm) {
     struct Row { const char* dash; const char* underscore; } rows[] = {
@@ -27,4 +27,4 @@ TEST(LocaleNameTest, ValuesKeepTheirText) {
     EXPECT_NE(i18n::DashLocale("en-US"), i18n::DashLocale("en-GB"));
 }
 
-} // namespace
+} // namespace locale_name_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace utf_conversion_test {
 
 typedef std::vector<std::uint32_t> CodePoints;
 
@@ -145,4 +145,4 @@ TEST(UtfConversionTest, Utf16) {
     }
 }
 
-} // namespace
+} // namespace utf_conversion_test

@@ -10,7 +10,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace logger_test {
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path.string());
@@ -97,4 +97,4 @@ TEST(Logger, SinksFormatsAndFilter) {
     fs::remove_all(dir);
 }
 
-} // namespace
+} // namespace logger_test

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+namespace memory_manager_test {
 
 using mem::MemoryManager;
 
@@ -183,4 +183,4 @@ TEST_F(MemoryManagerTest, ProfilingFinishLetsTheRunningBatchEnd) {
     EXPECT_TRUE(manager->isCanceled());
 }
 
-} // namespace
+} // namespace memory_manager_test

@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-namespace {
+namespace cache_notifier_test {
 
 using namespace nfr_test;
 
@@ -157,4 +157,4 @@ TEST_F(CacheNotifierTest, ExpiredCachedListenerFallsBackToTheSearch) {
     EXPECT_FALSE(qv::handleError());
 }
 
-} // namespace
+} // namespace cache_notifier_test

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace concurrency_test {
 
 using namespace nfr_test;
 
@@ -129,4 +129,4 @@ TEST(ConcurrentLightWeakNotifierTest, SearchDispatchAndSubscribeFromSeveralThrea
     EXPECT_EQ(quitCalls, listener->calls(0));
 }
 
-} // namespace
+} // namespace concurrency_test

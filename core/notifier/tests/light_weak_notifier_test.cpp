@@ -7,7 +7,7 @@
 
 #include <thread>
 
-namespace {
+namespace light_weak_notifier_test {
 
 using namespace nfr_test;
 
@@ -199,4 +199,4 @@ TEST_F(LightWeakNotifierTest, ListenerMayUseTheSameNotifier) {
     EXPECT_FALSE(qv::handleError());
 }
 
-} // namespace
+} // namespace light_weak_notifier_test

@@ -8,7 +8,7 @@
 
 #include <thread>
 
-namespace {
+namespace list_notifier_test {
 
 using namespace nfr_test;
 
@@ -325,4 +325,4 @@ TEST_F(ListNotifierOwnershipTest, SharedNotifierOwnsItsListeners) {
     EXPECT_TRUE(watch.expired());
 }
 
-} // namespace
+} // namespace list_notifier_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace path_test {
 
 using primitive::Path;
 
@@ -203,4 +203,4 @@ TEST(PathTest, SplitKeepsEmptyComponents) {
     EXPECT_FALSE(primitive::IsDelimiter('/')('\\'));
 }
 
-} // namespace
+} // namespace path_test

@@ -17,7 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
+namespace result_file_test {
 
 namespace fs = boost::filesystem;
 
@@ -176,4 +176,4 @@ TEST_F(ResultFileTest, AWriteFailingAtTheNthCallLeavesNoPartialResult) {
     EXPECT_EQ("result ", listing(dir));
 }
 
-} // namespace
+} // namespace result_file_test

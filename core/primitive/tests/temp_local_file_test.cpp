@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace temp_local_file_test {
 
 namespace fs = boost::filesystem;
 
@@ -244,4 +244,4 @@ TEST_F(TempLocalFileTest, RemovalNeverFailsAndTouchesOnlyItsOwnFile) {
     EXPECT_EQ("mine", readLocal(foreign));
 }
 
-} // namespace
+} // namespace temp_local_file_test

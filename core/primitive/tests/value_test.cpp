@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace value_test {
 
 // A path type of another module, built the way such types reuse the path builder.
 class TestPath : public primitive::Path {
@@ -132,4 +132,4 @@ TEST(DataTest, BuilderAndFactoryKeepEveryByte) {
     abandoned.set_bytes("dropped");
 }
 
-} // namespace
+} // namespace value_test

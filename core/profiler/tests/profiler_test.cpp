@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-namespace {
+namespace profiler_test {
 
 // Each scope adds at least the time it lasted to what the earlier ones left.
 TEST(Profiler, SumsItsScopes) {
@@ -38,4 +38,4 @@ TEST(Profiler, AMovedScopeCountsOnce) {
     EXPECT_EQ(afterMoved, profiler.elapsed());
 }
 
-} // namespace
+} // namespace profiler_test

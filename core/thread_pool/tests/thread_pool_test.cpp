@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace thread_pool_test {
 
 using tpool::ThreadPool;
 
@@ -158,4 +158,4 @@ TEST(ThreadPool, SurplusWorkersRetireAfterIdling) {
     EXPECT_EQ(0, pool->runningCount());
 }
 
-} // namespace
+} // namespace thread_pool_test

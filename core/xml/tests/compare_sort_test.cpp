@@ -5,7 +5,7 @@
 
 #include <libxml/tree.h>
 
-namespace {
+namespace compare_sort_test {
 
 using namespace xml;
 using xmltest::markup;
@@ -214,4 +214,4 @@ TEST_F(CompareSortTest, ExpectAlone) {
     EXPECT_EQ(qv::ok, Validator::expectAlone(root(single)->children));
 }
 
-} // namespace
+} // namespace compare_sort_test

@@ -11,7 +11,7 @@
 #include <random>
 #include <unordered_set>
 
-namespace {
+namespace names_test {
 
 using namespace xml;
 
@@ -102,4 +102,4 @@ TEST(Crc64, MatchesEcma182AsBoostComputesIt) {
     }
 }
 
-} // namespace
+} // namespace names_test

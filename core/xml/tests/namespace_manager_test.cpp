@@ -5,7 +5,7 @@
 
 #include <map>
 
-namespace {
+namespace namespace_manager_test {
 
 using namespace xml;
 
@@ -86,4 +86,4 @@ TEST_F(NamespaceManagerTest, DeclarationsOfTheElementBecomeCanonical) {
     }
 }
 
-} // namespace
+} // namespace namespace_manager_test

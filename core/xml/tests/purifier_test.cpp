@@ -3,7 +3,7 @@
 
 #include <libxml/tree.h>
 
-namespace {
+namespace purifier_test {
 
 using namespace xml;
 using xmltest::markup;
@@ -123,4 +123,4 @@ TEST_F(PurifierTest, FailuresAndNoRules) {
     qv::resetError();
 }
 
-} // namespace
+} // namespace purifier_test

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <thread>
 
-namespace {
+namespace xml_doc_test {
 
 using xml::XmlDoc;
 using xml::XmlDocSPtr;
@@ -383,4 +383,4 @@ TEST_F(DeferredReleaseTest, TreesFreedInTheBackgroundShareNothingWithOtherTrees)
     ASSERT_EQ(qv::ok, manager->free(0));
 }
 
-} // namespace
+} // namespace xml_doc_test

@@ -6,7 +6,7 @@
 
 #include <libxml/tree.h>
 
-namespace {
+namespace xml_node_test {
 
 using namespace xml;
 using xmltest::markup;
@@ -373,4 +373,4 @@ TEST_F(XmlNodeTest, DumpNode) {
     EXPECT_EQ("unchanged", out);
 }
 
-} // namespace
+} // namespace xml_node_test

@@ -14,7 +14,7 @@
 
 namespace po = boost::program_options;
 
-namespace {
+namespace docx_merge_configuration_test {
 
 typedef docx::MergeConfiguration::EWordByWord Mode;
 
@@ -219,4 +219,4 @@ TEST(DocxDocumentContextTest, ConcurrentDrawsNeverRepeatAnId) {
     EXPECT_EQ(4 * perThread, *all.rbegin());
 }
 
-} // namespace
+} // namespace docx_merge_configuration_test

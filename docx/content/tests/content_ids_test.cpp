@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace content_ids_test {
 
 using docxtest::Body;
 using docx::ActiveXObject;
@@ -222,4 +222,4 @@ TEST(ShapetypeTest, FailuresOfTheUpdate) {
     EXPECT_EQ(0u, extract(bare)->values().size());
 }
 
-} // namespace
+} // namespace content_ids_test

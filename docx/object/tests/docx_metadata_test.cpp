@@ -18,7 +18,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
-namespace {
+namespace docx_metadata_test {
 
 using boost::posix_time::ptime;
 
@@ -216,4 +216,4 @@ TEST_F(DocxMetadataTest, ObtainAsksTheProvider) {
     qv::resetError();
 }
 
-} // namespace
+} // namespace docx_metadata_test

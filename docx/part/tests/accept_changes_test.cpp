@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace accept_changes_test {
 
 using docxtest::Body;
 
@@ -227,4 +227,4 @@ TEST(AcceptChangesTest, NothingHappensWithoutTheWordNamespace) {
     EXPECT_FALSE(docx::RevisionPartMixin::nodeCanHaveRevisionInfo("r"));
 }
 
-} // namespace
+} // namespace accept_changes_test

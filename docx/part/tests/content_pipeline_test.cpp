@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace content_pipeline_test {
 
 using docxtest::Body;
 using docx::ContentPartMixin;
@@ -225,4 +225,4 @@ TEST_F(ContentPipelineTest, ChartsReferencedTwiceGetTheirOwnRelationships) {
     qv::resetError();
 }
 
-} // namespace
+} // namespace content_pipeline_test

@@ -24,7 +24,7 @@
 
 #include <vector>
 
-namespace {
+namespace content_sequence_test {
 
 using docxtest::Body;
 using orvek::EMergeAction;
@@ -191,4 +191,4 @@ TEST_F(ContentSequenceTest, RefusesWhatItCannotWriteUnder) {
     }
 }
 
-} // namespace
+} // namespace content_sequence_test

@@ -19,7 +19,7 @@
 #include <iostream>
 #include <cstring>
 
-namespace {
+namespace corpus_accept_test {
 
 TEST(CorpusAcceptTest, TrackedChangesAreAcceptedWithoutLosingText) {
     std::vector<std::string> files;
@@ -70,4 +70,4 @@ TEST(CorpusAcceptTest, TrackedChangesAreAcceptedWithoutLosingText) {
     std::cout << withChanges << " documents with tracked changes accepted" << std::endl;
 }
 
-} // namespace
+} // namespace corpus_accept_test

@@ -19,7 +19,7 @@
 #include <iostream>
 #include <regex>
 
-namespace {
+namespace corpus_content_test {
 
 // The relationships of a part as written in its relationships part.
 ooxml::RelationshipManagerSPtr readRelationships(const std::string& bytes) {
@@ -118,4 +118,4 @@ TEST(CorpusContentTest, PreprocessingAndPostprocessingKeepTheText) {
               << " refused for sections with their own headers or footers" << std::endl;
 }
 
-} // namespace
+} // namespace corpus_content_test

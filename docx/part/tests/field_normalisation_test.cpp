@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace field_normalisation_test {
 
 using docxtest::Body;
 using docx::FieldPartMixin;
@@ -270,4 +270,4 @@ TEST(FieldNormalisationTest, RebuildRunsAndTopContainers) {
     EXPECT_EQ(nullptr, FieldPartMixin::findTopContainer(paragraph, tracked));
 }
 
-} // namespace
+} // namespace field_normalisation_test

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace field_preview_test {
 
 using docx::FieldPartMixin;
 using docxtest::Body;
@@ -164,4 +164,4 @@ TEST_F(FieldPreviewTest, DirtyFlagsAndRefusals) {
     }
 }
 
-} // namespace
+} // namespace field_preview_test

@@ -9,7 +9,7 @@
 
 #include <boost/make_shared.hpp>
 
-namespace {
+namespace font_table_part_test {
 
 using docx::FontTablePart;
 
@@ -36,8 +36,6 @@ std::string fontChildren(const std::string& text, const std::string& name) {
     xmlNode* found = docxtest::findByAttribute(doc, "name", name);
     return found ? docxtest::childNamesOf(found, "val") : "missing";
 }
-
-} // namespace
 
 TEST(FontTablePartTest, FontsAreWrittenByNameWhateverTheirInputOrder) {
     const std::string arial = font("Arial", "<w:charset w:val='00'/>");
@@ -139,3 +137,5 @@ TEST(FontTablePartTest, TheGlossaryFontTableHasDescriptorsOfItsOwn) {
     ooxmltest::takeMessages();
     EXPECT_EQ(qv::ok, glossary->onPackObject(explained, packed)) << ooxmltest::takeMessages();
 }
+
+} // namespace font_table_part_test

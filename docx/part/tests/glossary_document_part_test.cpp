@@ -8,7 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
-namespace {
+namespace glossary_document_part_test {
 
 using docx::GlossaryDocumentPart;
 
@@ -30,8 +30,6 @@ ooxmltest::PartMerge mergeGlossary(const std::string (&blocks)[3]) {
         });
 }
 
-} // namespace
-
 TEST(GlossaryDocumentPartTest, BlocksMergeByName) {
     const std::string base = block("A", "one") + block("B", "two");
     const ooxmltest::PartMerge merge =
@@ -49,3 +47,5 @@ TEST(GlossaryDocumentPartTest, ABlockChangedByBothLegsIsRefused) {
     EXPECT_EQ(qv::notFound, merge.code) << merge.report;
     EXPECT_NE(std::string::npos, merge.report.find("docx word glossary - docPart item")) << merge.report;
 }
+
+} // namespace glossary_document_part_test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace note_numbering_ids_test {
 
 using docxtest::Body;
 using docx::NoteId;
@@ -136,4 +136,4 @@ TEST(NumberingIdsTest, ChangeMarksLoseAndRegainTheirIds) {
     EXPECT_EQ(mark("1") + mark("2") + mark("3"), body.inner());
 }
 
-} // namespace
+} // namespace note_numbering_ids_test

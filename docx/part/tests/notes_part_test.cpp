@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace notes_part_test {
 
 using docx::FootnotesPart;
 using docx::NoteId;
@@ -193,4 +193,4 @@ TEST_F(NotesPartTest, RepeatedReferencesGetFreshIdsAndReferencesFollowTheRemap) 
     EXPECT_EQ(NoteId(40), id);
 }
 
-} // namespace
+} // namespace notes_part_test

@@ -17,7 +17,7 @@
 #include <map>
 #include <mutex>
 
-namespace {
+namespace numbering_part_test {
 
 using docx::NumberingId;
 using docx::NumberingPart;
@@ -125,8 +125,6 @@ private:
     docx::MergeConfigurationSPtr saved_;
 };
 
-} // namespace
-
 TEST(NumberingPartTest, ListsAddedByBothLegsAreRenumberedFromTheOffset) {
     const std::string common = abstractNum(0, level(0, "A")) + num(1, 0);
     // Leg 2 gives its list the ids leg 1 gave another list.
@@ -161,8 +159,6 @@ TEST(NumberingPartTest, ListsAddedByBothLegsAreRenumberedFromTheOffset) {
     }
 }
 
-namespace {
-
 // Each expanded definition under the root after initWithXml, as its
 // children: "lvl<ilvl>(<start>,<text>)" or the local name; definitions
 // are separated by " | ".
@@ -185,8 +181,6 @@ std::string expanded(const xml::XmlDocSPtr& doc) {
     }
     return found;
 }
-
-} // namespace
 
 TEST(NumberingPartTest, EachListIsExpandedIntoASelfContainedDefinition) {
     const std::string twoLevels = abstractNum(0, level(0, "A") + level(1, "B"));
@@ -310,3 +304,5 @@ TEST(NumberingPartTest, PictureBulletsSurviveWithTheirImages) {
               "num=2>2 num=3>3",
               outline(merge.text));
 }
+
+} // namespace numbering_part_test

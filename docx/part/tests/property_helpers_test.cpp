@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace property_helpers_test {
 
 using docxtest::Body;
 
@@ -126,4 +126,4 @@ TEST(ParagraphPartMixinTest, PageBreaksGoAndRunsJoin) {
               xmltest::markup(xmltest::root(plain))) << "no \"w\" namespace: unchanged";
 }
 
-} // namespace
+} // namespace property_helpers_test

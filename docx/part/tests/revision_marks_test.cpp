@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace revision_marks_test {
 
 using docxtest::Body;
 
@@ -174,4 +174,4 @@ TEST(RevisionMarksTest, ReadingMarksAndFieldPreviews) {
               preview.inner());
 }
 
-} // namespace
+} // namespace revision_marks_test

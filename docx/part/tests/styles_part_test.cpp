@@ -13,7 +13,7 @@
 #include <map>
 #include <mutex>
 
-namespace {
+namespace styles_part_test {
 
 using docx::StylesPart;
 
@@ -76,8 +76,6 @@ std::string styleFonts(const std::string& text) {
     }
     return found;
 }
-
-} // namespace
 
 TEST(StylesPartTest, StylesMergeOneByOne) {
     struct Row {
@@ -219,3 +217,5 @@ TEST(StylesPartTest, ListReferencesFollowTheRenumbering) {
     }
     EXPECT_EQ("A=1 L1=2 L2=3", numIds);
 }
+
+} // namespace styles_part_test

@@ -6,7 +6,7 @@
 
 #include <boost/make_shared.hpp>
 
-namespace {
+namespace web_settings_part_test {
 
 using docx::WebSettingsPart;
 
@@ -18,8 +18,6 @@ ooxmltest::PartMerge mergeWebSettings(const std::string (&children)[3]) {
         "/word/webSettings.xml", WebSettingsPart::theContentType->value(), texts,
         [](const orvek::DocumentSPtr& d) { return boost::make_shared<WebSettingsPart>(d, ooxml::RelationshipPartSPtr()); });
 }
-
-} // namespace
 
 TEST(WebSettingsPartTest, ChildrenMergeAndAreWrittenInSchemaOrder) {
     struct Row {
@@ -59,3 +57,4 @@ TEST(WebSettingsPartTest, ChildrenMergeAndAreWrittenInSchemaOrder) {
     }
 }
 
+} // namespace web_settings_part_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace setting_observers_test {
 
 using settingstest::childXml;
 using settingstest::mergeSettings;
@@ -181,4 +181,4 @@ TEST(SingleValueSettingsTest, ValuesChangedApartTakeTheirDefaults) {
         expectMerged(row);
 }
 
-} // namespace
+} // namespace setting_observers_test

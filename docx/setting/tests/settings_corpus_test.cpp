@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+namespace settings_corpus_test {
 
 namespace fs = boost::filesystem;
 
@@ -70,4 +70,4 @@ TEST(SettingsCorpusTest, EverySettingsPartMergesWithItself) {
     EXPECT_GT(merged, 0);
 }
 
-} // namespace
+} // namespace settings_corpus_test

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace settings_part_test {
 
 using settingstest::childNames;
 using settingstest::childXml;
@@ -287,4 +287,4 @@ TEST(SettingsPartTest, FontDefaultsComeFromTheThemeLanguages) {
     }
 }
 
-} // namespace
+} // namespace settings_part_test

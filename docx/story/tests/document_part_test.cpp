@@ -24,7 +24,7 @@
 #include <libxml/tree.h>
 #include <regex>
 
-namespace {
+namespace document_part_test {
 
 using docx::DocumentPart;
 
@@ -328,4 +328,4 @@ TEST_F(DocumentPartTest, ParagraphsWithoutTextFormMergeAsBlocks) {
         << body;
 }
 
-} // namespace
+} // namespace document_part_test

@@ -17,7 +17,7 @@
 
 #include <functional>
 
-namespace {
+namespace header_footer_part_test {
 
 const std::string theStoryWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
@@ -106,4 +106,4 @@ TEST(HeaderFooterPartTest, EachPathHasItsOwnDescriptors) {
     }
 }
 
-} // namespace
+} // namespace header_footer_part_test

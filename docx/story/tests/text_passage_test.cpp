@@ -31,7 +31,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace text_passage_test {
 
 using docxtest::Body;
 using texttest::element;
@@ -598,4 +598,4 @@ TEST_F(TextPassageTest, RangesOfASequenceBecomePassages) {
     EXPECT_FALSE(pack.root->children);
 }
 
-} // namespace
+} // namespace text_passage_test

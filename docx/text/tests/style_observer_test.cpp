@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace style_observer_test {
 
 using docxtest::Body;
 using orvek::EMergeSource;
@@ -252,4 +252,4 @@ TEST_F(StyleObserverTest, ConflictingRunStylesMergePropertyByProperty) {
         orvek::gMemoryManager->drain();
 }
 
-} // namespace
+} // namespace style_observer_test

@@ -17,7 +17,7 @@
 
 #include <sstream>
 
-namespace {
+namespace text_style_test {
 
 using docxtest::Body;
 using orvek::EMergeSource;
@@ -276,4 +276,4 @@ TEST_F(MergedResultTest, ChangeMarksRecordThePreviousProperties) {
     EXPECT_FALSE(docx::DocxTextStyle::downcast(out)->propsElement());
 }
 
-} // namespace
+} // namespace text_style_test

@@ -14,7 +14,7 @@
 
 namespace po = boost::program_options;
 
-namespace {
+namespace ooxml_merge_configuration_test {
 
 const char* const theKeys[] = {
     "ooxml.debug.activeXFilesIdOffset",   "ooxml.debug.relationshipIdOffset",  "ooxml.debug.chartFilesIdOffset",
@@ -104,4 +104,4 @@ TEST(OoxmlDocumentContextTest, StartsEmpty) {
     EXPECT_EQ("ja-JP", context.defaultLocales()[1].name());
 }
 
-} // namespace
+} // namespace ooxml_merge_configuration_test

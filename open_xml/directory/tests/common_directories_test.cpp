@@ -19,7 +19,7 @@
 
 #include <stdexcept>
 
-namespace {
+namespace common_directories_test {
 
 using namespace ooxml;
 using orvek::BlobSPtr;
@@ -460,4 +460,4 @@ TEST(CommonDirectoriesTest, TheMainThemeFoldsIntoTheThemeSet) {
     }
 }
 
-} // namespace
+} // namespace common_directories_test

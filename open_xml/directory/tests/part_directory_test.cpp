@@ -18,7 +18,7 @@
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
 
-namespace {
+namespace part_directory_test {
 
 using ooxml::PartDirectory;
 using ooxml::PartPathFactory;
@@ -588,4 +588,4 @@ TEST(PartDirectoryTest, PreprocessingEntries) {
     qv::resetError();
 }
 
-} // namespace
+} // namespace part_directory_test

@@ -21,7 +21,7 @@
 
 namespace packagetest {
 
-namespace {
+namespace ooxml_document_test {
 
 const std::string thePng = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
 

@@ -24,7 +24,7 @@
 
 namespace packagetest {
 
-namespace {
+namespace package_corpus_test {
 
 typedef std::map<std::string, std::string> Entries;
 

@@ -16,7 +16,7 @@
 
 namespace packagetest {
 
-namespace {
+namespace package_merge_test {
 
 const std::string theThumbnailType =
     "http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";

@@ -9,7 +9,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
-namespace {
+namespace metadata_test {
 
 class TestMetadata : public ooxml::OoxmlMetadata {
 public:
@@ -41,4 +41,4 @@ TEST(OoxmlMetadataTest, FieldsHasBitsAndType) {
     EXPECT_TRUE(orvek::ObjectFactory::isA(metadata, orvek::ObjectPartial::staticInprocId()));
 }
 
-} // namespace
+} // namespace metadata_test

@@ -8,7 +8,7 @@
 
 #include <unordered_set>
 
-namespace {
+namespace part_path_test {
 
 using ooxml::PartPath;
 using ooxml::PartPathFactory;
@@ -142,4 +142,4 @@ TEST(PartPathTest, BuilderAndFactoriesMakeNewValues) {
     EXPECT_FALSE(first->isEqual(ooxml::ContentTypeSPtr()));
 }
 
-} // namespace
+} // namespace part_path_test

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace {
+namespace relationship_test {
 
 using ooxml::Relationship;
 using ooxml::RelationshipId;
@@ -266,4 +266,4 @@ TEST(RelationshipsBlobTest, ClonesShareTheRelationships) {
     EXPECT_EQ(blob->crc(), copy->crc());
 }
 
-} // namespace
+} // namespace relationship_test

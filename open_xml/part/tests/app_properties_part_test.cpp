@@ -10,7 +10,7 @@
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
 
-namespace {
+namespace app_properties_part_test {
 
 using ooxml::AppPropertiesPart;
 
@@ -126,4 +126,4 @@ TEST(AppPropertiesPartTest, TwoChildrenOfOneNameFailTheExplanation) {
     ooxmltest::takeMessages();
 }
 
-} // namespace
+} // namespace app_properties_part_test

@@ -8,7 +8,7 @@
 
 #include <libxml/tree.h>
 
-namespace {
+namespace chart_part_test {
 
 using ooxml::ChartPart;
 using ooxmltest::parse;
@@ -142,4 +142,4 @@ TEST(ChartPartTest, TheDateSystemIsLeftOutOfComparisonsButWritten) {
     EXPECT_EQ(std::string::npos, body(untouched).find("date1904"));
 }
 
-} // namespace
+} // namespace chart_part_test

@@ -10,7 +10,7 @@
 
 #include <boost/make_shared.hpp>
 
-namespace {
+namespace content_type_test {
 
 using ooxml::ContentTypeFactory;
 using ooxml::ContentTypePart;
@@ -229,4 +229,4 @@ TEST_F(ContentTypePartTest, OutputDoesNotDependOnHashOrder) {
     EXPECT_LT(texts[0].find("slide0.xml"), texts[0].find("slide1.xml"));
 }
 
-} // namespace
+} // namespace content_type_test

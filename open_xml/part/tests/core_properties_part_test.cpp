@@ -12,7 +12,7 @@
 
 #include <map>
 
-namespace {
+namespace core_properties_part_test {
 
 using ooxml::CorePropertiesPart;
 using ooxmltest::parse;
@@ -262,4 +262,4 @@ TEST(CorePropertiesPartTest, ExplainAnswersOnlyForItsOwnObjects) {
     ooxmltest::takeMessages();
 }
 
-} // namespace
+} // namespace core_properties_part_test

@@ -9,7 +9,7 @@
 
 #include <libxml/tree.h>
 
-namespace {
+namespace markup_compatibility_test {
 
 typedef ooxml::MarkupCompatibilityPartMixin Mc;
 using ooxmltest::parse;
@@ -151,4 +151,4 @@ TEST(MarkupCompatibilityTest, MalformedOrImpossibleListsFail) {
     ooxmltest::takeMessages();
 }
 
-} // namespace
+} // namespace markup_compatibility_test

@@ -10,7 +10,7 @@
 
 #include <libxml/tree.h>
 
-namespace {
+namespace namespace_manager_test {
 
 using ooxml::ContentTypeFactory;
 using ooxml::gNamespaceManager;
@@ -167,4 +167,4 @@ TEST(NamespaceTableTest, PartsOfOtherTypesKeepTheirPrefixes) {
     }
 }
 
-} // namespace
+} // namespace namespace_manager_test

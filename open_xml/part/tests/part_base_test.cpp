@@ -16,7 +16,7 @@
 
 #include <thread>
 
-namespace {
+namespace part_base_test {
 
 using ooxmltest::TestPart;
 namespace pt = boost::posix_time;
@@ -229,4 +229,4 @@ TEST(PartBaseTest, ConvertDateWritesOneForm) {
     EXPECT_STREQ("%Y-%m-%dT%H:%M:%SZ", ooxml::format);
 }
 
-} // namespace
+} // namespace part_base_test

@@ -15,7 +15,7 @@
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
 
-namespace {
+namespace part_test {
 
 using ooxml::OoxmlPart;
 using ooxml::OoxmlPartSPtr;
@@ -224,4 +224,4 @@ TEST(OoxmlPartTest, ClonesTakeTheFirstFreeName) {
     EXPECT_EQ(source->relationships()[0], clone->relationships()[0]);
 }
 
-} // namespace
+} // namespace part_test

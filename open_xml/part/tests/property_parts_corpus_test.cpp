@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <map>
 
-namespace {
+namespace property_parts_corpus_test {
 
 namespace fs = boost::filesystem;
 typedef std::map<std::string, std::string> Values;
@@ -131,4 +131,4 @@ TEST(PropertyPartsCorpusTest, EveryPackagesPropertiesMergeWithThemselves) {
     EXPECT_LT(100, merged) << "the corpus holds property parts";
 }
 
-} // namespace
+} // namespace property_parts_corpus_test

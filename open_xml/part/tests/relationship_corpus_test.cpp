@@ -14,7 +14,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace {
+namespace relationship_corpus_test {
 
 const char theCorpusRelsType[] = "application/vnd.openxmlformats-package.relationships+xml";
 
@@ -112,4 +112,4 @@ TEST(RelationshipCorpusTest, EveryRelationshipsPartRoundTrips) {
     EXPECT_GT(parts, packages.size());
 }
 
-} // namespace
+} // namespace relationship_corpus_test

@@ -12,7 +12,7 @@
 
 #include <libxml/tree.h>
 
-namespace {
+namespace relationship_part_mixin_test {
 
 using ooxml::PartPathFactory;
 using ooxml::RelationshipId;
@@ -178,4 +178,4 @@ TEST(RelationshipPartMixinTest, FindRelationshipOfAPart) {
     EXPECT_FALSE(target);
 }
 
-} // namespace
+} // namespace relationship_part_mixin_test

@@ -14,7 +14,7 @@
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
 
-namespace {
+namespace relationship_part_test {
 
 using ooxml::PartPathFactory;
 using ooxml::RelationshipId;
@@ -408,4 +408,4 @@ TEST(RelationshipPartTest, NormalFormExample) {
               ooxmltest::describe(normalized));
 }
 
-} // namespace
+} // namespace relationship_part_test

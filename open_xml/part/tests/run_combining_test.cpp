@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-namespace {
+namespace run_combining_test {
 
 const std::string theRunWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
@@ -95,4 +95,4 @@ TEST(RunCombiningTest, OtherVocabulariesAndBoundaries) {
     EXPECT_EQ(2, static_cast<int>(xmlChildElementCount(root)));
 }
 
-} // namespace
+} // namespace run_combining_test

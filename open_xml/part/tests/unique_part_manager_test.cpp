@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace unique_part_manager_test {
 
 const char theChart[] = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 const char theSlide[] = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
@@ -44,4 +44,4 @@ TEST(UniquePartManagerTest, TypesAndPairs) {
     }
 }
 
-} // namespace
+} // namespace unique_part_manager_test

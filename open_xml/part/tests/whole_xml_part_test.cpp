@@ -16,7 +16,7 @@
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
 
-namespace {
+namespace whole_xml_part_test {
 
 using ooxml::ThemePart;
 
@@ -137,4 +137,4 @@ TEST(WholeXmlPartTest, RelationshipIdsFollowTheirRenumbering) {
               ids);
 }
 
-} // namespace
+} // namespace whole_xml_part_test

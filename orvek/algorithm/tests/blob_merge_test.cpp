@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace blob_merge_test {
 
 using orvek::ObjectSPtr;
 
@@ -177,4 +177,4 @@ TEST_F(BlobMergeTest, ManyNestedMergesWithAbandonedComparisons) {
     done.clear();
 }
 
-} // namespace
+} // namespace blob_merge_test

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace {
+namespace dependency_manager_test {
 
 using orvek::DependencyManager;
 using orvek::ObjectSPtr;
@@ -137,4 +137,4 @@ TEST_F(DependencyManagerTest, ReachabilityFollowsPathsOfAnyLength) {
     EXPECT_FALSE(manager.hasRecursiveDependency(n[3], n[3])) << "no cycle through n3";
 }
 
-} // namespace
+} // namespace dependency_manager_test

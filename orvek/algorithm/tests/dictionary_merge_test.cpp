@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace dictionary_merge_test {
 
 using orvek::DictionaryPartial;
 using orvek::ObjectPartial;
@@ -380,4 +380,4 @@ TEST_F(DictionaryMergeTest, ALongChainOfDependenciesMergesInOrder) {
     EXPECT_EQ("k" + std::to_string(count - 1) + "=" + std::to_string(count - 1), merged.back());
 }
 
-} // namespace
+} // namespace dictionary_merge_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace dtl_ex_test {
 
 typedef orvek::Diff<char, std::string> CharDiff;
 
@@ -322,10 +322,6 @@ TEST(DtlExTest, ConflictRangesJoinTouchingChangesOfDifferentSources) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // Counts the comparisons the library makes.
 struct CountingCompare {
     std::uint64_t* count = nullptr;
@@ -334,8 +330,6 @@ struct CountingCompare {
         return a == b;
     }
 };
-
-} // namespace
 
 // Sequences with nothing in common: the script laid out without the search
 // is the library's own, restarts past its coordinate cap included, and the
@@ -387,8 +381,6 @@ TEST(DtlExTest, SequencesWithNothingInCommonGetTheLibrarysScriptAndLimit) {
         }
     }
 }
-
-namespace {
 
 template <class Int>
 struct CountingIntCompare {
@@ -468,9 +460,9 @@ void checkIntegerDiffs() {
     }
 }
 
-} // namespace
-
 TEST(DtlExTest, IntegerDiffsGiveTheLibrarysScriptDistanceAndLimit) {
     checkIntegerDiffs<std::uint32_t>();
     checkIntegerDiffs<std::uint64_t>();
 }
+
+} // namespace dtl_ex_test

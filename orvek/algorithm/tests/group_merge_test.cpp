@@ -14,7 +14,7 @@
 #include <functional>
 #include <thread>
 
-namespace {
+namespace group_merge_test {
 
 using orvek::GroupPartial;
 using orvek::ObjectPartial;
@@ -340,4 +340,4 @@ TEST_F(GroupMergeTest, InputFailures) {
     }
 }
 
-} // namespace
+} // namespace group_merge_test

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace {
+namespace merge_objects_subject_test {
 
 using orvek::ObjectSPtr;
 using orvek_test::FakeMergeObjects;
@@ -268,4 +268,4 @@ TEST_F(SubjectTest, ObserversAreHeldWeakly) {
     EXPECT_TRUE(qv::handleError());
 }
 
-} // namespace
+} // namespace merge_objects_subject_test

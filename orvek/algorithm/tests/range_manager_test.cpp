@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace range_manager_test {
 
 using orvek::BlobSPtr;
 using orvek_test::Items;
@@ -160,4 +160,4 @@ TEST_F(RangeTest, ItemsArePreprocessedOnlyWhenTheyAskAndASubjectIsGiven) {
     EXPECT_TRUE(qv::handleError());
 }
 
-} // namespace
+} // namespace range_manager_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace sequence_diff_test {
 
 using orvek::BlobSPtr;
 using orvek::ChangeScript;
@@ -247,9 +247,9 @@ TEST_F(SequenceDiffTest, ConflictCheckWithoutSubjectFlagsOnlyAndAFailedNoticeSto
     EXPECT_EQ(std::vector<std::string>{"0-1/5"}, recorder->notices);
 }
 
-} // namespace
+} // namespace sequence_diff_test
 
-namespace {
+namespace sequence_diff_test {
 
 // Numbers by content in order of first appearance, base first, and per
 // base index the first index of the very same object.
@@ -274,8 +274,6 @@ void expectNumbering(const std::vector<BlobSPtr>* const versions[3], const orvek
     }
     EXPECT_EQ(objects, numbers.baseObjects);
 }
-
-} // namespace
 
 // The legs mostly hold the base's own objects, as the lines of a text do:
 // taken over in place, moved, repeated, around equal objects of their own
@@ -305,3 +303,5 @@ TEST_F(SequenceDiffTest, ItemNumbersFollowTheBytesWhateverObjectsTheLegsShare) {
         EXPECT_TRUE(numbers.base.empty() && numbers.leg1.empty() && numbers.baseObjects.empty());
     }
 }
+
+} // namespace sequence_diff_test

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace {
+namespace sequence_merge_test {
 
 using orvek::BlobSPtr;
 using orvek::ObjectSPtr;
@@ -544,4 +544,4 @@ TEST_F(SequenceMergeTest, ADiffAtTheLimitEndsTheMergeWithUnable) {
     EXPECT_FALSE(result);
 }
 
-} // namespace
+} // namespace sequence_merge_test

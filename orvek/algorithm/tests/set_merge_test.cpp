@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace {
+namespace set_merge_test {
 
 using orvek::SetPartial;
 using orvek_test::BlobSPtr;
@@ -241,4 +241,4 @@ TEST_F(SetMergeTest, VersionsThatDoNotAgreeOrHaveNoRuleFail) {
     }
 }
 
-} // namespace
+} // namespace set_merge_test

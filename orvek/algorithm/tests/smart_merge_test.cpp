@@ -14,7 +14,7 @@
 
 #include <limits>
 
-namespace {
+namespace smart_merge_test {
 
 using orvek::ObjectPartial;
 using orvek_test::MergeCase;
@@ -284,4 +284,4 @@ TEST_F(SmartMergeTest, VersionsMustShareKindRuleAndParameter) {
     }
 }
 
-} // namespace
+} // namespace smart_merge_test

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace orvek_test {
-namespace {
+namespace text_merge_test {
 
 using namespace orvek;
 
@@ -594,7 +594,7 @@ TEST_F(TextMergeTest, MarkStylesMerge) {
 } // namespace orvek_test
 
 namespace orvek_test {
-namespace {
+namespace text_merge_test {
 
 TEST_F(TextMergeTest, ConflictRunsAreReportedOnce) {
     struct Case {
@@ -638,7 +638,7 @@ TEST_F(TextMergeTest, PassageMergeUsesTheWordMerge) {
 } // namespace orvek_test
 
 namespace orvek_test {
-namespace {
+namespace text_merge_test {
 
 TEST_F(TextMergeTest, ParagraphTakesTheLanguageOfItsLastKnownWord) {
     const auto withLocale = [](const char* text, const char* locale) {

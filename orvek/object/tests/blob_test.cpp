@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-namespace {
+namespace blob_test {
 
 using orvek::BlobSPtr;
 
@@ -237,4 +237,4 @@ TEST(Blob, AbandonableEqualityWritesOnlyAFlagThatIsStillHeld) {
     EXPECT_TRUE(qv::handleError());
 }
 
-} // namespace
+} // namespace blob_test

@@ -20,7 +20,7 @@
 #include <atomic>
 #include <random>
 
-namespace {
+namespace collections_test {
 
 using orvek::BlobSPtr;
 using orvek::ObjectFactory;
@@ -273,4 +273,4 @@ TEST(CollectionTypesTest, SmartFactoriesSetExactlyTheirFourFields) {
     EXPECT_TRUE(object->timestamp().is_not_a_date_time());
 }
 
-} // namespace
+} // namespace collections_test

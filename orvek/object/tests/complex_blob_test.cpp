@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace complex_blob_test {
 
 using orvek::BlobSPtr;
 using orvek::ComplexBlob;
@@ -101,4 +101,4 @@ TEST(ComplexBlob, ABuilderFromAnExistingBlobRecomputesTheChecksum) {
     EXPECT_EQ(2u, second->blobs().size());
 }
 
-} // namespace
+} // namespace complex_blob_test

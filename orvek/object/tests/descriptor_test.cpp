@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace descriptor_test {
 
 using orvek::DescriptorPrefix;
 using orvek::DescriptorType;
@@ -59,4 +59,4 @@ TEST(DescriptorManager, ConcurrentRequestsGetTheSameDescriptor) {
         EXPECT_EQ(seen[0], seen[t]);
 }
 
-} // namespace
+} // namespace descriptor_test

@@ -18,7 +18,7 @@
 #include <functional>
 #include <sstream>
 
-namespace {
+namespace object_test {
 
 using orvek::ObjectSPtr;
 
@@ -341,4 +341,4 @@ TEST(MergeDetail, DefaultsChainingAndShortNames) {
     EXPECT_STREQ("", orvek::EMergeSource(6).shortName());
 }
 
-} // namespace
+} // namespace object_test

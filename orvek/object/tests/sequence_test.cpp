@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace sequence_test {
 
 using orvek::BlobSPtr;
 using orvek::ObjectPartial;
@@ -119,4 +119,4 @@ TEST_F(SequenceTest, ASubSequenceHoldsItsItemsBothIncludedAndIsNeverMergedByItse
     EXPECT_FALSE(out);
 }
 
-} // namespace
+} // namespace sequence_test

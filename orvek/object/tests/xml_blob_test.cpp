@@ -11,7 +11,7 @@
 
 #include <sstream>
 
-namespace {
+namespace xml_blob_test {
 
 using orvek::XmlBlob;
 using orvek::XmlBlobSPtr;
@@ -123,4 +123,4 @@ TEST(XmlBlob, Dump) {
     EXPECT_EQ("Xml blob:\nx=\"1\"\n", attribute.str());
 }
 
-} // namespace
+} // namespace xml_blob_test

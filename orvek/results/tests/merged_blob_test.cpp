@@ -8,7 +8,7 @@
 
 #include <sstream>
 
-namespace {
+namespace merged_blob_test {
 
 using orvek::BlobSPtr;
 using orvek::EMergeAction;
@@ -107,4 +107,4 @@ TEST_F(MergedBlobTest, EqualityIsThatOfBlobsAndIgnoresTheDetail) {
     }
 }
 
-} // namespace
+} // namespace merged_blob_test

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace {
+namespace merged_text_test {
 
 using orvek::EMergeAction;
 using orvek::EMergeSource;
@@ -198,4 +198,4 @@ TEST_F(MergedTextTest, MergedTextStyleKeepsTheBaseBehaviour) {
     EXPECT_EQ(qv::notImplemented, qv::handleError()->code());
 }
 
-} // namespace
+} // namespace merged_text_test

@@ -18,7 +18,7 @@
 
 namespace po = boost::program_options;
 
-namespace {
+namespace system_test {
 
 template <class F>
 bool eventually(F condition, std::chrono::seconds limit = std::chrono::seconds(30)) {
@@ -199,4 +199,4 @@ TEST(TaskFutures, PoolTasksThatWaitOnPoolTasksDoNotDeadlock) {
     EXPECT_EQ(12, leaves.load());
 }
 
-} // namespace
+} // namespace system_test

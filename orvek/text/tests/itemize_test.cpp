@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-namespace {
+namespace itemize_test {
 
 using orvek::EGrammarPart;
 using orvek::TextItemSPtr;
@@ -283,4 +283,4 @@ TEST_F(ItemizeTest, ThreadsItemizeTheSameParagraphsAtOnce) {
     EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), mismatches);
 }
 
-} // namespace
+} // namespace itemize_test

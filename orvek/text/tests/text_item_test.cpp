@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace {
+namespace text_item_test {
 
 using orvek::TextItemSPtr;
 using orvek_test::paragraph;
@@ -179,4 +179,4 @@ TEST_F(TextItemTest, SegmentAndMarkFindTheirParagraphsStyles) {
     EXPECT_FALSE(markStyle);
 }
 
-} // namespace
+} // namespace text_item_test

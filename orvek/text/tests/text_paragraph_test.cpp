@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-namespace {
+namespace text_paragraph_test {
 
 using orvek::TextParagraphStyle;
 using orvek::TextParagraphStyleSPtr;
@@ -240,4 +240,4 @@ TEST_F(TextParagraphTest, BaseStyleOperationsAreUnable) {
     EXPECT_EQ(qv::unable, qv::handleError()->code());
 }
 
-} // namespace
+} // namespace text_paragraph_test

@@ -21,7 +21,7 @@
 
 #include <functional>
 
-namespace {
+namespace xml_element_transformer_test {
 
 using orvek::BlobSPtr;
 using orvek::GroupSequenceItem;
@@ -506,4 +506,4 @@ TEST_F(TransformerTest, RemoveAttributeNamePrefix) {
     }
 }
 
-} // namespace
+} // namespace xml_element_transformer_test

@@ -15,7 +15,7 @@
 
 namespace po = boost::program_options;
 
-namespace {
+namespace pptx_configuration_test {
 
 const char* const theOffsetKeys[] = {
     "pptx.debug.commentFilesIdOffset",     "pptx.debug.notesSlideFilesIdOffset",
@@ -160,4 +160,4 @@ TEST(PptxDocumentContextTest, LayoutsStayWithTheirMasterInTheOrderAdded) {
               context.notesSlideToSlide().at(path("/ppt/notesSlides/notesSlide1.xml"))->value());
 }
 
-} // namespace
+} // namespace pptx_configuration_test

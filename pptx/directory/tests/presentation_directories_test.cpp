@@ -34,7 +34,7 @@
 #include <map>
 #include <set>
 
-namespace {
+namespace presentation_directories_test {
 
 using packagetest::Package;
 using packagetest::Rel;
@@ -369,4 +369,4 @@ TEST_F(PresentationDirectoriesTest, CorpusPresentationsLoadAndComeBackLinked) {
     EXPECT_LT(linkedSlides, inputs.size() / 4);
 }
 
-} // namespace
+} // namespace presentation_directories_test

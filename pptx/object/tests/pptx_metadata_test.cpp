@@ -16,7 +16,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
-namespace {
+namespace pptx_metadata_test {
 
 using boost::posix_time::ptime;
 
@@ -167,4 +167,4 @@ TEST_F(PptxMetadataTest, ObtainAsksTheProvider) {
     qv::resetError();
 }
 
-} // namespace
+} // namespace pptx_metadata_test

@@ -11,7 +11,7 @@
 
 #include <libxml/tree.h>
 
-namespace {
+namespace comment_parts_test {
 
 const std::string theCommentPresentationNs = "http://schemas.openxmlformats.org/presentationml/2006/main";
 
@@ -175,4 +175,4 @@ TEST(CommentAuthorsPartTest, AuthorsRoundTripInAttributeOrder) {
     }
 }
 
-} // namespace
+} // namespace comment_parts_test

@@ -11,7 +11,7 @@
 
 #include <libxml/tree.h>
 
-namespace {
+namespace master_layout_parts_test {
 
 const std::string theMasterPresentationNs = "http://schemas.openxmlformats.org/presentationml/2006/main";
 const std::string theR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -117,4 +117,4 @@ TEST(SlideLayoutPartTest, MarkerIsAddedReadAndRemoved) {
     qv::resetError();
 }
 
-} // namespace
+} // namespace master_layout_parts_test

@@ -5,7 +5,7 @@
 
 #include "open_xml/part/tests/part_test_support.h"
 
-namespace {
+namespace pptx_unique_part_manager_test {
 
 const std::string theTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const std::string theContent = "application/vnd.openxmlformats-officedocument.";
@@ -48,4 +48,4 @@ TEST(PptxUniquePartManagerTest, TheTwelveEntries) {
     }
 }
 
-} // namespace
+} // namespace pptx_unique_part_manager_test

@@ -22,7 +22,7 @@
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
 
-namespace {
+namespace presentation_level_parts_test {
 
 using pptx::Comment;
 using pptx::CommentAuthor;
@@ -256,4 +256,4 @@ TEST(PresentationLevelPartsTest, QueuedCommentsAreWrittenIntoTheParts) {
     ooxmltest::takeMessages();
 }
 
-} // namespace
+} // namespace presentation_level_parts_test

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace slide_cleaning_corpus_test {
 
 namespace fs = boost::filesystem;
 
@@ -101,4 +101,4 @@ TEST(SlideCleaningCorpusTest, EveryTreeIsCleanedAndKeepsItsText) {
     EXPECT_GT(cleanedTrees, 100);
 }
 
-} // namespace
+} // namespace slide_cleaning_corpus_test

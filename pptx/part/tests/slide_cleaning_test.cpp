@@ -13,7 +13,7 @@
 
 #include <libxml/tree.h>
 
-namespace {
+namespace slide_cleaning_test {
 
 const std::string theNamespaces = " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
                                   " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
@@ -151,4 +151,4 @@ TEST(SlideCleaningTest, NullTreeIsRefused) {
     qv::resetError();
 }
 
-} // namespace
+} // namespace slide_cleaning_test

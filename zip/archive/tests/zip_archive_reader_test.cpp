@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace zip_archive_reader_test {
 
 using ziptest::CraftedEntry;
 using ziptest::expectFailure;
@@ -553,4 +553,4 @@ TEST(ZipErrorTest, TranslatesLibraryResults) {
     EXPECT_EQ("|Warning|: unhandled zcode -3\n", console.str());
 }
 
-} // namespace
+} // namespace zip_archive_reader_test

@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace zip_archive_writer_test {
 
 using ziptest::expectFailure;
 
@@ -386,4 +386,4 @@ TEST_F(ZipArchiveWriterTest, AddingInOrderReportsTheFirstFailingEntry) {
     pool->finish();
 }
 
-} // namespace
+} // namespace zip_archive_writer_test

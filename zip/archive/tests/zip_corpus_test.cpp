@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace zip_corpus_test {
 
 namespace fs = boost::filesystem;
 using ziptest::expectFailure;
@@ -233,4 +233,4 @@ TEST_F(ZipCorpusRoundTripTest, PackagesSurviveTheWriterByteForByte) {
     }
 }
 
-} // namespace
+} // namespace zip_corpus_test

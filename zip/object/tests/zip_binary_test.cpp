@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-namespace {
+namespace zip_binary_test {
 
 using ziptest::ScratchTest;
 
@@ -134,4 +134,4 @@ TEST_F(ZipBinaryTest, EqualityByChecksumSizeAndBytes) {
     }
 }
 
-} // namespace
+} // namespace zip_binary_test

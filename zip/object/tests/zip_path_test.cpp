@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace zip_path_test {
 
 using zip::ZipPath;
 using zip::ZipPathFactory;
@@ -79,4 +79,4 @@ TEST(ZipPathTest, Extension) {
     }
 }
 
-} // namespace
+} // namespace zip_path_test
