@@ -120,20 +120,30 @@ qv::ECode XmlElement::setTextContent(const std::string& text, xmlNode* element) 
     return qv::ok;
 }
 
+namespace {
+
+// Links a node of the parent's document under it. The moved node may still
+// refer to declarations of the tree it was cut from; it is pointed at
+// declarations in scope here.
+qv::ECode attach(xmlNode* node, xmlNode* parent, xmlNode*& newChild) {
+    xmlNode* added = xmlAddChild(parent, node);
+    if (!added)
+        return QV_FAIL(qv::null, nullptr);
+    newChild = added;
+    QV_TRY(detail::pointAtRootDeclarations(added, detail::scopeRoot(added)));
+    QV_TRY(detail::removeRedundantDeclarations(added));
+    return qv::ok;
+}
+
+} // namespace
+
 qv::ECode XmlElement::cloneElement(const XmlElementSPtr& element, xmlNode* parent, xmlNode*& newChild,
                                    xmlDOMWrapCtxt* context) {
     if (!parent || !element || !element->node())
         return QV_FAIL(qv::null, nullptr);
     xmlNode* node = element->node();
     if (element->ownership() == borrowed && !node->parent && node->doc == parent->doc) {
-        xmlNode* added = xmlAddChild(parent, node);
-        if (!added)
-            return QV_FAIL(qv::null, nullptr);
-        newChild = added;
-        // The moved node may still refer to declarations of the tree it was
-        // cut from; point it at declarations in scope here.
-        QV_TRY(detail::pointAtRootDeclarations(added, detail::scopeRoot(added)));
-        QV_TRY(detail::removeRedundantDeclarations(added));
+        QV_TRY(attach(node, parent, newChild));
         return qv::ok;
     }
     QV_TRY(XmlNode::cloneNode(node, parent, newChild, context));
@@ -197,12 +207,7 @@ qv::ECode XmlElement::moveElement(const XmlElementSPtr& element, xmlNode* parent
     // a failure the node stays with its holder, linked nowhere.
     if (xmlDOMWrapAdoptNode(nullptr, node->doc, node, parent->doc, parent, 0) != 0)
         return QV_FAIL(qv::systemError, nullptr);
-    xmlNode* added = xmlAddChild(parent, node);
-    if (!added)
-        return QV_FAIL(qv::null, nullptr);
-    newChild = added;
-    QV_TRY(detail::pointAtRootDeclarations(added, detail::scopeRoot(added)));
-    QV_TRY(detail::removeRedundantDeclarations(added));
+    QV_TRY(attach(node, parent, newChild));
     return qv::ok;
 }
 
