@@ -7,6 +7,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <unordered_map>
+
 namespace xml {
 
 XmlElement::~XmlElement() {
@@ -118,20 +120,30 @@ qv::ECode XmlElement::setTextContent(const std::string& text, xmlNode* element) 
     return qv::ok;
 }
 
+namespace {
+
+// Links a node of the parent's document under it. The moved node may still
+// refer to declarations of the tree it was cut from; it is pointed at
+// declarations in scope here.
+qv::ECode attach(xmlNode* node, xmlNode* parent, xmlNode*& newChild) {
+    xmlNode* added = xmlAddChild(parent, node);
+    if (!added)
+        return QV_FAIL(qv::null, nullptr);
+    newChild = added;
+    QV_TRY(detail::pointAtRootDeclarations(added, detail::scopeRoot(added)));
+    QV_TRY(detail::removeRedundantDeclarations(added));
+    return qv::ok;
+}
+
+} // namespace
+
 qv::ECode XmlElement::cloneElement(const XmlElementSPtr& element, xmlNode* parent, xmlNode*& newChild,
                                    xmlDOMWrapCtxt* context) {
     if (!parent || !element || !element->node())
         return QV_FAIL(qv::null, nullptr);
     xmlNode* node = element->node();
     if (element->ownership() == borrowed && !node->parent && node->doc == parent->doc) {
-        xmlNode* added = xmlAddChild(parent, node);
-        if (!added)
-            return QV_FAIL(qv::null, nullptr);
-        newChild = added;
-        // The moved node may still refer to declarations of the tree it was
-        // cut from; point it at declarations in scope here.
-        QV_TRY(detail::pointAtRootDeclarations(added, detail::scopeRoot(added)));
-        QV_TRY(detail::removeRedundantDeclarations(added));
+        QV_TRY(attach(node, parent, newChild));
         return qv::ok;
     }
     QV_TRY(XmlNode::cloneNode(node, parent, newChild, context));
@@ -141,6 +153,61 @@ qv::ECode XmlElement::cloneElement(const XmlElementSPtr& element, xmlNode* paren
 qv::ECode XmlElement::cloneElement(const XmlElementSPtr& element, xmlNode* parent, xmlDOMWrapCtxt* context) {
     xmlNode* newChild = nullptr;
     QV_TRY(cloneElement(element, parent, newChild, context));
+    return qv::ok;
+}
+
+namespace {
+
+// Whether each declaration the subtree uses, and does not make itself, has
+// its prefix bound to the same URI in the parent's scope, or neither its
+// prefix nor its URI bound there. A move then leaves the declarations a
+// copy would: a prefix bound to another URI would keep an unused
+// declaration on the moved element.
+bool declaresAsACopy(xmlNode* top, xmlNode* parent) {
+    std::unordered_map<const xmlNs*, bool> known;
+    const auto alike = [&known, parent](const xmlNs* ns) {
+        if (!ns)
+            return true;
+        const auto found = known.find(ns);
+        if (found != known.end())
+            return found->second;
+        const xmlNs* bound = xmlSearchNs(parent->doc, parent, ns->prefix);
+        const bool same = bound ? xmlStrEqual(bound->href, ns->href) != 0
+                                : !xmlSearchNsByHref(parent->doc, parent, ns->href);
+        known.emplace(ns, same);
+        return same;
+    };
+    for (xmlNode* node = top; node; node = XmlElement::nextDocElement(node, top)) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
+            known.emplace(ns, true);
+        if (!alike(node->ns))
+            return false;
+        for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
+            if (!alike(attribute->ns))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+qv::ECode XmlElement::moveElement(const XmlElementSPtr& element, xmlNode* parent, xmlNode*& newChild) {
+    if (!parent || !parent->doc || !element || !element->node())
+        return QV_FAIL(qv::null, nullptr);
+    xmlNode* node = element->node();
+    if (element->ownership() != borrowed || node->type != XML_ELEMENT_NODE || !node->doc ||
+        node->doc == parent->doc || !declaresAsACopy(node, parent)) {
+        QV_TRY(cloneElement(element, parent, newChild));
+        return qv::ok;
+    }
+    // Names and texts move to the target's dictionary; references to
+    // declarations of the source tree are declared again in the target. On
+    // a failure the node stays with its holder, linked nowhere.
+    if (xmlDOMWrapAdoptNode(nullptr, node->doc, node, parent->doc, parent, 0) != 0)
+        return QV_FAIL(qv::systemError, nullptr);
+    QV_TRY(attach(node, parent, newChild));
     return qv::ok;
 }
 

@@ -69,6 +69,12 @@ public:
                                                 xmlNode*& newChild, xmlDOMWrapCtxt* context = nullptr);
     [[nodiscard]] static qv::ECode cloneElement(const XmlElementSPtr& element, xmlNode* parent,
                                                 xmlDOMWrapCtxt* context = nullptr);
+    // The same result as cloneElement, but a borrowed element of another
+    // document is cut from its tree and moved under the parent instead of
+    // copied: the caller is the element's last reader. An element already
+    // in the parent's document (given twice) is copied, and so is one using
+    // a prefix that the parent's scope binds to another URI.
+    [[nodiscard]] static qv::ECode moveElement(const XmlElementSPtr& element, xmlNode* parent, xmlNode*& newChild);
 
     // Document-order walks, text nodes included. With a root the walk never
     // leaves the root's subtree (the node must lie in it); with a null root

@@ -53,7 +53,7 @@ qv::ECode markCopy(xmlNode* copy, const orvek::MergeDetail& detail,
 qv::ECode ContentSequencePartMixin::reformContentSequence(const orvek::ObjectSPtr& object,
                                                           const boost::shared_ptr<ProviderNotifier>& provider,
                                                           const DocxDocumentContextSPtr& context, xmlNode* parent,
-                                                          DocSet& docs) {
+                                                          DocSet& docs, bool move) {
     if (!object || !orvek::ObjectFactory::isA(*object, orvek::SequencePartial::staticInprocId()) || !parent ||
         !parent->doc)
         return QV_FAIL(qv::null, nullptr);
@@ -91,7 +91,10 @@ qv::ECode ContentSequencePartMixin::reformContentSequence(const orvek::ObjectSPt
         xmlNode* copy = nullptr;
         // No shared DOM-wrap context: libxml2 then declares namespaces on
         // the source element, and the inputs are read by other threads.
-        QV_TRY(xml::XmlElement::cloneElement(blob->xmlElement(), parent, copy));
+        if (move)
+            QV_TRY(xml::XmlElement::moveElement(blob->xmlElement(), parent, copy));
+        else
+            QV_TRY(xml::XmlElement::cloneElement(blob->xmlElement(), parent, copy));
         if (tracked && (detail.action() == orvek::EMergeAction::added() ||
                         detail.action() == orvek::EMergeAction::removed()))
             QV_TRY(markCopy(copy, detail, provider, w, context));

@@ -35,13 +35,15 @@ public:
     // inserted, with the author and date of its source. Two tables that
     // would follow each other get an empty paragraph between them. Values
     // are merged blobs of XML blobs, or XML blobs that merged unchanged.
-    // `docs` receives the documents of the written elements. qv::null for a
-    // missing sequence or parent, or a parent whose document has no root or
-    // no "w" namespace there ("no w namespace found").
+    // `docs` receives the documents of the written elements. With `move`
+    // the elements are moved out of the inputs (XmlElement::moveElement):
+    // the caller is their last reader. qv::null for a missing sequence or
+    // parent, or a parent whose document has no root or no "w" namespace
+    // there ("no w namespace found").
     [[nodiscard]] static qv::ECode reformContentSequence(const orvek::ObjectSPtr& sequence,
                                                          const boost::shared_ptr<ProviderNotifier>& provider,
                                                          const DocxDocumentContextSPtr& context, xmlNode* parent,
-                                                         DocSet& docs);
+                                                         DocSet& docs, bool move);
 };
 
 } // namespace docx

@@ -495,7 +495,9 @@ qv::ECode DocumentPart::packBody(const orvek::ObjectSPtr& merged, orvek::ObjectS
                                                   styleObserver_->rPrDocxStyleDescriptor(), body, context_,
                                                   paragraphs));
     } else {
-        QV_TRY(ContentSequencePartMixin::reformContentSequence(content, provider(), context_, body, packedDocs_));
+        // The blocks are read for the last time here: they are moved, not copied.
+        QV_TRY(ContentSequencePartMixin::reformContentSequence(content, provider(), context_, body, packedDocs_,
+                                                               true));
     }
     xml::XmlElementSPtr sectPr;
     QV_TRY(blobMember(group, 1, sectPr));

@@ -131,7 +131,7 @@ qv::ECode HeaderFooterPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectS
     if (!root)
         return QV_FAIL(qv::null, nullptr);
     ContentSequencePartMixin::DocSet docs;
-    QV_TRY(ContentSequencePartMixin::reformContentSequence(group->values()[0], provider(), context_, root, docs));
+    QV_TRY(ContentSequencePartMixin::reformContentSequence(group->values()[0], provider(), context_, root, docs, false));
     QV_TRY(story::restoreShapetypes(shapetype_, provider(), root));
     if (group->values().size() > 1)
         QV_TRY(story::restoreFields(group->values()[1], root, context_));

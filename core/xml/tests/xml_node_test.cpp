@@ -291,6 +291,81 @@ TEST_F(XmlNodeTest, PromoteNamespacesDeclaresEverythingOnceAtTheRoot) {
 }
 
 // Copies into another document carry what they need and nothing else.
+TEST_F(XmlNodeTest, MoveElementWritesWhatCloneElementWrites) {
+    // Declarations at the source root and on the element itself, and short
+    // texts that the parser shares; the target's root declares only w.
+    const std::string source = "<s xmlns:w=\"urn:w\" xmlns:v=\"urn:v\"><w:p v:a=\"1\"><w:t>x</w:t></w:p>"
+                               "<w:tbl xmlns:m=\"urn:m\"><m:c w:k=\"0\"> </m:c></w:tbl><w:p><v:t>y</v:t></w:p></s>";
+    const struct {
+        const char* name;
+        const char* target;
+        unsigned moved; // of the three elements
+    } rows[] = {
+        {"every prefix free or bound alike", "<w:d xmlns:w=\"urn:w\"><w:body/></w:d>", 3},
+        {"v bound to another URI: the elements using v are copied",
+         "<w:d xmlns:w=\"urn:w\" xmlns:v=\"urn:other\"><w:body/></w:d>", 1},
+        {"urn:v bound to another prefix: the elements using v are copied",
+         "<w:d xmlns:w=\"urn:w\" xmlns:x=\"urn:v\"><w:body/></w:d>", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string written[2];
+        for (const bool move : {false, true}) {
+            SCOPED_TRACE(move ? "moved" : "cloned");
+            XmlDocSPtr from = parse(source);
+            XmlDocSPtr to = parse(row.target);
+            xmlNode* body = root(to)->children;
+            unsigned moved = 0;
+            for (xmlNode* node = root(from)->children; node;) {
+                xmlNode* next = node->next;
+                const XmlElementSPtr element = XmlElementFactory::create(node, from, XmlObject::borrowed);
+                xmlNode* placed = nullptr;
+                ASSERT_EQ(qv::ok, move ? XmlElement::moveElement(element, body, placed)
+                                       : XmlElement::cloneElement(element, body, placed));
+                EXPECT_EQ(to.get(), placed->doc);
+                moved += placed == node;
+                node = next;
+            }
+            EXPECT_EQ(move ? row.moved : 0u, moved);
+            EXPECT_EQ(3u - moved, xmlChildElementCount(root(from)));
+            written[move] = markup(root(to));
+            // The moved nodes live on with the target once the source is gone.
+            from.reset();
+            EXPECT_EQ(written[move], markup(root(to)));
+        }
+        EXPECT_EQ(written[0], written[1]);
+    }
+}
+
+TEST_F(XmlNodeTest, MoveElementCopiesWhatItMayNotTake) {
+    XmlDocSPtr doc = parse("<r xmlns:w=\"urn:w\"><w:x/><target/></r>");
+    XmlDocSPtr other = parse("<o xmlns:w=\"urn:w\"><w:y/></o>");
+    xmlNode* target = root(doc)->last;
+    xmlNode* placed = nullptr;
+
+    // A node of the target's own document (given a second time): copied.
+    xmlNode* x = root(doc)->children;
+    ASSERT_EQ(qv::ok, XmlElement::moveElement(XmlElementFactory::create(x, doc, XmlObject::borrowed), target, placed));
+    EXPECT_NE(x, placed);
+    EXPECT_EQ(target, x->next) << "the original stays where it was";
+
+    // An owned node of another document: copied, the wrapper frees its own.
+    xmlNode* own = nullptr;
+    ASSERT_EQ(qv::ok, XmlNode::lazyCopy(root(other)->children, own));
+    {
+        const XmlElementSPtr owned = XmlElementFactory::create(own, other, XmlObject::owned);
+        ASSERT_EQ(qv::ok, XmlElement::moveElement(owned, target, placed));
+        EXPECT_NE(own, placed);
+    }
+    EXPECT_EQ("<target><w:x/><w:y/></target>", markup(target));
+
+    EXPECT_EQ(qv::null, XmlElement::moveElement(XmlElementSPtr(), target, placed));
+    qv::resetError();
+    EXPECT_EQ(qv::null, XmlElement::moveElement(XmlElementFactory::create(x, doc, XmlObject::borrowed), nullptr,
+                                                placed));
+    qv::resetError();
+}
+
 TEST_F(XmlNodeTest, CloneNodeReconcilesOnlyTheCopiedSubtree) {
     XmlDocSPtr source = parse("<s xmlns:w=\"urn:w\" xmlns:v=\"urn:v\"><w:p v:a=\"1\"><w:t>x</w:t></w:p>tail</s>");
     XmlDocSPtr target = parse("<w:d xmlns:w=\"urn:w\"><w:body/><q:other xmlns:q=\"urn:w\"/></w:d>");

@@ -94,12 +94,13 @@ protected:
     }
 
     // Writes the sequence under an empty body and gives its markup.
-    std::string reform(const orvek::ObjectSPtr& merged, bool trackChanges, std::set<xml::XmlDocSPtr>& docs) {
+    std::string reform(const orvek::ObjectSPtr& merged, bool trackChanges, std::set<xml::XmlDocSPtr>& docs,
+                       bool move = false) {
         docx::gMergeConfig = sequenceConfiguration(trackChanges);
         const auto context = boost::make_shared<docx::DocxDocumentContext>(*docx::gMergeConfig);
         Body output("");
         const qv::ECode code =
-            docx::ContentSequencePartMixin::reformContentSequence(merged, notifier, context, output.root, docs);
+            docx::ContentSequencePartMixin::reformContentSequence(merged, notifier, context, output.root, docs, move);
         EXPECT_EQ(qv::ok, code) << docxtest::takeMessages();
         return output.inner();
     }
@@ -147,12 +148,30 @@ TEST_F(ContentSequenceTest, WritesKeptAddedAndRemovedBlocks) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const Body input(row.input);
-        std::set<xml::XmlDocSPtr> docs;
-        EXPECT_EQ(row.output, reform(sequence(input, row.items), row.trackChanges, docs));
-        EXPECT_EQ(1u, docs.count(input.doc));
-        EXPECT_EQ(row.input, input.inner()) << "the input is copied, not changed";
+        for (const bool move : {false, true}) {
+            SCOPED_TRACE(move ? "moved" : "copied");
+            const Body input(row.input);
+            std::set<xml::XmlDocSPtr> docs;
+            EXPECT_EQ(row.output, reform(sequence(input, row.items), row.trackChanges, docs, move));
+            EXPECT_EQ(1u, docs.count(input.doc));
+            if (!move) {
+                EXPECT_EQ(row.input, input.inner()) << "the input is copied, not changed";
+            }
+        }
     }
+}
+
+TEST_F(ContentSequenceTest, MovedBlocksLeaveTheInputAndABlockGivenTwiceIsWrittenTwice) {
+    const Body input(P + T + P);
+    const orvek::ObjectSPtr merged = sequence(input, {{"p", kept, {}}, {"tbl", kept, {}}, {"p", removed, {}}});
+    // The table a second time, as one value may stand twice in a result.
+    std::vector<orvek::BlobSPtr> values = orvek::SequencePartial::downcast(merged)->values();
+    values.push_back(values[1]);
+    orvek::SequencePartial::Builder twice;
+    twice.mutable_values()->swap(values);
+    std::set<xml::XmlDocSPtr> docs;
+    EXPECT_EQ(P + T + E + T, reform(twice.finalize(), false, docs, true));
+    EXPECT_EQ(P, input.inner()) << "the dropped paragraph alone stays in the input";
 }
 
 TEST_F(ContentSequenceTest, AnUnchangedSequenceOfPlainBlobsIsWrittenAsIs) {
@@ -186,7 +205,7 @@ TEST_F(ContentSequenceTest, RefusesWhatItCannotWriteUnder) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(qv::null, docx::ContentSequencePartMixin::reformContentSequence(row.sequence, notifier, context,
-                                                                                   row.parent, docs));
+                                                                                   row.parent, docs, false));
         EXPECT_EQ(row.message, docxtest::takeMessages());
     }
 }
