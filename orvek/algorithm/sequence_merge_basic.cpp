@@ -247,9 +247,6 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     }
     release(script);
     subMerges.clear();
-    // Fewer than the entries when the legs changed the same items.
-    items.shrink_to_fit();
-    details.shrink_to_fit();
 
     const IndexRanges conflicts = markConflicts(details);
     std::vector<BlobSPtr> values;
