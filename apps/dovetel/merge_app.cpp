@@ -22,6 +22,10 @@
 #include <memory>
 #include <new>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int MergeApp::mErrorLevel = 0;
 
 int MergeApp::main() {
@@ -85,6 +89,13 @@ qv::ECode MergeApp::mergeZip(const primitive::LocalPathSPtr& base, const primiti
 
 qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
                               const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
+#ifdef __GLIBC__
+    // The lines are millions of small objects, made and freed on several
+    // pool threads: a heap per thread keeps what its thread freed out of
+    // the others' reach. One heap for all, set before the pool threads
+    // take theirs, keeps the peak down at no cost in time.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const text::TextDocumentSPtr documents[3] = {boost::make_shared<text::TextDocument>(base),
                                                  boost::make_shared<text::TextDocument>(leg1),
                                                  boost::make_shared<text::TextDocument>(leg2)};

@@ -10,6 +10,7 @@
 #include "orvek/object/object_factory.h"
 #include "orvek/object/sequence.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -89,6 +90,25 @@ qv::ECode SequenceMerge::getRangeMergeVector(const MergeObjectsSubjectSPtr& subj
     }
     folded.insert(folded.end(), out.begin() + static_cast<std::ptrdiff_t>(next), out.end());
     out.swap(folded);
+    return qv::ok;
+}
+
+qv::ECode SequenceMerge::getRangeMergeItems(const MergeObjectsSubjectSPtr& subject, const SequenceSPtr& sequence,
+                                            const DescriptorSPtr& descriptor, std::vector<BlobSPtr>& out,
+                                            const std::vector<BlobSPtr>*& items) {
+    out.clear();
+    const std::vector<BlobSPtr>& values = sequence->values();
+    const RangeManagerSPtr& manager = sequence->rangeManager();
+    const bool asTheyAre =
+        (!manager || manager->ranges().empty()) && std::none_of(values.begin(), values.end(), [](const BlobSPtr& item) {
+            return item && item->properties().has(BlobPartial::EProperties::preprocess());
+        });
+    if (asTheyAre) {
+        items = &values;
+        return qv::ok;
+    }
+    QV_TRY(getRangeMergeVector(subject, sequence, descriptor, out));
+    items = &out;
     return qv::ok;
 }
 

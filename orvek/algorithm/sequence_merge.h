@@ -36,6 +36,12 @@ public:
     [[nodiscard]] static qv::ECode getRangeMergeVector(const MergeObjectsSubjectSPtr& subject,
                                                        const SequenceSPtr& sequence, const DescriptorSPtr& descriptor,
                                                        std::vector<BlobSPtr>& out);
+    // The items getRangeMergeVector gives, without a copy where it would
+    // change none: then the sequence's own values, and `out` stays empty.
+    [[nodiscard]] static qv::ECode getRangeMergeItems(const MergeObjectsSubjectSPtr& subject,
+                                                      const SequenceSPtr& sequence, const DescriptorSPtr& descriptor,
+                                                      std::vector<BlobSPtr>& out,
+                                                      const std::vector<BlobSPtr>*& items);
     // Turns the first and last folded position of a region (1-based, both
     // included) into the 0-based indexes of the first and last item it
     // covers; a region that begins or ends on a folded range covers all of

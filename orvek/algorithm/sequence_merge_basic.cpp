@@ -142,18 +142,21 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     lgr::ScopeIndicator scope(__PRETTY_FUNCTION__);
     // Folded ranges carry a descriptor of this merge alone.
     const DescriptorSPtr internal = DescriptorFactory::create("SequenceMerge internal object");
-    std::vector<BlobSPtr> baseItems, leg1Items, leg2Items;
-    QV_TRY(SequenceMerge::getRangeMergeVector(subject, base, internal, baseItems));
-    QV_TRY(SequenceMerge::getRangeMergeVector(subject, leg1, internal, leg1Items));
-    QV_TRY(SequenceMerge::getRangeMergeVector(subject, leg2, internal, leg2Items));
+    std::vector<BlobSPtr> baseCopy, leg1Copy, leg2Copy;
+    const std::vector<BlobSPtr>* baseItems = nullptr;
+    const std::vector<BlobSPtr>* leg1Items = nullptr;
+    const std::vector<BlobSPtr>* leg2Items = nullptr;
+    QV_TRY(SequenceMerge::getRangeMergeItems(subject, base, internal, baseCopy, baseItems));
+    QV_TRY(SequenceMerge::getRangeMergeItems(subject, leg1, internal, leg1Copy, leg1Items));
+    QV_TRY(SequenceMerge::getRangeMergeItems(subject, leg2, internal, leg2Copy, leg2Items));
 
     BlobScript script1, script2;
     ItemNumbers numbers;
-    QV_TRY(diffLegs(baseItems, leg1Items, leg2Items, script1, script2, numbers));
+    QV_TRY(diffLegs(*baseItems, *leg1Items, *leg2Items, script1, script2, numbers));
     // The scripts hold the items from here on.
-    release(baseItems);
-    release(leg1Items);
-    release(leg2Items);
+    release(baseCopy);
+    release(leg1Copy);
+    release(leg2Copy);
     QV_TRY(mergeSequenceMetaData(subject, base, leg1, leg2));
 
     ChangeList list1, list2;
@@ -204,33 +207,33 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     release(script1);
     release(script2);
 
-    // The merged items and their details; the items stay with the script
-    // and the sub-merges until the merged blobs are made.
-    std::vector<const BlobSPtr*> items;
+    // The merged items and their details, held here: the script and the
+    // sub-merges go before the merged blobs are made.
+    std::vector<BlobSPtr> items;
     std::vector<MergeDetail> details;
     items.reserve(script.size());
     details.reserve(script.size());
-    std::map<std::size_t, SubMerge>::const_iterator subMerge = subMerges.begin();
+    std::map<std::size_t, SubMerge>::iterator subMerge = subMerges.begin();
     for (std::size_t i = 0; i < script.size();) {
         if (subMerge != subMerges.end() && subMerge->first == i) {
             // A stretch merged in detail: its items stand for all its entries.
             MergeDetail detail;
             detail.set_action(EMergeAction::submerge()).set_source(EMergeSource::multiple());
-            for (const BlobSPtr& item : subMerge->second.items) {
-                items.push_back(&item);
+            for (BlobSPtr& item : subMerge->second.items) {
+                items.push_back(std::move(item));
                 details.push_back(detail);
             }
             i = subMerge->second.to + 1;
             ++subMerge;
             continue;
         }
-        const ChangeScript::value_type& entry = script[i++];
+        ChangeScript::value_type& entry = script[i++];
         MergeDetail detail;
         if (!classify(entry, detail))
             continue;
-        const BlobSPtr& item = entry.first.baseItem ? entry.first.baseItem : entry.first.legItem;
+        BlobSPtr& item = entry.first.baseItem ? entry.first.baseItem : entry.first.legItem;
         if (!item || item->descriptor() != internal) {
-            items.push_back(&item);
+            items.push_back(std::move(item));
             details.push_back(detail);
             continue;
         }
@@ -238,16 +241,23 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
         if (!ObjectFactory::isA(*item, ComplexBlobPartial::staticInprocId()))
             return QV_FAIL(qv::null, nullptr);
         for (const BlobSPtr& member : ComplexBlobPartial::downcast(item)->blobs()) {
-            items.push_back(&member);
+            items.push_back(member);
             details.push_back(detail);
         }
     }
+    release(script);
+    subMerges.clear();
 
     const IndexRanges conflicts = markConflicts(details);
     std::vector<BlobSPtr> values;
     values.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        values.push_back(MergedBlob::Builder().set_blob(*items[i]).set_detail(details[i]).finalize());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        MergedBlob::Builder merged;
+        merged.set_detail(details[i]);
+        *merged.mutable_blob() = std::move(items[i]);
+        values.push_back(merged.finalize());
+    }
+    release(items);
     QV_TRY(notifyConflicts(subject, conflicts, values));
     SequencePartial::Builder result;
     result.set_descriptor(base->descriptor());

@@ -13,35 +13,48 @@
 
 namespace orvek {
 
+// The mutex is shared by clones; the cached bytes are each binary's own.
+struct Binary::Cache {
+    boost::shared_ptr<boost::mutex> mutex;
+    primitive::DataSPtr data;
+};
+
 Binary::Binary() = default;
 
 Binary::Binary(const Binary& other) : BinaryPartial(other) {
-    boost::lock_guard<boost::mutex> lock(other.dataMutex());
-    mutex_ = boost::atomic_load(&other.mutex_);
-    cache_ = other.cache_;
+    const Cache& from = other.cache();
+    boost::lock_guard<boost::mutex> lock(*from.mutex);
+    cache_ = boost::make_shared<Cache>(from);
 }
 
 Binary::~Binary() = default;
 
-boost::mutex& Binary::dataMutex() const {
-    boost::shared_ptr<boost::mutex> current = boost::atomic_load(&mutex_);
+Binary::Cache& Binary::cache() const {
+    boost::shared_ptr<Cache> current = boost::atomic_load(&cache_);
     if (!current) {
-        const boost::shared_ptr<boost::mutex> made = boost::make_shared<boost::mutex>();
-        // Two first uses at once: one mutex wins, and both lock that one.
-        current = boost::atomic_compare_exchange(&mutex_, &current, made) ? made : current;
+        const boost::shared_ptr<Cache> made = boost::make_shared<Cache>();
+        made->mutex = boost::make_shared<boost::mutex>();
+        // Two first uses at once: one cache wins, and both use that one.
+        current = boost::atomic_compare_exchange(&cache_, &current, made) ? made : current;
     }
-    // Never reset once set: the mutex lives as long as this binary.
+    // Never reset once set: the cache lives as long as this binary.
     return *current;
 }
 
+boost::mutex& Binary::dataMutex() const { return *cache().mutex; }
+
+primitive::DataSPtr& Binary::cachedData() const { return cache().data; }
+
 void Binary::presetData(const primitive::DataSPtr& data) {
-    boost::lock_guard<boost::mutex> lock(dataMutex());
-    cache_ = data;
+    Cache& held = cache();
+    boost::lock_guard<boost::mutex> lock(*held.mutex);
+    held.data = data;
 }
 
 primitive::DataSPtr Binary::cachedCopy() const {
-    boost::lock_guard<boost::mutex> lock(dataMutex());
-    return cache_;
+    const Cache& held = cache();
+    boost::lock_guard<boost::mutex> lock(*held.mutex);
+    return held.data;
 }
 
 TaskFuture Binary::async_obtainData(primitive::DataSPtr& data) const {

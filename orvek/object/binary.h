@@ -48,14 +48,19 @@ protected:
     // filling the cache. Made on first use: binaries that never cache, such
     // as the lines of a text, carry none.
     boost::mutex& dataMutex() const;
-    primitive::DataSPtr& cachedData() const { return cache_; }
+    // The cache; only with the mutex held.
+    primitive::DataSPtr& cachedData() const;
     // The cached bytes, null when none; takes the mutex.
     primitive::DataSPtr cachedCopy() const;
 
 private:
-    // Null until the first dataMutex(); set once, then shared by clones.
-    mutable boost::shared_ptr<boost::mutex> mutex_;
-    mutable primitive::DataSPtr cache_;
+    struct Cache;
+    // The mutex and the cache, made together: a binary that never caches
+    // holds one pointer.
+    Cache& cache() const;
+
+    // Null until first needed; set once.
+    mutable boost::shared_ptr<Cache> cache_;
 };
 
 } // namespace orvek

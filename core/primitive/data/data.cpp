@@ -1,15 +1,17 @@
 #include "core/primitive/data/data.h"
 
+#include <boost/make_shared.hpp>
+
 #include <cassert>
 #include <utility>
 
 namespace primitive {
 
-Data::Builder::Builder() : object_(new Data) {}
+Data::Builder::Builder() : object_(boost::make_shared<Data>()) {}
 
 Data::Builder::Builder(Data* object) : object_(object) {}
 
-Data::Builder::~Builder() { delete object_; }
+Data::Builder::~Builder() = default;
 
 Data::Builder& Data::Builder::set_bytes(std::string bytes) {
     *mutable_bytes() = std::move(bytes);
@@ -30,8 +32,8 @@ Data::Builder& Data::Builder::clear_bytes() {
 }
 
 DataSPtr Data::Builder::finalize() {
-    DataSPtr result(object_);
-    object_ = nullptr;
+    DataSPtr result;
+    result.swap(object_);
     return result;
 }
 

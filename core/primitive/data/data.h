@@ -47,7 +47,8 @@ public:
     DataSPtr finalize();
 
 private:
-    Data* object_;
+    // Made with its reference count, in one allocation.
+    DataSPtr object_;
 };
 
 class DataFactory {

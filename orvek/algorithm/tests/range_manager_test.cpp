@@ -23,6 +23,15 @@ Ranges read(const orvek::RangeManager& manager) {
     return ranges;
 }
 
+// A canonical blob with the `preprocess` property.
+BlobSPtr askingToBePreprocessed() {
+    return orvek::BlobPartial::Builder()
+        .set_crc(7)
+        .set_properties(orvek::BlobPartial::EProperties(orvek::BlobPartial::EProperties::canonical().value() |
+                                                         orvek::BlobPartial::EProperties::preprocess().value()))
+        .finalize();
+}
+
 class RangeTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_FALSE(qv::handleError()) << "a report was left behind"; }
@@ -84,6 +93,45 @@ TEST_F(RangeTest, FoldingReplacesEachRangeByOneComplexBlobFromItsFirstToItsLastI
     }
 }
 
+// The items read in place are those a folded copy holds; a copy is made
+// only when a range folds items or an item is preprocessed.
+TEST_F(RangeTest, MergeItemsAreTheFoldedVectorsAndReadInPlaceWhenNothingChanges) {
+    const orvek::DescriptorSPtr internal = orvek::DescriptorFactory::create("internal");
+    const BlobSPtr asks = askingToBePreprocessed();
+    const orvek::MergeObjectsSubjectSPtr subject = boost::make_shared<orvek::MergeObjectsSubject>();
+    const auto document = boost::make_shared<orvek_test::FakeMergeObjects>();
+    ASSERT_EQ(qv::ok, subject->subscribeMergeObjects(document));
+    document->preprocessed = items("replacement");
+    struct Row {
+        const char* name;
+        Ranges ranges;
+        bool preprocessed;
+        bool inPlace;
+    } rows[] = {
+        {"plain items", {}, false, true},
+        {"only empty ranges", {{3, 3}}, false, true},
+        {"a range", {{1, 2}}, false, false},
+        {"an item to preprocess", {}, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SequenceShape shape;
+        shape.ranges = row.ranges;
+        std::vector<BlobSPtr> values = items.list("i0 i1 i2 i3");
+        if (row.preprocessed)
+            values[2] = asks;
+        const orvek::SequenceSPtr sequence = orvek_test::sequence(values, shape);
+        std::vector<BlobSPtr> folded, copy(1);
+        const std::vector<BlobSPtr>* read = nullptr;
+        ASSERT_EQ(qv::ok, orvek::SequenceMerge::getRangeMergeVector(subject, sequence, internal, folded));
+        ASSERT_EQ(qv::ok, orvek::SequenceMerge::getRangeMergeItems(subject, sequence, internal, copy, read));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(items.names(folded), items.names(*read));
+        EXPECT_EQ(row.inPlace, read == &sequence->values());
+        EXPECT_EQ(row.inPlace, copy.empty());
+    }
+}
+
 TEST_F(RangeTest, FoldingARangePastTheLastItemIsUnexpectedAndReadsNothing) {
     for (const auto& range : Ranges{{6, 8}, {8, 9}, {2, 100}}) {
         SCOPED_TRACE(std::to_string(range.first) + "," + std::to_string(range.second));
@@ -133,12 +181,7 @@ TEST_F(RangeTest, UpdateRangeMapsFoldedPositionsToItemIndexes) {
 
 TEST_F(RangeTest, ItemsArePreprocessedOnlyWhenTheyAskAndASubjectIsGiven) {
     const BlobSPtr plain = items("plain");
-    const BlobSPtr asks = orvek::BlobPartial::Builder()
-                              .set_crc(7)
-                              .set_properties(orvek::BlobPartial::EProperties(
-                                  orvek::BlobPartial::EProperties::canonical().value() |
-                                  orvek::BlobPartial::EProperties::preprocess().value()))
-                              .finalize();
+    const BlobSPtr asks = askingToBePreprocessed();
     const BlobSPtr replacement = items("replacement");
     const orvek::SequenceSPtr sequence = orvek_test::sequence({plain, asks});
 
