@@ -93,7 +93,8 @@ qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primit
     // The lines are millions of small objects, made and freed on several
     // pool threads: a heap per thread keeps what its thread freed out of
     // the others' reach. One heap for all, set before the pool threads
-    // take theirs, keeps the peak down at no cost in time.
+    // take theirs, keeps the peak down; the merge takes as long, though
+    // its threads spend some CPU waiting on the one heap's lock.
     mallopt(M_ARENA_MAX, 1);
 #endif
     const text::TextDocumentSPtr documents[3] = {boost::make_shared<text::TextDocument>(base),
