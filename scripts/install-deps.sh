@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   libboost1.74-dev libboost-thread1.74-dev libboost-log1.74-dev
   libboost-program-options1.74-dev libboost-filesystem1.74-dev
   libboost-system1.74-dev libboost-date-time1.74-dev libboost-regex1.74-dev

@@ -4,6 +4,7 @@
 // both legs; tracked changes in the result; and the results opened by a
 // real word processor.
 
+#include "apps/dovetel/tests/office_suite.h"
 #include "apps/dovetel/tests/program_test.h"
 #include "open_xml/document/tests/test_package.h"
 #include "zip/archive/tests/archive_fixture.h"
@@ -186,19 +187,17 @@ TEST_F(DocxBlockMergeTest, ChangesOfBothLegsMergeAndOpenInAWordProcessor) {
     }
 
     // One start of the word processor converts every result to text.
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no soffice: scripts/install-deps.sh office installs it";
-    const std::string convert = "cd '" + dir.string() + "' && HOME='" + (dir / "office").string() +
-                                "' timeout 300 soffice --headless --convert-to txt:Text --outdir text "
-                                "merged.docx conflict.docx tracked.docx > office.log 2>&1";
-    ASSERT_EQ(0, std::system(convert.c_str())) << readFile(dir / "office.log");
-    const std::string mergedText = readFile(dir / "text" / "merged.txt");
+    if (const std::string why = dovetel_test::officeSkipReason(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_EQ(0, dovetel_test::convertInOffice(dir, {"merged.docx", "conflict.docx", "tracked.docx"}, "txt:Text"))
+        << readFile(dir / "office.log");
+    const std::string mergedText = readFile(dir / "opened" / "merged.txt");
     for (const char* edit : {"LEG1CHANGED paragraph", "LEG1ADDED paragraph", "LEG2CELL"})
         EXPECT_NE(std::string::npos, mergedText.find(edit)) << edit;
-    const std::string conflictText = readFile(dir / "text" / "conflict.txt");
+    const std::string conflictText = readFile(dir / "opened" / "conflict.txt");
     EXPECT_NE(std::string::npos, conflictText.find("CONFLICT ONE"));
     EXPECT_NE(std::string::npos, conflictText.find("CONFLICT TWO"));
-    EXPECT_NE(std::string::npos, readFile(dir / "text" / "tracked.txt").find("LEG2CELL"));
+    EXPECT_NE(std::string::npos, readFile(dir / "opened" / "tracked.txt").find("LEG2CELL"));
 }
 
 } // namespace docx_block_merge_test

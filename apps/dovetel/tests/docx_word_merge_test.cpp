@@ -5,6 +5,7 @@
 // different or have no text form merge whole, and the results open in a
 // real word processor.
 
+#include "apps/dovetel/tests/office_suite.h"
 #include "apps/dovetel/tests/program_test.h"
 #include "apps/dovetel/tests/word_package.h"
 
@@ -217,15 +218,9 @@ TEST_F(DocxWordMergeTest, EditsOfBothLegsInOneParagraphMergeWordByWord) {
     EXPECT_EQ(2u, count(pageBreaks, "<w:br w:type=\"page\"/>"));
 
     // One start of the word processor converts the default-mode results.
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no soffice: scripts/install-deps.sh office installs it";
-    std::string names;
-    for (const std::string& name : converted)
-        names += " " + name;
-    const std::string convert = "cd '" + dir.string() + "' && HOME='" + (dir / "office").string() +
-                                "' timeout 300 soffice --headless --convert-to txt:Text --outdir text" + names +
-                                " > office.log 2>&1";
-    ASSERT_EQ(0, std::system(convert.c_str())) << readFile(dir / "office.log");
+    if (const std::string why = dovetel_test::officeSkipReason(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_EQ(0, dovetel_test::convertInOffice(dir, converted, "txt:Text")) << readFile(dir / "office.log");
     const struct {
         const char* row;
         const char* text;
@@ -237,7 +232,7 @@ TEST_F(DocxWordMergeTest, EditsOfBothLegsInOneParagraphMergeWordByWord) {
     };
     for (const auto& row : expected) {
         SCOPED_TRACE(row.row);
-        const fs::path text = dir / "text" / fs::path(resultOf[row.row]).replace_extension(".txt");
+        const fs::path text = dir / "opened" / fs::path(resultOf[row.row]).replace_extension(".txt");
         EXPECT_NE(std::string::npos, readFile(text).find(row.text)) << readFile(text);
     }
 }

@@ -313,8 +313,8 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
     }
 
     // One start of the presentation program opens every result.
-    if (!dovetel_test::officeInstalled())
-        GTEST_SKIP() << "no soffice: scripts/install-deps.sh office installs it";
+    if (const std::string why = dovetel_test::officeSkipReason(); !why.empty())
+        GTEST_SKIP() << why;
     ASSERT_EQ(0, dovetel_test::convertInOffice(dir, results, "odp")) << readFile(dir / "office.log");
     for (const std::string& result : results) {
         const fs::path opened = dir / "opened" / (fs::path(result).stem().string() + ".odp");
