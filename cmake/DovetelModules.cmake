@@ -93,10 +93,16 @@ function(dovetel_test name)
 endfunction()
 
 # What every test source is compiled with: no optimisation (the modules
-# they test keep the build's flags) and the folders they may read.
+# they test keep the build's flags) and the folders they may read. In the
+# sanitizer build the modules carry both sanitizers and the test sources
+# only the address sanitizer: the undefined-behaviour checks of the tests'
+# own code took more than a quarter of their compile time.
 function(_dovetel_test_flags target)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock Boost::filesystem)
   target_compile_options(${target} PRIVATE -O0)
+  if(DOVETEL_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
   target_compile_definitions(${target} PRIVATE
     DOVETEL_CORPUS_DIR="${DOVETEL_CORPUS_DIR}"
     DOVETEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -117,15 +123,16 @@ function(_dovetel_test_pch)
     <functional> <map> <string> <vector>)
 endfunction()
 
-# A test program compiles its sources in batches, as the modules do, so
-# each test source keeps its helpers in a namespace named after the file
+# A test program compiles all its sources in one batch, so each test
+# source keeps its helpers in a namespace named after the file
 # (docx_word_merge_test.cpp: namespace docx_word_merge_test): an anonymous
 # namespace would be shared by the whole batch, and one file's helper could
-# silently answer another file's call.
+# silently answer another file's call. One batch instead of several of
+# eight saves a fifth of a large program's compile time.
 function(_dovetel_test_program program)
   _dovetel_test_pch()
   add_executable(${program})
-  set_target_properties(${program} PROPERTIES UNITY_BUILD ${DOVETEL_UNITY_BUILD})
+  set_target_properties(${program} PROPERTIES UNITY_BUILD ${DOVETEL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${program} PRIVATE GTest::gtest_main)
   _dovetel_test_flags(${program})
   target_precompile_headers(${program} REUSE_FROM dovetel_test_pch)
