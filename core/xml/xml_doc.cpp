@@ -169,7 +169,8 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
     context->sax->internalSubset = &refuseDoctype;
 
     // No entity substitution, DTD loading, XInclude or huge-input option.
-    const int options = XML_PARSE_NOBLANKS | XML_PARSE_NONET;
+    // Short texts, most attribute values, are kept inside their node.
+    const int options = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_COMPACT;
     xmlDoc* result = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), name.c_str(),
                                        nullptr, options);
     const int errNo = context->errNo;

@@ -89,6 +89,8 @@ qv::ECode StylesPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr
         return QV_FAIL(qv::null, nullptr);
     xml::XmlDocSPtr doc;
     QV_TRY(part->getXmlDoc(doc));
+    // The tree stands for the part from now on: its text is not held beside it.
+    part->releaseData();
     xmlNode* root = xmlDocGetRootElement(doc.get());
     QV_TRY(cleanUpRsids(root));
     // Styles name lists by this input's ids: they follow the renumbering.

@@ -62,6 +62,56 @@ TEST_F(XmlDocTest, ParseDropsBlankTextNodes) {
     EXPECT_EQ("<a> x <b/></a>", markup(root(parse("<a> x <b/></a>"))));
 }
 
+// A parsed text shorter than two pointers, most attribute values, is kept
+// inside its node. Reading, checksums, edits, copies, moves into another
+// tree and freeing treat it as any other text.
+TEST_F(XmlDocTest, ShortTextsKeptInTheirNodesBehaveAsOtherTexts) {
+    const std::string text = "<w:d xmlns:w=\"urn:w\"><w:body/>"
+                             "<w:p w:rsidR=\"00A1B2C3\" w:val=\"a value of twenty-six\">"
+                             "<w:t>short</w:t><w:t>a text of twenty-four</w:t></w:p></w:d>";
+    XmlDocSPtr doc = parse(text);
+    xmlNode* p = root(doc)->last;
+    xmlNode* shortText = p->children->children;
+    const xml::AttributeName rsid("rsidR");
+    const xml::NamespaceName w("w");
+    ASSERT_EQ(reinterpret_cast<xmlChar*>(&shortText->properties), shortText->content) << "kept in the node";
+    EXPECT_STREQ("00A1B2C3", reinterpret_cast<const char*>(xml::XmlElement::getAttributeValue(p, w, rsid)));
+    std::string content;
+    ASSERT_EQ(qv::ok, xml::XmlElement::getTextContent(p->children, content));
+    EXPECT_EQ("short", content);
+
+    // Copies, whose texts are held apart, and moves into another tree
+    // outlive the tree they came from; a copy has the checksum of its original.
+    XmlDocSPtr again = parse(text);
+    XmlDocSPtr target = parse("<w:d xmlns:w=\"urn:w\"><w:body/></w:d>");
+    xmlNode* placed = nullptr;
+    xmlNode* original = root(again)->last;
+    ASSERT_EQ(qv::ok, xml::XmlElement::cloneElement(
+                          xml::XmlElementFactory::create(original, again, xml::XmlObject::borrowed),
+                          root(target)->children, placed));
+    unsigned long long sums[2] = {0, 0};
+    ASSERT_EQ(qv::ok, xml::XmlNode::getChecksum(original, sums[0]));
+    ASSERT_EQ(qv::ok, xml::XmlNode::getChecksum(placed, sums[1]));
+    EXPECT_EQ(sums[0], sums[1]);
+    ASSERT_EQ(qv::ok, xml::XmlElement::moveElement(
+                          xml::XmlElementFactory::create(original, again, xml::XmlObject::borrowed),
+                          root(target)->children, placed));
+    EXPECT_EQ(original, placed);
+    again.reset();
+
+    // Edits replace short texts by long ones and back.
+    ASSERT_EQ(qv::ok, xml::XmlElement::setTextContent("a longer text than before", p->children));
+    ASSERT_EQ(qv::ok, xml::XmlElement::setTextContent("x", p->children->next));
+    ASSERT_TRUE(xmlSetNsProp(p, p->ns, BAD_CAST "rsidR", BAD_CAST "a value longer than before"));
+    ASSERT_TRUE(xmlSetNsProp(p, p->ns, BAD_CAST "val", BAD_CAST "1"));
+    EXPECT_EQ("<w:p w:rsidR=\"a value longer than before\" w:val=\"1\">"
+              "<w:t>a longer text than before</w:t><w:t>x</w:t></w:p>",
+              markup(p));
+    const std::string copy = "<w:p w:rsidR=\"00A1B2C3\" w:val=\"a value of twenty-six\"><w:t>short</w:t>"
+                             "<w:t>a text of twenty-four</w:t></w:p>";
+    EXPECT_EQ("<w:d xmlns:w=\"urn:w\"><w:body>" + copy + copy + "</w:body></w:d>", markup(root(target)));
+}
+
 TEST_F(XmlDocTest, ParseFailuresGiveInvalidDataFormatAndAnEmptyDocument) {
     struct Row {
         const char* text;
