@@ -284,18 +284,26 @@ IndexRanges conflictRanges(const std::vector<ChangeSource>& sources) {
     return result;
 }
 
+std::vector<bool> insideRanges(const IndexRanges& ranges, std::size_t count) {
+    std::vector<bool> inside(count, false);
+    IndexRanges::const_iterator range = ranges.begin();
+    for (std::size_t i = 0; i < count; ++i) {
+        while (range != ranges.end() && range->second < i)
+            ++range;
+        inside[i] = range != ranges.end() && range->first <= i;
+    }
+    return inside;
+}
+
 IndexRanges markConflicts(std::vector<MergeDetail>& details) {
     std::vector<ChangeSource> sources;
     sources.reserve(details.size());
     for (const MergeDetail& detail : details)
         sources.push_back(changeSourceOf(detail));
     IndexRanges conflicts = conflictRanges(sources);
-    IndexRanges::const_iterator range = conflicts.begin();
-    for (std::size_t i = 0; i < details.size(); ++i) {
-        while (range != conflicts.end() && range->second < i)
-            ++range;
-        details[i].set_conflict(range != conflicts.end() && range->first <= i);
-    }
+    const std::vector<bool> inside = insideRanges(conflicts, details.size());
+    for (std::size_t i = 0; i < details.size(); ++i)
+        details[i].set_conflict(inside[i]);
     return conflicts;
 }
 

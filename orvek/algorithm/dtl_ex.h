@@ -464,6 +464,10 @@ inline ChangeSource changeSourceOf(const MergeDetail& detail) {
     return ChangeSource::none;
 }
 
+// Per index below `count`, whether one of the ranges (ascending, as
+// conflictRanges gives them) holds it.
+std::vector<bool> insideRanges(const IndexRanges& ranges, std::size_t count);
+
 // Sets the conflict flag of every detail: true inside a conflict range of
 // conflictRanges over their sources. Gives the ranges.
 IndexRanges markConflicts(std::vector<MergeDetail>& details);
