@@ -365,11 +365,8 @@ qv::ECode diffStretch(const ChangeList& list1, const ChangeKeys& keys1, std::siz
         // Only the edit types: a script of keys would be held beside the whole one.
         KeyDiff diff(keys1, from1, to1, keys2, from2, to2);
         std::vector<signed char> steps;
-        if (!diff.composeStepsWithinLimit(steps)) {
-            QV_FAIL(qv::unable, nullptr);
-            QV_CONTEXT(diffLimitMessage().c_str());
-            return qv::unable;
-        }
+        if (!diff.composeStepsWithinLimit(steps))
+            return QV_FAIL(qv::unable, diffLimitMessage().c_str());
         appendSteps(steps, list1, from1, list2, from2, script);
         return qv::ok;
     }
