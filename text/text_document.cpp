@@ -140,6 +140,8 @@ qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
     }
     splitter.finish(take);
     flush();
+    // The vector grew by doubling; the sequence keeps it for the whole merge.
+    values.shrink_to_fit();
     reader.reset();
     // The lines hold all the merge reads of the file from here on: bytes a
     // comparison of whole files left cached go (a later read reads again).

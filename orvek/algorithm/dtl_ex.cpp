@@ -27,16 +27,6 @@ namespace detail {
 
 namespace {
 
-// A point reached on the path: its x (y is x plus its diagonal k), and the
-// index of the one it came from, times two, plus 1 when that one is on
-// diagonal k + 1 rather than k - 1. 32 bits each, for sequences within
-// theIntegerPathLimit.
-struct PathPoint {
-    std::int32_t x;
-    std::uint32_t from;
-};
-const std::uint32_t theNoPoint = 0xFFFFFFFFu;
-
 // The O(NP) search over `a` (the shorter, length m) and `b` as the library
 // runs it, round after round: a round ends when it reaches the end of both
 // or has made the coordinate cap's number of points, and the next round
@@ -48,7 +38,7 @@ class IntegerPath {
 public:
     IntegerPath(const Int* a, std::size_t m, const Int* b, std::size_t n, bool swapped, DiffBudget& budget)
         : mA(a), mB(b), mM(static_cast<long long>(m)), mN(static_cast<long long>(n)), mSwapped(swapped),
-          mBudget(budget), mFp(m + n + 3, -1), mPath(m + n + 3, -1) {}
+          mBudget(budget), mFp(m + n + 3, -1) {}
 
     bool run(std::vector<signed char>& steps, long long& distance) {
         steps.reserve(static_cast<std::size_t>(mM + mN));
@@ -73,14 +63,17 @@ public:
             distance += delta + 2 * p;
 
             ends.clear();
-            long long k = delta;
-            for (long long r = mPath[delta + offset]; r != -1;) {
-                const PathPoint& point = pointAt(static_cast<std::size_t>(r));
-                ends.emplace_back(point.x, point.x + k);
-                if (point.from == theNoPoint)
+            for (long long k = delta, pass = p;;) {
+                const std::size_t r = pointIndex(delta, pass, k);
+                const long long x = mX[r >> theChunkBits][r & theChunkMask];
+                ends.emplace_back(x, x + k);
+                // The side's last point when this one was made: made before
+                // it in the same pass, or else in the pass before.
+                const bool fromBelow = fromBelowAt(r);
+                pass -= fromBelow ? (k < delta ? 1 : 0) : (k > delta ? 1 : 0);
+                k += fromBelow ? 1 : -1;
+                if (pass < 0 || k < -pass || k > delta + pass)
                     break;
-                k += (point.from & 1) != 0 ? 1 : -1;
-                r = static_cast<long long>(point.from >> 1);
             }
             long long x = 0, y = 0;
             for (std::size_t i = ends.size(); i-- > 0;) {
@@ -103,7 +96,6 @@ public:
                 break;
             // The next round on the rest; only what this one touched is reset.
             std::fill(mFp.begin() + (offset - p - 1), mFp.begin() + (offset + delta + p + 2), -1);
-            std::fill(mPath.begin() + (offset - p - 1), mPath.begin() + (offset + delta + p + 2), -1);
             mCount = 0;
             advance(x, y);
         }
@@ -166,11 +158,24 @@ private:
         return true;
     }
 
+    // The points of a round are made in a fixed order: pass p makes the
+    // diagonals -p to delta - 1 ascending, then delta + p to delta + 1
+    // descending, then delta. A point's index follows from its pass and
+    // diagonal, and so does the one it came from, on diagonal k - 1 or
+    // k + 1: a point keeps only its x and one bit for the side.
+    static std::size_t pointIndex(long long delta, long long p, long long k) {
+        const long long start = p * (delta + 1) + p * (p - 1);
+        const long long within = k < delta ? k + p : k > delta ? 2 * (delta + p) - k : delta + 2 * p;
+        return static_cast<std::size_t>(start + within);
+    }
+
+    bool fromBelowAt(std::size_t index) const {
+        const std::uint64_t word = mFromBelow[index >> theChunkBits][(index & theChunkMask) >> 6];
+        return ((word >> (index & 63)) & 1) != 0;
+    }
+
     long long snake(long long k, long long offset) {
         const long long above = mFp[k - 1 + offset] + 1, below = mFp[k + 1 + offset];
-        const std::int32_t before = above > below ? mPath[k - 1 + offset] : mPath[k + 1 + offset];
-        const std::uint32_t from =
-            before == -1 ? theNoPoint : static_cast<std::uint32_t>(before) * 2 + (above > below ? 0 : 1);
         long long y = std::max(above, below);
         long long x = y - k;
         if (x >= 0 && y >= 0) {
@@ -181,19 +186,23 @@ private:
             }
             mComparisons += static_cast<std::uint64_t>(x - start) + (x < mM && y < mN ? 1 : 0);
         }
-        if ((mCount >> theChunkBits) == mChunks.size())
-            mChunks.emplace_back(new PathPoint[std::size_t(1) << theChunkBits]);
-        mPath[k + offset] = static_cast<std::int32_t>(mCount);
-        pointAt(mCount++) = PathPoint{static_cast<std::int32_t>(x), from};
+        const std::size_t chunk = mCount >> theChunkBits, at = mCount & theChunkMask;
+        if (chunk == mX.size()) {
+            mX.emplace_back(new std::int32_t[theChunkMask + 1]);
+            mFromBelow.emplace_back(new std::uint64_t[(theChunkMask + 1) / 64]());
+        }
+        ++mCount;
+        mX[chunk][at] = static_cast<std::int32_t>(x);
+        std::uint64_t& word = mFromBelow[chunk][at >> 6];
+        const std::uint64_t bit = std::uint64_t(1) << (at & 63);
+        word = above > below ? word & ~bit : word | bit;
         return y;
     }
 
     // Points are kept in chunks, never moved, and only those a round
     // reaches are touched; the chunks serve every round.
     static constexpr unsigned theChunkBits = 16;
-    PathPoint& pointAt(std::size_t index) const {
-        return mChunks[index >> theChunkBits][index & ((std::size_t(1) << theChunkBits) - 1)];
-    }
+    static constexpr std::size_t theChunkMask = (std::size_t(1) << theChunkBits) - 1;
 
     const Int* mA;
     const Int* mB;
@@ -201,10 +210,11 @@ private:
     const bool mSwapped;
     DiffBudget& mBudget;
     std::uint64_t mComparisons = 0;
-    // Per diagonal, the furthest y and the index of its point; 32 bits as
-    // the points'.
-    std::vector<std::int32_t> mFp, mPath;
-    std::vector<std::unique_ptr<PathPoint[]> > mChunks;
+    // Per diagonal, the furthest y; 32 bits as the points' x.
+    std::vector<std::int32_t> mFp;
+    // Per point, its x and whether it came from diagonal k + 1.
+    std::vector<std::unique_ptr<std::int32_t[]> > mX;
+    std::vector<std::unique_ptr<std::uint64_t[]> > mFromBelow;
     std::size_t mCount = 0;
     std::vector<Int> mWindow;
 };
@@ -274,18 +284,26 @@ IndexRanges conflictRanges(const std::vector<ChangeSource>& sources) {
     return result;
 }
 
+std::vector<bool> insideRanges(const IndexRanges& ranges, std::size_t count) {
+    std::vector<bool> inside(count, false);
+    IndexRanges::const_iterator range = ranges.begin();
+    for (std::size_t i = 0; i < count; ++i) {
+        while (range != ranges.end() && range->second < i)
+            ++range;
+        inside[i] = range != ranges.end() && range->first <= i;
+    }
+    return inside;
+}
+
 IndexRanges markConflicts(std::vector<MergeDetail>& details) {
     std::vector<ChangeSource> sources;
     sources.reserve(details.size());
     for (const MergeDetail& detail : details)
         sources.push_back(changeSourceOf(detail));
     IndexRanges conflicts = conflictRanges(sources);
-    IndexRanges::const_iterator range = conflicts.begin();
-    for (std::size_t i = 0; i < details.size(); ++i) {
-        while (range != conflicts.end() && range->second < i)
-            ++range;
-        details[i].set_conflict(range != conflicts.end() && range->first <= i);
-    }
+    const std::vector<bool> inside = insideRanges(conflicts, details.size());
+    for (std::size_t i = 0; i < details.size(); ++i)
+        details[i].set_conflict(inside[i]);
     return conflicts;
 }
 

@@ -29,6 +29,7 @@
 #include <dtl/dtl.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -230,6 +231,21 @@ public:
                 break;
             }
         }
+        mComposed = true;
+        return true;
+    }
+
+    // Composes as composeWithinLimit does, but gives only the edit types, one
+    // byte an entry, in script order: dtl::SES_DELETE for the next element of
+    // the first sequence, dtl::SES_ADD for the next of the second,
+    // dtl::SES_COMMON for both; getSes stays empty. Not after noCommonElements.
+    bool composeStepsWithinLimit(std::vector<signed char>& steps) {
+        assert(!mDisjoint && "the steps of disjoint rounds are not laid out");
+        steps.clear();
+        mSes.clear();
+        mEditDistance = 0;
+        if (mBudget.stopped || !composeSteps(false, mFrom1, mFrom2, steps))
+            return false;
         mComposed = true;
         return true;
     }
@@ -447,6 +463,10 @@ inline ChangeSource changeSourceOf(const MergeDetail& detail) {
         return ChangeSource::leg2;
     return ChangeSource::none;
 }
+
+// Per index below `count`, whether one of the ranges (ascending, as
+// conflictRanges gives them) holds it.
+std::vector<bool> insideRanges(const IndexRanges& ranges, std::size_t count);
 
 // Sets the conflict flag of every detail: true inside a conflict range of
 // conflictRanges over their sources. Gives the ranges.

@@ -4,6 +4,8 @@
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
+#include <utility>
+
 namespace orvek {
 
 namespace {
@@ -194,8 +196,12 @@ qv::ECode MergeObjectsSubject::notifyPrepared(const ObjectSPtr& source1, const O
     return qv::ok;
 }
 
+bool MergeObjectsSubject::needsPreprocess(const BlobSPtr& blob) {
+    return blob && blob->properties().has(BlobPartial::EProperties::preprocess());
+}
+
 qv::ECode MergeObjectsSubject::preprocessBlob(const BlobSPtr& blob, BlobSPtr& out) {
-    if (blob && blob->properties().has(BlobPartial::EProperties::preprocess())) {
+    if (needsPreprocess(blob)) {
         ObjectSPtr preprocessed;
         QV_TRY(notifyPreprocess(blob, preprocessed));
         out = BlobPartial::downcast(preprocessed);
@@ -211,7 +217,7 @@ qv::ECode MergeObjectsSubject::preprocessBlobs(const std::vector<BlobSPtr>& blob
     for (const BlobSPtr& blob : blobs) {
         BlobSPtr prepared;
         QV_TRY(preprocessBlob(blob, prepared));
-        out.push_back(prepared);
+        out.push_back(std::move(prepared));
     }
     return qv::ok;
 }

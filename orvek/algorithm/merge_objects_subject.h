@@ -91,9 +91,12 @@ public:
     [[nodiscard]] qv::ECode notifyPrepared(const ObjectSPtr& source1, const ObjectSPtr& source2,
                                            const ObjectSPtr& source3, const ObjectSPtr& result) const;
 
-    // A blob with the `preprocess` property is replaced by its document's
-    // preprocessed form (which must be a blob); any other blob, and an empty
-    // pointer, passes unchanged.
+    // Whether preprocessBlob replaces the blob: it has the `preprocess`
+    // property (an empty pointer has not).
+    static bool needsPreprocess(const BlobSPtr& blob);
+    // A blob that needsPreprocess is replaced by its document's preprocessed
+    // form (which must be a blob); any other blob, and an empty pointer,
+    // passes unchanged.
     [[nodiscard]] qv::ECode preprocessBlob(const BlobSPtr& blob, BlobSPtr& out);
     // preprocessBlob of each blob in order; stops at the first failure.
     [[nodiscard]] qv::ECode preprocessBlobs(const std::vector<BlobSPtr>& blobs, std::vector<BlobSPtr>& out);

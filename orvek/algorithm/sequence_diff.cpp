@@ -326,6 +326,28 @@ void appendStretch(const Script& stretch, const ChangeList& list1, std::size_t f
     }
 }
 
+// Appends the entries of the edit types `steps` (as composeStepsWithinLimit
+// gives them) of list1[from1, ...) against list2[from2, ...), with the
+// indexes of the whole lists.
+void appendSteps(const std::vector<signed char>& steps, const ChangeList& list1, std::size_t from1,
+                 const ChangeList& list2, std::size_t from2, ChangeScript& script) {
+    std::size_t i = from1, j = from2;
+    for (const signed char step : steps) {
+        if (step == dtl::SES_DELETE) {
+            script.emplace_back(list1[i], dtl::eleminfo{static_cast<long long>(i) + 1, 0, sesDelete});
+            ++i;
+        } else if (step == dtl::SES_ADD) {
+            script.emplace_back(list2[j], dtl::eleminfo{static_cast<long long>(j) + 1, 0, sesAdd});
+            ++j;
+        } else {
+            script.emplace_back(list1[i], dtl::eleminfo{static_cast<long long>(i) + 1, static_cast<long long>(j) + 1,
+                                                        sesCommon});
+            ++i;
+            ++j;
+        }
+    }
+}
+
 // Appends the script of list1[from1, to1) against list2[from2, to2), with
 // the indexes of the whole lists; by their keys when they have some.
 qv::ECode diffStretch(const ChangeList& list1, const ChangeKeys& keys1, std::size_t from1, std::size_t to1,
@@ -340,9 +362,12 @@ qv::ECode diffStretch(const ChangeList& list1, const ChangeKeys& keys1, std::siz
         return qv::ok;
     }
     if (!keys1.empty()) {
+        // Only the edit types: a script of keys would be held beside the whole one.
         KeyDiff diff(keys1, from1, to1, keys2, from2, to2);
-        QV_TRY_MSG(compose(diff), diffLimitMessage().c_str());
-        appendStretch(diff.getSes(), list1, from1, list2, from2, script);
+        std::vector<signed char> steps;
+        if (!diff.composeStepsWithinLimit(steps))
+            return QV_FAIL(qv::unable, diffLimitMessage().c_str());
+        appendSteps(steps, list1, from1, list2, from2, script);
         return qv::ok;
     }
     ChangeDiff diff(list1, from1, to1, list2, from2, to2);
@@ -428,7 +453,7 @@ void pairAlikeEntries(ChangeScript& script) {
     std::unordered_map<long long, std::size_t> leg2Entries;
     for (std::size_t i = 0; i < script.size(); ++i)
         if (script[i].second.type == sesAdd && script[i].first.type != sesAdd)
-            leg2Entries.emplace(script[i].first.position, i);
+            leg2Entries.emplace(static_cast<long long>(script[i].first.position), i);
     if (leg2Entries.empty())
         return;
     std::vector<bool> paired(script.size(), false);

@@ -23,11 +23,14 @@ class MergeDetail;
 typedef boost::shared_ptr<Blob> BlobSPtr;
 
 // What one leg did to one item: one entry of a change list.
+// Type and position share one word: the lists and scripts hold an entry an item.
 struct SequenceDiffElement {
-    int type = 0;           // of the first-level edit: 0 unchanged, 1 removed, 2 added
-    long long position = 0; // its beforeIdx: base index (unchanged, removed), leg index (added)
-    BlobSPtr baseItem;      // unchanged and removed entries
-    BlobSPtr legItem;       // added entries; in the trackable merge also unchanged ones
+    SequenceDiffElement() : type(0), position(0) {}
+
+    long long type : 8;      // of the first-level edit: 0 unchanged, 1 removed, 2 added
+    long long position : 56; // its beforeIdx: base index (unchanged, removed), leg index (added)
+    BlobSPtr baseItem;       // unchanged and removed entries
+    BlobSPtr legItem;        // added entries; in the trackable merge also unchanged ones
 };
 
 // An edit script: (element, edit information) pairs in script order, with

@@ -47,17 +47,11 @@ qv::ECode SequenceMerge::merge3way(const MergeObjectsSubjectSPtr& subject, const
 
 qv::ECode SequenceMerge::getMergeVector(const MergeObjectsSubjectSPtr& subject, const SequenceSPtr& sequence,
                                         std::vector<BlobSPtr>& out) {
-    out.clear();
-    out.reserve(sequence->values().size());
-    for (const BlobSPtr& item : sequence->values()) {
-        if (!subject) {
-            out.push_back(item);
-            continue;
-        }
-        BlobSPtr prepared;
-        QV_TRY(subject->preprocessBlob(item, prepared));
-        out.push_back(std::move(prepared));
+    if (!subject) {
+        out = sequence->values();
+        return qv::ok;
     }
+    QV_TRY(subject->preprocessBlobs(sequence->values(), out));
     return qv::ok;
 }
 
@@ -99,10 +93,8 @@ qv::ECode SequenceMerge::getRangeMergeItems(const MergeObjectsSubjectSPtr& subje
     out.clear();
     const std::vector<BlobSPtr>& values = sequence->values();
     const RangeManagerSPtr& manager = sequence->rangeManager();
-    const bool asTheyAre =
-        (!manager || manager->ranges().empty()) && std::none_of(values.begin(), values.end(), [](const BlobSPtr& item) {
-            return item && item->properties().has(BlobPartial::EProperties::preprocess());
-        });
+    const bool asTheyAre = (!manager || manager->ranges().empty()) &&
+                           std::none_of(values.begin(), values.end(), MergeObjectsSubject::needsPreprocess);
     if (asTheyAre) {
         items = &values;
         return qv::ok;

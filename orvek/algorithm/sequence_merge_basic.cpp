@@ -13,6 +13,8 @@
 #include "orvek/results/merged_blob.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <map>
 
 namespace orvek {
@@ -79,6 +81,31 @@ template <class T>
 void release(std::vector<T>& vector) {
     std::vector<T>().swap(vector);
 }
+
+// The details of the merged items, each distinct one held once: a merge
+// gives only a few kinds, and one byte an item names its kind.
+class DetailKinds {
+public:
+    void push_back(const MergeDetail& detail) {
+        std::size_t kind = 0;
+        while (kind < mKinds.size() && !(mKinds[kind].action() == detail.action() &&
+                                         mKinds[kind].source() == detail.source() &&
+                                         mKinds[kind].conflict() == detail.conflict()))
+            ++kind;
+        if (kind == mKinds.size()) {
+            assert(kind <= 0xFF && "a merge gives a few kinds of details");
+            mKinds.push_back(detail);
+        }
+        mOf.push_back(static_cast<std::uint8_t>(kind));
+    }
+    void reserve(std::size_t items) { mOf.reserve(items); }
+    std::size_t size() const { return mOf.size(); }
+    const MergeDetail& operator[](std::size_t item) const { return mKinds[mOf[item]]; }
+
+private:
+    std::vector<MergeDetail> mKinds;
+    std::vector<std::uint8_t> mOf;
+};
 
 // A stretch merged in detail: its last entry and the items that stand for it.
 struct SubMerge {
@@ -208,9 +235,9 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     release(script2);
 
     // The merged items and their details, held here: the script and the
-    // sub-merges go before the merged blobs are made.
+    // sub-merges go before the merged blobs take the items' places.
     std::vector<BlobSPtr> items;
-    std::vector<MergeDetail> details;
+    DetailKinds details;
     items.reserve(script.size());
     details.reserve(script.size());
     std::map<std::size_t, SubMerge>::iterator subMerge = subMerges.begin();
@@ -247,21 +274,29 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     }
     release(script);
     subMerges.clear();
+    // Room was made for an item an entry; the merged blobs take the items' places.
+    items.shrink_to_fit();
 
-    const IndexRanges conflicts = markConflicts(details);
-    std::vector<BlobSPtr> values;
-    values.reserve(items.size());
+    IndexRanges conflicts;
+    std::vector<bool> inConflict;
+    {
+        std::vector<ChangeSource> sources;
+        sources.reserve(details.size());
+        for (std::size_t i = 0; i < details.size(); ++i)
+            sources.push_back(changeSourceOf(details[i]));
+        conflicts = conflictRanges(sources);
+        inConflict = insideRanges(conflicts, details.size());
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
         MergedBlob::Builder merged;
-        merged.set_detail(details[i]);
+        merged.set_detail(MergeDetail(details[i]).set_conflict(inConflict[i]));
         *merged.mutable_blob() = std::move(items[i]);
-        values.push_back(merged.finalize());
+        items[i] = merged.finalize();
     }
-    release(items);
-    QV_TRY(notifyConflicts(subject, conflicts, values));
+    QV_TRY(notifyConflicts(subject, conflicts, items));
     SequencePartial::Builder result;
     result.set_descriptor(base->descriptor());
-    result.mutable_values()->swap(values);
+    result.mutable_values()->swap(items);
     out = result.finalize();
     return qv::ok;
 }

@@ -447,6 +447,22 @@ void checkIntegerDiffs() {
             EXPECT_EQ(expected, script);
             EXPECT_EQ(library.getEditDistance(), diff.getEditDistance());
 
+            // The edit types alone are the same script's.
+            const auto stepsOf = [&](std::vector<signed char>& steps) {
+                IntDiff typesOnly(first, begin1, first.size(), second, begin2, second.size());
+                const bool done = typesOnly.composeStepsWithinLimit(steps);
+                EXPECT_TRUE(typesOnly.getSes().empty());
+                return done;
+            };
+            if (!disjoint) {
+                std::vector<signed char> steps;
+                ASSERT_TRUE(stepsOf(steps));
+                std::string types;
+                for (const signed char step : steps)
+                    types += step == dtl::SES_DELETE ? 'D' : step == dtl::SES_ADD ? 'A' : 'C';
+                EXPECT_EQ(expected, types);
+            }
+
             if (comparisons == 0 || disjoint)
                 continue;
             for (const std::uint64_t limit : {comparisons, comparisons - 1}) {
@@ -455,6 +471,8 @@ void checkIntegerDiffs() {
                 const qv::ECode code = orvek::compose(limited);
                 EXPECT_EQ(limit == comparisons ? qv::ok : qv::unable, code) << "limit " << limit;
                 qv::ignoreError();
+                std::vector<signed char> steps;
+                EXPECT_EQ(limit == comparisons, stepsOf(steps)) << "limit " << limit;
             }
         }
     }
