@@ -148,7 +148,6 @@ qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
     if (orvek::ObjectFactory::isA(object, orvek::FileBinaryPartial::staticInprocId()))
         orvek::FileBinaryPartial::downcast(object)->presetData(primitive::DataSPtr());
     explained = sequence.finalize();
-    mExplained = explained;
     return qv::ok;
 }
 

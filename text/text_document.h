@@ -51,10 +51,10 @@ public:
 private:
     primitive::LocalPathSPtr mFilePath;
     SharedLinesSPtr mSharedLines;
-    // The line sequence explained and the merged one packed, kept while the
-    // document lives: the merge then drops no tree of lines on its way out,
-    // and they go with the document.
-    orvek::ObjectSPtr mExplained;
+    // The merged line sequence packed, kept while the document lives: the
+    // merge then drops no tree of lines on its way out, and it goes with the
+    // document. The explained sequences are not kept: by the time the
+    // result is packed and written only the merged lines are read.
     orvek::ObjectSPtr mPacked;
 };
 
