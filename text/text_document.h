@@ -38,7 +38,8 @@ public:
     // sequence and for anything that is not a binary.
     [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& explained) override;
     // The bytes of a merged line sequence, every line written with a '\n'
-    // except lines a leg removed. qv::unexpected for anything else.
+    // except lines a leg removed, made block by block as they are read.
+    // qv::unexpected for anything else, or for a value that is no line.
     [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& packed) override;
     // A file output document over the merged binary; qv::unexpected when it is empty
     // or not a binary.
