@@ -7,7 +7,7 @@
 #include "orvek/object/file_binary.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/sequence.h"
-#include "orvek/results/merged_blob.h"
+#include "text/lines_binary.h"
 #include "text/shared_lines.h"
 
 #include <boost/make_shared.hpp>
@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <typeinfo>
 #include <utility>
 
 namespace text {
@@ -148,72 +147,16 @@ qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
     if (orvek::ObjectFactory::isA(object, orvek::FileBinaryPartial::staticInprocId()))
         orvek::FileBinaryPartial::downcast(object)->presetData(primitive::DataSPtr());
     explained = sequence.finalize();
-    mExplained = explained;
     return qv::ok;
 }
-
-namespace {
-
-// The bytes of a merged in-memory line, the common case, read in place:
-// `removed` for a line a leg removed; null, with `removed` false, for any
-// other value.
-const std::string* mergedLineBytes(const orvek::BlobSPtr& value, bool& removed) {
-    removed = false;
-    if (!value || typeid(*value) != typeid(orvek::MergedBlob))
-        return nullptr;
-    const orvek::MergedBlob& merged = static_cast<const orvek::MergedBlob&>(*value);
-    const orvek::Blob* const blob = merged.blob().get();
-    if (!blob || typeid(*blob) != typeid(orvek::DataBinary))
-        return nullptr;
-    if (merged.detail().action() == orvek::EMergeAction::removed()) {
-        removed = true;
-        return nullptr;
-    }
-    const primitive::DataSPtr& data = static_cast<const orvek::DataBinary&>(*blob).data();
-    return data ? &data->bytes() : nullptr;
-}
-
-} // namespace
 
 qv::ECode TextDocument::packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& packed) {
     if (!orvek::ObjectFactory::isA(object, orvek::SequencePartial::staticInprocId()))
         return QV_FAIL(qv::unexpected, nullptr);
-    const orvek::SequenceSPtr sequence = orvek::SequencePartial::downcast(object);
-    primitive::Data::Builder bytes;
-    std::string& out = *bytes.mutable_bytes();
-    // Sized once: growing by doubling would hold up to three times the result.
-    std::size_t size = 0;
-    bool removed = false;
-    for (const orvek::BlobSPtr& value : sequence->values()) {
-        if (const std::string* const line = mergedLineBytes(value, removed))
-            size += line->size() + 1;
-    }
-    out.reserve(size);
-    for (const orvek::BlobSPtr& value : sequence->values()) {
-        if (const std::string* const line = mergedLineBytes(value, removed)) {
-            out.append(*line);
-            out.push_back('\n');
-            continue;
-        }
-        if (removed)
-            continue;
-        // A merged line; a plain line counts as kept.
-        orvek::BlobSPtr line = value;
-        if (orvek::ObjectFactory::isA(value, orvek::MergedBlobPartial::staticInprocId())) {
-            const orvek::MergedBlobSPtr merged = orvek::MergedBlobPartial::downcast(value);
-            // A line a leg removed stays out of the result.
-            if (merged->detail().action() == orvek::EMergeAction::removed())
-                continue;
-            line = merged->blob();
-        }
-        if (!orvek::ObjectFactory::isA(line, orvek::BinaryPartial::staticInprocId()))
-            return QV_FAIL(qv::unexpected, nullptr);
-        primitive::DataSPtr data;
-        QV_TRY(orvek::BinaryPartial::downcast(line)->obtainData(data));
-        out.append(data->bytes());
-        out.push_back('\n');
-    }
-    packed = orvek::DataBinaryPartial::Builder().set_data(bytes.finalize()).finalize();
+    // Made as it is written: the result is never held whole.
+    LinesBinarySPtr lines;
+    QV_TRY(LinesBinary::pack(orvek::SequencePartial::downcast(object), lines));
+    packed = lines;
     mPacked = object;
     return qv::ok;
 }

@@ -38,7 +38,8 @@ public:
     // sequence and for anything that is not a binary.
     [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& explained) override;
     // The bytes of a merged line sequence, every line written with a '\n'
-    // except lines a leg removed. qv::unexpected for anything else.
+    // except lines a leg removed, made block by block as they are read.
+    // qv::unexpected for anything else, or for a value that is no line.
     [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& packed) override;
     // A file output document over the merged binary; qv::unexpected when it is empty
     // or not a binary.
@@ -51,10 +52,10 @@ public:
 private:
     primitive::LocalPathSPtr mFilePath;
     SharedLinesSPtr mSharedLines;
-    // The line sequence explained and the merged one packed, kept while the
-    // document lives: the merge then drops no tree of lines on its way out,
-    // and they go with the document.
-    orvek::ObjectSPtr mExplained;
+    // The merged line sequence packed, kept while the document lives: the
+    // merge then drops no tree of lines on its way out, and it goes with the
+    // document. The explained sequences are not kept: by the time the
+    // result is packed and written only the merged lines are read.
     orvek::ObjectSPtr mPacked;
 };
 

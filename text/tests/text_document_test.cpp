@@ -69,7 +69,9 @@ protected:
     static std::string pack(const text::TextDocumentSPtr& doc, const orvek::ObjectSPtr& sequence) {
         orvek::ObjectSPtr packed;
         EXPECT_EQ(qv::ok, doc->packObject(sequence, packed));
-        return orvek::DataBinaryPartial::downcast(packed)->data()->bytes();
+        primitive::DataSPtr bytes;
+        EXPECT_EQ(qv::ok, orvek::BinaryPartial::downcast(packed)->obtainData(bytes));
+        return bytes ? bytes->bytes() : std::string();
     }
 
     fs::path dir;
@@ -150,6 +152,90 @@ TEST_F(TextDocumentTest, PackingSkipsRemovedLines) {
     EXPECT_EQ("keep\nnew\n",
               pack(doc, merged(explained, {orvek::EMergeAction::no(), orvek::EMergeAction::removed(),
                                            orvek::EMergeAction::added()})));
+}
+
+// The packed bytes come out the same whatever the block size of the reads:
+// a line longer than a block, empty lines, a '\n' that waits for the next
+// block; lines read from elsewhere (a file) as well as in memory. The size
+// is known, and counts down, when every line is in memory.
+TEST_F(TextDocumentTest, PackedBytesReadTheSameInAnyBlocks) {
+    const std::string longLine(5000, 'x');
+    const auto doc = document("in.txt", "\na\n" + longLine + "\nb\r\ngone\nplain\n");
+    orvek::ObjectSPtr whole, explained;
+    ASSERT_EQ(qv::ok, doc->getObject(whole));
+    ASSERT_EQ(qv::ok, doc->explainObject(whole, explained));
+    const orvek::SequenceSPtr inMemory =
+        merged(explained, {orvek::EMergeAction::no(), orvek::EMergeAction::added(), orvek::EMergeAction::no(),
+                           orvek::EMergeAction::no(), orvek::EMergeAction::removed(), orvek::EMergeAction::no()});
+    const std::string expected = "\na\n" + longLine + "\nb\r\nplain\n";
+
+    // The same lines, one of them a file's whole bytes and one not merged.
+    std::ofstream((dir / "line.txt").string(), std::ios::binary) << "from a file";
+    orvek::ObjectSPtr fileLine;
+    ASSERT_EQ(qv::ok, orvek::FileBinary::wholeFile(primitive::LocalPathFactory::create((dir / "line.txt").string()),
+                                                   orvek::ObjectPartial::ESourceId::base(), nullptr, fileLine));
+    orvek::SequencePartial::Builder mixed;
+    *mixed.mutable_values() = inMemory->values();
+    mixed.mutable_values()->push_back(orvek::BinaryPartial::downcast(fileLine));
+    mixed.mutable_values()->push_back(orvek::SequencePartial::downcast(explained)->values()[1]);
+
+    struct Case {
+        const char* name;
+        orvek::SequenceSPtr sequence;
+        std::string bytes;
+        bool sized;
+    };
+    const Case cases[] = {
+        {"in memory", inMemory, expected, true},
+        {"mixed", mixed.finalize(), expected + "from a file\na\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvek::ObjectSPtr packed;
+        ASSERT_EQ(qv::ok, doc->packObject(c.sequence, packed));
+        const orvek::BinarySPtr binary = orvek::BinaryPartial::downcast(packed);
+        ASSERT_TRUE(binary);
+        for (const std::size_t block : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(4096),
+                                        std::size_t(1) << 20}) {
+            SCOPED_TRACE(block);
+            primitive::ByteReaderUPtr reader;
+            ASSERT_EQ(qv::ok, binary->openReader(reader));
+            std::string bytes;
+            std::vector<char> buffer(block);
+            for (;;) {
+                std::uint64_t left = 0;
+                EXPECT_EQ(c.sized, reader->knownSize(left));
+                if (c.sized) {
+                    EXPECT_EQ(c.bytes.size() - bytes.size(), left);
+                }
+                std::size_t got = 0;
+                ASSERT_EQ(qv::ok, reader->read(buffer.data(), buffer.size(), got));
+                if (got == 0)
+                    break;
+                bytes.append(buffer.data(), got);
+            }
+            EXPECT_EQ(c.bytes, bytes);
+        }
+        primitive::DataSPtr data;
+        ASSERT_EQ(qv::ok, binary->obtainData(data));
+        EXPECT_EQ(c.bytes, data->bytes());
+    }
+}
+
+// A value that is no binary, merged or not, is not packed.
+TEST_F(TextDocumentTest, PackingRefusesValuesThatAreNoLines) {
+    orvek::MergedBlobPartial::Builder empty;
+    empty.mutable_detail()->set_action(orvek::EMergeAction::no());
+    const orvek::BlobSPtr values[] = {orvek::BlobSPtr(), empty.finalize()};
+    const auto doc = document("in.txt", "");
+    for (const orvek::BlobSPtr& value : values) {
+        orvek::SequencePartial::Builder sequence;
+        sequence.mutable_values()->push_back(value);
+        orvek::ObjectSPtr packed;
+        EXPECT_EQ(qv::unexpected, doc->packObject(sequence.finalize(), packed));
+        EXPECT_FALSE(packed);
+        qv::resetError();
+    }
 }
 
 // Three versions explained at once over one shared table: every version

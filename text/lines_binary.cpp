@@ -1,0 +1,172 @@
+#include "text/lines_binary.h"
+
+#include "core/error/qverror.h"
+#include "orvek/object/data_binary.h"
+#include "orvek/object/object_factory.h"
+#include "orvek/object/sequence.h"
+#include "orvek/results/merged_blob.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+
+namespace text {
+
+namespace {
+
+// The bytes of a merged in-memory line, the common case, read in place:
+// `removed` for a line a leg removed; null, with `removed` false, for any
+// other value.
+const std::string* mergedLineBytes(const orvek::BlobSPtr& value, bool& removed) {
+    removed = false;
+    if (!value || typeid(*value) != typeid(orvek::MergedBlob))
+        return nullptr;
+    const orvek::MergedBlob& merged = static_cast<const orvek::MergedBlob&>(*value);
+    const orvek::Blob* const blob = merged.blob().get();
+    if (!blob || typeid(*blob) != typeid(orvek::DataBinary))
+        return nullptr;
+    if (merged.detail().action() == orvek::EMergeAction::removed()) {
+        removed = true;
+        return nullptr;
+    }
+    const primitive::DataSPtr& data = static_cast<const orvek::DataBinary&>(*blob).data();
+    return data ? &data->bytes() : nullptr;
+}
+
+// The binary a value writes, null for a line a leg removed; qv::unexpected
+// for a value that is no binary, merged or not.
+qv::ECode lineBinary(const orvek::BlobSPtr& value, orvek::BinarySPtr& line) {
+    line.reset();
+    orvek::BlobSPtr blob = value;
+    if (orvek::ObjectFactory::isA(value, orvek::MergedBlobPartial::staticInprocId())) {
+        const orvek::MergedBlobSPtr merged = orvek::MergedBlobPartial::downcast(value);
+        if (merged->detail().action() == orvek::EMergeAction::removed())
+            return qv::ok;
+        blob = merged->blob();
+    }
+    if (!orvek::ObjectFactory::isA(blob, orvek::BinaryPartial::staticInprocId()))
+        return QV_FAIL(qv::unexpected, nullptr);
+    line = orvek::BinaryPartial::downcast(blob);
+    return qv::ok;
+}
+
+class LinesReader : public primitive::ByteReader {
+public:
+    LinesReader(const orvek::SequenceSPtr& lines, bool sized, std::uint64_t size)
+        : mLines(lines), mSized(sized), mLeft(size) {}
+
+    qv::ECode read(char* buffer, std::size_t capacity, std::size_t& got) override {
+        got = 0;
+        const std::vector<orvek::BlobSPtr>& values = mLines->values();
+        while (got < capacity) {
+            if (mLine) {
+                const std::size_t count = std::min(capacity - got, mLine->size() - mAt);
+                std::memcpy(buffer + got, mLine->data() + mAt, count);
+                got += count;
+                mAt += count;
+                // The line's '\n' may wait for the next block.
+                if (got == capacity)
+                    break;
+                buffer[got++] = '\n';
+                mLine = nullptr;
+                mHeld.reset();
+                continue;
+            }
+            if (mNext == values.size())
+                break;
+            QV_TRY(next(values[mNext++]));
+        }
+        mLeft -= std::min<std::uint64_t>(mLeft, got);
+        return qv::ok;
+    }
+
+    bool knownSize(std::uint64_t& size) const override {
+        size = mLeft;
+        return mSized;
+    }
+
+private:
+    qv::ECode next(const orvek::BlobSPtr& value) {
+        mAt = 0;
+        bool removed = false;
+        mLine = mergedLineBytes(value, removed);
+        if (mLine || removed)
+            return qv::ok;
+        orvek::BinarySPtr line;
+        QV_TRY(lineBinary(value, line));
+        if (!line)
+            return qv::ok;
+        QV_TRY(line->obtainData(mHeld));
+        if (!mHeld)
+            return QV_FAIL(qv::null, "a line gave no bytes");
+        mLine = &mHeld->bytes();
+        return qv::ok;
+    }
+
+    const orvek::SequenceSPtr mLines;
+    const bool mSized;
+    std::uint64_t mLeft;
+    std::size_t mNext = 0;
+    // The line being written, from mAt; its bytes, when not read in place.
+    const std::string* mLine = nullptr;
+    std::size_t mAt = 0;
+    primitive::DataSPtr mHeld;
+};
+
+} // namespace
+
+qv::ECode LinesBinary::pack(const orvek::SequenceSPtr& merged, LinesBinarySPtr& packed) {
+    if (!merged)
+        return QV_FAIL(qv::null, nullptr);
+    // The size is known when every line is in memory, as a text's lines are.
+    std::uint64_t size = 0;
+    bool sized = true;
+    bool removed = false;
+    for (const orvek::BlobSPtr& value : merged->values()) {
+        if (const std::string* const line = mergedLineBytes(value, removed)) {
+            size += line->size() + 1;
+        } else if (!removed) {
+            orvek::BinarySPtr line;
+            QV_TRY(lineBinary(value, line));
+            sized = sized && !line;
+        }
+    }
+    Builder builder;
+    builder.set_lines(merged);
+    if (sized)
+        builder.set_size(size);
+    packed = builder.finalize();
+    return qv::ok;
+}
+
+qv::ECode LinesBinary::obtainData(primitive::DataSPtr& data) const {
+    primitive::ByteReaderUPtr reader;
+    QV_TRY(openReader(reader));
+    primitive::Data::Builder bytes;
+    std::string& out = *bytes.mutable_bytes();
+    // One byte more than the size, for the read that finds the end.
+    if (exist_size())
+        out.resize(size() + 1);
+    std::size_t at = 0;
+    for (;;) {
+        if (out.size() == at)
+            out.resize(std::max<std::size_t>(1 << 12, at * 2));
+        std::size_t got = 0;
+        QV_TRY(reader->read(&out[at], out.size() - at, got));
+        if (got == 0)
+            break;
+        at += got;
+    }
+    out.resize(at);
+    data = bytes.finalize();
+    return qv::ok;
+}
+
+qv::ECode LinesBinary::openReader(primitive::ByteReaderUPtr& reader) const {
+    if (!lines())
+        return QV_FAIL(qv::null, nullptr);
+    reader.reset(new LinesReader(lines(), exist_size(), exist_size() ? size() : 0));
+    return qv::ok;
+}
+
+} // namespace text
