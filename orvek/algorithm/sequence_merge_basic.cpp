@@ -88,9 +88,7 @@ class DetailKinds {
 public:
     void push_back(const MergeDetail& detail) {
         std::size_t kind = 0;
-        while (kind < mKinds.size() && !(mKinds[kind].action() == detail.action() &&
-                                         mKinds[kind].source() == detail.source() &&
-                                         mKinds[kind].conflict() == detail.conflict()))
+        while (kind < mKinds.size() && mKinds[kind] != detail)
             ++kind;
         if (kind == mKinds.size()) {
             assert(kind <= 0xFF && "a merge gives a few kinds of details");

@@ -29,6 +29,11 @@ public:
     const EMergeSource& source() const { return source_; }
     bool conflict() const { return conflict_; }
 
+    bool operator==(const MergeDetail& other) const {
+        return action_ == other.action_ && source_ == other.source_ && conflict_ == other.conflict_;
+    }
+    bool operator!=(const MergeDetail& other) const { return !(*this == other); }
+
 private:
     EMergeAction action_ = EMergeAction::no();
     EMergeSource source_;
