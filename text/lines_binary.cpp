@@ -2,12 +2,14 @@
 
 #include "core/error/qverror.h"
 #include "orvek/object/data_binary.h"
+#include "orvek/object/inline_binary.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/sequence.h"
 #include "orvek/results/merged_blob.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <typeinfo>
 
 namespace text {
@@ -15,22 +17,32 @@ namespace text {
 namespace {
 
 // The bytes of a merged in-memory line, the common case, read in place:
-// `removed` for a line a leg removed; null, with `removed` false, for any
+// `removed` for a line a leg removed; false, with `removed` false, for any
 // other value.
-const std::string* mergedLineBytes(const orvek::BlobSPtr& value, bool& removed) {
+bool mergedLineBytes(const orvek::BlobSPtr& value, std::string_view& bytes, bool& removed) {
     removed = false;
     if (!value || typeid(*value) != typeid(orvek::MergedBlob))
-        return nullptr;
+        return false;
     const orvek::MergedBlob& merged = static_cast<const orvek::MergedBlob&>(*value);
     const orvek::Blob* const blob = merged.blob().get();
-    if (!blob || typeid(*blob) != typeid(orvek::DataBinary))
-        return nullptr;
+    if (!blob)
+        return false;
+    const std::type_info& type = typeid(*blob);
+    if (type != typeid(orvek::InlineBinary) && type != typeid(orvek::DataBinary))
+        return false;
     if (merged.detail().action() == orvek::EMergeAction::removed()) {
         removed = true;
-        return nullptr;
+        return false;
+    }
+    if (type == typeid(orvek::InlineBinary)) {
+        bytes = static_cast<const orvek::InlineBinary&>(*blob).bytes();
+        return true;
     }
     const primitive::DataSPtr& data = static_cast<const orvek::DataBinary&>(*blob).data();
-    return data ? &data->bytes() : nullptr;
+    if (!data)
+        return false;
+    bytes = data->bytes();
+    return true;
 }
 
 // The binary a value writes, null for a line a leg removed; qv::unexpected
@@ -59,16 +71,16 @@ public:
         got = 0;
         const std::vector<orvek::BlobSPtr>& values = mLines->values();
         while (got < capacity) {
-            if (mLine) {
-                const std::size_t count = std::min(capacity - got, mLine->size() - mAt);
-                std::memcpy(buffer + got, mLine->data() + mAt, count);
+            if (mInLine) {
+                const std::size_t count = std::min(capacity - got, mLine.size() - mAt);
+                std::memcpy(buffer + got, mLine.data() + mAt, count);
                 got += count;
                 mAt += count;
                 // The line's '\n' may wait for the next block.
                 if (got == capacity)
                     break;
                 buffer[got++] = '\n';
-                mLine = nullptr;
+                mInLine = false;
                 mHeld.reset();
                 continue;
             }
@@ -89,8 +101,8 @@ private:
     qv::ECode next(const orvek::BlobSPtr& value) {
         mAt = 0;
         bool removed = false;
-        mLine = mergedLineBytes(value, removed);
-        if (mLine || removed)
+        mInLine = mergedLineBytes(value, mLine, removed);
+        if (mInLine || removed)
             return qv::ok;
         orvek::BinarySPtr line;
         QV_TRY(lineBinary(value, line));
@@ -99,7 +111,8 @@ private:
         QV_TRY(line->obtainData(mHeld));
         if (!mHeld)
             return QV_FAIL(qv::null, "a line gave no bytes");
-        mLine = &mHeld->bytes();
+        mLine = mHeld->bytes();
+        mInLine = true;
         return qv::ok;
     }
 
@@ -107,8 +120,9 @@ private:
     const bool mSized;
     std::uint64_t mLeft;
     std::size_t mNext = 0;
-    // The line being written, from mAt; its bytes, when not read in place.
-    const std::string* mLine = nullptr;
+    // The line being written, if any, from mAt; its bytes, when not read in place.
+    bool mInLine = false;
+    std::string_view mLine;
     std::size_t mAt = 0;
     primitive::DataSPtr mHeld;
 };
@@ -123,8 +137,9 @@ qv::ECode LinesBinary::pack(const orvek::SequenceSPtr& merged, LinesBinarySPtr& 
     bool sized = true;
     bool removed = false;
     for (const orvek::BlobSPtr& value : merged->values()) {
-        if (const std::string* const line = mergedLineBytes(value, removed)) {
-            size += line->size() + 1;
+        std::string_view line;
+        if (mergedLineBytes(value, line, removed)) {
+            size += line.size() + 1;
         } else if (!removed) {
             orvek::BinarySPtr line;
             QV_TRY(lineBinary(value, line));

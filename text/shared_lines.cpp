@@ -1,6 +1,6 @@
 #include "text/shared_lines.h"
 
-#include "orvek/object/data_binary.h"
+#include "orvek/object/inline_binary.h"
 
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
@@ -45,7 +45,6 @@ void lockBriefly(boost::mutex& mutex) {
 struct SharedLines::Stripe {
     struct Entry {
         std::uint64_t hash = 0;
-        const std::string* bytes = nullptr; // those of `first`
         orvek::BlobSPtr first;
         std::uint32_t taken[theVersions] = {}; // the objects each version has taken
         std::uint32_t more = theNone;          // index of the further objects in `extra`
@@ -84,13 +83,12 @@ struct SharedLines::Stripe {
                 Entry entry;
                 entry.hash = hash;
                 entry.first = makeLine(data, size);
-                entry.bytes = &static_cast<const orvek::DataBinary&>(*entry.first).data()->bytes();
                 entries.push_back(std::move(entry));
                 slots[i] = static_cast<std::uint32_t>(entries.size());
                 return entries.back();
             }
             Entry& entry = entries[slot - 1];
-            if (entry.hash == hash && std::string_view(*entry.bytes) == bytes)
+            if (entry.hash == hash && static_cast<const orvek::InlineBinary&>(*entry.first).bytes() == bytes)
                 return entry;
         }
     }
@@ -113,10 +111,7 @@ SharedLines::SharedLines() : mStripes(new Stripe[theStripes]) {}
 SharedLines::~SharedLines() = default;
 
 orvek::BlobSPtr SharedLines::makeLine(const char* bytes, std::size_t size) {
-    return orvek::DataBinaryPartial::Builder()
-        .set_size(static_cast<unsigned long>(size))
-        .set_data(primitive::DataFactory::create(std::string(bytes, size)))
-        .finalize();
+    return orvek::InlineBinary::Builder(std::string_view(bytes, size)).finalize();
 }
 
 orvek::BlobSPtr SharedLines::Stripe::take(unsigned version, std::uint64_t hash, const char* bytes, std::size_t size) {

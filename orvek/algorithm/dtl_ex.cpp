@@ -242,7 +242,7 @@ template bool integerPath(const std::uint64_t*, std::size_t, const std::uint64_t
 
 } // namespace detail
 
-IndexRanges conflictRanges(const std::vector<ChangeSource>& sources) {
+Conflicts findConflicts(const std::vector<ChangeSource>& sources) {
     typedef boost::icl::closed_interval<std::size_t> Interval;
     typedef boost::icl::interval_set<std::size_t, std::less, Interval> Set;
 
@@ -278,21 +278,14 @@ IndexRanges conflictRanges(const std::vector<ChangeSource>& sources) {
             conflicts.add(Interval(ranges[i].first, ranges[i].second));
         }
     }
-    IndexRanges result;
-    for (const Interval& interval : conflicts)
-        result.emplace_back(interval.lower(), interval.upper());
-    return result;
-}
-
-std::vector<bool> insideRanges(const IndexRanges& ranges, std::size_t count) {
-    std::vector<bool> inside(count, false);
-    IndexRanges::const_iterator range = ranges.begin();
-    for (std::size_t i = 0; i < count; ++i) {
-        while (range != ranges.end() && range->second < i)
-            ++range;
-        inside[i] = range != ranges.end() && range->first <= i;
+    Conflicts result;
+    result.inside.assign(sources.size(), false);
+    for (const Interval& interval : conflicts) {
+        result.ranges.emplace_back(interval.lower(), interval.upper());
+        std::fill(result.inside.begin() + static_cast<std::ptrdiff_t>(interval.lower()),
+                  result.inside.begin() + static_cast<std::ptrdiff_t>(interval.upper()) + 1, true);
     }
-    return inside;
+    return result;
 }
 
 IndexRanges markConflicts(std::vector<MergeDetail>& details) {
@@ -300,11 +293,10 @@ IndexRanges markConflicts(std::vector<MergeDetail>& details) {
     sources.reserve(details.size());
     for (const MergeDetail& detail : details)
         sources.push_back(changeSourceOf(detail));
-    IndexRanges conflicts = conflictRanges(sources);
-    const std::vector<bool> inside = insideRanges(conflicts, details.size());
+    Conflicts conflicts = findConflicts(sources);
     for (std::size_t i = 0; i < details.size(); ++i)
-        details[i].set_conflict(inside[i]);
-    return conflicts;
+        details[i].set_conflict(conflicts.inside[i]);
+    return std::move(conflicts.ranges);
 }
 
 } // namespace orvek

@@ -445,10 +445,16 @@ enum class ChangeSource {
     leg2,
 };
 
-// Closed index ranges [first, last], ascending and joined, of the items
-// whose changes from different sources touch with nothing between them.
 typedef std::vector<std::pair<std::size_t, std::size_t> > IndexRanges;
-IndexRanges conflictRanges(const std::vector<ChangeSource>& sources);
+
+// The conflicts among merged items: the closed index ranges [first, last],
+// ascending and joined, of the items whose changes from different sources
+// touch with nothing between them, and per item whether a range holds it.
+struct Conflicts {
+    IndexRanges ranges;
+    std::vector<bool> inside;
+};
+Conflicts findConflicts(const std::vector<ChangeSource>& sources);
 
 // The conflict source of a merged item: its detail's source, unless the
 // item is unchanged.
@@ -464,12 +470,8 @@ inline ChangeSource changeSourceOf(const MergeDetail& detail) {
     return ChangeSource::none;
 }
 
-// Per index below `count`, whether one of the ranges (ascending, as
-// conflictRanges gives them) holds it.
-std::vector<bool> insideRanges(const IndexRanges& ranges, std::size_t count);
-
-// Sets the conflict flag of every detail: true inside a conflict range of
-// conflictRanges over their sources. Gives the ranges.
+// Sets the conflict flag of every detail as findConflicts over their
+// sources finds it. Gives the ranges.
 IndexRanges markConflicts(std::vector<MergeDetail>& details);
 
 // Reports each conflict range, first and last index, through the subject's

@@ -3,6 +3,7 @@
 #include "core/error/qverror.h"
 #include "orvek/algorithm/dtl_ex.h"
 #include "orvek/object/data_binary.h"
+#include "orvek/object/inline_binary.h"
 #include "orvek/results/merge_detail.h"
 #include "orvek/system/global_thread_pool.h"
 
@@ -10,6 +11,7 @@
 #include <cassert>
 #include <functional>
 #include <limits>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -23,19 +25,25 @@ typedef Diff<std::uint32_t> NumberDiff;
 typedef Diff<std::uint64_t> KeyDiff;
 
 // The bytes that decide an item's equality: those of an in-memory binary of
-// exactly that type whose size, if any, is that of its bytes. Null for any
+// exactly that type whose size, if any, is that of its bytes. False for any
 // other item.
-const std::string* bytesOf(const BlobSPtr& item) {
+bool bytesOf(const BlobSPtr& item, std::string_view& bytes) {
     if (!item)
-        return nullptr;
+        return false;
     const Blob& blob = *item;
-    if (typeid(blob) != typeid(DataBinary))
-        return nullptr;
-    const DataBinary& binary = static_cast<const DataBinary&>(blob);
-    const primitive::DataSPtr& data = binary.data();
-    if (!data || (binary.exist_size() && binary.size() != data->bytes().size()))
-        return nullptr;
-    return &data->bytes();
+    const std::type_info& type = typeid(blob);
+    if (type == typeid(InlineBinary)) {
+        bytes = static_cast<const InlineBinary&>(blob).bytes();
+    } else if (type == typeid(DataBinary)) {
+        const primitive::DataSPtr& data = static_cast<const DataBinary&>(blob).data();
+        if (!data)
+            return false;
+        bytes = data->bytes();
+    } else {
+        return false;
+    }
+    const Binary& binary = static_cast<const Binary&>(blob);
+    return !binary.exist_size() || binary.size() == bytes.size();
 }
 
 // Numbers byte strings in order of first appearance; the hash takes the
@@ -53,17 +61,17 @@ public:
         mBytes.reserve(items);
     }
 
-    std::uint32_t number(std::uint64_t hash, const std::string& bytes) {
+    std::uint32_t number(std::uint64_t hash, std::string_view bytes) {
         const std::size_t mask = mSlots.size() - 1;
         for (std::size_t i = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> mShift);; i = (i + 1) & mask) {
             const std::uint32_t slot = mSlots[i];
             if (slot == 0) {
                 mHashes.push_back(hash);
-                mBytes.push_back(&bytes);
+                mBytes.push_back(bytes);
                 mSlots[i] = static_cast<std::uint32_t>(mHashes.size());
                 return static_cast<std::uint32_t>(mHashes.size() - 1);
             }
-            if (mHashes[slot - 1] == hash && *mBytes[slot - 1] == bytes)
+            if (mHashes[slot - 1] == hash && mBytes[slot - 1] == bytes)
                 return slot - 1;
         }
     }
@@ -72,7 +80,7 @@ private:
     unsigned mShift;
     std::vector<std::uint32_t> mSlots; // number + 1; 0 is free
     std::vector<std::uint64_t> mHashes;
-    std::vector<const std::string*> mBytes;
+    std::vector<std::string_view> mBytes;
 };
 
 // Items at most this many, so that a change key holds two of their numbers.
@@ -94,12 +102,12 @@ bool numberAll(const std::vector<BlobSPtr>* const versions[3], ItemNumbers& numb
     ByteNumbering numbering(total);
     // The number of an item looked up; false for an item without numbers.
     const auto lookUp = [&](const BlobSPtr& item, std::uint32_t& number) {
-        const std::string* const bytes = bytesOf(item);
-        if (!bytes)
+        std::string_view bytes;
+        if (!bytesOf(item, bytes))
             return false;
         const bool checksum = item->exist_crc();
         (checksum ? anyChecksum : anyWithout) = true;
-        number = numbering.number(checksum ? item->crc() : std::hash<std::string>()(*bytes), *bytes);
+        number = numbering.number(checksum ? item->crc() : std::hash<std::string_view>()(bytes), bytes);
         return true;
     };
     const std::vector<BlobSPtr>& base = *versions[0];

@@ -275,23 +275,21 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     // Room was made for an item an entry; the merged blobs take the items' places.
     items.shrink_to_fit();
 
-    IndexRanges conflicts;
-    std::vector<bool> inConflict;
+    Conflicts conflicts;
     {
         std::vector<ChangeSource> sources;
         sources.reserve(details.size());
         for (std::size_t i = 0; i < details.size(); ++i)
             sources.push_back(changeSourceOf(details[i]));
-        conflicts = conflictRanges(sources);
-        inConflict = insideRanges(conflicts, details.size());
+        conflicts = findConflicts(sources);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         MergedBlob::Builder merged;
-        merged.set_detail(MergeDetail(details[i]).set_conflict(inConflict[i]));
+        merged.set_detail(MergeDetail(details[i]).set_conflict(conflicts.inside[i]));
         *merged.mutable_blob() = std::move(items[i]);
         items[i] = merged.finalize();
     }
-    QV_TRY(notifyConflicts(subject, conflicts, items));
+    QV_TRY(notifyConflicts(subject, conflicts.ranges, items));
     SequencePartial::Builder result;
     result.set_descriptor(base->descriptor());
     result.mutable_values()->swap(items);

@@ -281,8 +281,9 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr&, const Tex
     }
 
     // Changes of different sources that touch are in conflict.
-    for (const auto& range : conflictRanges(sources))
-        for (std::size_t i = range.first; i <= range.second; ++i)
+    const std::vector<bool> inConflict = findConflicts(sources).inside;
+    for (std::size_t i = 0; i < builders.size(); ++i)
+        if (inConflict[i])
             builders[i]->mutable_detail()->set_conflict(true);
 
     TextItemizedPassage::Builder passage;

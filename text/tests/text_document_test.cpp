@@ -8,6 +8,7 @@
 #include "orvek/document/output_document.h"
 #include "orvek/object/data_binary.h"
 #include "orvek/object/file_binary.h"
+#include "orvek/object/inline_binary.h"
 #include "orvek/object/sequence.h"
 #include "orvek/results/merged_blob.h"
 #include "orvek/system/tests/engine_environment.h"
@@ -15,6 +16,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -45,10 +47,10 @@ protected:
     static std::vector<std::string> lines(const orvek::ObjectSPtr& sequence) {
         std::vector<std::string> result;
         for (const orvek::BlobSPtr& value : orvek::SequencePartial::downcast(sequence)->values()) {
-            const orvek::DataBinarySPtr line = orvek::DataBinaryPartial::downcast(value);
-            EXPECT_EQ(line->data()->bytes().size(), line->size());
+            const orvek::InlineBinarySPtr line = orvek::InlineBinary::downcast(value);
+            EXPECT_EQ(line->bytes().size(), line->size());
             EXPECT_FALSE(line->exist_crc());
-            result.push_back(line->data()->bytes());
+            result.emplace_back(line->bytes());
         }
         return result;
     }
@@ -185,8 +187,18 @@ TEST_F(TextDocumentTest, PackedBytesReadTheSameInAnyBlocks) {
         std::string bytes;
         bool sized;
     };
+    // Lines held in data blocks, as other documents make them, are in memory too.
+    orvek::SequencePartial::Builder dataLines;
+    for (const char* line : {"x", "", "yz"})
+        dataLines.mutable_values()->push_back(orvek::DataBinaryPartial::Builder()
+                                                  .set_size(std::strlen(line))
+                                                  .set_data(primitive::DataFactory::create(line))
+                                                  .finalize());
+    const orvek::SequenceSPtr inData = merged(dataLines.finalize(), {});
+
     const Case cases[] = {
         {"in memory", inMemory, expected, true},
+        {"in data blocks", inData, "x\n\nyz\n", true},
         {"mixed", mixed.finalize(), expected + "from a file\na\n", false},
     };
     for (const Case& c : cases) {
@@ -278,7 +290,7 @@ TEST_F(TextDocumentTest, VersionsShareEqualLinesAndKeepTheirOwnApart) {
         std::map<std::string, int> seen;
         std::set<const orvek::Blob*> own;
         for (const orvek::BlobSPtr& line : orvek::SequencePartial::downcast(explained[v])->values()) {
-            const std::string& bytes = orvek::DataBinaryPartial::downcast(line)->data()->bytes();
+            const std::string bytes(orvek::InlineBinary::downcast(line)->bytes());
             const auto key = std::make_pair(bytes, seen[bytes]++);
             const auto found = objects.emplace(key, line.get());
             EXPECT_EQ(found.first->second, line.get()) << "occurrence " << key.second << " of '" << bytes << "'";

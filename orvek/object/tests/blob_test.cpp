@@ -2,6 +2,8 @@
 #include "orvek/object/complex_blob.h"
 #include "orvek/object/data_binary.h"
 #include "orvek/object/file_binary.h"
+#include "orvek/object/inline_binary.h"
+#include "orvek/object/object_factory.h"
 #include "orvek/system/tests/engine_environment.h"
 
 #include "core/error/qverror.h"
@@ -35,6 +37,8 @@ BlobSPtr bytes(const std::string& text, bool withSize = false) {
         builder.set_size(text.size());
     return builder.finalize();
 }
+
+BlobSPtr inlineBytes(const std::string& text) { return orvek::InlineBinary::Builder(text).finalize(); }
 
 // A file in the test's temporary folder, removed at the end of the scope.
 class TempFile {
@@ -90,6 +94,14 @@ TEST(BlobEquality, TypeThenChecksumsThenContent) {
         {"equal sizes, other bytes", bytes("abc", true), bytes("abd", true), false},
         {"bytes of other lengths", bytes("abc"), bytes("abcd"), false},
         {"other bytes of the same length", bytes("abc"), bytes("abd"), false},
+        {"inline binaries with the same bytes", inlineBytes("abc"), inlineBytes("abc"), true},
+        {"inline binaries, empty", inlineBytes(""), inlineBytes(""), true},
+        {"inline binaries of other lengths", inlineBytes("abc"), inlineBytes("abcd"), false},
+        {"inline binaries, other bytes", inlineBytes("abc"), inlineBytes("abd"), false},
+        {"inline and data binary with the same bytes", inlineBytes("abc"), bytes("abc", true), false},
+        {"inline binaries, same bytes, different checksums",
+         orvek::InlineBinary::Builder("abc").set_crc(5).finalize(),
+         orvek::InlineBinary::Builder("abc").set_crc(6).finalize(), false},
     };
     for (const EqualityCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -205,6 +217,48 @@ TEST(Blob, Dumps) {
     std::ostringstream complex;
     EXPECT_EQ(qv::ok, orvek::ComplexBlob::Builder().finalize()->dump(complex));
     EXPECT_EQ("(warning: blob contents unknown)\n", complex.str());
+}
+
+// The bytes live in the object: a clone, the data, the reader and the dump
+// give them all, zero bytes included, and the size field counts them.
+TEST(InlineBinary, KeepsItsBytesThroughClonesAndEveryReader) {
+    for (const std::string& text : {std::string(), std::string("a\0b", 3), std::string(1000, 'x')}) {
+        SCOPED_TRACE(text.size());
+        const orvek::InlineBinarySPtr original =
+            orvek::InlineBinary::Builder(text).set_source(orvek::ObjectPartial::ESourceId::leg1()).finalize();
+        EXPECT_EQ(text, original->bytes());
+        ASSERT_TRUE(original->exist_size());
+        EXPECT_EQ(text.size(), original->size());
+
+        orvek::ObjectPartial::Builder builder(static_cast<const orvek::Object&>(*original));
+        builder.set_source(orvek::ObjectPartial::ESourceId::merger());
+        const orvek::ObjectSPtr copy = builder.finalize();
+        ASSERT_TRUE(orvek::ObjectFactory::isA(copy, orvek::BinaryPartial::staticInprocId()));
+        ASSERT_EQ(orvek::InlineBinary::staticInprocId(), copy->runtimeInprocId());
+        const orvek::InlineBinarySPtr typed = orvek::InlineBinary::downcast(copy);
+        EXPECT_EQ(text, typed->bytes());
+        EXPECT_NE(original->bytes().data(), typed->bytes().data());
+        EXPECT_EQ(orvek::ObjectPartial::ESourceId::merger(), typed->source());
+        EXPECT_EQ(orvek::ObjectPartial::ESourceId::leg1(), original->source());
+        EXPECT_EQ(copy, typed->shared_from_this());
+
+        primitive::DataSPtr data;
+        ASSERT_EQ(qv::ok, typed->obtainData(data));
+        ASSERT_TRUE(data);
+        EXPECT_EQ(text, data->bytes());
+        primitive::ByteReaderUPtr reader;
+        ASSERT_EQ(qv::ok, typed->openReader(reader));
+        std::string read;
+        char buffer[256];
+        for (std::size_t got = 1; got != 0;) {
+            ASSERT_EQ(qv::ok, reader->read(buffer, sizeof buffer, got));
+            read.append(buffer, got);
+        }
+        EXPECT_EQ(text, read);
+        std::ostringstream dumped;
+        EXPECT_EQ(qv::ok, typed->dump(dumped));
+        EXPECT_EQ(text, dumped.str());
+    }
 }
 
 TEST(Blob, CompareCountsAFailureAsUnequalAndLeavesNoReport) {

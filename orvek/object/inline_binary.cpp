@@ -1,0 +1,75 @@
+#include "orvek/object/inline_binary.h"
+
+#include "core/error/qverror.h"
+#include "orvek/object/object_factory.h"
+
+#include <cstring>
+#include <new>
+#include <ostream>
+#include <string>
+
+namespace orvek {
+
+ORVEK_ABSTRACT_PARTIAL_DEFINITIONS(InlineBinary, InlineBinary, "orvek.object.InlineBinary")
+ORVEK_BUILDER_DEFINITIONS(InlineBinary, InlineBinary, BinaryPartial)
+
+void* InlineBinary::operator new(std::size_t size, Room room) { return ::operator new(size + room.bytes); }
+
+void InlineBinary::operator delete(void* block, Room) { ::operator delete(block); }
+
+void InlineBinary::operator delete(void* block) { ::operator delete(block); }
+
+InlineBinary::InlineBinary(std::string_view bytes) : mLength(bytes.size()) {
+    if (mLength != 0)
+        std::memcpy(reinterpret_cast<char*>(this + 1), bytes.data(), mLength);
+}
+
+InlineBinary::InlineBinary(const InlineBinary& other) : Binary(other), mLength(other.mLength) {
+    if (mLength != 0)
+        std::memcpy(reinterpret_cast<char*>(this + 1), other.bytes().data(), mLength);
+}
+
+Object* InlineBinary::clone(const Object& from) {
+    const InlineBinary& binary = static_cast<const InlineBinary&>(from);
+    return new (Room{binary.mLength}) InlineBinary(binary);
+}
+
+InlineBinary::Builder::Builder(std::string_view bytes)
+    : BinaryPartial::Builder(new (Room{bytes.size()}) InlineBinary(bytes)) {
+    set_size(static_cast<unsigned long>(bytes.size()));
+}
+
+qv::ECode InlineBinary::obtainData(primitive::DataSPtr& data) const {
+    data = primitive::DataFactory::create(std::string(bytes()));
+    return qv::ok;
+}
+
+qv::ECode InlineBinary::isEqual(const BlobSPtr& other, bool& equal) const {
+    bool sameValue = false;
+    QV_TRY(Blob::isEqual(other, sameValue));
+    if (!sameValue) {
+        equal = false;
+        return qv::ok;
+    }
+    // Same type, so the other one holds its bytes too.
+    const InlineBinary& that = static_cast<const InlineBinary&>(*other);
+    if (exist_size() && that.exist_size() && size() != that.size()) {
+        equal = false;
+        return qv::ok;
+    }
+    equal = &that == this || bytes() == that.bytes();
+    return qv::ok;
+}
+
+qv::ECode InlineBinary::dump(std::ostream& out) const {
+    out.write(bytes().data(), static_cast<std::streamsize>(mLength));
+    return qv::ok;
+}
+
+[[maybe_unused]] bool g_init_InlineBinary =
+    ObjectFactory::registerCloneFunction(InlineBinary::staticInprocId(), &InlineBinary::clone) &&
+    ObjectFactory::registerRelationship(BinaryPartial::staticInprocId(), InlineBinary::staticInprocId()) &&
+    ObjectFactory::registerRelationship(BlobPartial::staticInprocId(), InlineBinary::staticInprocId()) &&
+    ObjectFactory::registerRelationship(ObjectPartial::staticInprocId(), InlineBinary::staticInprocId());
+
+} // namespace orvek

@@ -1,0 +1,64 @@
+#ifndef DOVETEL_ORVEK_OBJECT_INLINE_BINARY_H
+#define DOVETEL_ORVEK_OBJECT_INLINE_BINARY_H
+
+// An in-memory binary whose bytes follow the object in its own allocation:
+// one block a value, for the many short values such as the lines of a text.
+// Its builder sets the size field to the byte count. Only made through its
+// builder or a clone, never on the stack.
+
+#include "orvek/object/binary.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace orvek {
+
+class InlineBinary;
+typedef boost::shared_ptr<InlineBinary> InlineBinarySPtr;
+
+class InlineBinary : public Binary {
+    ORVEK_ABSTRACT_PARTIAL_DECLARATIONS(InlineBinary, InlineBinarySPtr)
+
+public:
+    class Builder;
+
+    // A copy of `from`, bytes included.
+    static Object* clone(const Object& from);
+
+    std::string_view bytes() const {
+        return std::string_view(reinterpret_cast<const char*>(this + 1), mLength);
+    }
+
+    // A new data block with a copy of the bytes.
+    [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
+    // As DataBinary's: the bytes of both are compared in place.
+    [[nodiscard]] qv::ECode isEqual(const BlobSPtr& other, bool& equal) const override;
+    // Writes the raw bytes and nothing else.
+    [[nodiscard]] qv::ECode dump(std::ostream& out) const override;
+
+    // The object and its bytes in one block.
+    struct Room {
+        std::size_t bytes;
+    };
+    static void* operator new(std::size_t size, Room room);
+    static void operator delete(void* block, Room room);
+    static void operator delete(void* block);
+
+private:
+    explicit InlineBinary(std::string_view bytes);
+    InlineBinary(const InlineBinary& other);
+
+    std::size_t mLength;
+};
+
+class InlineBinary::Builder : public BinaryPartial::Builder {
+public:
+    // A binary holding a copy of the bytes.
+    explicit Builder(std::string_view bytes);
+    ORVEK_BUILDER_DECLARATIONS(InlineBinary, InlineBinarySPtr)
+    ORVEK_BINARY_BUILDER_SETTERS
+};
+
+} // namespace orvek
+
+#endif
