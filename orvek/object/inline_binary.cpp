@@ -44,20 +44,9 @@ qv::ECode InlineBinary::obtainData(primitive::DataSPtr& data) const {
     return qv::ok;
 }
 
-qv::ECode InlineBinary::isEqual(const BlobSPtr& other, bool& equal) const {
-    bool sameValue = false;
-    QV_TRY(Blob::isEqual(other, sameValue));
-    if (!sameValue) {
-        equal = false;
-        return qv::ok;
-    }
-    // Same type, so the other one holds its bytes too.
-    const InlineBinary& that = static_cast<const InlineBinary&>(*other);
-    if (exist_size() && that.exist_size() && size() != that.size()) {
-        equal = false;
-        return qv::ok;
-    }
-    equal = &that == this || bytes() == that.bytes();
+qv::ECode InlineBinary::sameContent(const Binary& other, bool& equal) const {
+    // Binary's isEqual calls this for another of the same type only.
+    equal = bytes() == static_cast<const InlineBinary&>(other).bytes();
     return qv::ok;
 }
 

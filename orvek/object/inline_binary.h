@@ -31,8 +31,6 @@ public:
 
     // A new data block with a copy of the bytes.
     [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
-    // As DataBinary's: the bytes of both are compared in place.
-    [[nodiscard]] qv::ECode isEqual(const BlobSPtr& other, bool& equal) const override;
     // Writes the raw bytes and nothing else.
     [[nodiscard]] qv::ECode dump(std::ostream& out) const override;
 
@@ -43,6 +41,10 @@ public:
     static void* operator new(std::size_t size, Room room);
     static void operator delete(void* block, Room room);
     static void operator delete(void* block);
+
+protected:
+    // The bytes of both compared in place.
+    [[nodiscard]] qv::ECode sameContent(const Binary& other, bool& equal) const override;
 
 private:
     explicit InlineBinary(std::string_view bytes);

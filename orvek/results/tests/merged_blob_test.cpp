@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace merged_blob_test {
 
@@ -21,6 +23,32 @@ class MergedBlobTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_FALSE(qv::handleError()) << "a report was left behind"; }
 };
+
+// Every action, source and flag reads back as set, each apart from the
+// others, and two details are equal only when all three are.
+TEST_F(MergedBlobTest, ADetailKeepsEveryActionSourceAndFlag) {
+    const EMergeAction actions[] = {EMergeAction::invalid(), EMergeAction::no(), EMergeAction::added(),
+                                    EMergeAction::removed(), EMergeAction::submerge()};
+    const EMergeSource sources[] = {EMergeSource(),         EMergeSource::all(),  EMergeSource::leg1(),
+                                    EMergeSource::leg2(),   EMergeSource::legs(), EMergeSource::multiple()};
+    EXPECT_EQ(EMergeAction::no(), MergeDetail().action());
+    EXPECT_EQ(EMergeSource(), MergeDetail().source());
+    EXPECT_FALSE(MergeDetail().conflict());
+    std::vector<MergeDetail> all;
+    for (const EMergeAction& action : actions)
+        for (const EMergeSource& source : sources)
+            for (const bool conflict : {false, true}) {
+                SCOPED_TRACE(std::string(action.shortName()) + "/" + source.shortName());
+                const MergeDetail detail = MergeDetail().set_action(action).set_source(source).set_conflict(conflict);
+                EXPECT_EQ(action, detail.action());
+                EXPECT_EQ(source, detail.source());
+                EXPECT_EQ(conflict, detail.conflict());
+                all.push_back(detail);
+            }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = 0; j < all.size(); ++j)
+            EXPECT_EQ(i == j, all[i] == all[j]) << i << " " << j;
+}
 
 TEST_F(MergedBlobTest, DumpWritesSourceActionAndTheChosenBlob) {
     const BlobSPtr chosen = blob(7);
