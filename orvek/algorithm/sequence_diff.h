@@ -37,7 +37,18 @@ struct SequenceDiffElement {
 // the numbering of orvek/algorithm/dtl_ex.h.
 typedef std::vector<std::pair<BlobSPtr, dtl::eleminfo>> BlobScript;
 typedef std::vector<SequenceDiffElement> ChangeList;
-typedef std::vector<std::pair<SequenceDiffElement, dtl::eleminfo>> ChangeScript;
+
+// The edit information of a second-level entry, as dtl::eleminfo gives it,
+// in two words: the script holds an entry a merged item.
+struct ChangeInfo {
+    ChangeInfo() : beforeIdx(0), afterIdx(0), type(0) {}
+    ChangeInfo(const dtl::eleminfo& info) : beforeIdx(info.beforeIdx), afterIdx(info.afterIdx), type(info.type) {}
+
+    long long beforeIdx;
+    long long afterIdx : 61;
+    long long type : 3; // sesCommon, sesDelete or sesAdd
+};
+typedef std::vector<std::pair<SequenceDiffElement, ChangeInfo>> ChangeScript;
 
 // Equality of change entries: the same type, the very same base item, and
 // equal leg items (both absent, or equal by isEqual; a failing test is

@@ -128,7 +128,7 @@ qv::ECode SequenceMergeBasic::detailedMerge(const MergeObjectsSubjectSPtr& subje
     // The entries of the two change lists that the stretch involves.
     Span list1, list2;
     for (std::size_t i = from; i <= to && i < script.size(); ++i) {
-        const dtl::eleminfo& info = script[i].second;
+        const ChangeInfo& info = script[i].second;
         if (info.type == sesCommon) {
             list1.widen(info.beforeIdx);
             list2.widen(info.afterIdx);
