@@ -49,6 +49,8 @@ protected:
 private:
     explicit InlineBinary(std::string_view bytes);
     InlineBinary(const InlineBinary& other);
+    // The bytes live past the object: an assignment could not carry them.
+    InlineBinary& operator=(const InlineBinary&) = delete;
 
     std::size_t mLength;
 };
