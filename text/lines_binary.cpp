@@ -1,7 +1,6 @@
 #include "text/lines_binary.h"
 
 #include "core/error/qverror.h"
-#include "orvek/object/data_binary.h"
 #include "orvek/object/inline_binary.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/sequence.h"
@@ -25,23 +24,14 @@ bool mergedLineBytes(const orvek::BlobSPtr& value, std::string_view& bytes, bool
         return false;
     const orvek::MergedBlob& merged = static_cast<const orvek::MergedBlob&>(*value);
     const orvek::Blob* const blob = merged.blob().get();
-    if (!blob)
-        return false;
-    const std::type_info& type = typeid(*blob);
-    if (type != typeid(orvek::InlineBinary) && type != typeid(orvek::DataBinary))
+    std::string_view inPlace;
+    if (!blob || !orvek::bytesInPlace(*blob, inPlace))
         return false;
     if (merged.detail().action() == orvek::EMergeAction::removed()) {
         removed = true;
         return false;
     }
-    if (type == typeid(orvek::InlineBinary)) {
-        bytes = static_cast<const orvek::InlineBinary&>(*blob).bytes();
-        return true;
-    }
-    const primitive::DataSPtr& data = static_cast<const orvek::DataBinary&>(*blob).data();
-    if (!data)
-        return false;
-    bytes = data->bytes();
+    bytes = inPlace;
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/error/qverror.h"
 #include "orvek/algorithm/dtl_ex.h"
-#include "orvek/object/data_binary.h"
 #include "orvek/object/inline_binary.h"
 #include "orvek/results/merge_detail.h"
 #include "orvek/system/global_thread_pool.h"
@@ -12,7 +11,6 @@
 #include <functional>
 #include <limits>
 #include <string_view>
-#include <typeinfo>
 #include <unordered_map>
 
 namespace orvek {
@@ -28,21 +26,9 @@ typedef Diff<std::uint64_t> KeyDiff;
 // exactly that type whose size, if any, is that of its bytes. False for any
 // other item.
 bool bytesOf(const BlobSPtr& item, std::string_view& bytes) {
-    if (!item)
+    if (!item || !bytesInPlace(*item, bytes))
         return false;
-    const Blob& blob = *item;
-    const std::type_info& type = typeid(blob);
-    if (type == typeid(InlineBinary)) {
-        bytes = static_cast<const InlineBinary&>(blob).bytes();
-    } else if (type == typeid(DataBinary)) {
-        const primitive::DataSPtr& data = static_cast<const DataBinary&>(blob).data();
-        if (!data)
-            return false;
-        bytes = data->bytes();
-    } else {
-        return false;
-    }
-    const Binary& binary = static_cast<const Binary&>(blob);
+    const Binary& binary = static_cast<const Binary&>(*item);
     return !binary.exist_size() || binary.size() == bytes.size();
 }
 

@@ -1,12 +1,14 @@
 #include "orvek/object/inline_binary.h"
 
 #include "core/error/qverror.h"
+#include "orvek/object/data_binary.h"
 #include "orvek/object/object_factory.h"
 
 #include <cstring>
 #include <new>
 #include <ostream>
 #include <string>
+#include <typeinfo>
 
 namespace orvek {
 
@@ -60,5 +62,20 @@ qv::ECode InlineBinary::dump(std::ostream& out) const {
     ObjectFactory::registerRelationship(BinaryPartial::staticInprocId(), InlineBinary::staticInprocId()) &&
     ObjectFactory::registerRelationship(BlobPartial::staticInprocId(), InlineBinary::staticInprocId()) &&
     ObjectFactory::registerRelationship(ObjectPartial::staticInprocId(), InlineBinary::staticInprocId());
+
+bool bytesInPlace(const Blob& blob, std::string_view& bytes) {
+    const std::type_info& type = typeid(blob);
+    if (type == typeid(InlineBinary)) {
+        bytes = static_cast<const InlineBinary&>(blob).bytes();
+        return true;
+    }
+    if (type != typeid(DataBinary))
+        return false;
+    const primitive::DataSPtr& data = static_cast<const DataBinary&>(blob).data();
+    if (!data)
+        return false;
+    bytes = data->bytes();
+    return true;
+}
 
 } // namespace orvek

@@ -63,6 +63,11 @@ public:
     ORVEK_BINARY_BUILDER_SETTERS
 };
 
+// The bytes of an in-memory binary (an inline or a data binary, of exactly
+// that type) read in place; false for any other blob, or a data binary
+// without data.
+bool bytesInPlace(const Blob& blob, std::string_view& bytes);
+
 } // namespace orvek
 
 #endif
