@@ -15,8 +15,10 @@ namespace orvek_test {
 class EngineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        static const char* argv[] = {"orvek-test", nullptr};
-        manager_ = std::make_unique<glb::GlobalObjectManager>(1, argv);
+        // With memory profiling the shut-down drains the memory manager before
+        // it stops: no tree is left half freed by a batch still running.
+        static const char* argv[] = {"orvek-test", "--memory.profiling=1", nullptr};
+        manager_ = std::make_unique<glb::GlobalObjectManager>(2, argv);
         ASSERT_EQ(qv::ok, manager_->startupResult());
     }
     void TearDown() override { manager_.reset(); }
