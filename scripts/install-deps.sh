@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when any is missing;
 # "scripts/install-deps.sh fuzz" adds what scripts/fuzz.sh needs, and
 # "scripts/install-deps.sh office" the headless word processor and presentation program that the
-# end-to-end tests open merged results with.
+# end-to-end tests open merged results with; several of these words may be given.
 set -euo pipefail
 
 packages=(
@@ -13,12 +13,13 @@ packages=(
   libxml2-dev libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libdtl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang libfuzzer-14-dev python3)
-fi
-if [ "${1:-}" = office ]; then
-  packages+=(libreoffice-writer-nogui libreoffice-impress-nogui)
-fi
+for extra in "$@"; do
+  case "$extra" in
+    fuzz) packages+=(clang libfuzzer-14-dev python3) ;;
+    office) packages+=(libreoffice-writer-nogui libreoffice-impress-nogui) ;;
+    *) echo "install-deps.sh: unknown set '$extra' (fuzz, office)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite twice:
-# a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Installs what is missing (the office programs the end-to-end tests open
+# merged results with included), then builds and runs the whole test suite
+# twice: a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer
+# build. Under CI (CI=true) a missing office program fails those tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/install-deps.sh
+scripts/install-deps.sh office
 jobs=${DOVETEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 scripts/build.sh build -DDOVETEL_TESTS=ON -DDOVETEL_SANITIZE=OFF

@@ -4,8 +4,10 @@
 // One headless start of the office suite opens many merged results.
 
 #include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,14 +15,19 @@ namespace dovetel_test {
 
 // Why results are not opened in the office suite here, or "" when they are.
 // The sanitizer build writes the same bytes as the normal build, whose run
-// opens them.
+// opens them. Under CI (CI=true) a missing office suite is a failure of the
+// calling test, not a reason to skip: CI has to open the results.
 inline std::string officeSkipReason() {
 #if defined(__SANITIZE_ADDRESS__)
     return "results are opened in the office suite by the normal build";
 #else
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
-        return "no soffice: scripts/install-deps.sh office installs it";
-    return "";
+    if (std::system("command -v soffice > /dev/null 2>&1") == 0)
+        return "";
+    const std::string why = "no soffice: scripts/install-deps.sh office installs it";
+    const char* const ci = std::getenv("CI");
+    if (ci && std::strcmp(ci, "true") == 0)
+        ADD_FAILURE() << why << " (CI=true: the results must be opened)";
+    return why;
 #endif
 }
 
