@@ -1,8 +1,12 @@
 #include "apps/dovetel/app_configuration.h"
 
 #include "core/configuration/configuration_manager.h"
+#include "core/logger/logger.h"
 
 #include <boost/program_options/value_semantic.hpp>
+
+#include <set>
+#include <string>
 
 namespace po = boost::program_options;
 
@@ -38,4 +42,18 @@ po::options_description AppConfiguration::configurationOptions() {
         ("protocol,p", po::value<std::string>(&mProtocol), "protocol format version")
         ("result_file,r", po::value<std::string>(&mResultFile), "result file");
     return description;
+}
+
+int startupFailureStatus(int argc, const char** argv) {
+    if (!cfg::gManager)
+        return 2;
+    const std::set<std::string> named = cfg::gManager->namedOptions(argc, argv);
+    return named.count("compare") && !named.count("merge") ? 1 : 2;
+}
+
+void warnOfIgnoredOptions() {
+    if (!cfg::gManager)
+        return;
+    for (const std::string& option : cfg::gManager->ignoredOptions())
+        LGR_LOG(lgr::Warning) << "unknown option " << option << " ignored (dovetel-files -h lists the options)";
 }

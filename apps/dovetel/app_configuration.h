@@ -28,4 +28,13 @@ public:
 typedef boost::shared_ptr<AppConfiguration> AppConfigurationSPtr;
 extern AppConfigurationSPtr gAppConfig;
 
+// The exit status of a run whose start-up failed: 1 when the command line
+// asks for compare mode alone (compare mode ends with 1 on any failure),
+// else 2 (merge mode, which wins over compare, or no mode).
+int startupFailureStatus(int argc, const char** argv);
+
+// A Warning naming each command-line option that no module declares: the
+// option is ignored, which a misspelt name would otherwise hide.
+void warnOfIgnoredOptions();
+
 #endif

@@ -1,3 +1,4 @@
+#include "apps/dovetel/app_configuration.h"
 #include "apps/dovetel/compare_app.h"
 #include "apps/dovetel/merge_app.h"
 #include "apps/dovetel/revision.h"
@@ -66,8 +67,9 @@ int main(int argc, const char** argv) {
         if (manager.startupError())
             std::cerr << qv::describe(*manager.startupError());
         std::cerr << std::endl;
-        return 2;
+        return startupFailureStatus(argc, argv);
     }
+    warnOfIgnoredOptions();
     const auto& options = cfg::gManager->variablesMap();
 
     if (options.count("help")) {

@@ -6,6 +6,7 @@
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/positional_options.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
@@ -50,15 +51,22 @@ void ConfigurationManager::registerConfiguration(std::int32_t key, const Configu
 
 void ConfigurationManager::resetVariablesMap() { variablesMap_ = po::variables_map(); }
 
+po::options_description ConfigurationManager::commandLineDescription() const {
+    po::options_description commandLine = Configuration::makeDescription("");
+    for (const auto& entry : configurations_)
+        commandLine.add(entry.second->commandLineOptions());
+    return commandLine;
+}
+
 qv::ECode ConfigurationManager::parse(int argc, const char** argv) {
     resetVariablesMap();
+    ignoredOptions_.clear();
     try {
-        po::options_description commandLine = Configuration::makeDescription("");
+        const po::options_description commandLine = commandLineDescription();
         po::positional_options_description positional;
         std::string extraPositional;
         for (const auto& entry : configurations_) {
             Configuration& group = *entry.second;
-            commandLine.add(group.commandLineOptions());
             for (const std::string& name : group.commandLinePositionalOptions())
                 positional.add(name.c_str(), 1);
             const std::string extra = group.commandLineExtraPositionalOptions();
@@ -79,6 +87,12 @@ qv::ECode ConfigurationManager::parse(int argc, const char** argv) {
                                         .style(style)
                                         .allow_unregistered()
                                         .run();
+        for (const po::option& option : parsed.options) {
+            if (option.unregistered && !option.original_tokens.empty()) {
+                const std::string& token = option.original_tokens.front();
+                ignoredOptions_.push_back(token.substr(0, token.find('=')));
+            }
+        }
         po::store(parsed, variablesMap_);
         po::notify(variablesMap_);
 
@@ -88,6 +102,33 @@ qv::ECode ConfigurationManager::parse(int argc, const char** argv) {
     if (variablesMap_.count("config"))
         QV_TRY(parseFile(variablesMap_["config"]));
     return qv::ok;
+}
+
+std::set<std::string> ConfigurationManager::namedOptions(int argc, const char** argv) const {
+    const po::options_description commandLine = commandLineDescription();
+    std::set<std::string> names;
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        const std::string token = argv[i];
+        if (token == "--")
+            break;
+        std::string key;
+        bool approximate = false;
+        if (token.compare(0, 2, "--") == 0) {
+            key = token.substr(2);
+            key.erase(std::min(key.find('='), key.size()));
+            approximate = true;
+        } else if (token.size() >= 2 && token[0] == '-') {
+            key = token.substr(0, 2);
+        } else {
+            continue;
+        }
+        try {
+            if (const po::option_description* option = commandLine.find_nothrow(key, approximate))
+                names.insert(option->long_name());
+        } catch (const po::error&) {
+        }
+    }
+    return names;
 }
 
 qv::ECode ConfigurationManager::parseFile(const po::variable_value& config) {

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace cfg {
 
@@ -30,6 +33,15 @@ public:
     [[nodiscard]] qv::ECode parse(int argc, const char** argv);
     [[nodiscard]] static qv::ECode s_parse(int argc, const char** argv);
 
+    // The command-line options of the last parse that no group declares, as
+    // given ("--bogus", "-z"), in their order: they are accepted and ignored.
+    const std::vector<std::string>& ignoredOptions() const { return ignoredOptions_; }
+
+    // The long names of the declared options that the command line's tokens
+    // name, read token by token: also when the parse failed. An ambiguous
+    // abbreviation names none.
+    std::set<std::string> namedOptions(int argc, const char** argv) const;
+
     // The maker's banner, then every group's command-line options in key order.
     void printHelp() const;
 
@@ -44,11 +56,14 @@ public:
     }
 
 private:
+    // Every group's command-line options, in key order.
+    boost::program_options::options_description commandLineDescription() const;
     [[nodiscard]] qv::ECode parseFile(const boost::program_options::variable_value& config);
     // Writes the parse error to standard output; qv::invalidArgument.
     [[nodiscard]] static qv::ECode parseFailure(const std::string& message);
 
     boost::program_options::variables_map variablesMap_;
+    std::vector<std::string> ignoredOptions_;
     std::multimap<std::int32_t, ConfigurationSPtr> configurations_;
 };
 

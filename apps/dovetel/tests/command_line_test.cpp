@@ -118,6 +118,48 @@ TEST_F(CommandLineTest, ConfigurationFileErrorsEndTheRunNamingTheFile) {
     }
 }
 
+// A run that cannot start ends with the failure status of its mode: 1 when
+// it asks for compare mode alone, 2 in merge mode (which wins over compare)
+// and without a mode. The mode is read from the command line also when the
+// command line itself does not parse.
+TEST_F(CommandLineTest, StartUpFailuresEndWithTheStatusOfTheMode) {
+    const struct {
+        const char* args;
+        int status;
+    } rows[] = {
+        {"-c -x missing.ini", 1},
+        {"--compare --log.level x", 1},
+        {"--comp -1 a.docx -2 b.docx -r report.html stray", 1},
+        {"-m -c -x missing.ini", 2},
+        {"-m --log.level x", 2},
+        {"--log.level x", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args);
+        const RunResult r = run(row.args);
+        EXPECT_EQ(row.status, r.status);
+        EXPECT_NE(std::string::npos, r.err.find("start-up failed")) << r.err;
+    }
+}
+
+// Options that no module declares are ignored, as the command-line rules
+// say, but each is named in a Warning on standard error and in the log;
+// abbreviations of declared options are no such option.
+TEST_F(CommandLineTest, UnknownOptionsAreIgnoredWithAWarning) {
+    const RunResult r = run("--bogus --docx.merge.autoAcceptTrackedChanges=1 -z --log.lev 3 -V");
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("Rev. "));
+    for (const char* option : {"--bogus", "--docx.merge.autoAcceptTrackedChanges", "-z"}) {
+        const std::string warning = std::string("unknown option ") + option + " ignored";
+        EXPECT_NE(std::string::npos, r.err.find("Warning: " + warning)) << r.err;
+        EXPECT_NE(std::string::npos, r.log.find("|Warning|: " + warning)) << r.log;
+    }
+    std::size_t warnings = 0;
+    for (std::size_t at = r.err.find("Warning:"); at != std::string::npos; at = r.err.find("Warning:", at + 1))
+        ++warnings;
+    EXPECT_EQ(3u, warnings) << r.err;
+}
+
 // Without -x a missing config.ini in the working folder is no error.
 TEST_F(CommandLineTest, MissingDefaultConfigurationFileIsSkipped) {
     EXPECT_EQ(0, run("-V").status);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace po = boost::program_options;
 
@@ -138,11 +141,32 @@ TEST_F(ConfigurationManagerTest, ConfigurationFileErrorsNameTheFile) {
     EXPECT_EQ(qv::ok, parse(withDefault, {}).code);
 }
 
+// Undeclared options are ignored, and kept as given for a warning.
 TEST_F(ConfigurationManagerTest, UndeclaredOptionIsIgnoredAndParseStartsAfresh) {
-    ASSERT_EQ(qv::ok, parse(manager, {"--app.color", "green", "--undeclared=1"}).code);
+    ASSERT_EQ(qv::ok, parse(manager, {"--app.color", "green", "--undeclared=1", "--app.colr=blue", "-z"}).code);
     EXPECT_EQ("green", group->color);
+    EXPECT_EQ((std::vector<std::string>{"--undeclared", "--app.colr", "-z"}), manager.ignoredOptions());
     ASSERT_EQ(qv::ok, parse(manager, {}).code);
     EXPECT_EQ("red", manager.variablesMap()["app.color"].as<std::string>());
+    EXPECT_TRUE(manager.ignoredOptions().empty());
+}
+
+// The options a command line names, also when it does not parse.
+TEST_F(ConfigurationManagerTest, NamedOptionsAreReadTokenByToken) {
+    struct Row {
+        std::vector<const char*> args;
+        std::set<std::string> names;
+    } rows[] = {
+        {{"-x", "file", "--app.color=blue"}, {"config", "app.color"}},
+        {{"--app.col", "green"}, {"app.color"}},
+        {{"bare", "--conf"}, {"config"}},
+        {{"--undeclared", "-z", "--", "-x"}, {}},
+    };
+    for (const Row& row : rows) {
+        std::vector<const char*> argv = row.args;
+        argv.insert(argv.begin(), "prog");
+        EXPECT_EQ(row.names, manager.namedOptions(static_cast<int>(argv.size()), argv.data()));
+    }
 }
 
 TEST_F(ConfigurationManagerTest, OnlyOneGroupMayTakeExtraPositionals) {
