@@ -41,7 +41,8 @@ void MergeConfiguration::addCommonOptions(po::options_description& description) 
     // The library writes into the fields when the values are notified.
     MergeConfiguration* const self = this;
     description.add_options()
-        ("docx.merge.wordByWord", po::value<EWordByWord>(&self->wordByWord_)->default_value(EWordByWord::smart, "2"),
+        ("docx.merge.wordByWord",
+         po::value<EWordByWord>(&self->wordByWord_)->default_value(EWordByWord::smart, "smart"),
          "word by word algorithm no|all|smart")
         ("docx.merge.autoAcceptTrackChanges",
          po::value<bool>(&self->autoAcceptTrackChanges_)->default_value(false, "0"),

@@ -48,14 +48,14 @@ TEST_F(CommandLineTest, HelpListsEveryGroupInKeyOrder) {
         EXPECT_NE(std::string::npos, r.out.find("-p [ --protocol ] arg (=docx-vessa-1.0)"));
         EXPECT_NE(std::string::npos, r.out.find("-D [ --log.level ] arg (=3)"));
         // The word-processing group with its ten options, the word-by-word
-        // default shown as a number.
+        // default shown by its name.
         const auto docx = r.out.find("Docx Merge options:");
         ASSERT_NE(std::string::npos, docx);
         EXPECT_LT(app, docx);
         EXPECT_LT(docx, memory);
         std::size_t last = docx;
         for (const char* option :
-             {"--docx.merge.wordByWord arg (=2)", "--docx.merge.autoAcceptTrackChanges arg (=0)",
+             {"--docx.merge.wordByWord arg (=smart)", "--docx.merge.autoAcceptTrackChanges arg (=0)",
               "--docx.merge.trackChanges arg (=0)", "--docx.merge.addFieldDirtyFlag arg (=0)",
               "--docx.debug.notesIdOffset arg (=0)", "--docx.debug.numberingIdOffset arg (=0)",
               "--docx.debug.objectIdOffset arg (=0)", "--docx.debug.shapeIdOffset arg (=0)",
@@ -158,6 +158,27 @@ TEST_F(CommandLineTest, UnknownOptionsAreIgnoredWithAWarning) {
     for (std::size_t at = r.err.find("Warning:"); at != std::string::npos; at = r.err.find("Warning:", at + 1))
         ++warnings;
     EXPECT_EQ(3u, warnings) << r.err;
+}
+
+// Every default the help shows is a value its option takes: all of them
+// given back on one command line start a run that ends without a mode.
+TEST_F(CommandLineTest, DefaultsShownInHelpAreAccepted) {
+    const RunResult help = run("-h", false);
+    ASSERT_EQ(0, help.status);
+    static const std::regex shown(R"(--([\w.]+) \]? ?arg \(=([^)]*)\))");
+    std::string args;
+    int count = 0;
+    for (std::sregex_iterator it(help.out.begin(), help.out.end(), shown), end; it != end; ++it) {
+        // A configuration file named on the command line has to exist.
+        if ((*it)[1] == "config")
+            continue;
+        args += " --" + (*it)[1].str() + "='" + (*it)[2].str() + "'";
+        ++count;
+    }
+    EXPECT_LT(20, count) << help.out;
+    const RunResult r = run(args, false);
+    EXPECT_EQ(1, r.status) << args << "\n" << r.err;
+    EXPECT_EQ("dovetel-files -h for help\n", r.out);
 }
 
 // Without -x a missing config.ini in the working folder is no error.

@@ -63,7 +63,7 @@ TEST(DocxMergeConfigurationTest, HelpListsTheTenOptionsInOrderWithTheirDefaults)
     const std::string text = help.str();
     EXPECT_EQ(0u, text.find("Docx Merge options:")) << text;
     const char* const lines[] = {
-        "--docx.merge.wordByWord arg (=2)",          "--docx.merge.autoAcceptTrackChanges arg (=0)",
+        "--docx.merge.wordByWord arg (=smart)",      "--docx.merge.autoAcceptTrackChanges arg (=0)",
         "--docx.merge.trackChanges arg (=0)",        "--docx.merge.addFieldDirtyFlag arg (=0)",
         "--docx.debug.notesIdOffset arg (=0)",       "--docx.debug.numberingIdOffset arg (=0)",
         "--docx.debug.objectIdOffset arg (=0)",      "--docx.debug.shapeIdOffset arg (=0)",
