@@ -45,6 +45,11 @@ const char theCorePropertiesPath[] = "/docProps/core.xml";
 const char theAppPropertiesType[] = "application/vnd.openxmlformats-officedocument.extended-properties+xml";
 const char theCorePropertiesType[] = "application/vnd.openxmlformats-package.core-properties+xml";
 const char theCommentsType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml";
+const char theCommentsExtendedType[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml";
+const char theCommentsIdsType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsIds+xml";
+const char theCommentsExtensibleType[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtensible+xml";
 const char theMainDocumentType[] =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 const char theChartType[] = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
@@ -115,6 +120,11 @@ const std::vector<DocxDocument::DispatchRow>& DocxDocument::dispatchTable() {
         {"core properties", byType(theCorePropertiesType), byPath(theCorePropertiesPath), false,
          &DocxDocument::explainCoreProperties},
         {"comments", byType(theCommentsType), byPath("/word/comments.xml"), false, &DocxDocument::explainComments},
+        {"comments extended", byType(theCommentsExtendedType), noTest(), false,
+         &DocxDocument::explainCommentsCompanion},
+        {"comment ids", byType(theCommentsIdsType), noTest(), false, &DocxDocument::explainCommentsCompanion},
+        {"comments extensible", byType(theCommentsExtensibleType), noTest(), false,
+         &DocxDocument::explainCommentsCompanion},
         {"main document", byType(theMainDocumentType), byPath(theMainDocumentPath), true,
          &DocxDocument::explainDocumentPart},
         {"chart-shapes drawing", byType(theChartShapesType), noTest(), true, &DocxDocument::explainDrawing},
@@ -298,6 +308,11 @@ bool DocxDocument::partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml:
     if (type == theCommentsType || name == theCorePropertiesPath || type == theChartType ||
         name == theMainDocumentPath)
         return false;
+    // The comments' companions are dropped with them, whatever the legs did.
+    for (const char* companion : {theCommentsExtendedType, theCommentsIdsType, theCommentsExtensibleType}) {
+        if (type == companion)
+            return false;
+    }
     // Styles and the glossary name lists by id: they are always explained,
     // so that they follow the renumbered numbering.
     for (const char* other : {theChartShapesType, theFontTableType, theFooterType, theHeaderType, theNumberingType,

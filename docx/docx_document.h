@@ -163,6 +163,8 @@ private:
     [[nodiscard]] qv::ECode explainAppProperties(const PartCall& call);
     [[nodiscard]] qv::ECode explainCoreProperties(const PartCall& call);
     [[nodiscard]] qv::ECode explainComments(const PartCall& call);
+    // The parts that extend the comments (their states, ids, dates) go with them.
+    [[nodiscard]] qv::ECode explainCommentsCompanion(const PartCall& call);
     [[nodiscard]] qv::ECode explainDrawing(const PartCall& call);
     [[nodiscard]] qv::ECode explainRelationships(const PartCall& call);
     [[nodiscard]] qv::ECode explainTheme(const PartCall& call);

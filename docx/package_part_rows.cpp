@@ -56,6 +56,11 @@ qv::ECode DocxDocument::explainComments(const PartCall& call) {
     return qv::ok;
 }
 
+qv::ECode DocxDocument::explainCommentsCompanion(const PartCall& call) {
+    call.out.reset();
+    return qv::ok;
+}
+
 qv::ECode DocxDocument::explainDrawing(const PartCall& call) {
     const ooxml::DrawingPartSPtr handler =
         boost::make_shared<ooxml::DrawingPart>(shared_from_this(), call.part->path(), call.relationships);

@@ -136,6 +136,9 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
         {"/docProps/core2.xml", "application/vnd.openxmlformats-package.core-properties+xml", qv::unrecognized, false},
         {"/word/comments.xml", theCommentsType, qv::ok, false},
         {"/word/comments2.xml", theCommentsType, qv::unrecognized, false},
+        {"/word/commentsExtended.xml", theWordTypes + "commentsExtended+xml", qv::ok, false},
+        {"/word/commentsIds.xml", theWordTypes + "commentsIds+xml", qv::ok, false},
+        {"/word/commentsExtensible.xml", theWordTypes + "commentsExtensible+xml", qv::ok, false},
         {"/word/document.xml", theMainType, qv::null, true},
         {"/word/main.xml", theMainType, qv::unrecognized, false},
         {"/word/drawings/drawing1.xml", theTypes + "drawingml.chartshapes+xml", qv::ok, true},
@@ -175,8 +178,9 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
             ziptest::expectFailure(qv::unrecognized, detected);
         } else {
             EXPECT_EQ(qv::ok, detected) << ooxmltest::takeMessages();
-            EXPECT_EQ(std::string(row.path) == "/word/comments.xml" ? orvek::ObjectSPtr() : before, out)
-                << "nothing explained";
+            // The comments and their companions are emptied, other parts left.
+            const bool comments = row.type.find("wordprocessingml.comments") != std::string::npos;
+            EXPECT_EQ(comments ? orvek::ObjectSPtr() : before, out) << "nothing explained";
         }
         // A header or footer handler brings its style observer.
         const bool story = row.type == theWordTypes + "header+xml" || row.type == theWordTypes + "footer+xml";
@@ -357,6 +361,7 @@ TEST_F(DocxDocumentTest, PackageCheck) {
 TEST_F(DocxDocumentTest, PartsThatAreNotCanonical) {
     Package package = richPackage();
     package.xml("/word/comments.xml", wordXml("comments", ""), theCommentsType)
+        .xml("/word/commentsExtended.xml", wordXml("commentsEx", ""), theWordTypes + "commentsExtended+xml")
         .xml("/word/fontTable.xml", wordXml("fonts", ""), theFontTableType)
         .xml("/word/webSettings.xml", wordXml("webSettings", ""), theWordTypes + "webSettings+xml")
         .xml("/word/footer1.xml", wordXml("ftr", ""), theWordTypes + "footer+xml")
@@ -369,7 +374,8 @@ TEST_F(DocxDocumentTest, PartsThatAreNotCanonical) {
         .rel("/word/document.xml", {"rId9", "webSettings", "webSettings.xml"})
         .rel("/word/document.xml", {"rId10", "footer", "footer1.xml"})
         .rel("/word/document.xml", {"rId11", "custom", "charts/extra.xml"})
-        .rel("/word/document.xml", {"rId12", "custom", "shapes.xml"});
+        .rel("/word/document.xml", {"rId12", "custom", "shapes.xml"})
+        .rel("/word/document.xml", {"rId13", "commentsExtended", "commentsExtended.xml"});
     const docx::DocxDocumentSPtr document = open(package);
     orvek::ObjectSPtr group;
     ASSERT_EQ(qv::ok, explain(document, group)) << ooxmltest::takeMessages();
@@ -379,6 +385,7 @@ TEST_F(DocxDocumentTest, PartsThatAreNotCanonical) {
         bool canonical;
     } rows[] = {
         {"/word/comments.xml", false},   {"/docProps/core.xml", false},       {"/word/document.xml", false},
+        {"/word/commentsExtended.xml", false},
         {"/word/fontTable.xml", false},  {"/word/footer1.xml", false},         {"/word/header1.xml", false},
         {"/word/numbering.xml", false},  {"/word/_rels/document.xml.rels", false}, {"/word/shapes.xml", false},
         {"/word/settings.xml", true},    {"/word/webSettings.xml", true},     {"/word/endnotes.xml", true},

@@ -179,6 +179,56 @@ TEST_F(DocxMergeCommandTest, CommentsAreDroppedWithAWarning) {
     EXPECT_EQ(0u, temporaryFiles());
 }
 
+// The parts that extend the comments (their states, ids and dates) leave
+// the result with them, with their relationships and content types: when
+// every input holds the same or different ones, and when leg 1 added them.
+TEST_F(DocxMergeCommandTest, CommentCompanionsGoWithTheComments) {
+    const std::string companions[] = {"commentsExtended", "commentsIds", "commentsExtensible"};
+    const char* const names[] = {"base.docx", "leg1.docx", "leg2.docx"};
+    const char* const applications[] = {"Editor", "Editor 2", "Editor 3"};
+    const struct {
+        const char* name;
+        bool everywhere;
+        bool differing;
+    } rows[] = {
+        {"the same in every input", true, false},
+        {"different in every input", true, true},
+        {"added in leg 1", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int i = 0; i < 3; ++i) {
+            Package package = wordPackage("text", applications[i]);
+            if (row.everywhere || i == 1) {
+                package.xml("/word/comments.xml", wordXml("comments", "<w:comment w:id=\"0\"/>"),
+                            theWordTypes + "comments+xml")
+                    .rel("/word/document.xml", {"rId1", "comments", "comments.xml"});
+                int id = 2;
+                const std::string content = row.differing ? std::to_string(i) : "0";
+                for (const std::string& name : companions) {
+                    package.xml("/word/" + name + ".xml", "<x:" + name + " xmlns:x=\"urn:x\">" + content + "</x:" +
+                                name + ">", theWordTypes + name + "+xml")
+                        .rel("/word/document.xml", {"rId" + std::to_string(id++),
+                                                    "http://schemas.microsoft.com/office/2011/relationships/" + name,
+                                                    name + ".xml"});
+                }
+            }
+            package.write(path(names[i]));
+        }
+        const RunResult r = merge("base.docx", "leg1.docx", "leg2.docx");
+        ASSERT_LE(r.status, 1) << r.log;
+        const auto entries = result();
+        for (const auto& entry : entries) {
+            EXPECT_EQ(std::string::npos, entry.first.find("comments")) << entry.first;
+            if (entry.first == "/[Content_Types].xml" || entry.first.find(".rels") != std::string::npos) {
+                EXPECT_EQ(std::string::npos, entry.second.find("comments")) << entry.first << "\n" << entry.second;
+            }
+        }
+        EXPECT_EQ(1u, entries.count("/word/document.xml"));
+        EXPECT_EQ(0u, temporaryFiles());
+    }
+}
+
 // Settings that both legs changed: a setting one leg added stands in the
 // schema's order, revision ids and proofing state are left out, values
 // changed apart settle to the fixed defaults; a view changed apart cannot
