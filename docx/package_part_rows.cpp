@@ -6,6 +6,7 @@
 
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
+#include "docx/part/content_part-mixin.h"
 #include "open_xml/part/app_properties_part.h"
 #include "open_xml/part/core_properties_part.h"
 #include "open_xml/part/drawing_part.h"
@@ -15,16 +16,6 @@
 #include <boost/make_shared.hpp>
 
 namespace docx {
-
-namespace {
-
-const char* inputName(const orvek::ObjectPartial::ESourceId& source) {
-    if (source == orvek::ObjectPartial::ESourceId::base())
-        return "base";
-    return source == orvek::ObjectPartial::ESourceId::leg1() ? "leg 1" : "leg 2";
-}
-
-} // namespace
 
 qv::ECode DocxDocument::explainAppProperties(const PartCall& call) {
     const ooxml::AppPropertiesPartSPtr handler = boost::make_shared<ooxml::AppPropertiesPart>(shared_from_this());
@@ -49,7 +40,7 @@ qv::ECode DocxDocument::explainComments(const PartCall& call) {
     // part and the relationships to it leave the result.
     if (call.own) {
         LGR_LOG(lgr::Warning) << "the comments of " << call.part->path()->value() << " in the "
-                              << inputName(source())
+                              << ContentPartMixin::inputName(source())
                               << " document and their anchors are dropped: the merged document holds no comments";
     }
     call.out.reset();

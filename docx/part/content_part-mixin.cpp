@@ -13,6 +13,7 @@
 #include "docx/part/w_names.h"
 #include "open_xml/object/relationship.h"
 #include "open_xml/part/global_namespace_manager.h"
+#include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part.h"
 
 #include <algorithm>
@@ -80,8 +81,15 @@ ContentPurifier::ContentPurifier() {
 
 ContentPurifier::~ContentPurifier() = default;
 
+const char* ContentPartMixin::inputName(const orvek::ObjectPartial::ESourceId& source) {
+    if (source == orvek::ObjectPartial::ESourceId::base())
+        return "base";
+    return source == orvek::ObjectPartial::ESourceId::leg1() ? "leg 1" : "leg 2";
+}
+
 qv::ECode ContentPartMixin::preprocessContent(const ooxml::RelationshipManagerSPtr& relationships,
-                                              const xml::XmlDocSPtr& doc, xmlNode* root, ElementNames* names) {
+                                              const xml::XmlDocSPtr& doc, xmlNode* root, ElementNames* names,
+                                              const ooxml::PartSPtr& part) {
     if (!root)
         return QV_FAIL(qv::null, nullptr);
     if (!gPurifier)
@@ -98,8 +106,11 @@ qv::ECode ContentPartMixin::preprocessContent(const ooxml::RelationshipManagerSP
     if (found.holdsAny({AnnotationPartMixin::xelem::permStart, AnnotationPartMixin::xelem::permEnd}))
         QV_TRY(cleanUpPerm(root, &unkept));
     if (unkept) {
+        const std::string path = part && part->path() ? part->path()->value() : std::string();
         LGR_LOG(lgr::Warning) << qv::withDetails("bookmarks and permission ranges are not kept in the merged document",
-                                                 {{"removed from this part", std::to_string(unkept)}});
+                                                 {{"part", path},
+                                                  {"input", part ? inputName(part->source()) : ""},
+                                                  {"removed from this part", std::to_string(unkept)}});
     }
     if (gMergeConfig && gMergeConfig->autoAcceptTrackChanges()) {
         QV_TRY(acceptAllChanges(doc, root));

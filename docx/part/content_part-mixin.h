@@ -22,6 +22,8 @@
 #include <boost/shared_ptr.hpp>
 
 namespace ooxml {
+class Part;
+typedef boost::shared_ptr<Part> PartSPtr;
 class RelationshipManager;
 typedef boost::shared_ptr<RelationshipManager> RelationshipManagerSPtr;
 class RelationshipPart;
@@ -90,10 +92,14 @@ public:
     // and hyperlinks (with relationships) become complex fields and runs are
     // joined. qv::reject (or the accept's failure) for tracked changes left, qv::reject
     // for several sections with their own headers or footers. With `names`,
-    // the element names the content may hold afterwards.
+    // the element names the content may hold afterwards. The warning about
+    // annotations left out names `part` and its input.
     [[nodiscard]] static qv::ECode preprocessContent(const ooxml::RelationshipManagerSPtr& relationships,
                                                      const xml::XmlDocSPtr& doc, xmlNode* root,
-                                                     ElementNames* names = nullptr);
+                                                     ElementNames* names = nullptr,
+                                                     const ooxml::PartSPtr& part = ooxml::PartSPtr());
+    // How messages name an input: "base", "leg 1" or "leg 2".
+    static const char* inputName(const orvek::ObjectPartial::ESourceId& source);
     // Finishes the packed content of a part: fresh drawing, numbering-change,
     // object, shape and property-change ids, charts referenced twice given
     // their own relationships (with the relationships part) and unique

@@ -69,7 +69,7 @@ qv::ECode GlossaryDocumentPart::explain(const orvek::ObjectSPtr& object, orvek::
         return QV_FAIL(qv::unexpected, message.c_str());
     }
     QV_TRY(preprocessContent(relationships_ ? relationships_->relationshipManager() : ooxml::RelationshipManagerSPtr(),
-                             doc, root));
+                             doc, root, nullptr, part));
     // Building blocks keep their images and links, and their lists follow
     // the glossary's renumbered numbering.
     if (relationships_ && !relationships_->remapIndex().empty())

@@ -43,7 +43,8 @@ qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPar
     // before those are renumbered.
     ElementNames found;
     QV_TRY(ContentPartMixin::preprocessContent(
-        relationships ? relationships->relationshipManager() : ooxml::RelationshipManagerSPtr(), doc, root, &found));
+        relationships ? relationships->relationshipManager() : ooxml::RelationshipManagerSPtr(), doc, root, &found,
+        part));
     if (relationships && !relationships->remapIndex().empty())
         QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
     if (numbering && !numbering->empty() && found.holdsAny({numberingElems}))

@@ -204,6 +204,26 @@ TEST_F(DocxStoryMergeTest, CommentsGoWithTheirAnchors) {
     EXPECT_NE(std::string::npos, r.log.find("|Warning|: the comments of /word/comments.xml")) << r.log;
 }
 
+// Bookmarks and permission ranges are left out of the result; the log says
+// so once for each part and input that held them, naming both.
+TEST_F(DocxStoryMergeTest, DroppedBookmarksAreReportedByPartAndInput) {
+    const std::string marked = p("<w:bookmarkStart w:id=\"0\" w:name=\"x\"/>" + textRun("mark") +
+                                 "<w:bookmarkEnd w:id=\"0\"/><w:permStart w:id=\"1\"/>" + textRun("free") +
+                                 "<w:permEnd w:id=\"1\"/>");
+    const std::string bodies[3] = {marked + storyPara("mid") + storyPara("two"),
+                                   marked + storyPara("mid") + storyPara("LEG1"),
+                                   storyPara("LEG2") + storyPara("mid") + storyPara("two")};
+    inputs(bodies);
+    const RunResult r = merge();
+    ASSERT_EQ(0, r.status) << r.log;
+    EXPECT_EQ(std::string::npos, resultPart("/word/document.xml").find("bookmark"));
+    const std::string warning = "|Warning|: bookmarks and permission ranges are not kept in the merged document: "
+                                "part = /word/document.xml, : input = ";
+    EXPECT_EQ(2u, occurrences(r.log, warning)) << r.log;
+    for (const char* input : {"base", "leg 1"})
+        EXPECT_EQ(1u, occurrences(r.log, warning + input + ", : removed from this part = 4")) << input << "\n" << r.log;
+}
+
 // Each leg adds a footnote of its own: the merged notes are numbered from
 // the offset and each reference names its own note.
 TEST_F(DocxStoryMergeTest, FootnotesOfBothLegsAreRenumberedWithTheirReferences) {
