@@ -53,7 +53,8 @@ function(_dovetel_link_closure target)
 endfunction()
 
 # Third-party test documents, read in place; tests that need them skip when
-# the folder is absent. DOVETEL_CORPUS_DIR in the environment points elsewhere.
+# the folder is absent. DOVETEL_CORPUS_DIR in the environment points elsewhere:
+# here it gives the default, and the tests read it again when they run.
 if(DEFINED ENV{DOVETEL_CORPUS_DIR})
   set(_dovetel_corpus "$ENV{DOVETEL_CORPUS_DIR}")
 else()

@@ -4,6 +4,7 @@
 #include "compare/formatter/plain_formatter.h"
 #include "compare/formatter/vessa_formatter.h"
 #include "core/error/qverror.h"
+#include "core/primitive/tests/corpus_folder.h"
 #include "docx-plain/convertor.h"
 #include "docx-plain/sax_library.h"
 #include "zip/archive/zip_archive_reader.h"
@@ -21,7 +22,7 @@ namespace fs = boost::filesystem;
 
 namespace corpus_test {
 
-const fs::path theCorpus = fs::path(DOVETEL_CORPUS_DIR);
+const fs::path theCorpus = fs::path(dovetel_test::corpusFolder());
 
 std::vector<fs::path> filesIn(const fs::path& dir, const std::string& extension) {
     std::vector<fs::path> files;

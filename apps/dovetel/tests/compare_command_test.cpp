@@ -1,5 +1,6 @@
 #include "apps/dovetel/compare_app.h"
 #include "core/error/qverror.h"
+#include "core/primitive/tests/corpus_folder.h"
 #include "docx-plain/sax_library.h"
 #include "apps/dovetel/tests/program_test.h"
 #include "core/primitive/tests/failing_write.h"
@@ -208,7 +209,7 @@ TEST_F(CompareAppTest, FailuresLeaveNoResultBehind) {
 // Presentations, workbooks and archives without a main part are no
 // word-processing documents: status 1, a message naming the file, no report.
 TEST_F(CompareAppTest, PackagesThatAreNoWordprocessingDocumentsFail) {
-    const fs::path corpus(DOVETEL_CORPUS_DIR);
+    const fs::path corpus(dovetel_test::corpusFolder());
     if (!fs::is_directory(corpus / "pptx") || !fs::is_directory(corpus / "bad"))
         GTEST_SKIP() << "no corpus at " << corpus.string();
     writeDocument("a.docx", {"x"});

@@ -6,6 +6,7 @@
 
 #include "apps/dovetel/tests/office_suite.h"
 #include "apps/dovetel/tests/program_test.h"
+#include "core/primitive/tests/corpus_folder.h"
 #include "open_xml/document/tests/test_package.h"
 #include "zip/archive/tests/archive_fixture.h"
 
@@ -84,7 +85,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         if (ziptest::corpusDir().empty())
-            GTEST_SKIP() << "no test corpus at " DOVETEL_CORPUS_DIR;
+            GTEST_SKIP() << "no test corpus at " << dovetel_test::corpusFolder();
         for (const auto& entry : packagetest::readEntries(ziptest::corpusDir() + "/" + theSource))
             source[entry.first] = entry.second;
         Body body(source["/word/document.xml"]);

@@ -7,6 +7,7 @@
 // applied. One start of the word processor opens every result.
 
 #include "apps/dovetel/tests/corpus_merge_support.h"
+#include "core/primitive/tests/corpus_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ std::vector<fs::path> documents() {
     std::vector<fs::path> found;
     for (const char* folder : {"docx", "large"}) {
         boost::system::error_code ec;
-        for (fs::directory_iterator it(fs::path(DOVETEL_CORPUS_DIR) / folder, ec), end; !ec && it != end;
+        for (fs::directory_iterator it(fs::path(dovetel_test::corpusFolder()) / folder, ec), end; !ec && it != end;
              it.increment(ec)) {
             if (it->path().extension() == ".docx")
                 found.push_back(it->path());
@@ -390,7 +391,7 @@ protected:
 TEST_F(DocxCorpusMergeTest, EveryDocumentMergesWithScriptedLegs) {
     const std::vector<fs::path> corpus = documents();
     if (corpus.empty())
-        GTEST_SKIP() << "no corpus documents in " << DOVETEL_CORPUS_DIR << "/docx";
+        GTEST_SKIP() << "no corpus documents in " << dovetel_test::corpusFolder() << "/docx";
     std::vector<std::string> results; // merged, and holding leg 1's word
     for (const fs::path& input : corpus) {
         const std::string name = input.stem().string();

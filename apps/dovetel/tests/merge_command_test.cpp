@@ -2,6 +2,7 @@
 // what a run leaves behind, for zip archives and text files.
 
 #include "apps/dovetel/tests/program_test.h"
+#include "core/primitive/tests/corpus_folder.h"
 #include "zip/archive/tests/archive_fixture.h"
 #include "zip/archive/zip_archive_reader.h"
 #include "zip/archive/zip_archive_writer.h"
@@ -223,7 +224,7 @@ TEST_F(MergeCommandTest, BadZipInputsFailCleanly) {
 // Every damaged or hostile archive of the corpus as leg 2 ends in a merge or
 // in a clean failure, never in a crash, a hang or a partial result.
 TEST_F(MergeCommandTest, CorpusOfBadArchives) {
-    const fs::path corpus = fs::path(DOVETEL_CORPUS_DIR) / "bad";
+    const fs::path corpus = fs::path(dovetel_test::corpusFolder()) / "bad";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << "no corpus at " << corpus;
     writeZip("base.zip", theBase);

@@ -5,6 +5,7 @@
 // unchanged. One start of the presentation program opens every result.
 
 #include "apps/dovetel/tests/corpus_merge_support.h"
+#include "core/primitive/tests/corpus_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ const std::map<std::string, std::string>& refusedPresentations() {
 std::vector<fs::path> presentations() {
     std::vector<fs::path> found;
     boost::system::error_code ec;
-    for (fs::directory_iterator it(fs::path(DOVETEL_CORPUS_DIR) / "pptx", ec), end; !ec && it != end;
+    for (fs::directory_iterator it(fs::path(dovetel_test::corpusFolder()) / "pptx", ec), end; !ec && it != end;
          it.increment(ec)) {
         if (it->path().extension() == ".pptx")
             found.push_back(it->path());
@@ -239,7 +240,7 @@ protected:
 TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
     const std::vector<fs::path> corpus = presentations();
     if (corpus.empty())
-        GTEST_SKIP() << "no corpus presentations in " << DOVETEL_CORPUS_DIR << "/pptx";
+        GTEST_SKIP() << "no corpus presentations in " << dovetel_test::corpusFolder() << "/pptx";
     std::vector<std::string> results;
     std::vector<std::string> edited; // the results that hold leg 1's edit
     for (const fs::path& input : corpus) {

@@ -3,6 +3,7 @@
 // text of its insertions and plain runs without its deletions, read
 // independently of the accept.
 
+#include "core/primitive/tests/corpus_folder.h"
 #include "docx/part/annotation_part-mixin.h"
 #include "docx/part/revision_part-mixin.h"
 #include "docx/part/tests/docx_part_test_support.h"
@@ -24,7 +25,7 @@ namespace corpus_accept_test {
 TEST(CorpusAcceptTest, TrackedChangesAreAcceptedWithoutLosingText) {
     std::vector<std::string> files;
     if (!docxtest::corpusDocxFiles(files))
-        GTEST_SKIP() << "no test corpus at " << DOVETEL_CORPUS_DIR << ", skipping the corpus accept test";
+        GTEST_SKIP() << "no test corpus at " << dovetel_test::corpusFolder() << ", skipping the corpus accept test";
 
     xmltest::startUp();
     int withChanges = 0;

@@ -2,6 +2,7 @@
 // and postprocessing; the text of its runs, read independently, is the
 // text it had with its tracked changes accepted.
 
+#include "core/primitive/tests/corpus_folder.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/tests/docx_part_test_support.h"
@@ -52,7 +53,7 @@ bool isContentPart(const std::string& path) {
 TEST(CorpusContentTest, PreprocessingAndPostprocessingKeepTheText) {
     std::vector<std::string> files;
     if (!docxtest::corpusDocxFiles(files))
-        GTEST_SKIP() << "no test corpus at " << DOVETEL_CORPUS_DIR << ", skipping the corpus content test";
+        GTEST_SKIP() << "no test corpus at " << dovetel_test::corpusFolder() << ", skipping the corpus content test";
 
     xmltest::startUp();
     if (!docx::gPurifier)

@@ -1,5 +1,6 @@
 #include "docx/part/tests/docx_part_test_support.h"
 
+#include "core/primitive/tests/corpus_folder.h"
 #include "core/xml/xml_element.h"
 
 #include <boost/filesystem.hpp>
@@ -89,7 +90,7 @@ std::string textOf(xmlNode* root, bool accepted) {
 
 bool corpusDocxFiles(std::vector<std::string>& files) {
     namespace fs = boost::filesystem;
-    const fs::path dir = fs::path(DOVETEL_CORPUS_DIR) / "docx";
+    const fs::path dir = fs::path(dovetel_test::corpusFolder()) / "docx";
     boost::system::error_code ec;
     if (!fs::is_directory(dir, ec))
         return false;

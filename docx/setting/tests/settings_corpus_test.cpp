@@ -3,6 +3,7 @@
 
 #include "docx/setting/tests/settings_test_support.h"
 
+#include "core/primitive/tests/corpus_folder.h"
 #include "open_xml/part/tests/part_test_support.h"
 #include "zip/archive/zip_archive_reader.h"
 
@@ -21,7 +22,7 @@ namespace fs = boost::filesystem;
 std::vector<std::string> packages() {
     std::vector<std::string> found;
     boost::system::error_code ec;
-    for (fs::directory_iterator it(fs::path(DOVETEL_CORPUS_DIR) / "docx", ec), end; !ec && it != end;
+    for (fs::directory_iterator it(fs::path(dovetel_test::corpusFolder()) / "docx", ec), end; !ec && it != end;
          it.increment(ec))
         found.push_back(it->path().string());
     std::sort(found.begin(), found.end());
@@ -41,8 +42,8 @@ std::vector<std::string> sortedChildren(const std::string& text) {
 }
 
 TEST(SettingsCorpusTest, EverySettingsPartMergesWithItself) {
-    if (!fs::is_directory(DOVETEL_CORPUS_DIR))
-        GTEST_SKIP() << "no test corpus at " DOVETEL_CORPUS_DIR ", skipping the corpus tests";
+    if (!fs::is_directory(dovetel_test::corpusFolder()))
+        GTEST_SKIP() << "no test corpus at " << dovetel_test::corpusFolder() << ", skipping the corpus tests";
     int merged = 0;
     for (const std::string& package : packages()) {
         SCOPED_TRACE(package);

@@ -5,6 +5,7 @@
 
 #include "core/error/qverror.h"
 #include "core/primitive/data/data.h"
+#include "core/primitive/tests/corpus_folder.h"
 #include "core/xml/algorithm/compare.h"
 #include "open_xml/part/content_type_part.h"
 #include "open_xml/part/part_base.h"
@@ -142,7 +143,7 @@ protected:
 TEST_F(PackageCorpusTest, PackagesComeBackWithTheirPartsAndRelationships) {
     const std::string corpus = ziptest::corpusDir();
     if (corpus.empty())
-        GTEST_SKIP() << "no corpus folder at " << DOVETEL_CORPUS_DIR;
+        GTEST_SKIP() << "no corpus folder at " << dovetel_test::corpusFolder();
     std::vector<std::string> inputs;
     for (const char* folder : {"/docx", "/pptx"}) {
         for (const auto& entry : boost::filesystem::directory_iterator(corpus + folder))

@@ -1,6 +1,7 @@
 // Every package of the corpus: its core and extended properties merged with
 // themselves come back whole, with the same values.
 
+#include "core/primitive/tests/corpus_folder.h"
 #include "open_xml/part/app_properties_part.h"
 #include "open_xml/part/core_properties_part.h"
 
@@ -24,7 +25,7 @@ std::vector<std::string> packages() {
     std::vector<std::string> found;
     for (const char* folder : {"docx", "pptx", "large"}) {
         boost::system::error_code ec;
-        for (fs::directory_iterator it(fs::path(DOVETEL_CORPUS_DIR) / folder, ec), end; !ec && it != end;
+        for (fs::directory_iterator it(fs::path(dovetel_test::corpusFolder()) / folder, ec), end; !ec && it != end;
              it.increment(ec))
             found.push_back(it->path().string());
     }
@@ -60,8 +61,8 @@ Values preparedValues(const std::string& path, const ooxml::ContentTypeSPtr& typ
 }
 
 TEST(PropertyPartsCorpusTest, EveryPackagesPropertiesMergeWithThemselves) {
-    if (!fs::is_directory(DOVETEL_CORPUS_DIR))
-        GTEST_SKIP() << "no test corpus at " DOVETEL_CORPUS_DIR ", skipping the corpus tests";
+    if (!fs::is_directory(dovetel_test::corpusFolder()))
+        GTEST_SKIP() << "no test corpus at " << dovetel_test::corpusFolder() << ", skipping the corpus tests";
     const auto explainCore = [](ooxml::PartBase& handler, const orvek::ObjectSPtr& part, orvek::ObjectSPtr& out) {
         return static_cast<ooxml::CorePropertiesPart&>(handler).explain(part, out);
     };

@@ -3,6 +3,7 @@
 
 #include "open_xml/part/relationship_part.h"
 
+#include "core/primitive/tests/corpus_folder.h"
 #include "open_xml/part/tests/part_test_support.h"
 #include "open_xml/part/tests/relationship_test_support.h"
 #include "zip/archive/zip_archive_reader.h"
@@ -46,7 +47,7 @@ std::vector<std::string> withoutIds(const std::vector<ooxml::RelationshipSPtr>& 
 // Every relationships part reads, explains, renumbers and is written back
 // to the same relationships: same types, same resolved targets, same modes.
 TEST(RelationshipCorpusTest, EveryRelationshipsPartRoundTrips) {
-    const fs::path corpus(DOVETEL_CORPUS_DIR);
+    const fs::path corpus(dovetel_test::corpusFolder());
     std::vector<fs::path> packages = packagesIn(corpus / "docx");
     const std::vector<fs::path> presentations = packagesIn(corpus / "pptx");
     packages.insert(packages.end(), presentations.begin(), presentations.end());

@@ -7,6 +7,7 @@
 #include "pptx/directory/tests/presentation_document.h"
 
 #include "core/configuration/tests/option_parsing.h"
+#include "core/primitive/tests/corpus_folder.h"
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
@@ -292,7 +293,7 @@ const std::map<std::string, qv::ECode> theRefused = {
 TEST_F(PresentationDirectoriesTest, CorpusPresentationsLoadAndComeBackLinked) {
     const std::string corpus = ziptest::corpusDir();
     if (corpus.empty())
-        GTEST_SKIP() << "no corpus folder at " << DOVETEL_CORPUS_DIR;
+        GTEST_SKIP() << "no corpus folder at " << dovetel_test::corpusFolder();
     std::vector<std::string> inputs;
     for (const auto& entry : boost::filesystem::directory_iterator(corpus + "/pptx"))
         inputs.push_back(entry.path().string());

@@ -1,6 +1,7 @@
 // Every slide, layout, master and notes slide of the corpus presentations
 // is cleaned without a failure and keeps its text (date-time previews aside).
 
+#include "core/primitive/tests/corpus_folder.h"
 #include "pptx/part/notes_slide_part.h"
 #include "pptx/part/slide_layout_part.h"
 #include "pptx/part/slide_master_part.h"
@@ -23,7 +24,7 @@ namespace fs = boost::filesystem;
 std::vector<std::string> presentations() {
     std::vector<std::string> found;
     boost::system::error_code ec;
-    for (fs::directory_iterator it(fs::path(DOVETEL_CORPUS_DIR) / "pptx", ec), end; !ec && it != end;
+    for (fs::directory_iterator it(fs::path(dovetel_test::corpusFolder()) / "pptx", ec), end; !ec && it != end;
          it.increment(ec))
         found.push_back(it->path().string());
     std::sort(found.begin(), found.end());
@@ -57,8 +58,8 @@ std::string textOf(xmlNode* node) {
 }
 
 TEST(SlideCleaningCorpusTest, EveryTreeIsCleanedAndKeepsItsText) {
-    if (!fs::is_directory(fs::path(DOVETEL_CORPUS_DIR) / "pptx"))
-        GTEST_SKIP() << "no test corpus at " DOVETEL_CORPUS_DIR ", skipping the corpus tests";
+    if (!fs::is_directory(fs::path(dovetel_test::corpusFolder()) / "pptx"))
+        GTEST_SKIP() << "no test corpus at " << dovetel_test::corpusFolder() << ", skipping the corpus tests";
     typedef qv::ECode (*Clean)(xmlNode*);
     const struct {
         const char* folder;

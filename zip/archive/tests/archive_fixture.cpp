@@ -1,6 +1,7 @@
 #include "zip/archive/tests/archive_fixture.h"
 
 #include "core/error/qverror.h"
+#include "core/primitive/tests/corpus_folder.h"
 #include "zip/archive/zip_archive_writer.h"
 
 #include <boost/filesystem.hpp>
@@ -125,7 +126,7 @@ std::vector<std::string> storedNames(const std::string& path) {
 }
 
 std::string corpusDir() {
-    const std::string dir = DOVETEL_CORPUS_DIR;
+    const std::string dir = dovetel_test::corpusFolder();
     boost::system::error_code ec;
     return boost::filesystem::is_directory(dir, ec) ? dir : std::string();
 }

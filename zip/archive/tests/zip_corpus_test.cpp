@@ -6,6 +6,7 @@
 
 #include "core/error/qverror.h"
 #include "core/primitive/system/temp_local_file.h"
+#include "core/primitive/tests/corpus_folder.h"
 #include "zip/archive/tests/archive_fixture.h"
 #include "zip/archive/zip_archive_writer.h"
 
@@ -27,7 +28,7 @@ primitive::LocalPathSPtr corpusLocalPath(const std::string& text) { return primi
 #define REQUIRE_CORPUS(dir)                                                                   \
     const std::string dir = ziptest::corpusDir();                                             \
     if (dir.empty())                                                                          \
-        GTEST_SKIP() << "no test corpus at " DOVETEL_CORPUS_DIR ", skipping the corpus tests"
+        GTEST_SKIP() << "no test corpus at " << dovetel_test::corpusFolder() << ", skipping the corpus tests"
 
 std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> files;
