@@ -199,6 +199,14 @@ qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSP
     xmlNode* root = nullptr;
     ElementNames names;
     QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root, &names));
+    // Any other root (a header's, say) is no main document, whichever input holds it.
+    if (!wnames::isNamed(root, xelem::document) || !root->ns || !xmlStrEqual(root->ns->prefix, wnames::bad(xns::w))) {
+        std::string name = reinterpret_cast<const char*>(root->name);
+        if (root->ns && root->ns->prefix)
+            name = reinterpret_cast<const char*>(root->ns->prefix) + (":" + name);
+        return QV_FAIL(qv::unrecognized,
+                       qv::withDetails("the main document part holds no w:document", {{"root", name}}).c_str());
+    }
 
     // References follow the merged notes' new ids.
     if (endnotesPart_ && !endnotesPart_->remapIndex().empty() &&

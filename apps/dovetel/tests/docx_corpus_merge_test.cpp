@@ -1,8 +1,8 @@
 // Every word-processing document of the corpus merged three ways from the
 // command line with legs made here: leg 1 changes a word of one paragraph
 // and inserts a paragraph after it, leg 2 changes a word of a paragraph far
-// away and deletes another; a table cell and a header are edited by a leg
-// where the document has them. The text of the result, read here from the
+// away and deletes another; a table cell, a header and the result of a table
+// of contents are edited by a leg where the document has them. The text of the result, read here from the
 // main document and the headers, is the text of the base with every edit
 // applied. One start of the word processor opens every result.
 
@@ -36,6 +36,7 @@ const char theLeg1Paragraph[] = "LEGONE inserted paragraph";
 const char theLeg2Word[] = "LEGTWOWORD";
 const char theTableWord[] = "TABLEWORD";
 const char theHeaderWord[] = "HEADERWORD";
+const char theTocWord[] = "TOCWORD";
 
 const char theTrackedChanges[] = "Merging of docx files that already contain track changes is not supported.";
 const char theSections[] =
@@ -165,6 +166,22 @@ bool isWordByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
 }
 
+// The first word of at least three letters in the text: its offset and length.
+bool findWordIn(const std::string& text, std::size_t& at, std::size_t& length) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t j = i;
+        while (j < text.size() && isWordByte(static_cast<unsigned char>(text[j])))
+            ++j;
+        if (j - i >= 3) {
+            at = i;
+            length = j - i;
+            return true;
+        }
+        i = j + 1;
+    }
+    return false;
+}
+
 // The first w:t below node, in a run that is a direct child of a paragraph,
 // holding a word of at least three letters; its offset and length.
 xmlNode* findWord(xmlNode* node, std::size_t& at, std::size_t& length) {
@@ -172,18 +189,8 @@ xmlNode* findWord(xmlNode* node, std::size_t& at, std::size_t& length) {
         if (node->type != XML_ELEMENT_NODE)
             continue;
         if (isW(node, "t") && isW(node->parent, "r") && isW(node->parent->parent, "p")) {
-            const std::string text = content(node);
-            for (std::size_t i = 0; i < text.size();) {
-                std::size_t j = i;
-                while (j < text.size() && isWordByte(static_cast<unsigned char>(text[j])))
-                    ++j;
-                if (j - i >= 3) {
-                    at = i;
-                    length = j - i;
-                    return node;
-                }
-                i = j + 1;
-            }
+            if (findWordIn(content(node), at, length))
+                return node;
             continue;
         }
         if (xmlNode* found = findWord(node->children, at, length))
@@ -192,15 +199,58 @@ xmlNode* findWord(xmlNode* node, std::size_t& at, std::size_t& length) {
     return nullptr;
 }
 
-void replaceWord(xmlNode* node, const std::string& word) {
-    std::size_t at = 0, length = 0;
-    xmlNode* const t = findWord(node, at, length);
-    if (!t)
-        return;
+// The word at that offset of the w:t replaced.
+void replaceWordAt(xmlNode* t, std::size_t at, std::size_t length, const std::string& word) {
     std::string text = content(t);
     text.replace(at, length, word);
     xmlNodeSetContent(t, nullptr);
     xmlNodeAddContent(t, BAD_CAST text.c_str());
+}
+
+void replaceWord(xmlNode* node, const std::string& word) {
+    std::size_t at = 0, length = 0;
+    if (xmlNode* const t = findWord(node, at, length))
+        replaceWordAt(t, at, length, word);
+}
+
+// The first w:t with a word of three letters or more in the result of a
+// table of contents, nested fields' results included, and the word's offset
+// and length; null when the body has none. Fields are followed through
+// their field characters in document order.
+xmlNode* findTocResultWord(xmlNode* body, std::size_t& at, std::size_t& length) {
+    struct Open {
+        std::string instruction;
+        bool result;
+    };
+    std::vector<Open> open;
+    std::vector<xmlNode*> pending{body};
+    while (!pending.empty()) {
+        xmlNode* node = pending.back();
+        pending.pop_back();
+        for (xmlNode* c = node ? node->last : nullptr; c; c = c->prev)
+            if (c->type == XML_ELEMENT_NODE)
+                pending.push_back(c);
+        if (isW(node, "fldChar")) {
+            xmlChar* type = xmlGetNsProp(node, BAD_CAST "fldCharType", BAD_CAST theW);
+            const std::string kind = type ? reinterpret_cast<const char*>(type) : "";
+            xmlFree(type);
+            if (kind == "begin")
+                open.push_back({std::string(), false});
+            else if (kind == "separate" && !open.empty())
+                open.back().result = true;
+            else if (kind == "end" && !open.empty())
+                open.pop_back();
+        } else if (isW(node, "instrText") && !open.empty() && !open.back().result) {
+            open.back().instruction += content(node);
+        } else if (isW(node, "t") && !open.empty() && open.back().result) {
+            const bool inToc = std::any_of(open.begin(), open.end(), [](const Open& field) {
+                return field.result && field.instruction.find("TOC") == field.instruction.find_first_not_of(' ');
+            });
+            if (inToc && findWordIn(content(node), at, length))
+                return node;
+        }
+    }
+    return nullptr;
 }
 
 // Whether the subtree holds an element of the names.
@@ -350,6 +400,13 @@ void edit(Entries& entries, const Plan& p, bool leg1, bool leg2) {
         xmlNode* const run = xmlNewChild(inserted, paragraph->ns, BAD_CAST "r", nullptr);
         xmlNewTextChild(run, paragraph->ns, BAD_CAST "t", BAD_CAST theLeg1Paragraph);
         xmlAddNextSibling(paragraph, inserted);
+    }
+    // Leg 1 also edits inside a table of contents' result, which merges
+    // apart from the text.
+    std::size_t at = 0, length = 0;
+    if (leg1 && p.leg1Word != Plan::none) {
+        if (xmlNode* const toc = findTocResultWord(bodyOf(doc.get()), at, length))
+            replaceWordAt(toc, at, length, theTocWord);
     }
     if (leg2 && p.leg2Word != Plan::none)
         replaceWord(blocks[p.leg2Word].node->children, theLeg2Word);

@@ -124,6 +124,23 @@ TEST_F(DocxMergeCommandTest, PackagesWithoutOneMainDocumentAreRefused) {
     }
 }
 
+// A main document part whose root is no w:document fails the merge,
+// naming the part and the root, whichever input holds it.
+TEST_F(DocxMergeCommandTest, MainDocumentWithAnotherRootIsRefused) {
+    const char* const roles[] = {"base", "leg 1", "leg 2"};
+    for (int bad = 0; bad < 3; ++bad) {
+        SCOPED_TRACE(roles[bad]);
+        const char* const names[] = {"base.docx", "leg1.docx", "leg2.docx"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string body = "<w:body><w:p><w:r><w:t>text " + std::to_string(i) + "</w:t></w:r></w:p></w:body>";
+            dovetel_test::wordPackage(wordXml(i == bad ? "hdr" : "document", body), "Editor").write(path(names[i]));
+        }
+        expectFailure(merge("base.docx", "leg1.docx", "leg2.docx"),
+                      {"unable(117)", "the main document part holds no w:document: root = w:hdr",
+                       "the part could not be merged: path = /word/document.xml", "The files could not be merged."});
+    }
+}
+
 // A part of a kind no handler knows that differs in all three inputs
 // fails the merge, naming the part; no result file is left.
 TEST_F(DocxMergeCommandTest, UnknownPartThatDiffersEverywhereFails) {

@@ -4,7 +4,8 @@
 // anchors dropped, notes added by both legs renumbered with their
 // references, field results kept apart, tables kept apart, shapetype
 // templates put back and drawing ids never shared with a part written
-// unchanged.
+// unchanged; a part only one leg has follows the merged lists and drawing
+// ids.
 
 #include "apps/dovetel/tests/program_test.h"
 #include "apps/dovetel/tests/word_package.h"
@@ -82,6 +83,16 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+// The docPr ids of the parts.
+std::multiset<std::string> drawingIds(const std::vector<std::string>& parts) {
+    static const std::regex docPr("<wp:docPr id=\"(\\d+)\"");
+    std::multiset<std::string> ids;
+    for (const std::string& part : parts)
+        for (std::sregex_iterator it(part.begin(), part.end(), docPr), end; it != end; ++it)
+            ids.insert((*it)[1].str());
+    return ids;
 }
 
 // The texts of the w:t elements, joined.
@@ -382,13 +393,82 @@ TEST_F(DocxStoryMergeTest, TemplatesAndDrawingIdsAfterAMerge) {
     EXPECT_EQ(1u, occurrences(document, "<v:shapetype id=\"_x0000_t202\"")) << document;
     EXPECT_LT(document.find("<v:shapetype id=\"_x0000_t202\""), document.find("type=\"#_x0000_t202\""));
     // Every docPr id of the result is its own.
-    static const std::regex docPr("<wp:docPr id=\"(\\d+)\"");
-    std::multiset<std::string> ids;
-    for (const std::string& part : {document, resultPart("/word/header1.xml")})
-        for (std::sregex_iterator it(part.begin(), part.end(), docPr), end; it != end; ++it)
-            ids.insert((*it)[1].str());
+    const std::multiset<std::string> ids = drawingIds({document, resultPart("/word/header1.xml")});
     EXPECT_EQ(2u, ids.size());
     EXPECT_EQ(ids.size(), std::set<std::string>(ids.begin(), ids.end()).size());
+}
+
+// A list paragraph with its text.
+std::string listItem(int numId, const std::string& text) {
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::to_string(numId) +
+           "\"/></w:numPr></w:pPr>" + textRun(text) + "</w:p>";
+}
+
+// A numbering part of a decimal and a bullet list under the ids given.
+std::string twoLists(int decimal, int bullet) {
+    const auto abstract = [](int id, const char* format) {
+        return "<w:abstractNum w:abstractNumId=\"" + std::to_string(id) +
+               "\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" + format +
+               "\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>";
+    };
+    const auto num = [](int id, int abstract) {
+        return "<w:num w:numId=\"" + std::to_string(id) + "\"><w:abstractNumId w:val=\"" + std::to_string(abstract) +
+               "\"/></w:num>";
+    };
+    return abstract(10, "decimal") + abstract(11, "bullet") + num(decimal, 10) + num(bullet, 11);
+}
+
+// The w:val of every numId element of a part, in document order.
+std::vector<std::string> listReferences(const std::string& part) {
+    static const std::regex reference("<w:numId w:val=\"(\\d+)\"");
+    std::vector<std::string> ids;
+    for (std::sregex_iterator it(part.begin(), part.end(), reference), end; it != end; ++it)
+        ids.push_back((*it)[1].str());
+    return ids;
+}
+
+// The id under which a written numbering part holds the list of that format.
+std::string listId(const std::string& numbering, const std::string& format) {
+    static const std::regex definition("<w:abstractNum [^>]*w:abstractNumId=\"(\\d+)\"[^>]*>(.*?)</w:abstractNum>");
+    for (std::sregex_iterator it(numbering.begin(), numbering.end(), definition), end; it != end; ++it)
+        if ((*it)[2].str().find("w:numFmt w:val=\"" + format + "\"") != std::string::npos)
+            return (*it)[1].str();
+    return std::string();
+}
+
+// Leg 1 adds a header with a drawing and a paragraph of the bullet list,
+// and leg 2 a drawing to the body; leg 1 numbers its lists the other way
+// round from the base. In the result the header's paragraph names the
+// bullet list and its drawing has an id no drawing of the body has.
+TEST_F(DocxStoryMergeTest, AHeaderOneLegAddsFollowsTheMergedListsAndDrawingIds) {
+    inputs([](Package& package, int i) {
+        const int decimal = i == 1 ? 2 : 1, bullet = i == 1 ? 1 : 2;
+        withPart(package, "numbering.xml", "numbering", twoLists(decimal, bullet), "numbering+xml", "numbering");
+        std::string body = listItem(decimal, "one") + storyPara("two");
+        if (i == 1) {
+            withPart(package, "header1.xml", "hdr", p(drawing(1)) + listItem(bullet, "header item"), "header+xml",
+                     "header");
+            body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId11\"/></w:sectPr>";
+        }
+        if (i == 2)
+            body = p(drawing(1)) + body;
+        package.parts["/word/document.xml"].bytes =
+            "<w:document" + theStoryNamespaces + "><w:body>" + body + "</w:body></w:document>";
+    });
+    const RunResult r = merge();
+    ASSERT_EQ(0, r.status) << r.log;
+    const std::string document = resultPart("/word/document.xml");
+    const std::string header = resultPart("/word/header1.xml");
+    const std::string numbering = resultPart("/word/numbering.xml");
+    ASSERT_NE(std::string(), header);
+    EXPECT_EQ("header item", textOf(header));
+    const std::string decimal = listId(numbering, "decimal"), bullet = listId(numbering, "bullet");
+    ASSERT_NE(decimal, bullet) << numbering;
+    EXPECT_EQ(std::vector<std::string>{decimal}, listReferences(document)) << document;
+    EXPECT_EQ(std::vector<std::string>{bullet}, listReferences(header)) << header;
+    const std::multiset<std::string> ids = drawingIds({document, header});
+    EXPECT_EQ(2u, ids.size());
+    EXPECT_EQ(ids.size(), std::set<std::string>(ids.begin(), ids.end()).size()) << document << "\n" << header;
 }
 
 // Both legs change the page differently: size, margins, borders and page
