@@ -53,12 +53,13 @@ protected:
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
+    // Profiling frees what the program would leave at exit, for the leak checker.
     static std::string textMerge(const std::string& result) {
-        return "-m -p text-vessa-1.0 -b base.txt -1 leg1.txt -2 leg2.txt -r " + result;
+        return "-m -p text-vessa-1.0 -b base.txt -1 leg1.txt -2 leg2.txt -r " + result + " --memory.profiling 1";
     }
     // Packs a new archive, so the run needs a temporary file.
     static std::string zipMerge(const std::string& result) {
-        return "-m -p zip-vessa-1.0 -b base.zip -1 leg1.zip -2 leg2.zip -r " + result;
+        return "-m -p zip-vessa-1.0 -b base.zip -1 leg1.zip -2 leg2.zip -r " + result + " --memory.profiling 1";
     }
 
     void expectZipMerged(const std::string& name) {
@@ -234,7 +235,7 @@ TEST_F(RunEnvironmentTest, ALogThatCannotBeWrittenIsReportedOnce) {
         int status;
     } rows[] = {{{"-V", logs, "--log.level=0"}, 0},
                 {{"-m", "-p", "text-vessa-1.0", "-b", "base.txt", "-1", "leg1.txt", "-2", "leg2.txt", "-r",
-                  "merged.txt", logs, "--log.level=0"},
+                  "merged.txt", logs, "--log.level=0", "--memory.profiling=1"},
                  2}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args[0]);
