@@ -8,6 +8,7 @@
 #include "core/configuration/configuration_manager.h"
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
+#include "core/primitive/system/temp_local_file.h"
 #include "core/primitive/system/result_file.h"
 #include "docx-plain/plain_text.h"
 
@@ -32,7 +33,9 @@ int CompareApp::main() {
         }
     }
     const docx::PlainTextRenderer* renderer = nullptr;
-    qv::ECode code = docx::plainTextRenderer(renderer);
+    qv::ECode code = primitive::startTemporaries();
+    if (!qv::isError(code))
+        code = docx::plainTextRenderer(renderer);
     if (!qv::isError(code))
         code = renderer->startLibrary();
     if (!qv::isError(code)) {
@@ -44,6 +47,7 @@ int CompareApp::main() {
         }
         renderer->stopLibrary();
     }
+    primitive::endTemporaries();
     if (qv::isError(code)) {
         logFailure(code);
         return 1;

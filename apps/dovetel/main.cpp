@@ -6,6 +6,7 @@
 #include "core/global/global_object_manager.h"
 #include "open_xml/configuration/ooxml_merge_configuration.h"
 
+#include <exception>
 #include <iostream>
 
 #ifdef __GLIBC__
@@ -49,18 +50,9 @@ void restartWithHugePages(const char** argv) {
 } // namespace
 #endif
 
-int main(int argc, const char** argv) {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    restartWithHugePages(argv);
-#endif
-#ifdef __GLIBC__
-    // A merge of large inputs grows the heap by millions of small objects:
-    // grow it in large steps, each one system call, instead of page by page.
-    // The heaps of the pool threads grow by the pad only when they are made,
-    // and then page by page up to their 64 MiB: a pad of that size makes
-    // each of them usable at once. Untouched pages cost no memory.
-    mallopt(M_TOP_PAD, 64 << 20);
-#endif
+namespace {
+
+int run(int argc, const char** argv) {
     glb::GlobalObjectManager manager(argc, argv);
     if (qv::isError(manager.startupResult()) || !cfg::gManager) {
         std::cerr << "dovetel-files: start-up failed: ";
@@ -92,4 +84,29 @@ int main(int argc, const char** argv) {
         return CompareApp::main();
     std::cout << "dovetel-files -h for help" << std::endl;
     return 1;
+}
+
+} // namespace
+
+int main(int argc, const char** argv) {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    restartWithHugePages(argv);
+#endif
+#ifdef __GLIBC__
+    // A merge of large inputs grows the heap by millions of small objects:
+    // grow it in large steps, each one system call, instead of page by page.
+    // The heaps of the pool threads grow by the pad only when they are made,
+    // and then page by page up to their 64 MiB: a pad of that size makes
+    // each of them usable at once. Untouched pages cost no memory.
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
+    // The last resort: every expected failure is a status of its own.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "dovetel-files: unexpected failure: " << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "dovetel-files: unexpected failure" << std::endl;
+    }
+    return 2;
 }

@@ -5,6 +5,7 @@
 #include "core/configuration/configuration_manager.h"
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
+#include "core/primitive/system/temp_local_file.h"
 #include "docx/docx_document.h"
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/document/ooxml_merge_project.h"
@@ -36,12 +37,15 @@ int MergeApp::main() {
             return 2;
         }
     }
-    qv::ECode code;
-    try {
-        code = merge(gAppConfig->mProtocol, gAppConfig->mBaseFile, gAppConfig->mLeg1File, gAppConfig->mLeg2File,
-                     gAppConfig->mResultFile);
-    } catch (const std::bad_alloc&) {
-        code = QV_FAIL(qv::allocationFailed, "out of memory");
+    qv::ECode code = primitive::startTemporaries();
+    if (!qv::isError(code)) {
+        try {
+            code = merge(gAppConfig->mProtocol, gAppConfig->mBaseFile, gAppConfig->mLeg1File, gAppConfig->mLeg2File,
+                         gAppConfig->mResultFile);
+        } catch (const std::bad_alloc&) {
+            code = QV_FAIL(qv::allocationFailed, "out of memory");
+        }
+        primitive::endTemporaries();
     }
     if (qv::isError(code)) {
         logFailure(code);

@@ -54,12 +54,25 @@ struct SinkFailureHandler {
     typedef void result_type;
     void operator()(const std::exception& e) const { warn(e.what()); }
     void operator()() const { warn("unknown failure"); }
-    static void warn(const char* what) {
+    static void warn(const std::string& what) {
         static std::atomic<bool> warned{false};
         if (!warned.exchange(true))
             std::cerr << "dovetel-files: warning: the log cannot be written: " << what << std::endl;
     }
 };
+
+typedef sinks::synchronous_sink<sinks::text_file_backend> file_sink;
+
+// The file sink, and the stream of its open log file (set and read under
+// the sink's lock). A full file system fails the stream's writes without an
+// exception: the stream's state tells.
+boost::shared_ptr<file_sink> gFileSink;
+std::ostream* gLogStream = nullptr;
+
+void checkLogStream(std::ostream& stream, const boost::filesystem::path& file) {
+    if (!stream.good())
+        SinkFailureHandler::warn("writing " + file.string() + " failed");
+}
 
 } // namespace
 
@@ -84,16 +97,28 @@ void FileLogger::init(bool obfuscated, const std::string& logFilePath, std::uint
     core->set_exception_handler(
         logging::make_exception_handler<std::exception>(SinkFailureHandler()));
 
-    typedef sinks::synchronous_sink<sinks::text_file_backend> file_sink;
-    auto fileBackend = boost::make_shared<sinks::text_file_backend>(
-        logging::keywords::file_name = logFilePath,
-        logging::keywords::rotation_size = rotationBytes(maxSizeKb),
-        logging::keywords::open_mode = std::ios_base::out | std::ios_base::app,
-        logging::keywords::auto_flush = false,
-        logging::keywords::auto_newline_mode = sinks::always_insert);
-    auto fileSink = boost::make_shared<file_sink>(fileBackend);
-    fileSink->set_formatter(logging::parse_formatter(kFileFormat));
-    core->add_sink(fileSink);
+    if (logFilePath.empty()) {
+        SinkFailureHandler::warn("no folder for it");
+    } else {
+        auto fileBackend = boost::make_shared<sinks::text_file_backend>(
+            logging::keywords::file_name = logFilePath,
+            logging::keywords::rotation_size = rotationBytes(maxSizeKb),
+            logging::keywords::open_mode = std::ios_base::out | std::ios_base::app,
+            logging::keywords::auto_flush = false,
+            logging::keywords::auto_newline_mode = sinks::always_insert);
+        // The pattern's folder names the file in a warning; the handlers run
+        // with the sink's lock held.
+        const boost::filesystem::path folder = boost::filesystem::path(logFilePath).parent_path();
+        fileBackend->set_open_handler([](std::ostream& stream) { gLogStream = &stream; });
+        fileBackend->set_close_handler([folder](std::ostream& stream) {
+            stream.flush();
+            checkLogStream(stream, folder / "dovetel_*.log");
+            gLogStream = nullptr;
+        });
+        gFileSink = boost::make_shared<file_sink>(fileBackend);
+        gFileSink->set_formatter(logging::parse_formatter(kFileFormat));
+        core->add_sink(gFileSink);
+    }
 
     typedef sinks::synchronous_sink<sinks::text_ostream_backend> console_sink;
     auto consoleBackend = boost::make_shared<sinks::text_ostream_backend>();
@@ -118,10 +143,11 @@ void FileLogger::setSeverityFilter(severity_level level) {
 std::string logFilePath(const std::string& configuredDirectory) {
     namespace fs = boost::filesystem;
     std::string directory = configuredDirectory;
-    if (directory.empty()) {
-        if (qv::isError(primitive::privateTempDirectory(directory))) {
+    if (directory.empty() && qv::isError(primitive::privateTempDirectory(directory))) {
+        qv::ignoreError();
+        if (qv::isError(primitive::systemTempDirectory(directory))) {
             qv::ignoreError();
-            directory = fs::temp_directory_path().string();
+            return std::string();
         }
     }
     fs::path path = fs::path(directory) / kFileNamePattern;
@@ -139,6 +165,11 @@ GlobalLogger::GlobalLogger() {
 
 GlobalLogger::~GlobalLogger() {
     logging::core::get()->flush();
+    if (gFileSink) {
+        auto backend = gFileSink->locked_backend();
+        if (gLogStream)
+            checkLogStream(*gLogStream, backend->get_current_file_name());
+    }
 }
 
 } // namespace lgr

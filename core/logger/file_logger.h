@@ -18,7 +18,9 @@ public:
 
     static logger_type& src();
 
-    // Adds the rotating file sink and the standard-error sink.
+    // Adds the rotating file sink (none for an empty path) and the
+    // standard-error sink. A log file that cannot be written is reported
+    // once on standard error.
     static void init(bool obfuscated, const std::string& logFilePath, std::uint32_t maxSizeKb);
     static void setSeverityFilter(severity_level level);
 
@@ -36,7 +38,8 @@ public:
 typedef boost::shared_ptr<GlobalLogger> GlobalLoggerSPtr;
 extern GlobalLoggerSPtr gLogger;
 
-// Where the log file goes: the configured directory or the private temporary folder.
+// Where the log file goes: the configured directory or the private temporary
+// folder (the system one when that is unusable); empty when there is none.
 std::string logFilePath(const std::string& configuredDirectory);
 
 } // namespace lgr

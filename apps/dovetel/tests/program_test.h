@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,9 @@ inline std::string readFile(const fs::path& path) {
 struct RunLimits {
     rlim_t cpuSeconds = 0;
     rlim_t addressSpace = 0;
+    // Another user and group to run as (root only); 0 keeps the caller's.
+    uid_t user = 0;
+    gid_t group = 0;
 };
 
 // An address-space limit means nothing under the address sanitizer, which
@@ -72,8 +76,8 @@ protected:
         const std::string logArg = logHere ? " --log.directory '" + (dir / "logs").string() + "'" : "";
         const std::string command = "cd '" + dir.string() + "' && " + environment + "'" DOVETEL_EXE "' " + args +
                                     logArg + " > out.txt 2> err.txt";
-        const int raw = limits.cpuSeconds || limits.addressSpace ? runLimited(command, limits)
-                                                                 : std::system(command.c_str());
+        const int raw = limits.cpuSeconds || limits.addressSpace || limits.user ? runLimited(command, limits)
+                                                                                : std::system(command.c_str());
         RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"),
                          readFile(dir / "err.txt"), log()};
         fs::remove(dir / "out.txt");
@@ -92,6 +96,9 @@ protected:
                 const rlimit space = {limits.addressSpace, limits.addressSpace};
                 ::setrlimit(RLIMIT_AS, &space);
             }
+            if (limits.user && (::setgroups(0, nullptr) != 0 || ::setgid(limits.group) != 0 ||
+                                ::setuid(limits.user) != 0))
+                ::_exit(127);
             ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }

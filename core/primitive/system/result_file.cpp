@@ -1,6 +1,7 @@
 #include "core/primitive/system/result_file.h"
 
 #include "core/error/qverror.h"
+#include "core/primitive/system/signal_removal.h"
 
 #include <atomic>
 #include <cerrno>
@@ -87,6 +88,8 @@ void ResultFile::discard() {
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
     temporary_.clear();
+    dropFromRemoval(removalSlot_);
+    removalSlot_ = -1;
 }
 
 qv::ECode ResultFile::open(const std::string& path) {
@@ -101,6 +104,9 @@ qv::ECode ResultFile::open(const std::string& path) {
             return QV_FAIL(qv::systemError, qv::withDetails("The result file is not a regular file",
                                                             {{"filename", path}, {"kind", kindOf(status.st_mode)}})
                                                 .c_str());
+        // Replacing goes round the file's own mode: respect it for the caller.
+        if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+            return systemFailure("Unable to open the result file for writing", target_, errno);
         mode = status.st_mode & 07777;
     }
 
@@ -116,6 +122,7 @@ qv::ECode ResultFile::open(const std::string& path) {
         if (fd >= 0) {
             fd_ = fd;
             temporary_ = candidate;
+            removalSlot_ = enterForRemoval(candidate);
             if (mode != 0666)
                 (void)::fchmod(fd_, mode);
             return qv::ok;
@@ -161,6 +168,8 @@ qv::ECode ResultFile::commit() {
         return systemFailure("Unable to replace the result file", target_, error);
     }
     temporary_.clear();
+    dropFromRemoval(removalSlot_);
+    removalSlot_ = -1;
     return qv::ok;
 }
 

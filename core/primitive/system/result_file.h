@@ -10,7 +10,9 @@
 // A symbolic link named as the result is followed: the file it points to is
 // replaced in its own folder and the link stays. A result path that exists
 // and is not a regular file (a folder, device, FIFO or socket) is refused
-// and left as it is. An existing result keeps its permission bits.
+// and left as it is, and so is one the caller may not write. An existing
+// result keeps its permission bits. The temporary file is removed by
+// SIGTERM, SIGINT and SIGHUP once primitive::removeOnSignals ran.
 
 #include "core/error/object/error.h"
 
@@ -30,7 +32,8 @@ public:
     ~ResultFile();
 
     // Creates the temporary file for the result at path. qv::systemError when the path
-    // is not a regular file, has too many links or the file cannot be created.
+    // is not a regular file, has too many links, is not writable by the caller
+    // or the file cannot be created.
     [[nodiscard]] qv::ECode open(const std::string& path);
     // Appends bytes to the temporary file; qv::systemError when writing fails.
     [[nodiscard]] qv::ECode write(const char* bytes, std::size_t size);
@@ -46,6 +49,7 @@ private:
     std::string target_;
     std::string temporary_;
     int fd_ = -1;
+    int removalSlot_ = -1;
 };
 
 // Writes bytes as the whole new content of the result file at path.

@@ -1,16 +1,23 @@
 #include "core/primitive/system/temp_local_file.h"
 
 #include "core/error/qverror.h"
+#include "core/primitive/system/signal_removal.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -45,17 +52,36 @@ private:
     int fd_;
 };
 
+// The pid of the process that made its own folder (a forked child has not);
+// before that a folder named by the pid is a leftover of an earlier process.
+std::atomic<pid_t> gProcessFolderMadeBy{0};
+
+bool processFolderMade() { return gProcessFolderMadeBy.load() == ::getpid(); }
+
+// A folder name made of digits only: the pid of the process that made it.
+bool pidOfName(const char* name, pid_t& pid) {
+    if (!*name || std::strlen(name) > 9)
+        return false;
+    for (const char* c = name; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    pid = static_cast<pid_t>(std::atol(name));
+    return pid > 0;
+}
+
+bool processIsGone(pid_t pid) {
+    if (pid == ::getpid())
+        return !processFolderMade();
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 // Opens the per-user folder (made when missing) without following a link,
 // and checks that it is private to this user. dir receives its path.
 qv::ECode openPrivateDirectory(std::string& dir, int& fd) {
-    boost::system::error_code ec;
-    const boost::filesystem::path base = boost::filesystem::temp_directory_path(ec);
-    if (ec) {
-        const std::string message = "No system temporary directory: " + ec.message();
-        return QV_FAIL(qv::systemError, message.c_str());
-    }
+    std::string base;
+    QV_TRY(systemTempDirectory(base));
     const uid_t uid = ::geteuid();
-    const std::string path = (base / ("dovetel-" + std::to_string(uid))).string();
+    const std::string path = base + "/dovetel-" + std::to_string(uid);
 
     const bool made = ::mkdir(path.c_str(), 0700) == 0;
     const int mkdirError = errno;
@@ -95,7 +121,53 @@ qv::ECode openPrivateDirectory(std::string& dir, int& fd) {
     return qv::ok;
 }
 
+// Opens this process's folder inside the private one, made when missing.
+qv::ECode openProcessDirectory(std::string& dir, int& fd) {
+    std::string privateDir;
+    int privateFd = -1;
+    QV_TRY(openPrivateDirectory(privateDir, privateFd));
+    FdGuard privateGuard(privateFd);
+    const std::string name = std::to_string(::getpid());
+    const std::string path = privateDir + '/' + name;
+    if (::mkdirat(privateFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        const std::string message = "Cannot create the temporary directory " + path + ": " + describeErrno(error);
+        return QV_FAIL(qv::systemError, message.c_str());
+    }
+    setFolderForRemoval(path);
+    gProcessFolderMadeBy.store(::getpid());
+    // Inside a private folder only this user can have put anything there.
+    const int opened = ::openat(privateFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0) {
+        const int error = errno;
+        const std::string message = "Cannot open the temporary directory " + path + ": " + describeErrno(error);
+        return QV_FAIL(qv::systemError, message.c_str());
+    }
+    dir = path;
+    fd = opened;
+    return qv::ok;
+}
+
 } // namespace
+
+qv::ECode systemTempDirectory(std::string& dir) {
+    boost::system::error_code ec;
+    const boost::filesystem::path given = boost::filesystem::temp_directory_path(ec);
+    if (!ec) {
+        dir = given.string();
+        return qv::ok;
+    }
+    // A variable naming no folder (missing, a file, empty) is passed over.
+    const char* const fallback = "/tmp";
+    struct stat info;
+    if (::stat(fallback, &info) == 0 && S_ISDIR(info.st_mode)) {
+        dir = fallback;
+        return qv::ok;
+    }
+    const std::string message = std::string("No system temporary directory: ") + ec.message() + "; " + fallback +
+                                " is not a directory";
+    return QV_FAIL(qv::systemError, message.c_str());
+}
 
 qv::ECode privateTempDirectory(std::string& dir) {
     int fd = -1;
@@ -104,10 +176,57 @@ qv::ECode privateTempDirectory(std::string& dir) {
     return qv::ok;
 }
 
+qv::ECode removeLeftoverTemporaries() {
+    std::string dir;
+    int fd = -1;
+    QV_TRY(openPrivateDirectory(dir, fd));
+    DIR* const listing = ::fdopendir(fd);
+    if (!listing) {
+        const int error = errno;
+        ::close(fd);
+        const std::string message = "Cannot list the temporary directory " + dir + ": " + describeErrno(error);
+        return QV_FAIL(qv::systemError, message.c_str());
+    }
+    std::vector<std::string> gone;
+    while (const dirent* entry = ::readdir(listing)) {
+        pid_t pid = 0;
+        struct stat info;
+        if (pidOfName(entry->d_name, pid) && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(info.st_mode) && processIsGone(pid))
+            gone.push_back(dir + '/' + entry->d_name);
+    }
+    ::closedir(listing);
+    // Links inside are removed, never followed; what cannot go stays.
+    for (const std::string& path : gone) {
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(path, ec);
+    }
+    return qv::ok;
+}
+
+qv::ECode startTemporaries() {
+    QV_TRY(removeLeftoverTemporaries());
+    removeOnSignals();
+    return qv::ok;
+}
+
+void endTemporaries() {
+    if (!processFolderMade())
+        return;
+    std::string dir;
+    if (qv::isError(privateTempDirectory(dir))) {
+        qv::ignoreError();
+        return;
+    }
+    // Only an empty folder goes: a file still in use keeps it.
+    ::rmdir((dir + '/' + std::to_string(::getpid())).c_str());
+}
+
 TempLocalFile::~TempLocalFile() {
     // A file that is gone already is fine; one that cannot be removed stays.
     if (created_ && localPath_)
         ::unlink(localPath_->value().c_str());
+    dropFromRemoval(removalSlot_);
 }
 
 qv::ECode TempLocalFile::createByPattern(const std::string& pattern, TempLocalFileSPtr& result) {
@@ -119,7 +238,7 @@ qv::ECode TempLocalFile::createByPattern(const std::string& pattern, TempLocalFi
 
     std::string dir;
     int dirFd = -1;
-    QV_TRY(openPrivateDirectory(dir, dirFd));
+    QV_TRY(openProcessDirectory(dir, dirFd));
     FdGuard dirGuard(dirFd);
 
     const int attempts = pattern.find('%') == std::string::npos ? 1 : kMaxAttempts;
@@ -146,6 +265,7 @@ qv::ECode TempLocalFile::createByPattern(const std::string& pattern, TempLocalFi
             return QV_FAIL(qv::systemError, message.c_str());
         }
         file->created_ = true;
+        file->removalSlot_ = enterForRemoval(path);
         // The umask may have taken the owner's write right; the caller writes it.
         ::fchmod(fd, 0600);
         ::close(fd);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace temp_local_file_test {
@@ -82,17 +83,22 @@ TEST_F(TempLocalFileTest, CreatesAPrivateFileAndRemovesItWithItsOwner) {
     EXPECT_TRUE(file->exist_localPath());
     const std::string path = file->localPath()->value();
 
-    EXPECT_TRUE(std::regex_match(path, std::regex(privateDir_ + "/temp-vorla-file-[0-9a-f]{5}\\.zip"))) << path;
+    const std::string processDir = privateDir_ + "/" + std::to_string(::getpid());
+    EXPECT_TRUE(std::regex_match(path, std::regex(processDir + "/temp-vorla-file-[0-9a-f]{5}\\.zip"))) << path;
     EXPECT_TRUE(S_ISREG(modeOf(path)));
     EXPECT_EQ(0600u, modeOf(path) & 07777);
     EXPECT_TRUE(S_ISDIR(modeOf(privateDir_)));
     EXPECT_EQ(0700u, modeOf(privateDir_) & 07777);
+    EXPECT_EQ(0700u, modeOf(processDir) & 07777);
     EXPECT_EQ(0, fs::file_size(path)) << "made empty; the caller writes it";
 
     writeLocal(path, "content");
     file.reset();
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_TRUE(fs::is_directory(privateDir_)) << "the folder is kept for later files";
+    EXPECT_TRUE(fs::is_directory(processDir)) << "the folder is kept for later files";
+    primitive::endTemporaries();
+    EXPECT_FALSE(fs::exists(processDir));
+    EXPECT_TRUE(fs::is_directory(privateDir_));
 
     std::string dir;
     ASSERT_EQ(qv::ok, primitive::privateTempDirectory(dir));
@@ -112,6 +118,8 @@ TEST_F(TempLocalFileTest, AStrictUmaskLeavesTheOwnerItsRights) {
 TEST_F(TempLocalFileTest, NeverTakesANameInUse) {
     std::string dir;
     ASSERT_EQ(qv::ok, primitive::privateTempDirectory(dir));
+    dir += "/" + std::to_string(::getpid());
+    fs::create_directory(dir);
     // Twelve of the sixteen names of "t%" are taken, one of them by a link.
     const char digits[] = "0123456789abcdef";
     for (int i = 0; i < 12; ++i)
@@ -208,12 +216,56 @@ TEST_F(TempLocalFileTest, BadPatternsAndSystemFailures) {
         EXPECT_FALSE(file);
     }
 
+    // A variable naming no folder gives way to /tmp.
     const std::string missing = scratch_ + "/missing";
-    ::setenv("TMPDIR", missing.c_str(), 1);
-    primitive::TempLocalFileSPtr file;
-    EXPECT_EQ(qv::systemError, primitive::TempLocalFile::createByPattern("x-%%%%", file));
-    qv::resetError();
+    const std::string file = scratch_ + "/file";
+    writeLocal(file, "x");
+    for (const std::string& variable : {missing, file, std::string()}) {
+        SCOPED_TRACE(variable);
+        ::setenv("TMPDIR", variable.c_str(), 1);
+        std::string dir;
+        ASSERT_EQ(qv::ok, primitive::systemTempDirectory(dir));
+        EXPECT_EQ("/tmp", dir);
+        primitive::TempLocalFileSPtr made;
+        ASSERT_EQ(qv::ok, primitive::TempLocalFile::createByPattern("x-%%%%", made));
+        EXPECT_EQ(0u, made->localPath()->value().find("/tmp/dovetel-" + std::to_string(::geteuid()) + "/"));
+    }
     EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ("x", readLocal(file));
+}
+
+// Folders named by the pid of a process that ended go with all they hold;
+// those of running processes, other names and links stay.
+TEST_F(TempLocalFileTest, LeftoversOfEndedProcessesAreRemoved) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(ended, ::waitpid(ended, nullptr, 0));
+
+    std::string dir;
+    ASSERT_EQ(qv::ok, primitive::privateTempDirectory(dir));
+    const std::string gone = dir + "/" + std::to_string(ended);
+    fs::create_directories(gone + "/inner");
+    writeLocal(gone + "/temp-vorla-file-0a1b2.docx", "left");
+    writeLocal(gone + "/inner/x", "left");
+    const std::string running = dir + "/" + std::to_string(::getppid());
+    fs::create_directory(running);
+    writeLocal(running + "/temp-vorla-file-3c4d5.zip", "in use");
+    fs::create_directory(dir + "/notes");
+    writeLocal(dir + "/99999999", "a file, not a folder");
+    fs::create_directory(scratch_ + "/elsewhere");
+    writeLocal(scratch_ + "/elsewhere/keep", "keep");
+    const std::string link = dir + "/" + std::to_string(ended + 1);
+    fs::create_symlink(scratch_ + "/elsewhere", link);
+
+    ASSERT_EQ(qv::ok, primitive::removeLeftoverTemporaries());
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_EQ("in use", readLocal(running + "/temp-vorla-file-3c4d5.zip"));
+    EXPECT_TRUE(fs::is_directory(dir + "/notes"));
+    EXPECT_TRUE(fs::is_regular_file(dir + "/99999999"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ("keep", readLocal(scratch_ + "/elsewhere/keep"));
 }
 
 TEST_F(TempLocalFileTest, RemovalNeverFailsAndTouchesOnlyItsOwnFile) {

@@ -45,10 +45,10 @@ protected:
         return std::map<std::string, std::string>(entries.begin(), entries.end());
     }
 
-    // Files the run left in the temporary folder (the scratch folder).
+    // Files the run left in the temporary folders (below the scratch folder).
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
-        for (const auto& entry : boost::filesystem::directory_iterator(scratch_)) {
+        for (const auto& entry : boost::filesystem::recursive_directory_iterator(scratch_)) {
             const std::string name = entry.path().filename().string();
             if (name.compare(0, 15, "temp-vorla-file") == 0)
                 names.push_back(name);
