@@ -225,8 +225,10 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr&, const Tex
 
     std::vector<MergedItemBuilderSPtr> builders;
     std::vector<ChangeSource> sources;
+    std::vector<bool> markChanged; // a paragraph mark a leg added or removed
     builders.reserve(script.size());
     sources.reserve(script.size());
+    markChanged.reserve(script.size());
     for (const Entry2& entry : script) {
         const DiffElement2& element = entry.first;
         const long long editType = entry.second.type;
@@ -278,10 +280,17 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr&, const Tex
         builder->set_detail(detail);
         builders.push_back(builder);
         sources.push_back(source);
+        markChanged.push_back(element.type != 0 && isParagraphMark(element));
     }
 
     // Changes of different sources that touch are in conflict.
     const std::vector<bool> inConflict = findConflicts(sources).inside;
+    // Where the legs' conflicting changes add or remove a paragraph mark,
+    // the words of different paragraphs mix: accepting or rejecting them
+    // would leave pieces of paragraphs. Whole paragraphs merge instead.
+    for (std::size_t i = 0; i < builders.size(); ++i)
+        if (inConflict[i] && markChanged[i])
+            return QV_FAIL(qv::pointless, "conflicting changes of the legs move paragraph boundaries");
     for (std::size_t i = 0; i < builders.size(); ++i)
         if (inConflict[i])
             builders[i]->mutable_detail()->set_conflict(true);

@@ -299,6 +299,44 @@ TEST_F(TextMergeTest, ShareOfChangeLimits) {
     }
 }
 
+// A conflict whose changes add or remove a paragraph mark mixes the words
+// of different paragraphs: the word merge gives up so that whole
+// paragraphs merge; a conflict inside one paragraph stays a word conflict.
+TEST_F(TextMergeTest, ConflictsThatMoveParagraphBoundariesArePointless) {
+    const std::vector<std::string> base = {"Paragraph one.", "Paragraph two.", "Paragraph three.", "Paragraph four."};
+    struct Case {
+        const char* name;
+        std::vector<std::string> leg1, leg2;
+        qv::ECode code;
+    };
+    const std::vector<Case> cases = {
+        {"each leg removes one of two neighbouring paragraphs",
+         {"Paragraph one.", "Paragraph three.", "Paragraph four."},
+         {"Paragraph one.", "Paragraph two.", "Paragraph four."},
+         qv::pointless},
+        {"one leg joins two paragraphs, the other changes the second",
+         {"Paragraph one.", "Paragraph two. Paragraph three.", "Paragraph four."},
+         {"Paragraph one.", "Paragraph two.", "Chapter three.", "Paragraph four."},
+         qv::pointless},
+        {"both legs change one word differently",
+         {"Paragraph one.", "Paragraph 2.", "Paragraph three.", "Paragraph four."},
+         {"Paragraph one.", "Paragraph II.", "Paragraph three.", "Paragraph four."},
+         qv::ok},
+        {"one leg removes a paragraph, the other changes one far off",
+         {"Paragraph one.", "Paragraph three.", "Paragraph four."},
+         {"Paragraph one.", "Paragraph two.", "Paragraph three.", "Paragraph 4."},
+         qv::ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectSPtr result;
+        EXPECT_EQ(c.code, TextMerge::merge3way(subject, passage(base, theBase), passage(c.leg1, theLeg1),
+                                               passage(c.leg2, theLeg2), result));
+        EXPECT_EQ(c.code == qv::ok, bool(result));
+        qv::ignoreError();
+    }
+}
+
 TEST_F(TextMergeTest, EmptyPassagesArePointless) {
     ObjectSPtr result;
     EXPECT_EQ(qv::pointless, TextMerge::merge3way(subject, passage({}, theBase), passage({}, theLeg1),
