@@ -1,9 +1,9 @@
 #include "orvek/algorithm/sequence_diff.h"
 
 #include "core/error/qverror.h"
-#include "orvek/algorithm/dtl_ex.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
+#include "orvek/algorithm/dtl_ex.h"
 #include "orvek/object/inline_binary.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/xml_blob.h"

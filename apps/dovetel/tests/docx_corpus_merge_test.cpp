@@ -4,7 +4,9 @@
 // away and deletes another; a table cell and a header are edited by a leg
 // where the document has them. The text of the result, read here from the
 // main document and the headers, is the text of the base with every edit
-// applied. One start of the word processor opens every result.
+// applied. One start of the word processor opens every result. There, and
+// in the merges of the corpus's own three-way sets, the blocks of the body
+// that neither leg touched come out once each, in the base's order.
 
 #include "apps/dovetel/tests/corpus_merge_support.h"
 

@@ -18,6 +18,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -300,8 +302,9 @@ TEST_F(TextMergeTest, ShareOfChangeLimits) {
 }
 
 // A conflict whose changes add or remove a paragraph mark mixes the words
-// of different paragraphs: the word merge gives up so that whole
-// paragraphs merge; a conflict inside one paragraph stays a word conflict.
+// of different paragraphs: where the caller merges whole paragraphs
+// instead, the word merge gives up; a conflict inside one paragraph stays
+// a word conflict, and without such a caller every case merges.
 TEST_F(TextMergeTest, ConflictsThatMoveParagraphBoundariesArePointless) {
     const std::vector<std::string> base = {"Paragraph one.", "Paragraph two.", "Paragraph three.", "Paragraph four."};
     struct Case {
@@ -328,13 +331,20 @@ TEST_F(TextMergeTest, ConflictsThatMoveParagraphBoundariesArePointless) {
          qv::ok},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ObjectSPtr result;
-        EXPECT_EQ(c.code, TextMerge::merge3way(subject, passage(base, theBase), passage(c.leg1, theLeg1),
-                                               passage(c.leg2, theLeg2), result));
-        EXPECT_EQ(c.code == qv::ok, bool(result));
-        qv::ignoreError();
+        for (const bool fallback : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (fallback ? ", whole paragraphs as fallback" : ""));
+            std::unique_ptr<TextMerge::WholeParagraphFallback> scope;
+            if (fallback)
+                scope.reset(new TextMerge::WholeParagraphFallback());
+            const qv::ECode expected = fallback ? c.code : qv::ok;
+            ObjectSPtr result;
+            EXPECT_EQ(expected, TextMerge::merge3way(subject, passage(base, theBase), passage(c.leg1, theLeg1),
+                                                     passage(c.leg2, theLeg2), result));
+            EXPECT_EQ(expected == qv::ok, bool(result));
+            qv::ignoreError();
+        }
     }
+    EXPECT_FALSE(TextMerge::WholeParagraphFallback::active());
 }
 
 TEST_F(TextMergeTest, EmptyPassagesArePointless) {
