@@ -1,8 +1,12 @@
 #include "orvek/algorithm/sequence_diff.h"
 
 #include "core/error/qverror.h"
+#include "core/xml/xml_element.h"
+#include "core/xml/xml_node.h"
 #include "orvek/algorithm/dtl_ex.h"
 #include "orvek/object/inline_binary.h"
+#include "orvek/object/object_factory.h"
+#include "orvek/object/xml_blob.h"
 #include "orvek/results/merge_detail.h"
 #include "orvek/system/global_thread_pool.h"
 
@@ -438,6 +442,7 @@ qv::ECode diffChanges(const ChangeList& list1, const ChangeKeys& keys1, const Ch
     }));
     QV_TRY(diffStretch(list1, keys1, from1, list1.size(), list2, keys2, from2, list2.size(), ordered));
     pairAlikeEntries(ordered);
+    pairAlikeAdditions(ordered);
     orderRuns(ordered);
     return qv::ok;
 }
@@ -470,6 +475,115 @@ void pairAlikeEntries(ChangeScript& script) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < script.size(); ++i)
         if (!paired[i])
+            script[kept++] = script[i];
+    script.resize(kept);
+}
+
+namespace {
+
+// A number equal for equal added items: the checksum, else a hash of the
+// bytes or of the element; false for an item with none of them.
+bool additionBucket(const BlobSPtr& item, std::uint64_t& bucket) {
+    if (!item)
+        return false;
+    if (item->exist_crc()) {
+        bucket = item->crc();
+        return true;
+    }
+    std::string_view bytes;
+    if (bytesInPlace(*item, bytes)) {
+        bucket = std::hash<std::string_view>()(bytes);
+        return true;
+    }
+    if (!ObjectFactory::isA(*item, XmlBlobPartial::staticInprocId()))
+        return false;
+    const xml::XmlElementSPtr& element = XmlBlobPartial::downcast(item)->xmlElement();
+    unsigned long long checksum = 0;
+    if (!element || !element->node() || qv::isError(xml::XmlNode::getChecksum(element->node(), checksum))) {
+        qv::handleError();
+        return false;
+    }
+    bucket = checksum;
+    return true;
+}
+
+// An addition only leg 1's (leg 1) or only leg 2's (leg 2) list holds.
+bool addedBy(const ChangeScript::value_type& entry, int leg) {
+    return entry.second.type == (leg == 1 ? sesDelete : sesAdd) && entry.first.type == sesAdd;
+}
+
+// Pairs the equal additions of the stretch [begin, end); marks leg 2's that go.
+bool pairStretchAdditions(ChangeScript& script, std::size_t begin, std::size_t end, std::vector<bool>& dropped) {
+    // Leg 2's additions by bucket, each list in script order with a cursor.
+    std::unordered_map<std::uint64_t, std::pair<std::vector<std::size_t>, std::size_t>> leg2;
+    bool leg1 = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        std::uint64_t bucket = 0;
+        if (addedBy(script[i], 2) && additionBucket(script[i].first.legItem, bucket))
+            leg2[bucket].first.push_back(i);
+        leg1 = leg1 || addedBy(script[i], 1);
+    }
+    if (leg2.empty() || !leg1)
+        return false;
+    const SequenceDiffCompare equal;
+    bool any = false;
+    std::size_t last = begin; // pairs keep leg 2's order: none before the last one paired
+    for (std::size_t i = begin; i < end; ++i) {
+        std::uint64_t bucket = 0;
+        if (!addedBy(script[i], 1) || !additionBucket(script[i].first.legItem, bucket))
+            continue;
+        const auto found = leg2.find(bucket);
+        if (found == leg2.end())
+            continue;
+        std::vector<std::size_t>& candidates = found->second.first;
+        std::size_t& cursor = found->second.second;
+        while (cursor < candidates.size() && (candidates[cursor] < last || dropped[candidates[cursor]]))
+            ++cursor;
+        for (std::size_t c = cursor; c < candidates.size(); ++c) {
+            const std::size_t j = candidates[c];
+            if (dropped[j] || !equal.impl(script[i].first, script[j].first))
+                continue;
+            script[i].second = dtl::eleminfo{script[i].second.beforeIdx, script[j].second.beforeIdx, sesCommon};
+            dropped[j] = true;
+            last = j;
+            any = true;
+            break;
+        }
+    }
+    return any;
+}
+
+} // namespace
+
+void pairAlikeAdditions(ChangeScript& script) {
+    std::vector<bool> dropped;
+    bool any = false;
+    // Stretches between items both legs kept: the conflicts of one place.
+    const auto keptByBoth = [&script](std::size_t i) {
+        return script[i].second.type == sesCommon && script[i].first.type == sesCommon;
+    };
+    for (std::size_t i = 0; i < script.size();) {
+        if (keptByBoth(i)) {
+            ++i;
+            continue;
+        }
+        const std::size_t begin = i;
+        bool adds1 = false, adds2 = false;
+        for (; i < script.size() && !keptByBoth(i); ++i) {
+            adds1 = adds1 || addedBy(script[i], 1);
+            adds2 = adds2 || addedBy(script[i], 2);
+        }
+        if (!adds1 || !adds2)
+            continue;
+        if (dropped.empty())
+            dropped.assign(script.size(), false);
+        any = pairStretchAdditions(script, begin, i, dropped) || any;
+    }
+    if (!any)
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < script.size(); ++i)
+        if (!dropped[i])
             script[kept++] = script[i];
     script.resize(kept);
 }

@@ -101,7 +101,7 @@ void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legIt
                     int leg, ChangeList& list, ChangeKeys& keys);
 
 // Diffs change list 1 against change list 2 on this thread (qv::unable at the work
-// limit), then pairAlikeEntries and orderRuns. The items both legs kept
+// limit), then pairAlikeEntries, pairAlikeAdditions and orderRuns. The items both legs kept
 // alike are taken as common first and the diff runs between them. The keys
 // (both present or both empty) stand in for the entries' comparison.
 [[nodiscard]] qv::ECode diffChanges(const ChangeList& list1, const ChangeKeys& keys1, const ChangeList& list2,
@@ -116,6 +116,15 @@ void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legIt
 // the library restarts past its coordinate cap and gives a longer script
 // than the shortest.
 void pairAlikeEntries(ChangeScript& script);
+
+// Joins additions of equal items that both legs made between the same two
+// items both kept, where the diff left them apart, one only in leg 1's list
+// and one only in leg 2's: leg 1's becomes an entry both legs share, leg
+// 2's goes; pairs keep both legs' orders. The diff leaves them apart where
+// other entries cross them: a leg that replaced a stretch of items as a
+// whole lists its additions after all its removals, while the other,
+// replacing item by item, lists them in between; both copies would come out.
+void pairAlikeAdditions(ChangeScript& script);
 
 // Sorts, stably, every maximal run of entries that only one leg has and
 // that holds entries of both legs, so that both legs' changes at one place

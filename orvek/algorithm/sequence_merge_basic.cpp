@@ -5,6 +5,7 @@
 #include "orvek/algorithm/dtl_ex.h"
 #include "orvek/algorithm/merge_objects_subject.h"
 #include "orvek/algorithm/sequence_merge.h"
+#include "orvek/algorithm/text_merge.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/object/complex_blob.h"
 #include "orvek/object/object_factory.h"
@@ -144,8 +145,13 @@ qv::ECode SequenceMergeBasic::detailedMerge(const MergeObjectsSubjectSPtr& subje
     widenByScript(script2, list2, baseSpan, leg2Span);
 
     ObjectSPtr resolved;
-    const qv::ECode code = subject->resolve(subSequenceOf(base, baseSpan), subSequenceOf(leg1, leg1Span),
-                                            subSequenceOf(leg2, leg2Span), resolved);
+    qv::ECode code = qv::ok;
+    {
+        // Given up, the stretch merges item by item, paragraphs whole.
+        const TextMerge::WholeParagraphFallback fallback;
+        code = subject->resolve(subSequenceOf(base, baseSpan), subSequenceOf(leg1, leg1Span),
+                                subSequenceOf(leg2, leg2Span), resolved);
+    }
     if (code == qv::unable || code == qv::pointless) {
         // Too different for a detailed merge: the stretch is merged item by item.
         qv::ignoreError();

@@ -157,6 +157,19 @@ typedef boost::shared_ptr<MergedTextItemPartial::Builder> MergedItemBuilderSPtr;
 
 } // namespace
 
+namespace {
+
+// Scopes of whole-paragraph fallback open on this thread.
+thread_local unsigned gWholeParagraphFallbacks = 0;
+
+} // namespace
+
+TextMerge::WholeParagraphFallback::WholeParagraphFallback() { ++gWholeParagraphFallbacks; }
+
+TextMerge::WholeParagraphFallback::~WholeParagraphFallback() { --gWholeParagraphFallbacks; }
+
+bool TextMerge::WholeParagraphFallback::active() { return gWholeParagraphFallbacks != 0; }
+
 qv::ECode TextMerge::merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base, const ObjectSPtr& leg1,
                                const ObjectSPtr& leg2, ObjectSPtr& result) {
     if (!base || !leg1 || !leg2)
@@ -225,8 +238,10 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr&, const Tex
 
     std::vector<MergedItemBuilderSPtr> builders;
     std::vector<ChangeSource> sources;
+    std::vector<bool> markChanged; // a paragraph mark a leg added or removed
     builders.reserve(script.size());
     sources.reserve(script.size());
+    markChanged.reserve(script.size());
     for (const Entry2& entry : script) {
         const DiffElement2& element = entry.first;
         const long long editType = entry.second.type;
@@ -278,10 +293,20 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr&, const Tex
         builder->set_detail(detail);
         builders.push_back(builder);
         sources.push_back(source);
+        markChanged.push_back(element.type != 0 && isParagraphMark(element));
     }
 
     // Changes of different sources that touch are in conflict.
     const std::vector<bool> inConflict = findConflicts(sources).inside;
+    // Where the legs' conflicting changes add or remove a paragraph mark,
+    // the words of different paragraphs mix: accepting or rejecting them
+    // would leave pieces of paragraphs. Whole paragraphs merge instead,
+    // where the caller can.
+    if (WholeParagraphFallback::active()) {
+        for (std::size_t i = 0; i < builders.size(); ++i)
+            if (inConflict[i] && markChanged[i])
+                return QV_FAIL(qv::pointless, "conflicting changes of the legs move paragraph boundaries");
+    }
     for (std::size_t i = 0; i < builders.size(); ++i)
         if (inConflict[i])
             builders[i]->mutable_detail()->set_conflict(true);

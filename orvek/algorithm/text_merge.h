@@ -49,6 +49,20 @@ public:
     static const MergeDetail mergeDetailLeg2;     // added, leg 2
     static const MergeDetail mergeDetailLegs;     // added, both legs
 
+    // While one lives on a thread, the caller of the word merges there
+    // merges whole paragraphs when they give up (a detailed sequence
+    // merge): a word merge whose conflicting changes add or remove a
+    // paragraph mark then gives up with qv::pointless, instead of mixing
+    // the words of different paragraphs. Scopes nest.
+    class WholeParagraphFallback {
+    public:
+        WholeParagraphFallback();
+        ~WholeParagraphFallback();
+        WholeParagraphFallback(const WholeParagraphFallback&) = delete;
+        WholeParagraphFallback& operator=(const WholeParagraphFallback&) = delete;
+        static bool active();
+    };
+
     // One entry of a leg's change list.
     struct DiffElement2 {
         std::int32_t type = 0;     // 0 unchanged, 1 removed, 2 added

@@ -4,7 +4,9 @@
 // away and deletes another; a table cell, a header and the result of a table
 // of contents are edited by a leg where the document has them. The text of the result, read here from the
 // main document and the headers, is the text of the base with every edit
-// applied. One start of the word processor opens every result.
+// applied. One start of the word processor opens every result. There, and
+// in the merges of the corpus's own three-way sets, the blocks of the body
+// that neither leg touched come out once each, in the base's order.
 
 #include "apps/dovetel/tests/corpus_merge_support.h"
 #include "core/primitive/tests/corpus_folder.h"
@@ -426,6 +428,101 @@ void edit(Entries& entries, const Plan& p, bool leg1, bool leg2) {
     }
 }
 
+// A block's markup without the revision-session ids, which the merge drops.
+std::string blockMarkup(xmlNode* block) {
+    xmlBuffer* buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, block->doc, block, 0, 0);
+    const std::string markup(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                             static_cast<std::size_t>(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    std::string out;
+    out.reserve(markup.size());
+    for (std::size_t i = 0; i < markup.size();) {
+        if (markup.compare(i, 7, " w:rsid") == 0) {
+            const std::size_t open = markup.find('"', i);
+            const std::size_t close = open == std::string::npos ? open : markup.find('"', open + 1);
+            if (close != std::string::npos) {
+                i = close + 1;
+                continue;
+            }
+        }
+        out += markup[i++];
+    }
+    return out;
+}
+
+// The text of a block, which the merge keeps whatever runs it joins (and
+// hyperlinks it writes as fields).
+void blockWords(const xmlNode* node, std::string& text) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (isW(node, "t"))
+            text += content(node);
+        else
+            blockWords(node->children, text);
+    }
+}
+
+struct BodyBlock {
+    std::string markup, words;
+};
+
+std::vector<BodyBlock> bodyBlocks(xmlDoc* doc) {
+    std::vector<BodyBlock> blocks;
+    xmlNode* const body = bodyOf(doc);
+    for (xmlNode* child = body ? body->children : nullptr; child; child = child->next) {
+        if (!isW(child, "p") && !isW(child, "tbl") && !isW(child, "sdt") && !isW(child, "customXml"))
+            continue;
+        BodyBlock block;
+        block.markup = blockMarkup(child);
+        blockWords(child->children, block.words);
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+// Whatever the merge keeps, every block that neither leg touched (the same
+// markup once in the base and in each leg) comes out once, in the base's
+// order. A block is found in the result by its text, which must then be
+// its own in all three versions. Empty when it holds; else what went wrong.
+std::string untouchedBlocksFault(const std::string& base, const std::string& leg1, const std::string& leg2,
+                                 const std::string& result) {
+    const Doc docs[4] = {parse(base), parse(leg1), parse(leg2), parse(result)};
+    std::vector<BodyBlock> blocks[4];
+    for (int v = 0; v < 4; ++v)
+        blocks[v] = bodyBlocks(docs[v].get());
+    std::map<std::string, int> markups[3], words;
+    for (int v = 0; v < 3; ++v) {
+        for (const BodyBlock& block : blocks[v]) {
+            ++markups[v][block.markup];
+            ++words[block.words];
+        }
+    }
+    std::map<std::string, std::vector<std::size_t>> found; // words to places in the result
+    for (std::size_t i = 0; i < blocks[3].size(); ++i)
+        found[blocks[3][i].words].push_back(i);
+    std::string fault;
+    long long last = -1;
+    for (const BodyBlock& block : blocks[0]) {
+        const bool untouched = markups[0][block.markup] == 1 && markups[1][block.markup] == 1 &&
+                               markups[2][block.markup] == 1;
+        // Words of this block alone, in each version once.
+        if (!untouched || block.words.empty() || words[block.words] != 3)
+            continue;
+        const std::vector<std::size_t>& at = found[block.words];
+        const std::string words = block.words.substr(0, 60);
+        if (at.size() != 1) {
+            fault += "an untouched block " + std::to_string(at.size()) + " times: " + words + "\n";
+            continue;
+        }
+        if (static_cast<long long>(at.front()) < last)
+            fault += "an untouched block out of the base's order: " + words + "\n";
+        last = static_cast<long long>(at.front());
+    }
+    return fault;
+}
+
 // Where two texts part, with some context.
 std::string difference(const std::string& expected, const std::string& actual) {
     const auto at = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
@@ -506,7 +603,12 @@ TEST_F(DocxCorpusMergeTest, EveryDocumentMergesWithScriptedLegs) {
         if (r.status != 0)
             continue;
         const std::vector<std::string> expected = packageText(both);
-        const std::vector<std::string> actual = packageText(dovetel_test::readPackage(dir / result));
+        const Entries merged = dovetel_test::readPackage(dir / result);
+        const std::vector<std::string> actual = packageText(merged);
+        if (merged.count("/word/document.xml")) {
+            EXPECT_EQ("", untouchedBlocksFault(base.at("/word/document.xml"), leg1.at("/word/document.xml"),
+                                               leg2.at("/word/document.xml"), merged.at("/word/document.xml")));
+        }
         EXPECT_EQ(expected.size(), actual.size());
         for (std::size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
             if (expected[i] != actual[i])
@@ -531,6 +633,78 @@ TEST_F(DocxCorpusMergeTest, EveryDocumentMergesWithScriptedLegs) {
             EXPECT_TRUE(text.find(theLeg1Word) != std::string::npos ||
                         text.find(theLeg1Paragraph) != std::string::npos)
                 << result;
+        }
+    }
+}
+
+// The check itself: a block neither leg touched, doubled, lost or moved
+// out of order in a result, is found; changed blocks are not looked at.
+TEST(UntouchedBlocks, DoubledLostAndMovedBlocksAreFound) {
+    const auto document = [](const std::vector<std::string>& texts) {
+        std::string body;
+        for (const std::string& text : texts)
+            body += "<w:p w:rsidR=\"00A1\"><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+        return std::string("<w:document xmlns:w=\"") + theW + "\"><w:body>" + body + "</w:body></w:document>";
+    };
+    const std::string base = document({"one", "two", "three", "four"});
+    const std::string leg1 = document({"one", "two", "three changed", "four"});
+    const std::string leg2 = document({"one", "two", "three", "four"});
+    struct Row {
+        std::vector<std::string> result;
+        bool holds;
+    } rows[] = {
+        {{"one", "two", "three changed", "four"}, true},
+        {{"one", "two", "four"}, true},
+        {{"one", "two", "two", "three changed", "four"}, false},
+        {{"one", "three changed", "four"}, false},
+        {{"two", "one", "three changed", "four"}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.result.size());
+        EXPECT_EQ(row.holds, untouchedBlocksFault(base, leg1, leg2, document(row.result)).empty());
+    }
+}
+
+// The corpus's own three-way sets, each pair of edited versions merged as
+// two legs of their base, with and without tracked changes: whatever the
+// conflicts, the blocks neither leg touched come out once and in order.
+TEST_F(DocxCorpusMergeTest, ThreeWaySetsKeepTheUntouchedBlocks) {
+    const fs::path folder = fs::path(DOVETEL_CORPUS_DIR) / "docx";
+    const struct {
+        const char* base;
+        std::vector<const char*> edited;
+    } sets[] = {
+        {"oxpt__RC001-Before", {"oxpt__RC001-After1", "oxpt__RC001-After2"}},
+        {"oxpt__RC004-Before", {"oxpt__RC004-After1", "oxpt__RC004-After2"}},
+        {"oxpt__WC018-Field-Simple-Before", {"oxpt__WC018-Field-Simple-After-1", "oxpt__WC018-Field-Simple-After-2"}},
+        {"oxpt__WC019-Hyperlink-Before", {"oxpt__WC019-Hyperlink-After-1", "oxpt__WC019-Hyperlink-After-2"}},
+        {"oxpt__WC020-FootNote-Before", {"oxpt__WC020-FootNote-After-1", "oxpt__WC020-FootNote-After-2"}},
+        {"oxpt__WC033-Merged-Cells-Before", {"oxpt__WC033-Merged-Cells-After1", "oxpt__WC033-Merged-Cells-After2"}},
+        {"oxpt__WC034-Footnotes-Before",
+         {"oxpt__WC034-Footnotes-After1", "oxpt__WC034-Footnotes-After2", "oxpt__WC034-Footnotes-After3"}},
+    };
+    if (!fs::exists(folder / (std::string(sets[0].base) + ".docx")))
+        GTEST_SKIP() << "no corpus three-way sets in " << folder;
+    const auto mainPart = [](const fs::path& path) {
+        const Entries entries = dovetel_test::readPackage(path);
+        const auto found = entries.find("/word/document.xml");
+        return found == entries.end() ? std::string() : found->second;
+    };
+    for (const auto& set : sets) {
+        const fs::path base = folder / (std::string(set.base) + ".docx");
+        for (std::size_t i = 0; i < set.edited.size(); ++i) {
+            for (std::size_t j = i + 1; j < set.edited.size(); ++j) {
+                const fs::path leg1 = folder / (std::string(set.edited[i]) + ".docx");
+                const fs::path leg2 = folder / (std::string(set.edited[j]) + ".docx");
+                for (const char* options : {"", " --docx.merge.trackChanges 1"}) {
+                    SCOPED_TRACE(leg1.stem().string() + " and " + leg2.stem().string() + options);
+                    const RunResult r = merge(base.string(), leg1.string(), leg2.string(), "set.docx", options);
+                    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.log.substr(0, 4000);
+                    EXPECT_EQ("", untouchedBlocksFault(mainPart(base), mainPart(leg1), mainPart(leg2),
+                                                       mainPart(dir / "set.docx")));
+                    fs::remove(dir / "set.docx");
+                }
+            }
         }
     }
 }

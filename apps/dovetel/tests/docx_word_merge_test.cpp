@@ -237,4 +237,76 @@ TEST_F(DocxWordMergeTest, EditsOfBothLegsInOneParagraphMergeWordByWord) {
     }
 }
 
+// The paragraph texts, each ended by "|", once every tracked change is
+// accepted (or rejected): the other side's runs go, and a paragraph whose
+// mark goes runs on into the next.
+std::string settledTexts(const std::string& document, bool accept) {
+    static const std::regex paragraphs("<w:p>.*?</w:p>|<w:p [^>]*>.*?</w:p>");
+    const std::string gone = accept ? "del" : "ins";
+    const std::regex goneRuns("<w:" + gone + " [^>]*>.*?</w:" + gone + ">");
+    const std::regex goneMark("<w:pPr>(?:(?!</w:pPr>).)*<w:rPr>(?:(?!</w:rPr>).)*<w:" + gone + " ");
+    static const std::regex text("<w:(?:t|delText)(?: [^>]*)?>([^<]*)</w:(?:t|delText)>");
+    std::string out;
+    for (std::sregex_iterator it(document.begin(), document.end(), paragraphs), end; it != end; ++it) {
+        const std::string paragraph = it->str();
+        const std::string runs = std::regex_replace(paragraph, goneRuns, "");
+        for (std::sregex_iterator t(runs.begin(), runs.end(), text); t != std::sregex_iterator(); ++t)
+            out += (*t)[1].str();
+        if (!std::regex_search(paragraph, goneMark))
+            out += "|";
+    }
+    return out;
+}
+
+// Conflicts next to removed or changed paragraphs: the paragraphs come out
+// whole, none twice and the untouched ones in their place; accepting or
+// rejecting every tracked change gives the paragraphs of a leg or the base.
+TEST_F(DocxWordMergeTest, ConflictsBetweenNeighbouringParagraphsKeepParagraphsWhole) {
+    const std::string date = paragraph(
+        "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> DATE \\@ "
+        "\"dddd, MMMM d, yyyy\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+        textRun("Saturday, April 23, 2016") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
+    const std::string one = "Video provides a powerful way to help you prove your point.";
+    const std::string three = "Lorem ipsum dolor sit amet, consectetuer adipiscing elit.";
+    const std::string four = "Sit amet, nobody touches this one.";
+    const struct {
+        const char* name;
+        Story stories[3];
+        std::string merged;   // texts of the result without tracked changes
+        std::string accepted; // with them, every change accepted
+        std::string rejected; // empty: not looked at
+    } rows[] = {
+        {"both legs change two paragraphs alike, one leg removes the field line between",
+         {body({p(one), date, p(three), p(four)}),
+          body({p(with(one, "your", "your nice")), date, p(with(three, " elit", "")), p(four)}),
+          body({p(with(one, "your", "your nice")), p(with(three, " elit", "")), p(four)})},
+         with(one, "your", "your nice") + "|" + with(three, " elit", "") + "|" + four + "|",
+         with(one, "your", "your nice") + "|" + with(three, " elit", "") + "|" + four + "|",
+         // A field removed in the result keeps no field result: not looked at here.
+         ""},
+        {"each leg removes one of two neighbouring paragraphs",
+         {body({p("Paragraph one."), p("Paragraph two."), p("Paragraph three."), p(four)}),
+          body({p("Paragraph one."), p("Paragraph three."), p(four)}),
+          body({p("Paragraph one."), p("Paragraph two."), p(four)})},
+         "Paragraph one.|" + four + "|",
+         "Paragraph one.|" + four + "|",
+         "Paragraph one.|Paragraph two.|Paragraph three.|" + four + "|"},
+    };
+    for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::string plain = "plain" + std::to_string(i) + ".docx";
+        const std::string tracked = "tracked" + std::to_string(i) + ".docx";
+        // The legs' changes meet: a conflict by the range rules.
+        ASSERT_EQ(1, merge(row.stories, plain, "").status);
+        ASSERT_EQ(1, merge(row.stories, tracked, "--docx.merge.trackChanges 1").status);
+        EXPECT_EQ(row.merged, paragraphTexts(entry((dir / plain).string(), "/word/document.xml")));
+        const std::string document = entry((dir / tracked).string(), "/word/document.xml");
+        EXPECT_EQ(row.accepted, settledTexts(document, true)) << document;
+        if (!row.rejected.empty()) {
+            EXPECT_EQ(row.rejected, settledTexts(document, false)) << document;
+        }
+    }
+}
+
 } // namespace docx_word_merge_test

@@ -112,6 +112,33 @@ TEST_F(SequenceDiffTest, EntriesOfOneBaseItemThatTheDiffLeftUnpairedArePairedAga
     }
 }
 
+TEST_F(SequenceDiffTest, EqualAdditionsOfBothLegsBetweenTwoKeptItemsArePaired) {
+    const BlobSPtr k = items("k"), p = items("p"), n1 = items("n"), n2 = items("n"), m1 = items("m"),
+                   m2 = items("m"), o = items("o");
+    struct Row {
+        const char* name;
+        ChangeScript script;
+        const char* paired;
+    } rows[] = {
+        {"across a removal both legs share",
+         {indexed(1, 2, 1, n1, 2, 0), indexed(0, 1, 3, p, 3, 2), indexed(2, 2, 1, n2, 3, 0)},
+         "n:0:2:3 p:0:3:2"},
+        {"pairs keep both legs' orders",
+         {indexed(1, 2, 1, n1, 1, 0), indexed(1, 2, 2, m1, 2, 0), indexed(2, 2, 1, m2, 1, 0),
+          indexed(2, 2, 2, n2, 2, 0)},
+         "n:0:1:2 m:1:2:0 m:2:1:0"},
+        {"an item both kept parts the stretches",
+         {indexed(1, 2, 1, n1, 1, 0), indexed(0, 0, 1, k, 2, 1), indexed(2, 2, 2, n2, 2, 0)},
+         "n:1:1:0 k:0:2:1 n:2:2:0"},
+        {"different items stay apart", {indexed(1, 2, 1, n1, 1, 0), indexed(2, 2, 1, o, 1, 0)}, "n:1:1:0 o:2:1:0"},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvek::pairAlikeAdditions(row.script);
+        EXPECT_EQ(row.paired, describe(items, row.script));
+    }
+}
+
 TEST_F(SequenceDiffTest, ClassificationOfSecondLevelEntries) {
     const BlobSPtr a = items("a");
     struct Row {

@@ -346,6 +346,41 @@ TEST_F(SequenceMergeTest, ADetailedStretchCoversFoldedRangesWhole) {
     EXPECT_EQ("a:no:all m:submerge:multiple c:no:all", merged());
 }
 
+// Whatever a conflict keeps, the items neither leg touched come out once
+// each, in the base's order, and an item both legs added alike once; also
+// when the stretch was offered for a detailed merge that gave up.
+TEST_F(SequenceMergeTest, ConflictsKeepUntouchedItemsOnceInBaseOrder) {
+    struct Row {
+        const char* name;
+        const char* base;
+        const char* leg1;
+        const char* leg2;
+        const char* merged;
+    } rows[] = {
+        {"leg 2 replaces a stretch whole, leg 1 item by item keeping one", "k0 p1 d p3 k4", "k0 q1 d q3 k4",
+         "k0 q1 q3 k4",
+         "k0:no:all p1:removed:legs! q1:added:legs! d:removed:leg2! p3:removed:legs! q3:added:legs! k4:no:all"},
+        {"leg 1 changes an item leg 2 removes", "k0 d k2 k3", "k0 d1 k2 k3", "k0 k2 k3",
+         "k0:no:all d:removed:legs! d1:added:leg1! k2:no:all k3:no:all"},
+        {"leg 1 changes an item leg 2 removes with its neighbour changed", "k0 p1 d k3 k4", "k0 p1 d1 k3 k4",
+         "k0 q1 k3 k4", "k0:no:all p1:removed:leg2! d:removed:legs! d1:added:leg1! q1:added:leg2! k3:no:all k4:no:all"},
+        {"each leg removes one of two neighbours", "k0 p1 p2 k3", "k0 p2 k3", "k0 p1 k3",
+         "k0:no:all p1:removed:leg1! p2:removed:leg2! k3:no:all"},
+        {"both legs add alike where their removals cross", "k0 p1 p2 p3 k4", "k0 n p2 k4", "k0 p1 n k4",
+         "k0:no:all p1:removed:leg1! n:added:legs! p2:removed:leg2! p3:removed:legs! k4:no:all"},
+    };
+    SequenceShape detailed;
+    detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
+    merger->resolve = [](const std::vector<ObjectSPtr>&, ObjectSPtr&) { return QV_FAIL(qv::pointless, nullptr); };
+    for (const Row& row : rows) {
+        for (const SequenceShape& shape : {SequenceShape(), detailed}) {
+            SCOPED_TRACE(std::string(row.name) + (shape.subsequenceDescriptor ? ", offered in detail" : ""));
+            ASSERT_EQ(qv::ok, merge(row.base, row.leg1, row.leg2, shape));
+            EXPECT_EQ(row.merged, merged());
+        }
+    }
+}
+
 TEST_F(SequenceMergeTest, AStretchThatCannotBeMergedInDetailIsMergedItemByItem) {
     SequenceShape detailed;
     detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");

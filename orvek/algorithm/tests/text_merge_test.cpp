@@ -18,6 +18,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -297,6 +299,52 @@ TEST_F(TextMergeTest, ShareOfChangeLimits) {
         EXPECT_EQ(c.code == qv::ok, bool(result));
         qv::ignoreError();
     }
+}
+
+// A conflict whose changes add or remove a paragraph mark mixes the words
+// of different paragraphs: where the caller merges whole paragraphs
+// instead, the word merge gives up; a conflict inside one paragraph stays
+// a word conflict, and without such a caller every case merges.
+TEST_F(TextMergeTest, ConflictsThatMoveParagraphBoundariesArePointless) {
+    const std::vector<std::string> base = {"Paragraph one.", "Paragraph two.", "Paragraph three.", "Paragraph four."};
+    struct Case {
+        const char* name;
+        std::vector<std::string> leg1, leg2;
+        qv::ECode code;
+    };
+    const std::vector<Case> cases = {
+        {"each leg removes one of two neighbouring paragraphs",
+         {"Paragraph one.", "Paragraph three.", "Paragraph four."},
+         {"Paragraph one.", "Paragraph two.", "Paragraph four."},
+         qv::pointless},
+        {"one leg joins two paragraphs, the other changes the second",
+         {"Paragraph one.", "Paragraph two. Paragraph three.", "Paragraph four."},
+         {"Paragraph one.", "Paragraph two.", "Chapter three.", "Paragraph four."},
+         qv::pointless},
+        {"both legs change one word differently",
+         {"Paragraph one.", "Paragraph 2.", "Paragraph three.", "Paragraph four."},
+         {"Paragraph one.", "Paragraph II.", "Paragraph three.", "Paragraph four."},
+         qv::ok},
+        {"one leg removes a paragraph, the other changes one far off",
+         {"Paragraph one.", "Paragraph three.", "Paragraph four."},
+         {"Paragraph one.", "Paragraph two.", "Paragraph three.", "Paragraph 4."},
+         qv::ok},
+    };
+    for (const Case& c : cases) {
+        for (const bool fallback : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (fallback ? ", whole paragraphs as fallback" : ""));
+            std::unique_ptr<TextMerge::WholeParagraphFallback> scope;
+            if (fallback)
+                scope.reset(new TextMerge::WholeParagraphFallback());
+            const qv::ECode expected = fallback ? c.code : qv::ok;
+            ObjectSPtr result;
+            EXPECT_EQ(expected, TextMerge::merge3way(subject, passage(base, theBase), passage(c.leg1, theLeg1),
+                                                     passage(c.leg2, theLeg2), result));
+            EXPECT_EQ(expected == qv::ok, bool(result));
+            qv::ignoreError();
+        }
+    }
+    EXPECT_FALSE(TextMerge::WholeParagraphFallback::active());
 }
 
 TEST_F(TextMergeTest, EmptyPassagesArePointless) {
