@@ -28,10 +28,10 @@ for hostile in docx-long-paragraph docx-attributes docx-paragraphs pptx-attribut
         esac
         rm -rf "$work/result.$format" "$work/logs"
         status=0
-        /usr/bin/time -v -o "$work/time" timeout -s KILL "$seconds" "$program" -m -p "$format-vessa-1.0" \
+        /usr/bin/time -v -o "$work/time" timeout --foreground -s KILL "$seconds" "$program" -m -p "$format-vessa-1.0" \
             -b "${files[0]}" -1 "${files[1]}" -2 "${files[2]}" -r "$work/result.$format" \
             --log.directory "$work/logs" > "$work/out" 2>&1 || status=$?
-        [ "$status" = 137 ] && status=killed
+        case $status in 124 | 137) status=killed ;; esac
         cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.1f", s}' "$work/time")
         peak=$(awk -F': ' '/Maximum resident/ {printf "%.0f", $2 / 1024}' "$work/time")
         printf '%-22s %-6s %9s %9s %7s\n' "$hostile" "$role" "$cpu" "$peak" "$status"
