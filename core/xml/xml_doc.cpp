@@ -140,6 +140,61 @@ std::string unwritableReason(xmlNode* root) {
     return std::string();
 }
 
+// The next occurrence of the text at or after `at`, or the end.
+std::size_t skipPast(const std::string& text, std::size_t at, const char* end) {
+    const std::size_t found = text.find(end, at);
+    return found == std::string::npos ? text.size() : found + std::strlen(end);
+}
+
+// Why the markup asks for more work than a part may, or an empty text:
+// more elements than the element limit, or an element with more attributes
+// than the attribute limit (libxml2 checks each attribute of a start tag
+// against every earlier one and appends it by walking the element's list,
+// so an element's attributes cost the square of their number). Counted in
+// one pass before the parse: comments, CDATA sections, processing
+// instructions and end tags are passed over; every other '<' starts an
+// element, and in its start tag every '=' outside a quoted value is one
+// attribute or namespace declaration.
+std::string overLimitReason(const std::string& text) {
+    std::size_t elements = 0;
+    std::size_t at = text.find('<');
+    while (at < text.size()) {
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        if (next == '!') {
+            at = text.compare(at, 4, "<!--") == 0        ? skipPast(text, at + 4, "-->")
+                 : text.compare(at, 9, "<![CDATA[") == 0 ? skipPast(text, at + 9, "]]>")
+                                                          : skipPast(text, at + 2, ">");
+        } else if (next == '?') {
+            at = skipPast(text, at + 2, "?>");
+        } else if (next == '/') {
+            at = skipPast(text, at + 2, ">");
+        } else {
+            if (++elements > XmlDoc::theElementLimit)
+                return qv::withDetails("the text has more elements than the element limit",
+                                       {{"limit", std::to_string(XmlDoc::theElementLimit)}});
+            std::size_t attributes = 0;
+            char quote = '\0';
+            for (++at; at < text.size(); ++at) {
+                const char c = text[at];
+                if (quote) {
+                    if (c == quote)
+                        quote = '\0';
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++attributes > XmlDoc::theAttributeLimit)
+                        return qv::withDetails("an element has more attributes than the attribute limit",
+                                               {{"limit", std::to_string(XmlDoc::theAttributeLimit)}});
+                } else if (c == '>') {
+                    break;
+                }
+            }
+        }
+        at = text.find('<', at);
+    }
+    return std::string();
+}
+
 std::string parseErrorMessage(const std::string& name, const std::string& reason) {
     std::ostringstream message;
     message << "xml parse error" << ": " << "name" << " = " << name << ", " << reason;
@@ -158,6 +213,9 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
     doc.reset();
     if (text.size() > static_cast<std::size_t>(INT_MAX))
         return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, "the text is too large").c_str());
+    const std::string overLimit = overLimitReason(text);
+    if (!overLimit.empty())
+        return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, overLimit).c_str());
     xmlParserCtxt* context = xmlNewParserCtxt();
     if (!context)
         return QV_FAIL(qv::null, nullptr);

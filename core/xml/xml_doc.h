@@ -16,6 +16,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <string>
 
 namespace mem {
@@ -34,6 +35,14 @@ class XmlDoc {
 public:
     static const AttributeValue version; // "1.0"
 
+    // The most attributes (namespace declarations included) that one element
+    // of a parsed text may have: the parser's work grows with the square of
+    // their number.
+    static const std::size_t theAttributeLimit = 256;
+    // The most elements of a parsed text: each costs some hundred bytes
+    // in the tree and more in every merge object made of it.
+    static const std::size_t theElementLimit = 2000000;
+
     enum Standalone {
         standaloneDefault = 1, // no standalone declaration is written
         standaloneNo = 2,      // standalone="no"; any value but 1 and 3 acts as this
@@ -49,7 +58,9 @@ public:
     // carry one), so no entity is declared, expanded or loaded; the parser
     // never reaches the network. Text nodes holding only blanks are dropped.
     // On failure doc is empty: qv::null without a parser context, qv::invalidDataFormat when the
-    // text is not well-formed, has a document type declaration or declares a
+    // text is not well-formed, has a document type declaration, has more
+    // than theElementLimit elements or an element with more than
+    // theAttributeLimit attributes, or declares a
     // namespace URI holding '<', a tab or a line break (it could not be
     // written back as it was read).
     [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text, XmlDocSPtr& doc);

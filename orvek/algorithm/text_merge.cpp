@@ -155,6 +155,15 @@ TextItemSPtr lookUp(const TextMerge::BaseToLegMap& map, const TextItemSPtr& base
 
 typedef boost::shared_ptr<MergedTextItemPartial::Builder> MergedItemBuilderSPtr;
 
+// Bytes of text plus paragraphs of the passages: the most items they can be cut into.
+std::uint64_t textSize(const ObjectSPtr* const versions[3]) {
+    std::uint64_t size = 0;
+    for (int i = 0; i < 3; ++i)
+        for (const TextParagraphSPtr& paragraph : TextPassage::downcast(*versions[i])->paragraphs())
+            size += paragraph->text().size() + 1;
+    return size;
+}
+
 } // namespace
 
 namespace {
@@ -175,7 +184,14 @@ qv::ECode TextMerge::merge3way(const MergeObjectsSubjectSPtr& subject, const Obj
     if (!base || !leg1 || !leg2)
         return QV_FAIL(qv::null, "a text passage to merge is missing");
     TextItemizedPassageSPtr itemized[3];
-    const ObjectSPtr* versions[3] = {&base, &leg1, &leg2};
+    const ObjectSPtr* const versions[3] = {&base, &leg1, &leg2};
+    const std::uint64_t size = textSize(versions);
+    if (size > theTextLimit) {
+        const std::string message = qv::withDetails("the texts are too long for a word-level merge",
+                                                    {{"size", std::to_string(size)},
+                                                     {"limit", std::to_string(theTextLimit)}});
+        return QV_FAIL(qv::unable, message.c_str());
+    }
     for (int i = 0; i < 3; ++i)
         QV_TRY(TextPassage::downcast(*versions[i])->itemize(EGrammarPart::word(), itemized[i]));
     TextItemizedPassageSPtr merged;

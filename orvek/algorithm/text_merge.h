@@ -7,7 +7,8 @@
 // back into paragraphs with merged styles and merge-detail styles.
 //
 // qv::pointless means the texts changed too much for a word merge, qv::unable that a diff
-// reached its work limit: the caller then falls back to a coarser merge.
+// reached its work limit or the texts are longer than theTextLimit: the
+// caller then falls back to a coarser merge.
 
 #include "core/error/qverror.h"
 #include "orvek/algorithm/merge_objects_subject.h"
@@ -62,6 +63,11 @@ public:
         WholeParagraphFallback& operator=(const WholeParagraphFallback&) = delete;
         static bool active();
     };
+
+    // The most bytes of text, plus one per paragraph, that the three
+    // versions of one word-level merge may hold together: each byte can
+    // become a word item, and each item costs some hundred bytes of memory.
+    static const std::uint64_t theTextLimit = 3000000;
 
     // One entry of a leg's change list.
     struct DiffElement2 {

@@ -149,6 +149,53 @@ TEST_F(XmlDocTest, ParseFailuresGiveInvalidDataFormatAndAnEmptyDocument) {
     }
 }
 
+// Markup past a limit is refused before the parser, whose work grows with
+// the number of elements and with the square of the attributes of one
+// element, sees it. Namespace declarations count as attributes; an '=' or
+// '<' in a value, comment, CDATA section or processing instruction counts
+// for nothing.
+TEST_F(XmlDocTest, MarkupPastTheElementOrAttributeLimitIsRefused) {
+    const std::size_t limit = XmlDoc::theAttributeLimit;
+    const auto attributes = [](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "='x=y>'";
+        return text;
+    };
+    std::string elements;
+    for (std::size_t i = 0; i < XmlDoc::theElementLimit; ++i)
+        elements += "<b/>";
+    const std::string tricky = "<!-- <c a=1 b=2> --><![CDATA[<c a=1 b=2>]]><?pi a=1 b=2?>";
+    const std::string attributeLimit = "an element has more attributes than the attribute limit: limit = " +
+                                       std::to_string(limit);
+    const std::string elementLimit = "the text has more elements than the element limit: limit = " +
+                                     std::to_string(XmlDoc::theElementLimit);
+    struct Row {
+        std::string text;
+        std::string refusal; // empty when the text parses
+    } rows[] = {
+        {"<a" + attributes(limit) + "/>", ""},
+        {"<a><b/><c" + attributes(limit) + ">" + tricky + "</c></a>", ""},
+        {"<a xmlns:x=\"u\"" + attributes(limit - 1) + "/>", ""},
+        {"<a" + attributes(limit + 1) + "/>", attributeLimit},
+        {"<a xmlns:x=\"u\"" + attributes(limit) + "/>", attributeLimit},
+        {"<a><b/>" + tricky + "<b" + attributes(limit + 1) + "></b></a>", attributeLimit},
+        {"<a>" + elements + "</a>", elementLimit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 60));
+        XmlDocSPtr doc;
+        if (row.refusal.empty()) {
+            EXPECT_EQ(qv::ok, XmlDoc::parse("part.xml", row.text, doc));
+            EXPECT_TRUE(doc);
+            continue;
+        }
+        EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("part.xml", row.text, doc));
+        EXPECT_EQ("xml parse error: name = part.xml, " + row.refusal, xmltest::errorMessages());
+        EXPECT_FALSE(doc);
+    }
+}
+
 // An external entity and an entity-expansion bomb, as hostile package parts
 // carry them: both are refused before any entity is declared or read.
 TEST_F(XmlDocTest, HostileDocumentTypeDeclarationsAreRefusedWithoutReadingAnything) {

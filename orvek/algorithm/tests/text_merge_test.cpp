@@ -382,6 +382,33 @@ TEST_F(TextMergeTest, DiffWorkLimitAnswersUnable) {
     qv::ignoreError();
 }
 
+// Texts that could be cut into more items than the limit allows are not cut
+// at all: qv::unable, so that a coarser merge takes over, with a message
+// naming the limit; the limit counts the three versions together.
+TEST_F(TextMergeTest, TextsLongerThanTheLimitAnswerUnable) {
+    const std::string longText(TextMerge::theTextLimit - 3, 'a');
+    const std::string limitText = "limit = " + std::to_string(TextMerge::theTextLimit);
+    struct Row {
+        std::vector<std::string> base, leg2;
+        std::string size;
+    } rows[] = {
+        {{longText}, {"c"}, "size = " + std::to_string(TextMerge::theTextLimit + 2)},
+        {{"b"}, {"c", longText}, "size = " + std::to_string(TextMerge::theTextLimit + 4)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.size);
+        ObjectSPtr result;
+        EXPECT_EQ(qv::unable, TextMerge::merge3way(subject, passage(row.base, theBase), passage({"b"}, theLeg1),
+                                                   passage(row.leg2, theLeg2), result));
+        EXPECT_FALSE(result);
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_NE(std::string::npos, report->messageStack().find("too long for a word-level merge"));
+        EXPECT_NE(std::string::npos, report->messageStack().find(row.size));
+        EXPECT_NE(std::string::npos, report->messageStack().find(limitText));
+    }
+}
+
 // Edit scripts written out: '=' an unchanged item, 'x' a word replaced
 // (deleted and added), 'M' an unchanged paragraph mark.
 struct Script {

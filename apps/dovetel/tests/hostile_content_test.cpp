@@ -1,0 +1,129 @@
+// Hostile content in well-formed packages, from the command line: an element
+// with more attributes than the parser may take ends the merge with status 2
+// and a message naming the limit, in any role; a paragraph too long for a
+// word-level merge is merged as a whole instead.
+
+#include "apps/dovetel/tests/presentation_package.h"
+#include "apps/dovetel/tests/program_test.h"
+#include "apps/dovetel/tests/word_package.h"
+#include "core/xml/xml_doc.h"
+#include "orvek/algorithm/text_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace hostile_content_test {
+
+using dovetel_test::RunResult;
+using wordtest::p;
+
+const char theWord[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+// A word-processing package whose body holds the paragraphs.
+packagetest::Package wordDocument(const std::vector<std::string>& paragraphs, const std::string& application) {
+    std::string body;
+    for (const std::string& paragraph : paragraphs)
+        body += paragraph;
+    return dovetel_test::wordPackage("<w:document xmlns:w=\"" + std::string(theWord) + "\"><w:body>" + body +
+                                         "</w:body></w:document>",
+                                     application);
+}
+
+std::string attributes(std::size_t count, const std::string& prefix) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += " " + prefix + "a" + std::to_string(i) + "=\"1\"";
+    return text;
+}
+
+class HostileContentTest : public dovetel_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        useOwnTemporaryFolder();
+    }
+
+    // The three inputs named in role order (base, leg 1, leg 2).
+    // A minute of CPU and, where limits work, 1.25 GiB of address space.
+    RunResult merge(const std::string& protocol, const std::vector<std::string>& inputs, const std::string& result) {
+        fs::remove_all(dir / "logs");
+        dovetel_test::RunLimits limits;
+        limits.cpuSeconds = 60;
+        if (dovetel_test::addressSpaceLimitsWork())
+            limits.addressSpace = rlim_t(1280) << 20;
+        return run("-m -p " + protocol + " -b " + inputs[0] + " -1 " + inputs[1] + " -2 " + inputs[2] + " -r " +
+                       result + " --memory.profiling 1",
+                   true, limits);
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+// The hostile input as base, leg 1 and leg 2, with the two small inputs in
+// the other roles.
+std::vector<std::vector<std::string>> roles(const std::string& hostile, const std::string& small,
+                                            const std::string& edit) {
+    return {{hostile, small, edit}, {small, hostile, edit}, {small, edit, hostile}};
+}
+
+TEST_F(HostileContentTest, ElementsWithTooManyAttributesEndTheMergeNamingTheLimit) {
+    const std::size_t over = xml::XmlDoc::theAttributeLimit + 1;
+    wordDocument({p("one"), p("two")}, "Editor").write(path("small.docx"));
+    wordDocument({p("one"), p("changed")}, "Editor").write(path("edit.docx"));
+    wordDocument({p("one"), "<w:p" + attributes(over, "w:") + "><w:r><w:t>two</w:t></w:r></w:p>"}, "Editor")
+        .write(path("hostile.docx"));
+    slidetest::Presentation presentation;
+    presentation.package().write(path("small.pptx"));
+    presentation.slides[1].text = "changed";
+    presentation.package().write(path("edit.pptx"));
+    presentation.slides[1].text = "two";
+    packagetest::Package hostile = presentation.package();
+    std::string& slide = hostile.parts["/ppt/slides/slide2.xml"].bytes;
+    slide.insert(slide.find("<p:sp>") + 5, attributes(over, ""));
+    hostile.write(path("hostile.pptx"));
+
+    const std::string message = "an element has more attributes than the attribute limit: limit = " +
+                                std::to_string(xml::XmlDoc::theAttributeLimit);
+    for (const char* format : {"docx", "pptx"}) {
+        const std::string extension = std::string(".") + format;
+        for (const auto& inputs : roles("hostile" + extension, "small" + extension, "edit" + extension)) {
+            SCOPED_TRACE(format + (" " + inputs[0] + " " + inputs[1] + " " + inputs[2]));
+            const RunResult r = merge(std::string(format) + "-vessa-1.0", inputs, "result" + extension);
+            EXPECT_EQ(2, r.status) << r.log;
+            EXPECT_NE(std::string::npos, r.log.find(message)) << r.log;
+            EXPECT_FALSE(fs::exists(dir / ("result" + extension)));
+            EXPECT_EQ(0u, temporaryFiles());
+        }
+    }
+}
+
+// A base paragraph four times longer than the word-level merge takes, which
+// both legs replace: the merge falls back to whole paragraphs, within the
+// run's limits, and reports the conflict.
+TEST_F(HostileContentTest, ParagraphTooLongForAWordMergeIsMergedWhole) {
+    std::string words;
+    while (words.size() < 4 * orvek::TextMerge::theTextLimit)
+        words += "word ";
+    wordDocument({p("one"), p(words), p("three")}, "Editor").write(path("base.docx"));
+    wordDocument({p("one"), p("first edit"), p("three")}, "Editor").write(path("leg1.docx"));
+    wordDocument({p("one"), p("second edit"), p("three")}, "Editor").write(path("leg2.docx"));
+
+    const RunResult r = merge("docx-vessa-1.0", {"base.docx", "leg1.docx", "leg2.docx"}, "result.docx");
+    EXPECT_EQ(1, r.status) << r.log;
+    ASSERT_TRUE(fs::exists(dir / "result.docx"));
+    std::string document;
+    for (const auto& entry : packagetest::readEntries(path("result.docx")))
+        if (entry.first == "/word/document.xml")
+            document = entry.second;
+    EXPECT_NE(std::string::npos, document.find("one"));
+    EXPECT_NE(std::string::npos, document.find("three"));
+    EXPECT_EQ(0u, temporaryFiles());
+}
+
+} // namespace hostile_content_test
