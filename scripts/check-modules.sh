@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every module includes only its own headers and those of the
-# modules it declares (dovetel_module DEPS in the CMakeLists.txt files).
+# modules it declares (DEPS of dovetel_module and dovetel_test_support in
+# the CMakeLists.txt files).
 #
 # A header belongs to the module that compiles the source of the same name
 # (x.h, x-partial.h: x.cpp, x-partial.cpp); a header without one belongs to
@@ -9,7 +10,9 @@
 # dependencies and of theirs: modules link with PUBLIC dependencies and every
 # program links the whole closure, so an indirect dependency is linked and
 # initialised before its users all the same. A source of one module that
-# defines members of a class another module declares is reported too.
+# defines members of a class another module declares is reported too, and
+# so is a test that compiles test sources of another folder instead of
+# listing that folder's test-support module (dovetel_test_support).
 #
 # scripts/check-modules.sh [--graph]: prints each include that breaks the
 # rule, and cycles in the declared graph, and exits 1 when there is one
@@ -39,7 +42,7 @@ git ls-files '*CMakeLists.txt' | while read -r file; do
       }
       name = t[2]
       section = (kind == "target_sources") ? "SOURCES" : ""
-      if (kind == "dovetel_module") print "module", name
+      if (kind ~ /^dovetel_/) print "module", name
       for (i = 3; i <= n; i++) {
         if (t[i] == "") continue
         if (t[i] ~ /^(SOURCES|DEPS|LIBS)$/) { section = t[i]; continue }
@@ -56,12 +59,19 @@ git ls-files '*CMakeLists.txt' | while read -r file; do
       }
     }
     function emit(section, name, item) {
+      if (kind == "dovetel_test") {
+        # A test compiles the sources of its own folder; helpers of other
+        # folders come as their test-support modules.
+        if (section == "SOURCES" && (item ~ /^\$\{PROJECT_SOURCE_DIR\}/ || item ~ /(^|\/)\.\.\//))
+          print "foreign", name, dir "/CMakeLists.txt", item
+        return
+      }
       if (section == "DEPS") print "dep", name, item
       else if (section == "SOURCES" && item !~ /\$\{/) print "src", name, (dir == "." ? "" : dir "/") item
     }
     {
       sub(/#.*/, "")
-      if (!open && match($0, /^[ \t]*(dovetel_module|target_sources|set)\(/)) {
+      if (!open && match($0, /^[ \t]*(dovetel_module|dovetel_test_support|dovetel_test|target_sources|set)\(/)) {
         kind = $0; sub(/^[ \t]*/, "", kind); sub(/\(.*/, "", kind)
         open = 1; call = ""
         line = $0; sub(/^[^(]*\(/, "", line)
@@ -80,6 +90,7 @@ git ls-files '*CMakeLists.txt' | while read -r file; do
 done > "$tmp/decl"
 
 awk '$1 == "module" { print $2 }' "$tmp/decl" | sort -u > "$tmp/modules"
+awk '$1 == "foreign" { print "\t" $3 ": test " $2 " compiles " $4 " of another folder" }' "$tmp/decl" > "$tmp/foreign"
 # target_sources of targets that are not modules (test programs) are dropped.
 awk 'NR == FNR { m[$1] = 1; next } $1 == "module" || m[$2]' "$tmp/modules" "$tmp/decl" > "$tmp/decl2"
 awk '$1 == "dep" { print $2, $3 }' "$tmp/decl2" | sort -u > "$tmp/deps"
@@ -150,6 +161,7 @@ awk '
       changed = 0
       for (e = 1; e <= n; e++) {
         t = target[e]
+        if (!(t in owners)) continue
         k = split(owners[t], o, " ")
         for (i = 1; i <= k; i++)
           if (((o[i] SUBSEP file[e]) in mine) && !((o[i] SUBSEP t) in mine)) { mine[o[i] SUBSEP t] = 1; changed = 1 }
@@ -201,6 +213,7 @@ cut -d' ' -f1 "$tmp/sources" | xargs grep -Hn -E '^[A-Za-z].*[^A-Za-z0-9_:]([A-Z
 sort -u -o "$tmp/offenders" "$tmp/offenders"
 
 status=0
+cat "$tmp/foreign" >> "$tmp/offenders"
 if [ -s "$tmp/cycles" ]; then
   sort "$tmp/cycles"
   status=1

@@ -3,6 +3,7 @@
 
 #include "open_xml/part/global_namespace_manager.h"
 
+#include "core/logger/tests/log_capture.h"
 #include "core/xml/xml_namespace_manager.h"
 #include "core/xml/xml_node.h"
 #include "open_xml/part/content_type_part.h"
@@ -88,7 +89,7 @@ TEST(NamespaceTableTest, EveryPackageContentTypeIsCanonicalised) {
     EXPECT_EQ(35u, package->getMutableNsPrefixMap().size());
     EXPECT_EQ(8u, package->getMutableNsAliasMap().size());
 
-    ooxmltest::LogCapture log;
+    lgrtest::LogCapture log;
     for (const char* type : thePackageTypes) {
         SCOPED_TRACE(type);
         EXPECT_EQ(package, gNamespaceManager->getNamespaceManager(ContentTypeFactory::create(type)));
@@ -133,7 +134,7 @@ TEST(NamespaceTableTest, VmlPlainXmlAndUnknownTypes) {
     EXPECT_EQ("urn:schemas-microsoft-com:office:powerpoint", vml->getNamespaceHref(xml::NamespaceName("p")).text());
     EXPECT_EQ("urn:schemas-microsoft-com:office:activation", vml->getNamespaceHref(xml::NamespaceName("oa")).text());
 
-    ooxmltest::LogCapture log;
+    lgrtest::LogCapture log;
     EXPECT_FALSE(gNamespaceManager->getNamespaceManager(ContentTypeFactory::create("application/xml")));
     EXPECT_TRUE(log.warnings().empty()) << "known, without a table";
 
@@ -158,7 +159,7 @@ TEST(NamespaceTableTest, PartsOfOtherTypesKeepTheirPrefixes) {
     for (const char* type : {"application/xml", "image/svg+xml"}) {
         SCOPED_TRACE(type);
         xml::XmlDocSPtr doc = ooxmltest::parse("<q:a xmlns:q='" + theW + "'><q:b xmlns:x='urn:x'><x:c/></q:b></q:a>");
-        ooxmltest::LogCapture log;
+        lgrtest::LogCapture log;
         ASSERT_EQ(qv::ok, ooxml::PartBase::prepare(ContentTypeFactory::create(type), doc));
         xmlNode* root = xmlDocGetRootElement(doc.get());
         EXPECT_STREQ("q", reinterpret_cast<const char*>(root->ns->prefix));
