@@ -42,7 +42,7 @@ git ls-files '*CMakeLists.txt' | while read -r file; do
       }
       name = t[2]
       section = (kind == "target_sources") ? "SOURCES" : ""
-      if (kind ~ /^dovetel_/) print "module", name
+      if (kind == "dovetel_module" || kind == "dovetel_test_support") print "module", name
       for (i = 3; i <= n; i++) {
         if (t[i] == "") continue
         if (t[i] ~ /^(SOURCES|DEPS|LIBS)$/) { section = t[i]; continue }
