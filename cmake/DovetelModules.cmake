@@ -93,6 +93,18 @@ function(dovetel_test name)
   endif()
 endfunction()
 
+# Helpers that tests of several folders share, as a module of their own
+# (name_testing): a test lists it in MODULES instead of compiling another
+# folder's test sources. Built only with the tests, with their flags.
+function(dovetel_test_support name)
+  if(NOT DOVETEL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(S "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  dovetel_module(${name} SOURCES ${S_SOURCES} DEPS ${S_DEPS} LIBS ${S_LIBS})
+  _dovetel_test_flags(${name})
+endfunction()
+
 # What every test source is compiled with: no optimisation (the modules
 # they test keep the build's flags) and the folders they may read. In the
 # sanitizer build the modules carry both sanitizers and the test sources

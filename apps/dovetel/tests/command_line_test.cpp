@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fs = boost::filesystem;
 
@@ -31,38 +32,59 @@ TEST_F(CommandLineTest, NoModePrintsTheHint) {
         EXPECT_EQ(0u, line.find("Info: memory ")) << line;
 }
 
-// Help wins over every mode and lists the option groups in key order.
+// Help wins over every mode and lists the option groups in key order, each
+// group's options in their order, with the defaults as they are shown.
 TEST_F(CommandLineTest, HelpListsEveryGroupInKeyOrder) {
-    for (const char* args : {"-h", "--help -m", "-m -h -c"}) {
+    const RunResult help = run("-h");
+    EXPECT_EQ(0, help.status);
+    for (const char* args : {"--help -m", "-m -h -c"}) {
         SCOPED_TRACE(args);
-        RunResult r = run(args);
+        const RunResult r = run(args);
         EXPECT_EQ(0, r.status);
-        EXPECT_EQ(0u, r.out.find("Dovetel - a command line interface to merge or compare XML document formats.\n"
-                                 "   usage: dovetel-files -m|c [-b basefile] -1 file1 -2 file2 -r outputfile\n\n"));
-        const auto app = r.out.find("Application options:");
-        const auto memory = r.out.find("Memory Manager options:");
-        const auto logger = r.out.find("Logger options:");
-        ASSERT_NE(std::string::npos, logger);
-        EXPECT_LT(app, memory);
-        EXPECT_LT(memory, logger);
-        EXPECT_NE(std::string::npos, r.out.find("-p [ --protocol ] arg (=docx-vessa-1.0)"));
-        EXPECT_NE(std::string::npos, r.out.find("-D [ --log.level ] arg (=3)"));
-        // The word-processing group with its ten options, the word-by-word
-        // default shown by its name.
-        const auto docx = r.out.find("Docx Merge options:");
-        ASSERT_NE(std::string::npos, docx);
-        EXPECT_LT(app, docx);
-        EXPECT_LT(docx, memory);
-        std::size_t last = docx;
-        for (const char* option :
-             {"--docx.merge.wordByWord arg (=smart)", "--docx.merge.autoAcceptTrackChanges arg (=0)",
-              "--docx.merge.trackChanges arg (=0)", "--docx.merge.addFieldDirtyFlag arg (=0)",
-              "--docx.debug.notesIdOffset arg (=0)", "--docx.debug.numberingIdOffset arg (=0)",
-              "--docx.debug.objectIdOffset arg (=0)", "--docx.debug.shapeIdOffset arg (=0)",
-              "--docx.debug.wpDocPrIdOffset arg (=0)", "--docx.debug.trackChangesIdOffset arg (=0)"}) {
-            const auto at = r.out.find(option, last);
-            EXPECT_NE(std::string::npos, at) << option;
-            last = at == std::string::npos ? last : at;
+        EXPECT_EQ(help.out, r.out);
+    }
+    EXPECT_EQ(0u, help.out.find("Dovetel - a command line interface to merge or compare XML document formats.\n"
+                                "   usage: dovetel-files -m|c [-b basefile] -1 file1 -2 file2 -r outputfile\n\n"));
+    // Groups of a lower rank come first; the merge groups share a key.
+    const struct {
+        const char* title;
+        int rank;
+        std::vector<std::string> options;
+    } groups[] = {
+        {"Application options:", 0, {"-p [ --protocol ] arg (=docx-vessa-1.0)"}},
+        // The word-by-word default shown by its name.
+        {"Docx Merge options:", 1,
+         {"--docx.merge.wordByWord arg (=smart)", "--docx.merge.autoAcceptTrackChanges arg (=0)",
+          "--docx.merge.trackChanges arg (=0)", "--docx.merge.addFieldDirtyFlag arg (=0)",
+          "--docx.debug.notesIdOffset arg (=0)", "--docx.debug.numberingIdOffset arg (=0)",
+          "--docx.debug.objectIdOffset arg (=0)", "--docx.debug.shapeIdOffset arg (=0)",
+          "--docx.debug.wpDocPrIdOffset arg (=0)", "--docx.debug.trackChangesIdOffset arg (=0)"}},
+        {"Ooxml Merge options:", 1,
+         {"--ooxml.debug.activeXFilesIdOffset arg (=0)", "--ooxml.debug.relationshipIdOffset arg (=0)",
+          "--ooxml.debug.chartFilesIdOffset arg (=0)", "--ooxml.debug.customXmlFilesIdOffset arg (=0)",
+          "--ooxml.debug.embeddingsFilesIdOffset arg (=0)", "--ooxml.debug.diagramsFilesIdOffset arg (=0)",
+          "--ooxml.debug.drawingFilesIdOffset arg (=0)", "--ooxml.debug.mediaFilesIdOffset arg (=0)",
+          "--ooxml.debug.themeFilesIdOffset arg (=0)"}},
+        {"Pptx Merge options:", 1,
+         {"--pptx.merge.addConflictComments arg (=0)", "--pptx.debug.commentFilesIdOffset arg (=0)",
+          "--pptx.debug.notesSlideFilesIdOffset arg (=0)", "--pptx.debug.slideFilesIdOffset arg (=0)",
+          "--pptx.debug.slideLayoutFilesIdOffset arg (=0)", "--pptx.debug.slideMasterFilesIdOffset arg (=0)"}},
+        {"Memory Manager options:", 2, {}},
+        {"Logger options:", 3, {"-D [ --log.level ] arg (=3)"}},
+    };
+    for (const auto& group : groups) {
+        SCOPED_TRACE(group.title);
+        std::size_t at = help.out.find(group.title);
+        ASSERT_NE(std::string::npos, at);
+        for (const auto& other : groups) {
+            if (other.rank < group.rank) {
+                EXPECT_LT(help.out.find(other.title), at) << other.title;
+            }
+        }
+        for (const std::string& option : group.options) {
+            const std::size_t next = help.out.find(option, at);
+            ASSERT_NE(std::string::npos, next) << option;
+            at = next;
         }
     }
 }
@@ -186,13 +208,6 @@ TEST_F(CommandLineTest, MissingDefaultConfigurationFileIsSkipped) {
     EXPECT_EQ(0, run("-V").status);
 }
 
-// "memory.profiling" is a command-line option only.
-TEST_F(CommandLineTest, MemoryProfilingOnlyOnTheCommandLine) {
-    EXPECT_EQ(0, run("-V --memory.profiling 1").status);
-    writeConfig("memory.profiling = 1\n");
-    EXPECT_EQ(2, run("-V").status);
-}
-
 // The log file gets the record format; a command-line value beats the file's.
 TEST_F(CommandLineTest, LogFileFormatAndPrecedence) {
     const fs::path fromFile = dir / "file-logs";
@@ -222,76 +237,42 @@ TEST_F(CommandLineTest, UnwritableLogDirectoryOnlyWarns) {
     EXPECT_EQ(r.err.find("warning"), r.err.rfind("warning")) << "warned once";
 }
 
-// Help lists the package offsets under their title, in their order.
-TEST_F(CommandLineTest, HelpListsThePackageOffsets) {
-    RunResult r = run("-h");
-    EXPECT_EQ(0, r.status);
-    std::size_t at = r.out.find("Ooxml Merge options:");
-    ASSERT_NE(std::string::npos, at);
-    for (const char* key : {"activeXFilesIdOffset", "relationshipIdOffset", "chartFilesIdOffset",
-                            "customXmlFilesIdOffset", "embeddingsFilesIdOffset", "diagramsFilesIdOffset",
-                            "drawingFilesIdOffset", "mediaFilesIdOffset", "themeFilesIdOffset"}) {
-        SCOPED_TRACE(key);
-        const std::size_t next = r.out.find(std::string("--ooxml.debug.") + key + " arg (=0)", at);
-        ASSERT_NE(std::string::npos, next);
-        at = next;
+// Option values are checked when they are parsed, from the command line and
+// from config.ini: a package or presentation offset that is negative or too
+// large ends the run before any mode, with the option named, and
+// "memory.profiling" is a command-line option only.
+TEST_F(CommandLineTest, OptionValuesAreCheckedAtParsing) {
+    const std::string range = " must lie between 0 and 1000000000000000000";
+    const struct {
+        const char* config; // config.ini; empty: none
+        const char* args;
+        int status;
+        std::string message;
+    } rows[] = {
+        {"", "-V --ooxml.debug.mediaFilesIdOffset 10", 0, ""},
+        {"ooxml.debug.themeFilesIdOffset = 3\n", "-V", 0, ""},
+        {"", "-V --pptx.debug.slideFilesIdOffset 5 --pptx.merge.addConflictComments 1", 0, ""},
+        {"", "-V --memory.profiling 1", 0, ""},
+        {"", "-V --ooxml.debug.themeFilesIdOffset=-1", 2, range},
+        {"", "-V --ooxml.debug.relationshipIdOffset -5", 2, range},
+        {"ooxml.debug.mediaFilesIdOffset = -2\n", "-V", 2, "ooxml.debug.mediaFilesIdOffset" + range + ", not -2"},
+        {"", "-V --pptx.debug.slideFilesIdOffset=-1", 2, "pptx.debug."},
+        {"", "-V --pptx.debug.commentFilesIdOffset 1000000000000000001", 2, "pptx.debug."},
+        {"", "-V --pptx.debug.slideMasterFilesIdOffset 99999999999999999999", 2, "pptx.debug."},
+        {"pptx.debug.notesSlideFilesIdOffset = -3\n", "-V", 2,
+         "pptx.debug.notesSlideFilesIdOffset" + range + ", not -3"},
+        {"memory.profiling = 1\n", "-V", 2, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.config) + row.args);
+        fs::remove(dir / "config.ini");
+        if (*row.config)
+            writeConfig(row.config);
+        const RunResult r = run(row.args);
+        EXPECT_EQ(row.status, r.status) << r.err;
+        EXPECT_EQ(row.status == 0, r.out.find("Rev. ") != std::string::npos) << "no mode may start";
+        EXPECT_NE(std::string::npos, r.err.find(row.message)) << r.err;
     }
-}
-
-// An offset is taken from the command line and from config.ini; a negative
-// one ends the run before any mode, with the option named.
-TEST_F(CommandLineTest, PackageOffsetsAreCheckedAtParsing) {
-    EXPECT_EQ(0, run("-V --ooxml.debug.mediaFilesIdOffset 10").status);
-    writeConfig("ooxml.debug.themeFilesIdOffset = 3\n");
-    EXPECT_EQ(0, run("-V").status);
-
-    for (const char* args : {"-V --ooxml.debug.themeFilesIdOffset=-1", "-V --ooxml.debug.relationshipIdOffset -5"}) {
-        SCOPED_TRACE(args);
-        RunResult r = run(args);
-        EXPECT_EQ(2, r.status);
-        EXPECT_EQ(std::string::npos, r.out.find("Rev. ")) << "no mode may start";
-        EXPECT_NE(std::string::npos, r.err.find("must lie between 0 and 1000000000000000000"));
-    }
-    writeConfig("ooxml.debug.mediaFilesIdOffset = -2\n");
-    RunResult r = run("-V");
-    EXPECT_EQ(2, r.status);
-    EXPECT_NE(std::string::npos, r.err.find("ooxml.debug.mediaFilesIdOffset must lie between 0 and 1000000000000000000, not -2"));
-}
-
-// Help lists the presentation options under their title, in their order.
-TEST_F(CommandLineTest, HelpListsThePresentationOptions) {
-    RunResult r = run("-h");
-    EXPECT_EQ(0, r.status);
-    std::size_t at = r.out.find("Pptx Merge options:");
-    ASSERT_NE(std::string::npos, at);
-    for (const char* key : {"merge.addConflictComments", "debug.commentFilesIdOffset", "debug.notesSlideFilesIdOffset",
-                            "debug.slideFilesIdOffset", "debug.slideLayoutFilesIdOffset",
-                            "debug.slideMasterFilesIdOffset"}) {
-        SCOPED_TRACE(key);
-        const std::size_t next = r.out.find(std::string("--pptx.") + key + " arg (=0)", at);
-        ASSERT_NE(std::string::npos, next);
-        at = next;
-    }
-}
-
-// A presentation offset that is negative or too large ends the run before
-// any mode, from the command line or from config.ini.
-TEST_F(CommandLineTest, PresentationOffsetsAreCheckedAtParsing) {
-    EXPECT_EQ(0, run("-V --pptx.debug.slideFilesIdOffset 5 --pptx.merge.addConflictComments 1").status);
-    for (const char* args : {"-V --pptx.debug.slideFilesIdOffset=-1",
-                             "-V --pptx.debug.commentFilesIdOffset 1000000000000000001",
-                             "-V --pptx.debug.slideMasterFilesIdOffset 99999999999999999999"}) {
-        SCOPED_TRACE(args);
-        RunResult r = run(args);
-        EXPECT_EQ(2, r.status);
-        EXPECT_EQ(std::string::npos, r.out.find("Rev. ")) << "no mode may start";
-        EXPECT_NE(std::string::npos, r.err.find("pptx.debug.")) << r.err;
-    }
-    writeConfig("pptx.debug.notesSlideFilesIdOffset = -3\n");
-    RunResult r = run("-V");
-    EXPECT_EQ(2, r.status);
-    EXPECT_NE(std::string::npos,
-              r.err.find("pptx.debug.notesSlideFilesIdOffset must lie between 0 and 1000000000000000000, not -3"));
 }
 
 // However the program is started (plainly, with settings of the C library

@@ -3,7 +3,7 @@
 // and a message naming the limit, in any role; a paragraph too long for a
 // word-level merge is merged as a whole instead.
 
-#include "apps/dovetel/tests/presentation_package.h"
+#include "pptx/tests/presentation_package.h"
 #include "apps/dovetel/tests/program_test.h"
 #include "apps/dovetel/tests/word_package.h"
 #include "core/xml/xml_doc.h"

@@ -4,11 +4,11 @@
 // one worker and with eight.
 
 #include "apps/dovetel/merge_app.h"
-#include "apps/dovetel/tests/presentation_package.h"
 #include "apps/dovetel/tests/word_package.h"
 #include "orvek/system/global_memory_manager.h"
 #include "orvek/system/global_thread_pool.h"
 #include "orvek/system/tests/engine_environment.h"
+#include "pptx/tests/presentation_package.h"
 #include "zip/archive/tests/archive_fixture.h"
 
 #include <boost/make_shared.hpp>

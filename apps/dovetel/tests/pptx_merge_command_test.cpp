@@ -4,9 +4,9 @@
 // presentation attributes of both legs, slide sections following the
 // slides, and conflict comments on request.
 
-#include "apps/dovetel/tests/presentation_package.h"
 #include "apps/dovetel/tests/program_test.h"
 #include "open_xml/document/tests/test_package.h"
+#include "pptx/tests/presentation_package.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "core/logger/tests/log_capture.h"
 #include "core/xml/algorithm/compare.h"
 #include "core/xml/algorithm/sort.h"
 #include "core/xml/tests/xml_test_support.h"
@@ -184,7 +185,7 @@ TEST_F(CompareSortTest, ExpectElement) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.prefix) + ":" + row.name);
-        xmltest::LogCapture log;
+        lgrtest::LogCapture log;
         EXPECT_EQ(row.code, Validator::expectElement(row.node, NamespaceName(row.prefix), ElementName(row.name)));
         EXPECT_EQ(row.warnings, log.warnings());
         qv::resetError();
@@ -205,7 +206,7 @@ TEST_F(CompareSortTest, ExpectAlone) {
         {nullptr, qv::null, {"element that's supposed to be alone is null"}},
     };
     for (const Row& row : rows) {
-        xmltest::LogCapture log;
+        lgrtest::LogCapture log;
         EXPECT_EQ(row.code, Validator::expectAlone(row.node));
         EXPECT_EQ(row.warnings, log.warnings());
         qv::resetError();

@@ -1,3 +1,4 @@
+#include "core/logger/tests/log_capture.h"
 #include "core/xml/tests/xml_test_support.h"
 #include "core/xml/xml_namespace_manager.h"
 
@@ -75,7 +76,7 @@ TEST_F(NamespaceManagerTest, DeclarationsOfTheElementBecomeCanonical) {
         SCOPED_TRACE(row.xml);
         XmlDocSPtr doc = xmltest::parse(row.xml);
         NamespaceNameRemap renames;
-        xmltest::LogCapture log;
+        lgrtest::LogCapture log;
         ASSERT_EQ(qv::ok, manager.normalizeNodePrefixes(xmltest::root(doc), renames));
         EXPECT_EQ(row.normalized, xmltest::markup(xmltest::root(doc)));
         std::map<std::string, std::string> found;

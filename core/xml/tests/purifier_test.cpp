@@ -1,3 +1,4 @@
+#include "core/logger/tests/log_capture.h"
 #include "core/xml/purifier.h"
 #include "core/xml/tests/xml_test_support.h"
 
@@ -84,7 +85,7 @@ TEST_F(PurifierTest, XPathRulesRemoveInOrderOverTheWholeDocument) {
     purifier.registerXPath("//@w:rsidR", bindings);   // an attribute step
     purifier.registerXPath("//w:[", bindings);        // does not compile
     purifier.registerXPath("count(//w:c)", bindings); // no node set
-    xmltest::LogCapture log;
+    lgrtest::LogCapture log;
     EXPECT_EQ("<w:r" + wDecl + "><w:c/><w:d/></w:r>",
               purified(purifier, "<w:r" + wDecl + " w:rsidR=\"1\"><w:a><w:c/></w:a><w:c/><w:c/>"
                                  "<w:d w:rsidR=\"2\"/></w:r>"));

@@ -1,3 +1,4 @@
+#include "core/logger/tests/log_capture.h"
 #include "core/memory/memory_configuration.h"
 #include "core/memory/memory_manager.h"
 #include "core/xml/string_output_buffer.h"
@@ -239,11 +240,11 @@ TEST_F(XmlDocTest, HostileDocumentTypeDeclarationsAreRefusedWithoutReadingAnythi
 
 TEST_F(XmlDocTest, RelativeNamespaceUrisAreNotLoggedOtherWarningsAre) {
     {
-        xmltest::LogCapture log;
+        lgrtest::LogCapture log;
         parse("<a xmlns=\"relative\"><b xmlns:p=\"also/relative\"/></a>");
         EXPECT_TRUE(log.warnings().empty());
     }
-    xmltest::LogCapture log;
+    lgrtest::LogCapture log;
     parse("<?xml version=\"1.1\"?><a/>");
     const std::vector<std::string> warnings = log.warnings();
     ASSERT_EQ(1u, warnings.size());

@@ -7,7 +7,6 @@
 #include <boost/log/core/core.hpp>
 #include <libxml/tree.h>
 
-#include <iostream>
 #include <mutex>
 
 namespace xmltest {
@@ -64,31 +63,6 @@ std::string markup(xmlNode* node) {
 std::string errorMessages() {
     const qv::ErrorSPtr report = qv::getError();
     return report ? report->messageStack() : std::string();
-}
-
-LogCapture::LogCapture() : saved(std::clog.rdbuf(stream.rdbuf())) {}
-
-LogCapture::~LogCapture() { std::clog.rdbuf(saved); }
-
-std::vector<std::string> LogCapture::warnings() {
-    boost::log::core::get()->flush();
-    // The console form of a record is "|Severity|: text" and a line feed.
-    const std::string marker = "|Warning|: ";
-    const std::string text = stream.str();
-    std::vector<std::string> found;
-    std::size_t at = text.find(marker);
-    while (at != std::string::npos) {
-        const std::size_t start = at + marker.size();
-        std::size_t next = text.find("\n|", start);
-        const std::size_t end = next == std::string::npos ? text.size() : next;
-        std::string record = text.substr(start, end - start);
-        // The sink adds one line feed after each record.
-        if (!record.empty() && record.back() == '\n')
-            record.pop_back();
-        found.push_back(record);
-        at = next == std::string::npos ? next : text.find(marker, next + 1);
-    }
-    return found;
 }
 
 } // namespace xmltest

@@ -1,8 +1,7 @@
 #ifndef DOVETEL_CORE_XML_TESTS_XML_TEST_SUPPORT_H
 #define DOVETEL_CORE_XML_TESTS_XML_TEST_SUPPORT_H
 
-// Shared by the XML layer's tests: libxml2 start-up, parsing shortcuts and
-// a capture of the log records written meanwhile.
+// Shared by the XML layer's tests: libxml2 start-up and parsing shortcuts.
 
 #include "core/error/qverror.h"
 #include "core/xml/xml_doc.h"
@@ -10,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <streambuf>
 #include <string>
-#include <vector>
 
 namespace xmltest {
 
@@ -30,23 +26,6 @@ std::string markup(xmlNode* node);
 
 // The messages of the current error report, newest first.
 std::string errorMessages();
-
-// Collects the records that reach the standard log stream (Info and up)
-// while it lives; records() gives their texts.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    // The texts of the Warning records, in order.
-    std::vector<std::string> warnings();
-
-private:
-    std::ostringstream stream;
-    std::streambuf* saved;
-};
 
 } // namespace xmltest
 

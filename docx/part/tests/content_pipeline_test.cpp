@@ -1,6 +1,7 @@
 // The preprocessing of content parts before they are explained, the
 // content purifier and the postprocessing of packed content.
 
+#include "core/logger/tests/log_capture.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/tests/docx_part_test_support.h"
@@ -100,14 +101,14 @@ TEST_F(ContentPipelineTest, EachPreprocessingStep) {
 
 TEST_F(ContentPipelineTest, BookmarksAndPermissionRangesAreReportedAsNotKept) {
     Body body(pipelinePara("<w:bookmarkStart w:id=\"0\" w:name=\"x\"/>" + pipelineRun("a") + "<w:bookmarkEnd w:id=\"0\"/>"));
-    xmltest::LogCapture log;
+    lgrtest::LogCapture log;
     ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, body.doc, body.root));
     const std::vector<std::string> warnings = log.warnings();
     ASSERT_EQ(1u, warnings.size());
     EXPECT_NE(std::string::npos, warnings[0].find("bookmarks and permission ranges are not kept")) << warnings[0];
 
     Body plain(pipelinePara(pipelineRun("a")));
-    xmltest::LogCapture quiet;
+    lgrtest::LogCapture quiet;
     ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, plain.doc, plain.root));
     EXPECT_TRUE(quiet.warnings().empty());
 }

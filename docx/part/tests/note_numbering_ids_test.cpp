@@ -1,6 +1,7 @@
 // Note references made unique and remapped, numbering references remapped
 // and numbering-change marks renumbered.
 
+#include "core/logger/tests/log_capture.h"
 #include "docx/part/notes_part-mixin.h"
 #include "docx/part/numbering_part-mixin.h"
 #include "docx/part/tests/docx_part_test_support.h"
@@ -102,7 +103,7 @@ TEST(NumberingIdsTest, ReferencesFollowTheRemapIndex) {
     // A dangling reference stays, with a warning; asked to, it fails.
     Body dangling(nums({"3", "5", "7"}));
     {
-        xmltest::LogCapture log;
+        lgrtest::LogCapture log;
         ASSERT_EQ(qv::ok, NumberingPartMixin::updateNumberingIds(remap, dangling.root));
         const std::vector<std::string> warnings = log.warnings();
         ASSERT_EQ(1u, warnings.size());

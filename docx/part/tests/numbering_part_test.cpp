@@ -5,6 +5,7 @@
 #include "docx/part/numbering_part.h"
 
 #include "core/error/qverror.h"
+#include "core/logger/tests/log_capture.h"
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
@@ -245,7 +246,7 @@ TEST(NumberingPartTest, AListThatCannotBeExpandedIsLoggedAtError) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ooxmltest::LogCapture capture;
+        lgrtest::LogCapture capture;
         const xml::XmlDocSPtr doc = ooxmltest::parse(docxtest::wordPart("numbering", row.children));
         const auto handler = boost::make_shared<NumberingPart>(ooxmltest::makeDocument());
         ASSERT_EQ(qv::ok, handler->initWithXml(doc)) << ooxmltest::takeMessages();

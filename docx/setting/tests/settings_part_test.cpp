@@ -4,6 +4,7 @@
 
 #include "docx/setting/tests/settings_test_support.h"
 
+#include "core/logger/tests/log_capture.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/tests/part_test_support.h"
 #include "orvek/descriptor/descriptor.h"
@@ -99,7 +100,7 @@ TEST(SettingsPartTest, OrdinaryEditsOfBothLegsSettleToTheFixedValues) {
 }
 
 TEST(SettingsPartTest, AViewChangedApartIsRefusedWithAWarning) {
-    ooxmltest::LogCapture log;
+    lgrtest::LogCapture log;
     const ooxmltest::PartMerge merge =
         mergeSettings({"<w:view w:val='normal'/>", "<w:view w:val='web'/>", "<w:view w:val='outline'/>"});
     EXPECT_TRUE(qv::isError(merge.code));

@@ -1,6 +1,7 @@
 // Content types: the process-wide defaults table, and the content types
 // part read from an input, asked, and regenerated for a merged package.
 
+#include "core/logger/tests/log_capture.h"
 #include "open_xml/part/content_type_defaults_manager.h"
 #include "open_xml/part/content_type_part.h"
 
@@ -36,7 +37,7 @@ TEST(ContentTypeDefaultsTest, BuiltInRowsAndFirstTypeWins) {
     EXPECT_EQ("application/xml", typeOf(table, ".xml"));
     EXPECT_EQ("image/jpeg", typeOf(table, ".jpeg"));
 
-    ooxmltest::LogCapture log;
+    lgrtest::LogCapture log;
     EXPECT_EQ(qv::ok, table.addDefaultContentType(FileExtensionFactory::create(".png"), ContentTypeFactory::create("image/x-png")));
     EXPECT_EQ(qv::ok, table.addDefaultContentType(FileExtensionFactory::create(".png"), ContentTypeFactory::create("image/png")));
     EXPECT_EQ(qv::ok, table.addDefaultContentType(FileExtensionFactory::create(".bin"), ContentTypeFactory::create("a/one")));
@@ -53,7 +54,7 @@ TEST(ContentTypeDefaultsTest, BuiltInRowsAndFirstTypeWins) {
 
 TEST(ContentTypeDefaultsTest, MissesAreNotFound) {
     ooxml::ContentTypeDefaultsManager table;
-    ooxmltest::LogCapture log;
+    lgrtest::LogCapture log;
     ooxml::ContentTypeSPtr type = ContentTypeFactory::create("kept");
     EXPECT_EQ(qv::notFound, table.getDefaultContentType(FileExtensionFactory::create(".odttf"), type));
     EXPECT_EQ("unknown extension: extension->value() = .odttf", ooxmltest::takeMessages());
@@ -104,7 +105,7 @@ protected:
 TEST_F(ContentTypePartTest, ReadsDefaultsAndOverrides) {
     EXPECT_EQ("/[Content_Types].xml", part->path()->value());
     EXPECT_EQ("the content type itself", part->contentType()->value());
-    ooxmltest::LogCapture log;
+    lgrtest::LogCapture log;
     ASSERT_EQ(qv::ok, read("<Default Extension='PNG' ContentType='image/png'/>"
                            "<Default Extension='xml' ContentType='application/xml'/>"
                            "<!-- a comment -->"
@@ -140,7 +141,7 @@ TEST_F(ContentTypePartTest, ReadingStopsAtBrokenEntries) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.children);
         part = boost::make_shared<ContentTypePart>(ooxmltest::makeDocument());
-        ooxmltest::LogCapture log;
+        lgrtest::LogCapture log;
         EXPECT_EQ(row.code, read(row.children));
         EXPECT_EQ(row.messages, ooxmltest::takeMessages());
     }
@@ -157,7 +158,7 @@ TEST_F(ContentTypePartTest, ReadingStopsAtBrokenEntries) {
 
 // A forged content type cannot start a log line of its own.
 TEST_F(ContentTypePartTest, InputTextIsEscapedInTheLog) {
-    ooxmltest::LogCapture log;
+    lgrtest::LogCapture log;
     EXPECT_EQ(qv::alreadyExists, read("<Override PartName='/a&#10;Warning: x' ContentType='a/one'/>"
                                       "<Override PartName='/a&#10;Warning: x' ContentType='a/two&#13;'/>"));
     EXPECT_EQ("duplicate override Content Type value for path: path->value() = /a\\x0aWarning: x",

@@ -3,6 +3,7 @@
 
 #include "open_xml/part/core_properties_part.h"
 
+#include "core/logger/tests/log_capture.h"
 #include "open_xml/part/tests/part_merge_support.h"
 #include "open_xml/part/tests/part_test_support.h"
 
@@ -238,7 +239,7 @@ TEST(CorePropertiesPartTest, ThePackedChildrenAreSortedByPrefixThenName) {
 }
 
 TEST(CorePropertiesPartTest, AConflictingPropertyWithoutRuleFailsTheMerge) {
-    ooxmltest::LogCapture log;
+    lgrtest::LogCapture log;
     const ooxmltest::PartMerge merge =
         mergeCore({"<dc:language>en</dc:language>", "<dc:language>de</dc:language>", "<dc:language>fr</dc:language>"});
     EXPECT_EQ(qv::unable, merge.code);

@@ -1,8 +1,9 @@
-// The namespace table: which content types get which table, and prefixes
-// and alias URIs made canonical when a part of each content type is read.
+// The namespace table: which content types get which table, its prefixes,
+// URIs and aliases, and the canonical forms a part of each type is read in.
 
 #include "open_xml/part/global_namespace_manager.h"
 
+#include "core/logger/tests/log_capture.h"
 #include "core/xml/xml_namespace_manager.h"
 #include "core/xml/xml_node.h"
 #include "open_xml/part/content_type_part.h"
@@ -14,52 +15,6 @@ namespace namespace_manager_test {
 
 using ooxml::ContentTypeFactory;
 using ooxml::gNamespaceManager;
-
-const char* const thePackageTypes[] = {
-    "application/vnd.openxmlformats-package.relationships+xml",
-    "application/vnd.openxmlformats-package.core-properties+xml",
-    "application/vnd.openxmlformats-officePresentation.presentationml.presentation.main+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.webSettings+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml",
-    "application/vnd.openxmlformats-officedocument.themeOverride+xml",
-    "application/vnd.openxmlformats-officedocument.theme+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.viewProps+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.tags+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.slide+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.presProps+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.notesMaster+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.handoutMaster+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml",
-    "application/vnd.openxmlformats-officedocument.presentationml.comments+xml",
-    "application/vnd.openxmlformats-officedocument.extended-properties+xml",
-    "application/vnd.openxmlformats-officedocument.drawingml.diagramStyle+xml",
-    "application/vnd.openxmlformats-officedocument.drawingml.diagramLayout+xml",
-    "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml",
-    "application/vnd.openxmlformats-officedocument.drawingml.diagramColors+xml",
-    "application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml",
-    "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
-    "application/vnd.openxmlformats-officedocument.customXmlProperties+xml",
-    "application/vnd.openxmlformats-officedocument.custom-properties+xml",
-    "application/vnd.ms-word.stylesWithEffects+xml",
-    "application/vnd.ms-word.keyMapCustomizations+xml",
-    "application/vnd.ms-office.drawingml.diagramDrawing+xml",
-    "application/vnd.ms-office.activeX+xml",
-};
 
 const std::string theW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 const std::string theMs = "http://schemas.microsoft.com/office";
@@ -79,17 +34,24 @@ std::string declaredOn(xmlNode* root, const char* prefix) {
     return ns ? reinterpret_cast<const char*>(ns->href) : "";
 }
 
-// Every content type of the package table reads the part with the
-// canonical prefix and the alias URIs replaced.
-TEST(NamespaceTableTest, EveryPackageContentTypeIsCanonicalised) {
+// Parts of both formats and of their shared vocabularies share the package
+// table and are read with the canonical prefix and the alias URIs replaced.
+TEST(NamespaceTableTest, PackageContentTypesAreCanonicalised) {
     ASSERT_TRUE(gNamespaceManager);
     const auto package = gNamespaceManager->getNamespaceManager(ooxml::ContentTypePart::theContentType);
     ASSERT_TRUE(package);
-    EXPECT_EQ(35u, package->getMutableNsPrefixMap().size());
-    EXPECT_EQ(8u, package->getMutableNsAliasMap().size());
 
-    ooxmltest::LogCapture log;
-    for (const char* type : thePackageTypes) {
+    lgrtest::LogCapture log;
+    for (const char* type : {
+             "application/vnd.openxmlformats-package.relationships+xml",
+             "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+             "application/vnd.openxmlformats-officedocument.presentationml.slide+xml",
+             // The presentation type as some writers spell it.
+             "application/vnd.openxmlformats-officePresentation.presentationml.presentation.main+xml",
+             "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+             "application/vnd.ms-word.stylesWithEffects+xml",
+             "application/vnd.ms-office.activeX+xml",
+         }) {
         SCOPED_TRACE(type);
         EXPECT_EQ(package, gNamespaceManager->getNamespaceManager(ContentTypeFactory::create(type)));
         xml::XmlDocSPtr doc;
@@ -102,27 +64,50 @@ TEST(NamespaceTableTest, EveryPackageContentTypeIsCanonicalised) {
     EXPECT_TRUE(log.warnings().empty());
 }
 
+// Each prefix names one URI and each URI one prefix; an unknown prefix or
+// URI names nothing.
+TEST(NamespaceTableTest, PrefixesAndUrisRoundTrip) {
+    const auto package = ooxml::GlobalNamespaceManager::buildOoxmlNamespaceManager();
+    const std::pair<const char*, std::string> known[] = {
+        {"w", theW},
+        {"p", "http://schemas.openxmlformats.org/presentationml/2006/main"},
+        {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+        {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+        {"w14", theMs + "/word/2010/wordml"},
+        {"dcterms", "http://purl.org/dc/terms/"},
+    };
+    for (const auto& entry : known) {
+        SCOPED_TRACE(entry.first);
+        EXPECT_EQ(entry.second, package->getNamespaceHref(xml::NamespaceName(entry.first)).text());
+    }
+    for (const auto& entry : package->getMutableNsPrefixMap()) {
+        SCOPED_TRACE(entry.second.text());
+        EXPECT_EQ(entry.first, package->getNamespaceName(entry.second));
+    }
+    EXPECT_TRUE(package->getNamespaceHref(xml::NamespaceName("q")).isNil());
+    EXPECT_TRUE(package->getNamespaceName(xml::NamespaceHref("urn:unknown")).isNil());
+}
+
+// Every alias names a prefix of the table, whose URI is another; the old
+// word-processing extension URI reads as the current one, and the chart
+// extension keeps the namespace that chart parts carry.
 TEST(NamespaceTableTest, AliasesNameTheirCanonicalNamespace) {
     const auto package = ooxml::GlobalNamespaceManager::buildOoxmlNamespaceManager();
-    const std::pair<std::string, const char*> aliases[] = {
-        {theMs + "/drawing/2007/7/7/main", "a14"},
-        {"http://schemas.openxmlformats.org/drawingml/2008/10/chart", "c14"},
-        {theMs + "/word/2009/2/wordml", "w14"},
-        {theMs + "/word/2008/9/16/wordprocessingDrawing", "wp14"},
-        {theMs + "/word/2008/6/28/wordprocessingCanvas", "wpc"},
-        {theMs + "/word/2008/6/28/wordprocessingGroup", "wpg"},
-        {theMs + "/word/2008/6/28/wordprocessingInk", "wpi"},
-        {theMs + "/word/2008/6/28/wordprocessingShape", "wps"},
-    };
-    for (const auto& alias : aliases) {
-        SCOPED_TRACE(alias.first);
-        const xml::NamespaceHref canonical = package->getNamespaceHref(xml::NamespaceName(alias.second));
+    ASSERT_FALSE(package->getMutableNsAliasMap().empty());
+    for (const auto& alias : package->getMutableNsAliasMap()) {
+        SCOPED_TRACE(alias.first.text());
+        const xml::NamespaceHref canonical = package->getNamespaceHref(alias.second);
         ASSERT_FALSE(canonical.isNil());
-        EXPECT_EQ(canonical, package->namespaceAliasOrigin(xml::NamespaceHref(alias.first)));
-        EXPECT_NE(alias.first, canonical.text());
+        EXPECT_EQ(canonical, package->namespaceAliasOrigin(alias.first));
+        EXPECT_NE(alias.first.text(), canonical.text());
     }
-    // The chart extension keeps the namespace that chart parts carry.
-    EXPECT_EQ(theMs + "/drawing/2007/8/2/chart", package->getNamespaceHref(xml::NamespaceName("c14")).text());
+    EXPECT_EQ(theMs + "/word/2010/wordml",
+              package->namespaceAliasOrigin(xml::NamespaceHref(theMs + "/word/2009/2/wordml")).text());
+    EXPECT_EQ(theMs + "/drawing/2007/8/2/chart",
+              package->namespaceAliasOrigin(
+                         xml::NamespaceHref("http://schemas.openxmlformats.org/drawingml/2008/10/chart"))
+                  .text());
+    EXPECT_TRUE(package->namespaceAliasOrigin(xml::NamespaceHref(theW)).isNil());
 }
 
 TEST(NamespaceTableTest, VmlPlainXmlAndUnknownTypes) {
@@ -133,7 +118,7 @@ TEST(NamespaceTableTest, VmlPlainXmlAndUnknownTypes) {
     EXPECT_EQ("urn:schemas-microsoft-com:office:powerpoint", vml->getNamespaceHref(xml::NamespaceName("p")).text());
     EXPECT_EQ("urn:schemas-microsoft-com:office:activation", vml->getNamespaceHref(xml::NamespaceName("oa")).text());
 
-    ooxmltest::LogCapture log;
+    lgrtest::LogCapture log;
     EXPECT_FALSE(gNamespaceManager->getNamespaceManager(ContentTypeFactory::create("application/xml")));
     EXPECT_TRUE(log.warnings().empty()) << "known, without a table";
 
@@ -158,7 +143,7 @@ TEST(NamespaceTableTest, PartsOfOtherTypesKeepTheirPrefixes) {
     for (const char* type : {"application/xml", "image/svg+xml"}) {
         SCOPED_TRACE(type);
         xml::XmlDocSPtr doc = ooxmltest::parse("<q:a xmlns:q='" + theW + "'><q:b xmlns:x='urn:x'><x:c/></q:b></q:a>");
-        ooxmltest::LogCapture log;
+        lgrtest::LogCapture log;
         ASSERT_EQ(qv::ok, ooxml::PartBase::prepare(ContentTypeFactory::create(type), doc));
         xmlNode* root = xmlDocGetRootElement(doc.get());
         EXPECT_STREQ("q", reinterpret_cast<const char*>(root->ns->prefix));

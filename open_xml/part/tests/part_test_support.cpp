@@ -4,10 +4,8 @@
 #include "core/xml/string_output_buffer.h"
 #include "orvek/system/global_memory_manager.h"
 
-#include <boost/log/core/core.hpp>
 #include <boost/make_shared.hpp>
 
-#include <iostream>
 
 namespace ooxmltest {
 
@@ -63,27 +61,6 @@ std::string text(const xml::XmlDocSPtr& doc) {
 std::string takeMessages() {
     const qv::ErrorSPtr report = qv::handleError();
     return report ? report->messageStack() : std::string();
-}
-
-LogCapture::LogCapture() : saved_(std::clog.rdbuf(stream_.rdbuf())) {}
-
-LogCapture::~LogCapture() { std::clog.rdbuf(saved_); }
-
-std::vector<std::string> LogCapture::warnings() {
-    // A console record is "Severity: text" and a line feed.
-    const std::string marker = "Warning: ";
-    std::vector<std::string> found;
-    std::istringstream lines(text());
-    for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, marker.size(), marker) == 0)
-            found.push_back(line.substr(marker.size()));
-    }
-    return found;
-}
-
-std::string LogCapture::text() {
-    boost::log::core::get()->flush();
-    return stream_.str();
 }
 
 } // namespace ooxmltest

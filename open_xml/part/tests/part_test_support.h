@@ -3,7 +3,7 @@
 
 // Shared by the part tests: the program's start-up (namespace table,
 // defaults table, options, memory manager), a document to hang handlers on,
-// parsing shortcuts and a capture of the Warning records.
+// and parsing shortcuts.
 
 #include "core/xml/xml_doc.h"
 #include "open_xml/part/part_base.h"
@@ -47,24 +47,6 @@ xml::XmlDocSPtr parse(const std::string& text);
 std::string text(const xml::XmlDocSPtr& doc);
 // The messages of the current report, newest first; the report is cleared.
 std::string takeMessages();
-
-// Collects the records that reach the console (Info and up) while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    // The texts of the Warning records, in order.
-    std::vector<std::string> warnings();
-    // Everything written to the console so far.
-    std::string text();
-
-private:
-    std::ostringstream stream_;
-    std::streambuf* saved_;
-};
 
 } // namespace ooxmltest
 

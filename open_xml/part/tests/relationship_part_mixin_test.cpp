@@ -5,6 +5,7 @@
 #include "open_xml/part/relationship_part_mixin.h"
 
 #include "core/logger/logger.h"
+#include "core/logger/tests/log_capture.h"
 #include "core/xml/xml_node.h"
 #include "open_xml/part/relationship_part.h"
 #include "open_xml/part/tests/part_test_support.h"
@@ -80,7 +81,7 @@ TEST(RelationshipPartMixinTest, UpdateRelationshipIdsRewritesReferences) {
     const IdRemap remap = {{RelationshipId("rId1"), RelationshipId("rId2")},
                            {RelationshipId("rId2"), RelationshipId("rId1")},
                            {RelationshipId("image1"), RelationshipId("rId3")}};
-    ooxmltest::LogCapture log;
+    lgrtest::LogCapture log;
     ASSERT_EQ(qv::ok, RelationshipPartMixin::updateRelationshipIds(remap, mixinRoot(doc)));
     const xml::XmlDocSPtr expected = ooxmltest::parse(partXml(
         "<a r:embed='rId2' r:link='rId1'/><b r:id='rId1' r:foo='rId1' o:embed='rId1'/>"

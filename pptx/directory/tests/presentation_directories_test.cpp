@@ -7,6 +7,7 @@
 #include "pptx/directory/tests/presentation_document.h"
 
 #include "core/configuration/tests/option_parsing.h"
+#include "core/logger/tests/log_capture.h"
 #include "core/primitive/tests/corpus_folder.h"
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
@@ -246,7 +247,7 @@ TEST_F(PresentationDirectoriesTest, SlideListAndFoldersThatDisagree) {
         SCOPED_TRACE("a slide the list does not name stays out, with a warning");
         Package package = presentationPackage();
         package.xml("/ppt/slides/slide3.xml", slideText("sld", "unlisted"), theTypes + "slide+xml");
-        ooxmltest::LogCapture log;
+        lgrtest::LogCapture log;
         const auto document = read(package);
         EXPECT_EQ(2u, valuesOf(document->collectionOf(pptx::SlideDirectory::desc::sequence)).size());
         EXPECT_EQ(std::vector<std::string>{"there are more slides found than there are in the presentation sldIdLst"},

@@ -1,7 +1,7 @@
-#ifndef DOVETEL_APPS_DOVETEL_TESTS_PRESENTATION_PACKAGE_H
-#define DOVETEL_APPS_DOVETEL_TESTS_PRESENTATION_PACKAGE_H
+#ifndef DOVETEL_PPTX_TESTS_PRESENTATION_PACKAGE_H
+#define DOVETEL_PPTX_TESTS_PRESENTATION_PACKAGE_H
 
-// Presentations for the command-line tests: slides of one text run each
+// Presentations for the tests: slides of one text run each
 // (some with notes), one master, layout and theme, presentation and table
 // style properties, core properties with the time of saving, and optional
 // slide sections.
