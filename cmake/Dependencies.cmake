@@ -1,5 +1,5 @@
 find_package(Threads REQUIRED)
-find_package(Boost 1.74 REQUIRED COMPONENTS thread log log_setup program_options filesystem system date_time regex)
+find_package(Boost 1.74 REQUIRED COMPONENTS thread log program_options filesystem system date_time regex)
 find_package(LibXml2 REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n data)
 find_package(XercesC REQUIRED)
