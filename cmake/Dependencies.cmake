@@ -7,6 +7,12 @@ find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 find_path(DTL_INCLUDE_DIR dtl/dtl.hpp REQUIRED)
+# The program's allocator (scripts/install-deps.sh installs it); without it
+# the program runs on the C library's heap.
+find_library(DOVETEL_MIMALLOC_LIBRARY NAMES mimalloc)
+if(NOT DOVETEL_MIMALLOC_LIBRARY)
+  message(STATUS "mimalloc not found: the program runs on the C library's heap")
+endif()
 
 # Boost.Log is built as a shared library on Debian.
 add_library(dovetel_boost INTERFACE)
