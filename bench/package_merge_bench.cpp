@@ -4,7 +4,10 @@
 // libxml2, then serialise the parts of one and deflate them into a new
 // archive. The floor runs as a process of its own (this program with
 // --floor), so both sides pay a program start and both get a peak resident
-// size, read as /usr/bin/time -v reads it (wait4).
+// size, read as /usr/bin/time -v reads it (wait4). It runs on the heap the
+// program runs on (the module core_heap) and, for comparison, on the C
+// library's default heap (package_merge_bench_default_heap, the same
+// source without that module); the ratios are to the first.
 //
 // The legs are made here by scripted edits:
 //   .docx: in word/document.xml, leg 1 changes a word in the paragraphs at
@@ -23,10 +26,12 @@
 //
 //   package_merge_bench <dovetel-files> <docx | pptx | package> [runs, default 5] [reference dovetel-files]
 //   package_merge_bench --floor <base> <leg 1> <leg 2> <result>
+//   package_merge_bench --read <package>...  (inflates and parses them: the floor of reading)
 //   package_merge_bench --legs <package> <folder>    (writes base, leg1 and leg2 there, to profile with)
 
 #include "bench/bench_timing.h"
 #include "core/global/global_object_manager.h"
+#include "core/memory/heap.h"
 #include "core/primitive/system/local_path.h"
 #include "zip/archive/zip_archive_reader.h"
 #include "zip/archive/zip_archive_writer.h"
@@ -95,12 +100,13 @@ std::string* entryText(Entries& entries, const std::string& name) {
     return nullptr;
 }
 
-// Three inputs inflated and parsed, one serialised and deflated.
-qv::ECode floorMerge(const std::vector<std::string>& inputs, const std::string& out) {
-    Entries result;
+// The packages inflated and each XML entry parsed; the entries of the
+// first serialised again into `first` when it is given.
+qv::ECode readPackages(const std::vector<std::string>& inputs, Entries* first) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         Entries entries;
         QV_TRY(readEntries(inputs[i], entries));
+        const bool keep = i == 0 && first;
         for (auto& entry : entries) {
             if (!looksLikeXml(entry.first->value()))
                 continue;
@@ -109,7 +115,7 @@ qv::ECode floorMerge(const std::vector<std::string>& inputs, const std::string& 
                                         XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
             if (!doc)
                 return qv::invalidDataFormat;
-            if (i == 0) {
+            if (keep) {
                 xmlChar* text = nullptr;
                 int size = 0;
                 xmlDocDumpFormatMemoryEnc(doc, &text, &size, "UTF-8", 1);
@@ -118,9 +124,16 @@ qv::ECode floorMerge(const std::vector<std::string>& inputs, const std::string& 
             }
             xmlFreeDoc(doc);
         }
-        if (i == 0)
-            result = entries;
+        if (keep)
+            first->swap(entries);
     }
+    return qv::ok;
+}
+
+// Three inputs inflated and parsed, one serialised and deflated.
+qv::ECode floorMerge(const std::vector<std::string>& inputs, const std::string& out) {
+    Entries result;
+    QV_TRY(readPackages(inputs, &result));
     QV_TRY(writeEntries(out, result));
     return qv::ok;
 }
@@ -341,9 +354,17 @@ std::vector<std::string> largePackages(const std::string& extension) {
     return found;
 }
 
+const char* floorHeap() {
+#ifdef DOVETEL_BENCH_DEFAULT_HEAP
+    return "system";
+#else
+    return mem::heapName();
+#endif
+}
+
 void printLine(const std::string& label, const Figures& figures, const Figures& floor) {
     const double wall = median(figures.wallMs), cpu = median(figures.cpuS), peak = median(figures.peakMiB);
-    std::printf("  %-14s %9.0f ms  cpu %7.2f s  peak %7.1f MiB  status %d", label.c_str(), wall, cpu, peak,
+    std::printf("  %-19s %9.0f ms  cpu %7.2f s  peak %7.1f MiB  status %d", label.c_str(), wall, cpu, peak,
                 figures.status);
     if (&figures != &floor)
         std::printf("  ratio %5.2f (cpu %5.2f)", wall / median(floor.wallMs), cpu / median(floor.cpuS));
@@ -353,6 +374,9 @@ void printLine(const std::string& label, const Figures& figures, const Figures& 
 } // namespace
 
 int main(int argc, const char** argv) {
+#ifndef DOVETEL_BENCH_DEFAULT_HEAP
+    mem::configureHeap();
+#endif
     static const char* startArgv[] = {"package_merge_bench", nullptr};
     glb::GlobalObjectManager manager(1, startArgv);
     if (qv::isError(manager.startupResult())) {
@@ -361,6 +385,8 @@ int main(int argc, const char** argv) {
     }
     if (argc == 6 && std::strcmp(argv[1], "--floor") == 0)
         return qv::isError(floorMerge({argv[2], argv[3], argv[4]}, argv[5])) ? 2 : 0;
+    if (argc > 2 && std::strcmp(argv[1], "--read") == 0)
+        return qv::isError(readPackages(std::vector<std::string>(argv + 2, argv + argc), nullptr)) ? 2 : 0;
     if (argc == 4 && std::strcmp(argv[1], "--legs") == 0) {
         const fs::path folder = argv[3];
         double inflated = 0;
@@ -371,7 +397,8 @@ int main(int argc, const char** argv) {
     }
     if (argc < 3) {
         std::cerr << "usage: package_merge_bench <dovetel-files> <docx | pptx | package> [runs] [reference]\n"
-                     "       package_merge_bench --floor <base> <leg 1> <leg 2> <result>\n";
+                     "       package_merge_bench --floor <base> <leg 1> <leg 2> <result>\n"
+                     "       package_merge_bench --read <package>...\n";
         return 2;
     }
     const std::string exe = fs::absolute(argv[1]).string();
@@ -405,6 +432,7 @@ int main(int argc, const char** argv) {
         const std::string ours = (work / "ours").string(), theirs = (work / "reference").string();
         std::vector<std::pair<std::vector<std::string>, Figures>> sides;
         sides.push_back({{self, "--floor", base, leg1, leg2, (work / "floor").string()}, Figures()});
+        sides.push_back({{self + "_default_heap", "--floor", base, leg1, leg2, (work / "floor").string()}, Figures()});
         sides.push_back({mergeLine(exe, ours), Figures()});
         if (!reference.empty())
             sides.push_back({mergeLine(reference, theirs), Figures()});
@@ -425,12 +453,17 @@ int main(int argc, const char** argv) {
             status = 2;
             continue;
         }
-        std::printf("%s: inflated inputs %.1f MiB, %d runs\n", name.c_str(), inflated / (1 << 20), runs);
+        std::printf("%s: inflated inputs %.1f MiB, %d runs, floor on the program's heap (%s)\n", name.c_str(),
+                    inflated / (1 << 20), runs, floorHeap());
         printLine("floor", sides[0].second, sides[0].second);
-        printLine("dovetel-files", sides[1].second, sides[0].second);
-        std::printf("  %-14s peak / inflated inputs %.2f\n", "", median(sides[1].second.peakMiB) * (1 << 20) / inflated);
+        printLine("floor, default heap", sides[1].second, sides[0].second);
+        printLine("dovetel-files", sides[2].second, sides[0].second);
+        std::printf("  %-19s to the default heap's floor: ratio %5.2f (cpu %5.2f)\n", "",
+                    median(sides[2].second.wallMs) / median(sides[1].second.wallMs),
+                    median(sides[2].second.cpuS) / median(sides[1].second.cpuS));
+        std::printf("  %-19s peak / inflated inputs %.2f\n", "", median(sides[2].second.peakMiB) * (1 << 20) / inflated);
         if (!reference.empty()) {
-            printLine("reference", sides[2].second, sides[0].second);
+            printLine("reference", sides[3].second, sides[0].second);
             const bool same = sameResults(ours, theirs);
             std::printf("  results %s\n", same ? "identical to the reference's" : "DIFFER from the reference's");
             if (!same)

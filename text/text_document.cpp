@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace text {
@@ -120,21 +121,22 @@ qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
         }
         batch.clear();
     };
-    std::vector<char> block(theReadBlock);
+    // Left uninitialised: a short file touches a page of it, not all.
+    const std::unique_ptr<char[]> block(new char[theReadBlock]);
     const auto take = [&batch, &block, &flush](const char* line, std::size_t size) {
         batch.push_back(SharedLines::Line{line, size});
         // A line carried over from the last block lives only for this call.
         const std::less<const char*> before;
-        if (before(line, block.data()) || !before(line, block.data() + block.size()))
+        if (before(line, block.get()) || !before(line, block.get() + theReadBlock))
             flush();
     };
     LineSplitter splitter;
     for (;;) {
         std::size_t got = 0;
-        QV_TRY(reader->read(block.data(), block.size(), got));
+        QV_TRY(reader->read(block.get(), theReadBlock, got));
         if (got == 0)
             break;
-        splitter.feed(block.data(), got, take);
+        splitter.feed(block.get(), got, take);
         flush();
     }
     splitter.finish(take);

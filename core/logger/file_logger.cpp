@@ -5,18 +5,18 @@
 #include "core/primitive/system/temp_local_file.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/log/attributes/current_process_id.hpp>
+#include <boost/log/attributes/current_thread_id.hpp>
 #include <boost/log/attributes/value_extraction.hpp>
 #include <boost/log/core/core.hpp>
-#include <boost/log/expressions/attr.hpp>
-#include <boost/log/expressions/filter.hpp>
-#include <boost/phoenix/operator/comparison.hpp>
+#include <boost/log/expressions.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
 #include <boost/log/sinks/text_file_backend.hpp>
 #include <boost/log/sinks/text_ostream_backend.hpp>
 #include <boost/log/sources/record_ostream.hpp>
+#include <boost/log/support/date_time.hpp>
 #include <boost/log/utility/exception_handler.hpp>
 #include <boost/log/utility/setup/common_attributes.hpp>
-#include <boost/log/utility/setup/formatter_parser.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -39,9 +39,6 @@ GlobalLoggerSPtr gLogger;
 
 namespace {
 
-const char* const kFileFormat = "[%TimeStamp%] {%ProcessID%} (%ThreadID%) |%Severity%|: %Message%";
-const char* const kConsoleFormat = "%Severity%: %Message%";
-const char* const kObfuscatedConsoleFormat = "|%Severity%|: %Message%";
 const char* const kFileNamePattern = "dovetel_%02N.log";
 
 [[maybe_unused]] const bool gFileLoggerRegistered = glb::GlobalObjectManager::genericPointerRegister(
@@ -74,6 +71,27 @@ void checkLogStream(std::ostream& stream, const boost::filesystem::path& file) {
         SinkFailureHandler::warn("writing " + file.string() + " failed");
 }
 
+// The formats are built as expressions, not parsed from text: the parser's
+// library and what it loads (regular expressions, ICU) cost every start.
+namespace expr = boost::log::expressions;
+
+const auto theSeverity = expr::attr<severity_level>("Severity");
+
+// "[time] {process} (thread) |severity|: message"
+logging::formatter fileFormat() {
+    return expr::stream << '[' << expr::format_date_time<boost::posix_time::ptime>("TimeStamp", "%Y-%m-%d %H:%M:%S.%f")
+                        << "] {" << expr::attr<logging::attributes::current_process_id::value_type>("ProcessID")
+                        << "} (" << expr::attr<logging::attributes::current_thread_id::value_type>("ThreadID")
+                        << ") |" << theSeverity << "|: " << expr::smessage;
+}
+
+// "severity: message", or "|severity|: message" when obfuscated.
+logging::formatter consoleFormat(bool obfuscated) {
+    if (obfuscated)
+        return expr::stream << '|' << theSeverity << "|: " << expr::smessage;
+    return expr::stream << theSeverity << ": " << expr::smessage;
+}
+
 } // namespace
 
 FileLogger::logger_type& FileLogger::src() {
@@ -91,7 +109,6 @@ std::uintmax_t FileLogger::rotationBytes(std::uint32_t maxSizeKb) {
 }
 
 void FileLogger::init(bool obfuscated, const std::string& logFilePath, std::uint32_t maxSizeKb) {
-    logging::register_simple_formatter_factory<severity_level, char>("Severity");
     auto core = logging::core::get();
     logging::add_common_attributes();
     core->set_exception_handler(
@@ -116,7 +133,7 @@ void FileLogger::init(bool obfuscated, const std::string& logFilePath, std::uint
             gLogStream = nullptr;
         });
         gFileSink = boost::make_shared<file_sink>(fileBackend);
-        gFileSink->set_formatter(logging::parse_formatter(kFileFormat));
+        gFileSink->set_formatter(fileFormat());
         core->add_sink(gFileSink);
     }
 
@@ -126,9 +143,8 @@ void FileLogger::init(bool obfuscated, const std::string& logFilePath, std::uint
     consoleBackend->auto_flush(true);
     consoleBackend->set_auto_newline_mode(sinks::always_insert);
     auto consoleSink = boost::make_shared<console_sink>(consoleBackend);
-    consoleSink->set_formatter(
-        logging::parse_formatter(obfuscated ? kObfuscatedConsoleFormat : kConsoleFormat));
-    consoleSink->set_filter(logging::expressions::attr<severity_level>("Severity") >= Info);
+    consoleSink->set_formatter(consoleFormat(obfuscated));
+    consoleSink->set_filter(theSeverity >= Info);
     core->add_sink(consoleSink);
 
     detail::setSinksReady(true);

@@ -13,15 +13,13 @@ const MemoryManagerSPtr nullMemoryManager;
 
 namespace {
 
-qv::ECode dummyFutureInit() { return qv::ok; }
-
 bool profiling() { return gMemoryConfig && gMemoryConfig->profiling; }
 
 } // namespace
 
-MemoryManager::MemoryManager(tpool::ThreadPoolSPtr pool) : pool(std::move(pool)) {
-    batchFuture = this->pool->schedule(&dummyFutureInit);
-}
+// No batch until the queue asks for one: an empty batch future counts as
+// ended, so a run that frees nothing starts no thread for the manager.
+MemoryManager::MemoryManager(tpool::ThreadPoolSPtr pool) : pool(std::move(pool)) {}
 
 MemoryManager::~MemoryManager() {
     finish();

@@ -6,8 +6,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace bfs = boost::filesystem;
 
@@ -46,14 +46,16 @@ qv::ECode FileOutputDocument::save(const primitive::LocalPathSPtr& path) {
 
     primitive::ResultFile result;
     QV_TRY(result.open(target.string()));
-    std::vector<char> block(1 << 20);
+    // Left uninitialised: a small result touches a page of it, not all.
+    const std::size_t blockSize = 1 << 20;
+    const std::unique_ptr<char[]> block(new char[blockSize]);
     for (;;) {
         std::size_t got = 0;
-        QV_TRY_MSG(reader->read(block.data(), block.size(), got),
+        QV_TRY_MSG(reader->read(block.get(), blockSize, got),
                    pathMessage("Unable to read the merged result", target.string()).c_str());
         if (got == 0)
             break;
-        QV_TRY(result.write(block.data(), got));
+        QV_TRY(result.write(block.get(), got));
     }
     QV_TRY(result.commit());
     return qv::ok;

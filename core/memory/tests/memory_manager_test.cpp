@@ -78,6 +78,18 @@ TEST_F(MemoryManagerTest, SmallQueueWaitsForAnExplicitBatch) {
     EXPECT_EQ(1u, manager->pendingCount());
 }
 
+TEST_F(MemoryManagerTest, StartsNoThreadBeforeABatch) {
+    // A run that frees little (a start that only prints its version) pays
+    // for no thread: nothing runs on the pool until a batch is due.
+    for (int i = 0; i < 16; ++i)
+        manager->queue(recorder.release(i));
+    EXPECT_EQ(0, pool->startingCount() + pool->runningCount());
+    manager->queue(recorder.release(16));
+    manager->queue(recorder.release(17));
+    ASSERT_TRUE(eventually([&] { return recorder.count() == 18u; }));
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}), recorder.order);
+}
+
 TEST_F(MemoryManagerTest, LongQueueRunsAtOnceAndBatchesDrainIt) {
     boost::promise<void> gate;
     boost::shared_future<void> opened = gate.get_future().share();
@@ -88,8 +100,7 @@ TEST_F(MemoryManagerTest, LongQueueRunsAtOnceAndBatchesDrainIt) {
         opened.wait();
         recorder.release(0)(m);
     });
-    // The batch starts once more than sixteen are pending and the start-up task has run.
-    ASSERT_TRUE(eventually([&] { return pool->idleCount() >= 1; }));
+    // The batch starts once more than sixteen are pending.
     int id = 1;
     while (id <= 17)
         manager->queue(recorder.release(id++));
@@ -170,7 +181,6 @@ TEST_F(MemoryManagerTest, ProfilingFinishLetsTheRunningBatchEnd) {
             sawCancel = true;
         recorder.release(0)(m);
     });
-    ASSERT_TRUE(eventually([&] { return pool->idleCount() >= 1; }));
     for (int id = 1; id <= 17; ++id)
         manager->queue(recorder.release(id));
     ASSERT_TRUE(eventually([&] { return firstRunning.load(); }));
