@@ -53,6 +53,8 @@ qv::ECode SlideDirectory::appendEntryCollections(const ESourceId& source, std::v
                                                         {{"path", path ? ooxml::logText(path->value()) : ""}});
             return QV_FAIL(qv::unexpected, message.c_str());
         }
+        const std::vector<orvek::BlobSPtr>& members = orvek::ComplexBlobPartial::downcast(found->second)->blobs();
+        QV_TRY(SlidePart::checkIsSlide(members.empty() ? orvek::BlobSPtr() : members.front()));
         ordered.push_back(found->second);
     }
     orvek::ObjectSPtr sequence;
@@ -74,6 +76,13 @@ qv::ECode SlideDirectory::saveXmlPartRelEntryPostprocess(const ooxml::PartPathSP
     PptxDocumentContext* presentation = presentationContext(context);
     if (!presentation)
         return qv::ok;
+    const auto chosen = presentation->notesOfSlide().find(outputPath);
+    if (chosen != presentation->notesOfSlide().end()) {
+        dropRelationships(relationships, NotesSlidePart::theRelationshipType);
+        if (chosen->second)
+            QV_TRY(ooxml::RelationshipPartMixin::addImplicitRelationship(
+                chosen->second, NotesSlidePart::theRelationshipType, relationships));
+    }
     const ooxml::RelationshipSPtr notes =
         ooxml::RelationshipManager::findRelationship(relationships, NotesSlidePart::theRelationshipType);
     if (notes && notes->targetPath())
