@@ -32,7 +32,7 @@ qv::ECode ObjectMergeAgency::reportConflict() {
     return qv::ok;
 }
 
-qv::ECode ObjectMergeAgency::accepts(const ObjectSPtr& object, CountTest& counts) {
+qv::ECode ObjectMergeAgency::accepts(const ObjectSPtr& object, CountTest* counts) {
     if (!object)
         return QV_FAIL(qv::notInterested, nullptr);
     boost::lock_guard<boost::mutex> lock(mutex_);
@@ -41,7 +41,8 @@ qv::ECode ObjectMergeAgency::accepts(const ObjectSPtr& object, CountTest& counts
         return QV_FAIL(qv::notInterested, nullptr);
     if (entry->second.predicate && !entry->second.predicate(object))
         return QV_FAIL(qv::notInterested, nullptr);
-    counts = entry->second.counts;
+    if (counts)
+        *counts = entry->second.counts;
     return qv::ok;
 }
 
@@ -66,7 +67,7 @@ qv::ECode ObjectMergeAgency::onUnmergeableSingle(const ObjectSPtr& object, bool&
 
 qv::ECode ObjectMergeAgency::decide(const Conflict& conflict, bool& handled, ObjectSPtr& out) {
     CountTest counts;
-    QV_TRY(accepts(conflict.version(0), counts));
+    QV_TRY(accepts(conflict.version(0), &counts));
     const ObjectSPtr& first = conflict.version(0);
     switch (conflict.kind()) {
     case Conflict::collision:
@@ -92,8 +93,7 @@ qv::ECode ObjectMergeAgency::decide(const Conflict& conflict, bool& handled, Obj
 }
 
 qv::ECode ObjectMergeAgency::onPackage(const ObjectSPtr& merged, ObjectSPtr& out) {
-    CountTest counts;
-    QV_TRY(accepts(merged, counts));
+    QV_TRY(accepts(merged, nullptr));
     out = merged;
     return qv::ok;
 }

@@ -73,8 +73,8 @@ private:
     [[nodiscard]] qv::ECode decide(const Conflict& conflict, bool& handled, ObjectSPtr& out);
     // qv::ok when the object's descriptor is registered and its predicate
     // takes the object; otherwise qv::notInterested (an empty object
-    // included). `counts` is its registered count test.
-    [[nodiscard]] qv::ECode accepts(const ObjectSPtr& object, CountTest& counts);
+    // included). `counts`, when given, gets its registered count test.
+    [[nodiscard]] qv::ECode accepts(const ObjectSPtr& object, CountTest* counts);
 
     struct Registration {
         Predicate predicate;
