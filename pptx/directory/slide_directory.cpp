@@ -12,6 +12,7 @@
 #include "pptx/part/notes_slide_part.h"
 #include "pptx/part/slide_part.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace pptx {
@@ -77,9 +78,18 @@ qv::ECode SlideDirectory::saveXmlPartRelEntryPostprocess(const ooxml::PartPathSP
     if (!presentation)
         return qv::ok;
     const auto chosen = presentation->notesOfSlide().find(outputPath);
-    if (chosen != presentation->notesOfSlide().end()) {
+    if (chosen != presentation->notesOfSlide().end() && !chosen->second) {
         dropRelationships(relationships, NotesSlidePart::theRelationshipType);
-        if (chosen->second)
+    } else if (chosen != presentation->notesOfSlide().end()) {
+        // The link keeps its id and place; a slide without one gets one.
+        const auto link = std::find_if(relationships.begin(), relationships.end(),
+                                       [](const ooxml::RelationshipSPtr& relationship) {
+                                           return relationship && relationship->type() &&
+                                                  relationship->type()->isEqual(*NotesSlidePart::theRelationshipType);
+                                       });
+        if (link != relationships.end())
+            *link = ooxml::RelationshipPartial::Builder(**link).set_targetPath(chosen->second).finalize();
+        else
             QV_TRY(ooxml::RelationshipPartMixin::addImplicitRelationship(
                 chosen->second, NotesSlidePart::theRelationshipType, relationships));
     }
