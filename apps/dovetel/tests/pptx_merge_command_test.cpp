@@ -367,6 +367,15 @@ TEST_F(PptxMergeCommandTest, NotesEditsFollowTheirSlides) {
          0,
          {"one", "two", "three", "four", "five"},
          {"notes of one", "", "notes of three", "notes of four", "notes by two"}},
+        {"a slide with notes added beside a notes edit",
+         [&notes](Presentation& p) { notes(p, 0, "notes by one"); },
+         [](Presentation& p) {
+             p.slides.push_back(Slide{"slide9.xml", "added"});
+             p.slides.back().notes = true;
+         },
+         0,
+         {"one", "two", "three", "four", "five", "added"},
+         {"notes by one", "notes of two", "notes of three", "notes of four", "notes of five", "notes of added"}},
         {"notes of one slide changed apart",
          [&notes](Presentation& p) { notes(p, 1, "notes by one"); },
          [&notes](Presentation& p) { notes(p, 1, "notes by two"); },
