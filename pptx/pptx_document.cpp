@@ -1,6 +1,7 @@
 #include "pptx/pptx_document.h"
 
 #include "core/error/qverror.h"
+#include "core/logger/logger.h"
 #include "core/notifier/shared_notifier.h"
 #include "open_xml/document/package_check.h"
 #include "open_xml/part/app_properties_part.h"
@@ -21,10 +22,12 @@
 #include "pptx/configuration/pptx_merge_configuration.h"
 #include "pptx/directory/handout_master_directory.h"
 #include "pptx/directory/notes_master_directory.h"
+#include "pptx/directory/notes_slide_directory.h"
 #include "pptx/directory/presentation_directories.h"
 #include "pptx/directory/slide_directory.h"
 #include "pptx/directory/slide_layout_directory.h"
 #include "pptx/directory/slide_master_directory.h"
+#include "pptx/directory/slide_notes.h"
 #include "pptx/object/pptx_metadata.h"
 #include "pptx/part/comment_part.h"
 #include "pptx/part/handout_master_part.h"
@@ -73,6 +76,7 @@ PptxDocument::PptxDocument(const primitive::LocalPathSPtr& path)
     masters_ = directories.masters;
     layouts_ = directories.layouts;
     slides_ = directories.slides;
+    notes_ = directories.notes;
 }
 
 PptxDocument::~PptxDocument() = default;
@@ -93,10 +97,14 @@ qv::ECode PptxDocument::setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) 
         QV_TRY(agency->registerObject(NotesMasterDirectory::desc::complex, orvek::ObjectMergeAgency::Predicate()));
         // The extension list (slide sections among its members) and an
         // attribute of the presentation that both legs changed apart cannot
-        // be merged further: the newest input's stands, and the sections
-        // are fitted to the merged slides when written.
-        QV_TRY(agency->registerObject(PresentationPart::desc::extLst, orvek::ObjectMergeAgency::Predicate()));
-        QV_TRY(agency->registerObject(PresentationPart::desc::attribute, orvek::ObjectMergeAgency::Predicate()));
+        // be merged further: the newest input's stands, counted as a
+        // conflict, and the sections are fitted to the merged slides when
+        // written. Sections that differ only in slides the merge itself
+        // changed are no conflict.
+        QV_TRY(agency->registerObject(PresentationPart::desc::extLst, orvek::ObjectMergeAgency::Predicate(),
+                                      &PresentationPart::extensionsChangedApart));
+        QV_TRY(agency->registerObject(PresentationPart::desc::attribute, orvek::ObjectMergeAgency::Predicate(),
+                                      &orvek::ObjectMergeAgency::always));
     }
     return qv::ok;
 }
@@ -306,6 +314,7 @@ qv::ECode PptxDocument::preprocessDirectoriesBeforePacking(const orvek::ObjectSP
         return QV_FAIL(qv::unexpected, nullptr);
     orvek::ObjectSPtr layoutSet;
     orvek::ObjectSPtr slideSequence;
+    orvek::ObjectSPtr notesSet;
     for (const orvek::ObjectSPtr& collection : collections->values()) {
         if (!collection)
             continue;
@@ -313,11 +322,34 @@ qv::ECode PptxDocument::preprocessDirectoriesBeforePacking(const orvek::ObjectSP
             layoutSet = collection;
         if (!slideSequence && collection->descriptor() == SlideDirectory::desc::sequence)
             slideSequence = collection;
+        if (!notesSet && collection->descriptor() == NotesSlideDirectory::desc::set)
+            notesSet = collection;
     }
     std::vector<orvek::BlobSPtr> layouts;
     QV_TRY(layouts_->valuesOfCollection(layoutSet, layouts));
     for (std::size_t i = 0; i < layouts.size(); ++i)
         QV_TRY(layouts_->extractMasterRelationship(i, orvek::ComplexBlobPartial::downcast(layouts[i]), *context_));
+
+    // Notes both legs changed apart: the newest input's, counted.
+    const orvek::TimeMergeAgencySPtr agency = mTimeAgency;
+    const SlideArbiter newest = [agency](const orvek::BlobSPtr& leg1, const orvek::BlobSPtr& leg2, bool& first) {
+        first = true;
+        if (!agency)
+            return qv::ok;
+        boost::posix_time::ptime best;
+        orvek::ObjectSPtr chosen;
+        QV_TRY(agency->choose(leg1, best, chosen));
+        QV_TRY(agency->choose(leg2, best, chosen));
+        first = chosen == leg1;
+        return qv::ok;
+    };
+    std::vector<ooxml::PartPathSPtr> notesConflicts;
+    QV_TRY(chooseSlideNotes(*slides_, slideSequence, *notes_, notesSet, newest, *context_, notesConflicts));
+    for (std::size_t i = 0; agency && i < notesConflicts.size(); ++i) {
+        LGR_LOG(lgr::Warning) << "both legs changed the notes of " << notesConflicts[i]->value()
+                              << " apart: the newest input's are kept";
+        QV_TRY(agency->reportConflict());
+    }
     if (gMergeConfig && gMergeConfig->addConflictComments()) {
         std::size_t index = 0;
         QV_TRY(ooxml::PartDirectory::findDirectory(mDirectories, SlideDirectory::desc::sequence, index));
@@ -329,6 +361,25 @@ qv::ECode PptxDocument::preprocessDirectoriesBeforePacking(const orvek::ObjectSP
 }
 
 qv::ECode PptxDocument::updateDuringPackingAfterCloning(RecordMap& records) {
+    // A notes slide links back to the slide that links to it, also one
+    // copied for a second slide that chose the same notes.
+    for (const RecordMap::value_type& record : records) {
+        const ooxml::ContentTypeSPtr& type = record.second->contentType();
+        if (!type || !type->isEqual(*SlidePart::theContentType))
+            continue;
+        for (const ooxml::RelationshipSPtr& relationship : record.second->relationships()) {
+            if (!relationship || !relationship->type() || !relationship->targetPath() ||
+                !relationship->type()->isEqual(*NotesSlidePart::theRelationshipType))
+                continue;
+            const RecordMap::iterator notes = records.find(relationship->targetPath());
+            if (notes == records.end())
+                continue;
+            std::vector<ooxml::RelationshipSPtr>& links = *notes->second->mutable_relationships();
+            NumberedDirectory::dropRelationships(links, SlidePart::theRelationshipType);
+            QV_TRY(ooxml::RelationshipPartMixin::addImplicitRelationship(record.first, SlidePart::theRelationshipType,
+                                                                         links));
+        }
+    }
     // The folders of notes slides and comments keep every version's parts:
     // those of slides the merge removed are left without a slide.
     std::unordered_set<std::string> targets;

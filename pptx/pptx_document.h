@@ -28,6 +28,8 @@ class SubDocument;
 
 namespace pptx {
 
+class NotesSlideDirectory;
+typedef boost::shared_ptr<NotesSlideDirectory> NotesSlideDirectorySPtr;
 class PptxMetadata;
 typedef boost::shared_ptr<PptxMetadata> PptxMetadataSPtr;
 class PresentationPart;
@@ -100,6 +102,7 @@ private:
     SlideMasterDirectorySPtr masters_;
     SlideLayoutDirectorySPtr layouts_;
     SlideDirectorySPtr slides_;
+    NotesSlideDirectorySPtr notes_;
     PptxMetadataSPtr metadata_;
     std::unordered_map<ooxml::PartPathSPtr, ooxml::RelationshipPartSPtr, ooxml::PartPath::hasher,
                        ooxml::PartPath::hasher>

@@ -459,6 +459,23 @@ qv::ECode PartDirectory::valuesOfCollection(const ObjectSPtr& merged, std::vecto
     return qv::ok;
 }
 
+qv::ECode PartDirectory::mergedValuesOfCollection(const ObjectSPtr& merged, std::vector<MergedValue>& out) const {
+    out.clear();
+    if (mCollectionType == CollectionType::singleton())
+        return qv::ok;
+    const std::vector<BlobSPtr>* values = nullptr;
+    QV_TRY(collectionValues(merged, values));
+    out.reserve(values->size());
+    for (const BlobSPtr& value : *values) {
+        if (!value)
+            continue;
+        const bool changed =
+            isMerged(value) && orvek::MergedBlobPartial::downcast(value)->detail().action() != orvek::EMergeAction::no();
+        out.push_back(MergedValue{entryOf(value), sourcesOf(value), isRemoved(value), changed});
+    }
+    return qv::ok;
+}
+
 qv::ECode PartDirectory::pathsOfCollection(const ObjectSPtr& merged, std::vector<PartPathSPtr>& out) {
     std::vector<BlobSPtr> entries;
     QV_TRY(valuesOfCollection(merged, entries));

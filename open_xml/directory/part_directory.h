@@ -75,6 +75,15 @@ public:
     typedef std::set<PartSPtr> ClaimedParts;
     // A kept merged entry and the entries of the inputs it stands for.
     typedef std::pair<orvek::BlobSPtr, std::vector<orvek::BlobSPtr>> EntrySources;
+    // A value of a merged set or sequence: the entry it stands for, the
+    // entries of the inputs behind it, and whether the merge removed it or
+    // took it from a change.
+    struct MergedValue {
+        orvek::BlobSPtr entry;
+        std::vector<orvek::BlobSPtr> sources;
+        bool removed;
+        bool changed;
+    };
 
     PartDirectory();
     virtual ~PartDirectory();
@@ -153,6 +162,10 @@ public:
     [[nodiscard]] qv::ECode sourcesOfCollection(const orvek::ObjectSPtr& merged, std::vector<EntrySources>& out) const;
     // The kept merged entries, in collection order.
     [[nodiscard]] qv::ECode valuesOfCollection(const orvek::ObjectSPtr& merged, std::vector<orvek::BlobSPtr>& out) const;
+    // Every value of a merged set or sequence, removed ones included, in
+    // collection order; nothing for a singleton.
+    [[nodiscard]] qv::ECode mergedValuesOfCollection(const orvek::ObjectSPtr& merged,
+                                                     std::vector<MergedValue>& out) const;
     // The output path of each kept entry, by index.
     [[nodiscard]] qv::ECode pathsOfCollection(const orvek::ObjectSPtr& merged, std::vector<PartPathSPtr>& out);
     // itemPathForIndex of the entry's part path.

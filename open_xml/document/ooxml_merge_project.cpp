@@ -20,6 +20,7 @@ qv::ECode OoxmlMergeProject::execute(orvek::OutputDocumentSPtr& output) {
 
     // In place before the documents hold it, so before any policy question.
     const orvek::TimeMergeAgencySPtr agency = boost::make_shared<orvek::TimeMergeAgency>();
+    agency->reportConflictsTo(subject());
     QV_TRY(subject()->subscribeMergePolicy(agency));
     for (const OoxmlDocumentSPtr& document : documents)
         QV_TRY(document->setTimeAgency(agency));

@@ -4,7 +4,8 @@
 // The merge project of package inputs: before the engine runs, one time
 // policy is put in place for the merge subject and the three package
 // documents, so that the kinds the documents register with it keep the
-// version of the newest input.
+// version of the newest input; the conflicts it decides for kinds
+// registered as counted are counted like any other.
 
 #include "orvek/merge_project.h"
 

@@ -1,26 +1,48 @@
 #include "orvek/agency/object_merge_agency.h"
 
+#include "core/logger/logger.h"
+#include "orvek/algorithm/merge_objects_subject.h"
+#include "orvek/descriptor/descriptor.h"
 #include "orvek/object/object.h"
 
 #include <boost/thread/lock_guard.hpp>
 
 namespace orvek {
 
-qv::ECode ObjectMergeAgency::registerObject(const DescriptorSPtr& descriptor, const Predicate& predicate) {
+qv::ECode ObjectMergeAgency::registerObject(const DescriptorSPtr& descriptor, const Predicate& predicate,
+                                            const CountTest& counts) {
     boost::lock_guard<boost::mutex> lock(mutex_);
-    registry_[descriptor] = predicate;
+    registry_[descriptor] = Registration{predicate, counts};
     return qv::ok;
 }
 
-qv::ECode ObjectMergeAgency::accepts(const ObjectSPtr& object) {
+void ObjectMergeAgency::reportConflictsTo(const MergeObjectsSubjectSPtr& subject) {
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    subject_ = subject;
+}
+
+qv::ECode ObjectMergeAgency::reportConflict() {
+    MergeObjectsSubjectSPtr subject;
+    {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        subject = subject_.lock();
+    }
+    if (subject)
+        QV_TRY(subject->notifyConflict(0, 0, std::vector<BlobSPtr>()));
+    return qv::ok;
+}
+
+qv::ECode ObjectMergeAgency::accepts(const ObjectSPtr& object, CountTest* counts) {
     if (!object)
         return QV_FAIL(qv::notInterested, nullptr);
     boost::lock_guard<boost::mutex> lock(mutex_);
     const auto entry = registry_.find(object->descriptor());
     if (entry == registry_.end())
         return QV_FAIL(qv::notInterested, nullptr);
-    if (entry->second && !entry->second(object))
+    if (entry->second.predicate && !entry->second.predicate(object))
         return QV_FAIL(qv::notInterested, nullptr);
+    if (counts)
+        *counts = entry->second.counts;
     return qv::ok;
 }
 
@@ -44,7 +66,8 @@ qv::ECode ObjectMergeAgency::onUnmergeableSingle(const ObjectSPtr& object, bool&
 }
 
 qv::ECode ObjectMergeAgency::decide(const Conflict& conflict, bool& handled, ObjectSPtr& out) {
-    QV_TRY(accepts(conflict.version(0)));
+    CountTest counts;
+    QV_TRY(accepts(conflict.version(0), &counts));
     const ObjectSPtr& first = conflict.version(0);
     switch (conflict.kind()) {
     case Conflict::collision:
@@ -61,11 +84,16 @@ qv::ECode ObjectMergeAgency::decide(const Conflict& conflict, bool& handled, Obj
         break;
     }
     handled = true;
+    if (counts && conflict.kind() != Conflict::unmergeableSingle && counts(conflict)) {
+        LGR_LOG(lgr::Warning) << "the " << conflict.name() << " of \"" << descriptorText(first->descriptor())
+                              << "\" is settled by keeping one version; the conflict is counted";
+        QV_TRY(reportConflict());
+    }
     return qv::ok;
 }
 
 qv::ECode ObjectMergeAgency::onPackage(const ObjectSPtr& merged, ObjectSPtr& out) {
-    QV_TRY(accepts(merged));
+    QV_TRY(accepts(merged, nullptr));
     out = merged;
     return qv::ok;
 }

@@ -1,10 +1,13 @@
 #include "orvek/agency/time_merge_agency.h"
 
+#include "orvek/algorithm/i_activity_observer.h"
+#include "orvek/algorithm/merge_objects_subject.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/system/tests/engine_environment.h"
 #include "orvek/tests/scripted.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 namespace agency_test {
@@ -150,6 +153,57 @@ TEST_F(AgencyTest, TwoWayTwinsAndSingle) {
     const ObjectSPtr merged = scripted("m", Source::merger(), taken);
     EXPECT_EQ(qv::notInitialized, agency.onUnmergeableSingle(merged, handled, out));
     EXPECT_TRUE(qv::handleError());
+}
+
+class ConflictCounter : public orvek::IActivityObserver {
+public:
+    qv::ECode onBlobConflict(std::size_t, std::size_t, const std::vector<orvek::BlobSPtr>&) override {
+        ++count;
+        return qv::ok;
+    }
+    int count = 0;
+};
+
+// The conflicts of a kind registered with a count test are still decided
+// by time, and those the test counts are reported through the subject; a
+// single version never counts, nor does a kind without a test.
+TEST_F(AgencyTest, CountedConflictsAreReported) {
+    const auto subject = boost::make_shared<orvek::MergeObjectsSubject>();
+    const auto counter = boost::make_shared<ConflictCounter>();
+    ASSERT_EQ(qv::ok, subject->subscribeActivity(counter));
+    agency.reportConflictsTo(subject);
+    for (const auto source : {Source::base(), Source::leg1(), Source::leg2()})
+        agency.setSourceTime(source, time_from_string("2020-01-01 00:00:00"));
+    agency.setSourceTime(Source::leg2(), time_from_string("2020-01-02 00:00:00"));
+    const ObjectSPtr b = scripted("b", Source::base(), taken);
+    const ObjectSPtr l1 = scripted("l1", Source::leg1(), taken);
+    const ObjectSPtr l2 = scripted("l2", Source::leg2(), taken);
+    bool handled = false;
+    ObjectSPtr out;
+
+    ASSERT_EQ(qv::ok, agency.registerObject(taken, orvek::ObjectMergeAgency::Predicate()));
+    ASSERT_EQ(qv::ok, agency.onCollision(b, l1, l2, handled, out));
+    EXPECT_EQ(0, counter->count);
+
+    ASSERT_EQ(qv::ok, agency.registerObject(taken, orvek::ObjectMergeAgency::Predicate(),
+                                            &orvek::ObjectMergeAgency::always));
+    ASSERT_EQ(qv::ok, agency.onCollision(b, l1, l2, handled, out));
+    EXPECT_EQ(l2, out);
+    ASSERT_EQ(qv::ok, agency.onMissingChange(b, l1, handled, out));
+    ASSERT_EQ(qv::ok, agency.onEvilTwins(l1, l2, handled, out));
+    ASSERT_EQ(qv::ok, agency.onUnmergeableSingle(l1, handled, out));
+    EXPECT_EQ(3, counter->count);
+
+    // The test sees the conflict: here only collisions count.
+    ASSERT_EQ(qv::ok, agency.registerObject(taken, orvek::ObjectMergeAgency::Predicate(),
+                                            [](const orvek::Conflict& conflict) {
+                                                return conflict.kind() == orvek::Conflict::collision;
+                                            }));
+    ASSERT_EQ(qv::ok, agency.onEvilTwins(l1, l2, handled, out));
+    ASSERT_EQ(qv::ok, agency.onCollision(b, l1, l2, handled, out));
+    EXPECT_EQ(4, counter->count);
+    ASSERT_EQ(qv::ok, agency.reportConflict());
+    EXPECT_EQ(5, counter->count);
 }
 
 } // namespace agency_test

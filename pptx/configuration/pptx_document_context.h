@@ -60,6 +60,11 @@ public:
     PathMap& notesSlideToSlide() { return notesSlideToSlide_; }
     const PathMap& notesSlideToSlide() const { return notesSlideToSlide_; }
 
+    // Output slide -> the output notes slide it is written with; a null
+    // path: written without notes. A slide not held keeps its own link.
+    PathMap& notesOfSlide() { return notesOfSlide_; }
+    const PathMap& notesOfSlide() const { return notesOfSlide_; }
+
     // The input's slide paths in the order of the presentation's slide list.
     PathList& slideList() { return slideList_; }
     const PathList& slideList() const { return slideList_; }
@@ -72,6 +77,7 @@ private:
     std::vector<PendingComment> pendingComments_;
     LayoutMap masterLayouts_;
     PathMap notesSlideToSlide_;
+    PathMap notesOfSlide_;
     PathList slideList_;
 };
 

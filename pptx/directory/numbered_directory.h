@@ -19,6 +19,10 @@ class NumberedDirectory : public ooxml::PartDirectory {
 public:
     qv::ECode itemPathForIndex(const ooxml::PartPathSPtr& path, std::size_t index, ooxml::PartPathSPtr& out) override;
 
+    // Removes the relationships of the type; the others keep their order.
+    static void dropRelationships(std::vector<ooxml::RelationshipSPtr>& relationships,
+                                  const ooxml::RelationshipTypeSPtr& type);
+
 protected:
     typedef std::int64_t (MergeConfiguration::*Offset)() const;
 
@@ -28,9 +32,6 @@ protected:
                       const orvek::DescriptorSPtr& item, const orvek::DescriptorSPtr& collection, Offset offset,
                       const char* name = nullptr);
 
-    // Removes the relationships of the type; the others keep their order.
-    static void dropRelationships(std::vector<ooxml::RelationshipSPtr>& relationships,
-                                  const ooxml::RelationshipTypeSPtr& type);
     // The presentation context the package layer hands the hooks (a
     // presentation document's); null for none.
     static PptxDocumentContext* presentationContext(const ooxml::OoxmlDocumentContextSPtr& context);

@@ -49,7 +49,8 @@ PresentationDirectories makePresentationDirectories(const PptxMetadataSPtr& meta
     directories.all.push_back(directories.layouts);
     // Slides record their notes slides before the notes slides are written.
     directories.all.push_back(directories.slides);
-    directories.all.push_back(boost::make_shared<NotesSlideDirectory>());
+    directories.notes = boost::make_shared<NotesSlideDirectory>();
+    directories.all.push_back(directories.notes);
     return directories;
 }
 

@@ -21,12 +21,15 @@ class SlideLayoutDirectory;
 typedef boost::shared_ptr<SlideLayoutDirectory> SlideLayoutDirectorySPtr;
 class SlideMasterDirectory;
 typedef boost::shared_ptr<SlideMasterDirectory> SlideMasterDirectorySPtr;
+class NotesSlideDirectory;
+typedef boost::shared_ptr<NotesSlideDirectory> NotesSlideDirectorySPtr;
 
 struct PresentationDirectories {
     std::vector<ooxml::PartDirectorySPtr> all;
     SlideMasterDirectorySPtr masters;
     SlideLayoutDirectorySPtr layouts;
     SlideDirectorySPtr slides;
+    NotesSlideDirectorySPtr notes;
 };
 
 PresentationDirectories makePresentationDirectories(const PptxMetadataSPtr& metadata,

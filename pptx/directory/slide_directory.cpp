@@ -12,6 +12,7 @@
 #include "pptx/part/notes_slide_part.h"
 #include "pptx/part/slide_part.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace pptx {
@@ -53,6 +54,8 @@ qv::ECode SlideDirectory::appendEntryCollections(const ESourceId& source, std::v
                                                         {{"path", path ? ooxml::logText(path->value()) : ""}});
             return QV_FAIL(qv::unexpected, message.c_str());
         }
+        const std::vector<orvek::BlobSPtr>& members = orvek::ComplexBlobPartial::downcast(found->second)->blobs();
+        QV_TRY(SlidePart::checkIsSlide(members.empty() ? orvek::BlobSPtr() : members.front()));
         ordered.push_back(found->second);
     }
     orvek::ObjectSPtr sequence;
@@ -74,6 +77,22 @@ qv::ECode SlideDirectory::saveXmlPartRelEntryPostprocess(const ooxml::PartPathSP
     PptxDocumentContext* presentation = presentationContext(context);
     if (!presentation)
         return qv::ok;
+    const auto chosen = presentation->notesOfSlide().find(outputPath);
+    if (chosen != presentation->notesOfSlide().end() && !chosen->second) {
+        dropRelationships(relationships, NotesSlidePart::theRelationshipType);
+    } else if (chosen != presentation->notesOfSlide().end()) {
+        // The link keeps its id and place; a slide without one gets one.
+        const auto link = std::find_if(relationships.begin(), relationships.end(),
+                                       [](const ooxml::RelationshipSPtr& relationship) {
+                                           return relationship && relationship->type() &&
+                                                  relationship->type()->isEqual(*NotesSlidePart::theRelationshipType);
+                                       });
+        if (link != relationships.end())
+            *link = ooxml::RelationshipPartial::Builder(**link).set_targetPath(chosen->second).finalize();
+        else
+            QV_TRY(ooxml::RelationshipPartMixin::addImplicitRelationship(
+                chosen->second, NotesSlidePart::theRelationshipType, relationships));
+    }
     const ooxml::RelationshipSPtr notes =
         ooxml::RelationshipManager::findRelationship(relationships, NotesSlidePart::theRelationshipType);
     if (notes && notes->targetPath())

@@ -37,8 +37,9 @@ public:
     // The slide cleaning.
     qv::ECode loadXmlPartEntryPreprocess(const ooxml::PartSPtr& part, const ooxml::PartMap& parts,
                                          xml::XmlElementSPtr root) override;
-    // Records the slide's notes slide (its first notes slide relationship)
-    // in the context.
+    // Links the slide to the notes slide the context chose for it (none:
+    // no notes link), then records the slide's notes slide (its first
+    // notes slide relationship) in the context.
     qv::ECode saveXmlPartRelEntryPostprocess(const ooxml::PartPathSPtr& outputPath,
                                              std::vector<ooxml::RelationshipSPtr>& relationships,
                                              ooxml::OoxmlDocumentContextSPtr context,

@@ -12,9 +12,11 @@
 #include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part.h"
 #include "open_xml/part/relationship_part_mixin.h"
+#include "orvek/algorithm/conflict.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/object/dictionary.h"
 #include "orvek/object/group.h"
+#include "orvek/object/object_factory.h"
 #include "orvek/object/smarts/smart_number.h"
 #include "orvek/object/xml_blob.h"
 #include "orvek/xml/xml_element_transformer.h"
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace pptx {
 
@@ -143,8 +146,7 @@ bool readInteger(const std::string& text, long long& value) {
 }
 
 // The p14:sldId entries of every slide section under the extension list.
-void sectionSlides(xmlNode* root, std::vector<std::vector<xmlNode*>>& sections) {
-    xmlNode* extensions = firstChild(root, PresentationPart::xelem::extLst);
+void sectionSlidesUnder(xmlNode* extensions, std::vector<std::vector<xmlNode*>>& sections) {
     std::vector<xmlNode*> pending{extensions};
     while (!pending.empty()) {
         xmlNode* node = pending.back();
@@ -169,6 +171,45 @@ void sectionSlides(xmlNode* root, std::vector<std::vector<xmlNode*>>& sections) 
             }
         }
     }
+}
+
+void sectionSlides(xmlNode* root, std::vector<std::vector<xmlNode*>>& sections) {
+    sectionSlidesUnder(firstChild(root, PresentationPart::xelem::extLst), sections);
+}
+
+// A tree as text for comparison: names with their namespaces, attributes,
+// texts; the nodes skipped left out.
+void appendComparable(const xmlNode* node, const std::unordered_set<const xmlNode*>& skipped, std::string& out) {
+    if (skipped.count(node))
+        return;
+    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+        out += '"';
+        out += node->content ? reinterpret_cast<const char*>(node->content) : "";
+        out += '"';
+        return;
+    }
+    if (node->type != XML_ELEMENT_NODE)
+        return;
+    const auto name = [&out](const xmlNs* ns, const xmlChar* local) {
+        if (ns && ns->href) {
+            out += reinterpret_cast<const char*>(ns->href);
+            out += ' ';
+        }
+        out += reinterpret_cast<const char*>(local);
+    };
+    out += '<';
+    name(node->ns, node->name);
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        out += ' ';
+        name(attribute->ns, attribute->name);
+        out += '=';
+        for (const xmlNode* text = attribute->children; text; text = text->next)
+            out += text->content ? reinterpret_cast<const char*>(text->content) : "";
+    }
+    out += '>';
+    for (const xmlNode* child = node->children; child; child = child->next)
+        appendComparable(child, skipped, out);
+    out += "</>";
 }
 
 void removeNode(xmlNode* node) {
@@ -391,6 +432,46 @@ qv::ECode PresentationPart::generateIdLst(const xml::ElementName& listName, cons
     return qv::ok;
 }
 
+bool PresentationPart::extensionsChangedApart(const orvek::Conflict& conflict) {
+    if (conflict.kind() != orvek::Conflict::collision)
+        return true;
+    // The sections name slides by result path; a slide that the merge
+    // changed is named in some versions only.
+    xmlNode* lists[3];
+    std::vector<std::vector<xmlNode*>> sections[3];
+    std::unordered_map<std::string, int> versionsOf;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const orvek::ObjectSPtr& version = conflict.version(i);
+        if (!version || !orvek::ObjectFactory::isA(version, orvek::XmlBlobPartial::staticInprocId()))
+            return true;
+        const xml::XmlElementSPtr& element = orvek::XmlBlobPartial::downcast(version)->xmlElement();
+        lists[i] = element ? element->node() : nullptr;
+        if (!lists[i])
+            return true;
+        sectionSlidesUnder(lists[i], sections[i]);
+        std::unordered_set<std::string> named;
+        for (const std::vector<xmlNode*>& section : sections[i]) {
+            for (xmlNode* slide : section) {
+                if (named.insert(attributeText(slide, xattr::id)).second)
+                    ++versionsOf[attributeText(slide, xattr::id)];
+            }
+        }
+    }
+    std::unordered_set<const xmlNode*> skipped;
+    for (const std::vector<std::vector<xmlNode*>>& version : sections) {
+        for (const std::vector<xmlNode*>& section : version) {
+            for (xmlNode* slide : section) {
+                if (versionsOf[attributeText(slide, xattr::id)] < 3)
+                    skipped.insert(slide);
+            }
+        }
+    }
+    std::string text[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        appendComparable(lists[i], skipped, text[i]);
+    return text[1] != text[0] && text[2] != text[0] && text[1] != text[2];
+}
+
 qv::ECode PresentationPart::sectionsToResultPaths(xmlNode* root) {
     std::vector<std::vector<xmlNode*>> sections;
     sectionSlides(root, sections);
@@ -498,6 +579,7 @@ qv::ECode PresentationPart::getSlideListPaths(const ooxml::PartSPtr& part, const
     QV_TRY(firstList(part, xelem::sldIdLst, doc, list));
     std::vector<ooxml::RelationshipSPtr> read;
     QV_TRY(ooxml::RelationshipPart::getRelationships(relationships, read));
+    std::unordered_set<std::string> listed;
     for (xmlNode* entry = list ? list->children : nullptr; entry; entry = entry->next) {
         if (entry->type != XML_ELEMENT_NODE || !xmlStrEqual(entry->name, xelem::sldId))
             return QV_FAIL(qv::unexpected, "sldIdLst had an unexpected child");
@@ -508,6 +590,13 @@ qv::ECode PresentationPart::getSlideListPaths(const ooxml::PartSPtr& part, const
         if (!slide || !slide->targetPath()) {
             const std::string message = qv::withDetails("slide list entry without its relationship",
                                                         {{"r:id", ooxml::logText(id.value())}});
+            return QV_FAIL(qv::unexpected, message.c_str());
+        }
+        // One slide shown twice would be one part written twice.
+        if (!listed.insert(slide->targetPath()->value()).second) {
+            const std::string message =
+                qv::withDetails("the slide list names one slide twice",
+                                {{"part", thePath->value()}, {"slide", ooxml::logText(slide->targetPath()->value())}});
             return QV_FAIL(qv::unexpected, message.c_str());
         }
         paths.push_back(slide->targetPath());

@@ -37,6 +37,10 @@ class RelationshipPart;
 typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
 } // namespace ooxml
 
+namespace orvek {
+class Conflict;
+} // namespace orvek
+
 namespace pptx {
 
 class PptxDocumentContext;
@@ -123,9 +127,14 @@ public:
     // Appends the targets of the first p:sldIdLst's entries, in list order;
     // nothing without a list. qv::null for a missing part, qv::unexpected
     // for a child other than p:sldId and, naming it, for an r:id that the
-    // relationships do not hold; qv::notFound for an entry without r:id.
+    // relationships do not hold, and for a slide listed twice; qv::notFound
+    // for an entry without r:id.
     [[nodiscard]] static qv::ECode getSlideListPaths(const ooxml::PartSPtr& part, const ooxml::PartSPtr& relationships,
                                                      std::vector<ooxml::PartPathSPtr>& paths);
+    // Whether a conflict of the extension list is one of the legs: false
+    // for a collision whose versions differ only in section entries of
+    // slides that some version does not name (slides the merge changed).
+    static bool extensionsChangedApart(const orvek::Conflict& conflict);
     // The largest id of the p:sldMasterId entries of the part, 0 when none;
     // an id that is no decimal number is passed over.
     [[nodiscard]] static qv::ECode getLargestSlideMasterId(const ooxml::PartSPtr& part, std::uint64_t& id);

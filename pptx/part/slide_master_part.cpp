@@ -28,6 +28,28 @@ namespace {
 
 const xml::NamespaceHref theRelationshipsUri{"http://schemas.openxmlformats.org/officeDocument/2006/relationships"};
 
+// The children of a master that come after its layout list.
+const xml::ElementName theAfterLayoutList[] = {xml::ElementName("transition"), xml::ElementName("timing"),
+                                               xml::ElementName("hf"), xml::ElementName("txStyles"),
+                                               xml::ElementName("extLst")};
+
+// A new empty layout list in its place among the root's children.
+qv::ECode addLayoutList(xmlNode* root, xmlNs* p, xmlNode*& list) {
+    list = xmlNewDocNode(root->doc, p, SlideMasterPart::xelem::sldLayoutIdLst, nullptr);
+    if (!list)
+        return QV_FAIL(qv::null, nullptr);
+    for (xmlNode* child = root->children; child; child = child->next) {
+        for (const xml::ElementName& name : theAfterLayoutList) {
+            if (xml::XmlElement::isElement(child, SlideMasterPart::xns::p, name)) {
+                xmlAddPrevSibling(child, list);
+                return qv::ok;
+            }
+        }
+    }
+    xmlAddChild(root, list);
+    return qv::ok;
+}
+
 } // namespace
 
 qv::ECode SlideMasterPart::preprocessContent(xmlNode* node) {
@@ -62,6 +84,12 @@ qv::ECode SlideMasterPart::insertLayoutReferences(const std::vector<ooxml::PartP
     }
     xmlNode* const docRoot = xmlDocGetRootElement(root->doc);
     xmlNs* const p = xml::XmlNode::searchNamespace(docRoot, xns::p);
+    // A master read without a list gets one for its layouts, so that they
+    // stay reachable from it.
+    if (p && !layoutPaths.empty() && !xml::XmlNode::getNamedChild(root, xns::p, xelem::sldLayoutIdLst)) {
+        xmlNode* added = nullptr;
+        QV_TRY(addLayoutList(root, p, added));
+    }
     for (xmlNode* list = root->children; p && list; list = list->next) {
         if (!xml::XmlElement::isElement(list, xns::p, xelem::sldLayoutIdLst))
             continue;

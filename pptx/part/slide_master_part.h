@@ -51,7 +51,8 @@ public:
     [[nodiscard]] static qv::ECode removeLayoutReferences(xmlNode* node);
     // Fills each p:sldLayoutIdLst of the root with one p:sldLayoutId per
     // layout path, in order: an id drawn from the context's counter and
-    // the r:id of a new layout relationship appended to relationships.
+    // the r:id of a new layout relationship appended to relationships. A
+    // root without a list gets one in schema order when there are layouts.
     // "r" is declared on the root when it is not in scope. qv::unexpected
     // "master's list of layouts was not empty", qv::null when the library
     // makes nothing.

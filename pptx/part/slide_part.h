@@ -9,7 +9,9 @@
 #include "pptx/part/slide_tree-mixin.h"
 
 namespace orvek {
+class Blob;
 class Descriptor;
+typedef boost::shared_ptr<Blob> BlobSPtr;
 typedef boost::shared_ptr<Descriptor> DescriptorSPtr;
 } // namespace orvek
 
@@ -22,10 +24,20 @@ public:
         // The part inside a slide entry.
         static const orvek::DescriptorSPtr slide;
     };
+    struct xns {
+        static const xml::NamespaceName p;
+    };
+    struct xelem {
+        static const xml::ElementName sld;
+    };
     static const ooxml::ContentTypeSPtr theContentType;
     static const ooxml::RelationshipTypeSPtr theRelationshipType;
     // "/ppt/slides/slide0.xml": the name pattern of slide parts.
     static const ooxml::PartPathSPtr thePathPattern;
+
+    // qv::unexpected, with a message naming the part, unless the item is
+    // an XML part whose root is p:sld.
+    [[nodiscard]] static qv::ECode checkIsSlide(const orvek::BlobSPtr& item);
 };
 
 } // namespace pptx

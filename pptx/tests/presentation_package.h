@@ -25,6 +25,8 @@ struct Slide {
     std::string text;
     std::string runProperties = "lang=\"en-US\"";
     bool notes = false;
+    std::string notesText = ""; // empty: "notes of " and the text
+    std::string root = "sld";
 };
 
 // A presentation as the tests edit it.
@@ -37,6 +39,11 @@ struct Presentation {
     std::string modified = "2020-01-01T00:00:00Z";
     // Two sections: the first slide, then the others.
     bool sections = false;
+    std::string firstSection = "First";
+    // The master lists its layout.
+    bool layoutList = true;
+    // Written into the slide list after the slides' entries.
+    std::string moreSlideIds;
 
     static std::string slideXml(const std::string& root, const std::string& text, const std::string& run) {
         return "<p:" + root + theNamespaces + "><p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:rPr " + run +
@@ -54,13 +61,13 @@ struct Presentation {
             list += "<p:sldId id=\"" + id + "\" r:id=\"" + rid + "\"/>";
             sectionIds[i == 0 ? 0 : 1] += "<p14:sldId id=\"" + id + "\"/>";
             const std::string part = "/ppt/slides/" + slide.name;
-            package.xml(part, slideXml("sld", slide.text, slide.runProperties), theTypes + "slide+xml");
+            package.xml(part, slideXml(slide.root, slide.text, slide.runProperties), theTypes + "slide+xml");
             package.rel("/ppt/presentation.xml", {rid, "slide", "slides/" + slide.name});
             package.rel(part, {"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"});
             if (slide.notes) {
                 const std::string notes = "/ppt/notesSlides/notes" + slide.name;
-                package.xml(notes, slideXml("notes", "notes of " + slide.text, "lang=\"en-US\""),
-                            theTypes + "notesSlide+xml");
+                const std::string text = slide.notesText.empty() ? "notes of " + slide.text : slide.notesText;
+                package.xml(notes, slideXml("notes", text, "lang=\"en-US\""), theTypes + "notesSlide+xml");
                 package.rel(notes, {"rId1", "slide", "../slides/" + slide.name});
                 package.rel(part, {"rId2", "notesSlide", "../notesSlides/notes" + slide.name});
             }
@@ -69,7 +76,7 @@ struct Presentation {
         if (sections) {
             extensions = "<p:extLst><p:ext uri=\"{521415D9-36F7-43E2-AB2F-B90AF26B5E84}\"><p14:sectionLst "
                          "xmlns:p14=\"" +
-                         theP14 + "\"><p14:section name=\"First\" id=\"{1}\"><p14:sldIdLst>" + sectionIds[0] +
+                         theP14 + "\"><p14:section name=\"" + firstSection + "\" id=\"{1}\"><p14:sldIdLst>" + sectionIds[0] +
                          "</p14:sldIdLst></p14:section><p14:section name=\"Rest\" id=\"{2}\"><p14:sldIdLst>" +
                          sectionIds[1] + "</p14:sldIdLst></p14:section></p14:sectionLst></p:ext></p:extLst>";
         }
@@ -77,7 +84,7 @@ struct Presentation {
                     "<p:presentation" + theNamespaces + attributes +
                         "><p:sldMasterIdLst><p:sldMasterId id=\"2147483700\" r:id=\"rId1\"/></p:sldMasterIdLst>"
                         "<p:sldIdLst>" +
-                        list + "</p:sldIdLst>" + slideSize + "<p:notesSz cx=\"6858000\" cy=\"9144000\"/>" +
+                        list + moreSlideIds + "</p:sldIdLst>" + slideSize + "<p:notesSz cx=\"6858000\" cy=\"9144000\"/>" +
                         extensions + "</p:presentation>",
                     theTypes + "presentation.main+xml");
         package.rel("/", {"rId1", "officeDocument", "ppt/presentation.xml"});
@@ -88,8 +95,10 @@ struct Presentation {
         package.xml("/ppt/theme/theme1.xml", "<a:theme xmlns:a=\"" + theA + "\" name=\"T\"/>",
                     "application/vnd.openxmlformats-officedocument.theme+xml");
         std::string master = slideXml("sldMaster", "master", "lang=\"en-US\"");
-        master.insert(master.rfind("</p:sldMaster>"),
-                      "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483701\" r:id=\"rId1\"/></p:sldLayoutIdLst>");
+        if (layoutList) {
+            master.insert(master.rfind("</p:sldMaster>"),
+                          "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483701\" r:id=\"rId1\"/></p:sldLayoutIdLst>");
+        }
         package.xml("/ppt/slideMasters/slideMaster1.xml", master, theTypes + "slideMaster+xml");
         package.rel("/ppt/slideMasters/slideMaster1.xml", {"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"});
         package.rel("/ppt/slideMasters/slideMaster1.xml", {"rId2", "theme", "../theme/theme1.xml"});

@@ -1,7 +1,8 @@
 // Every presentation of the corpus merged three ways from the command line
-// with legs made here: leg 1 edits the text of one slide, leg 2 the text of
-// another and removes a third. The result holds the slides of the base in
-// order less the removed one, with both edits; it also merges with itself
+// with legs made here: leg 1 edits the text of one slide and the notes of
+// another, leg 2 the text of another and removes a third. The result holds
+// the slides of the base in order less the removed one, with the edits,
+// each notes slide linked back to its slide; it also merges with itself
 // unchanged. One start of the presentation program opens every result.
 
 #include "apps/dovetel/tests/corpus_merge_support.h"
@@ -201,6 +202,30 @@ bool editSlide(Entries& entries, const std::string& slide, const std::string& ma
     return true;
 }
 
+// Puts the marker before the text of the first run of the part (field
+// texts are left alone).
+bool editRun(Entries& entries, const std::string& part, const std::string& marker) {
+    std::string& xml = entries[part];
+    for (std::size_t run = xml.find("<a:r>"); run != std::string::npos; run = xml.find("<a:r>", run + 1)) {
+        const std::size_t end = xml.find("</a:r>", run);
+        const std::size_t text = xml.find("<a:t>", run);
+        if (text != std::string::npos && text < end) {
+            xml.insert(text + 5, marker);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The notes slide of a slide, "" for none.
+std::string notesOf(const Entries& entries, const std::string& slide) {
+    for (const auto& link : relationships(entries, slide)) {
+        if (link.second.first.find("/notesSlide") != std::string::npos)
+            return link.second.second;
+    }
+    return std::string();
+}
+
 // Removes the slide, its list entry and relationship, and its notes slide.
 void removeSlide(Entries& entries, const std::string& slide, const std::string& rid) {
     std::string& presentation = entries["/ppt/presentation.xml"];
@@ -243,6 +268,7 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
         GTEST_SKIP() << "no corpus presentations in " << dovetel_test::corpusFolder() << "/pptx";
     std::vector<std::string> results;
     std::vector<std::string> edited; // the results that hold leg 1's edit
+    std::vector<std::string> noting; // the results that hold leg 1's notes edit
     for (const fs::path& input : corpus) {
         const std::string name = input.stem().string();
         SCOPED_TRACE(name);
@@ -275,6 +301,15 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
             expected[first] = slideText(leg1[slides[first].first]);
         if (last != none)
             expected[last] = slideText(leg2[slides[last].first]);
+        // Leg 1 also edits the notes of the last slide that has some (not
+        // the one leg 2 removes): beside leg 2's edit of that slide or of
+        // one before it.
+        std::size_t noted = none;
+        for (std::size_t i = slides.size(); i-- > 0 && noted == none;) {
+            const std::string notes = notesOf(leg1, slides[i].first);
+            if (i != removed && !notes.empty() && editRun(leg1, notes, "NOTES-ONE "))
+                noted = removed != none && i > removed ? i - 1 : i;
+        }
         if (removed != none) {
             removeSlide(leg2, slides[removed].first, slides[removed].second);
             expected.erase(expected.begin() + removed);
@@ -294,7 +329,18 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
         EXPECT_EQ(0, r.status) << r.log;
         if (r.status != 0)
             continue;
-        EXPECT_EQ(expected, corpusSlideTexts(read(dir / result)));
+        const Entries merged = read(dir / result);
+        EXPECT_EQ(expected, corpusSlideTexts(merged));
+        for (const std::string& line : structure(merged))
+            EXPECT_EQ(std::string::npos, line.find("not linked back")) << line;
+        if (noted != none) {
+            const auto mergedSlides = slideList(merged);
+            const auto notes =
+                noted < mergedSlides.size() ? merged.find(notesOf(merged, mergedSlides[noted].first)) : merged.end();
+            EXPECT_TRUE(notes != merged.end() && notes->second.find("NOTES-ONE") != std::string::npos)
+                << "the notes of slide " << noted << " lost leg 1's edit";
+            noting.push_back(result);
+        }
         results.push_back(result);
         if (first != none)
             edited.push_back(result);
@@ -322,6 +368,9 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
         EXPECT_TRUE(fs::exists(opened)) << result << "\n" << readFile(dir / "office.log");
         if (fs::exists(opened) && std::find(edited.begin(), edited.end(), result) != edited.end()) {
             EXPECT_NE(std::string::npos, read(opened)["/content.xml"].find("EDIT-ONE")) << result;
+        }
+        if (fs::exists(opened) && std::find(noting.begin(), noting.end(), result) != noting.end()) {
+            EXPECT_NE(std::string::npos, read(opened)["/content.xml"].find("NOTES-ONE")) << result;
         }
     }
 }

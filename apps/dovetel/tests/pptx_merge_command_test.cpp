@@ -52,6 +52,55 @@ std::vector<std::string> attributeValues(const std::string& xml, const std::stri
     return values;
 }
 
+// The target of the part's first relationship whose type ends in "/" and
+// the kind, as written ("../notesSlides/notesSlide1.xml"); "" for none.
+std::string relationshipTarget(const std::map<std::string, std::string>& entries, const std::string& rels,
+                               const std::string& kind) {
+    const auto part = entries.find(rels);
+    if (part == entries.end())
+        return std::string();
+    static const std::regex relationship("<Relationship\\b[^>]*>");
+    const std::regex type("\\bType=\"[^\"]*/" + kind + "\"");
+    static const std::regex target("\\bTarget=\"([^\"]*)\"");
+    for (std::sregex_iterator it(part->second.begin(), part->second.end(), relationship), end; it != end; ++it) {
+        const std::string element = it->str();
+        std::smatch found;
+        if (std::regex_search(element, type) && std::regex_search(element, found, target))
+            return found[1].str();
+    }
+    return std::string();
+}
+
+// The notes text of each slide of the result in file order ("" without
+// notes); a notes slide that does not link back to its slide, or that
+// another slide links to as well, is marked.
+std::vector<std::string> notesTexts(const std::map<std::string, std::string>& entries) {
+    std::vector<std::string> texts;
+    std::map<std::string, int> linked;
+    for (int n = 1; entries.count("/ppt/slides/slide" + std::to_string(n) + ".xml"); ++n) {
+        const std::string slide = "slide" + std::to_string(n) + ".xml";
+        const std::string target = relationshipTarget(entries, "/ppt/slides/_rels/" + slide + ".rels", "notesSlide");
+        if (target.empty()) {
+            texts.push_back(std::string());
+            continue;
+        }
+        const std::string name = target.substr(target.rfind('/') + 1);
+        const auto notes = entries.find("/ppt/notesSlides/" + name);
+        std::smatch match;
+        if (notes == entries.end() || !std::regex_search(notes->second, match, std::regex("<a:t>([^<]*)</a:t>"))) {
+            texts.push_back("<missing " + name + ">");
+            continue;
+        }
+        std::string text = match[1].str();
+        if (relationshipTarget(entries, "/ppt/notesSlides/_rels/" + name + ".rels", "slide") != "../slides/" + slide)
+            text += " <not linked back>";
+        if (linked[name]++)
+            text += " <shared>";
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 class PptxMergeCommandTest : public dovetel_test::ProgramTest {
 protected:
     void SetUp() override {
@@ -66,6 +115,22 @@ protected:
         return run("-m -p pptx-vessa-1.0 -b base.pptx -1 leg1.pptx -2 leg2.pptx -r result.pptx "
                    "--memory.profiling 1 " +
                    extra);
+    }
+
+    // Writes the base and the legs that the edits make of it (leg 2 the
+    // newest input), then merges them.
+    RunResult mergeEdits(const Presentation& base, const std::function<void(Presentation&)>& edit1,
+                         const std::function<void(Presentation&)>& edit2) {
+        Presentation leg1 = base;
+        Presentation leg2 = base;
+        leg1.modified = "2020-01-02T00:00:00Z";
+        leg2.modified = "2020-01-03T00:00:00Z";
+        edit1(leg1);
+        edit2(leg2);
+        base.package().write(path("base.pptx"));
+        leg1.package().write(path("leg1.pptx"));
+        leg2.package().write(path("leg2.pptx"));
+        return merge();
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -102,11 +167,13 @@ struct MergeCase {
     std::function<void(Presentation&)> leg2;
     std::vector<std::string> texts; // of the result's slides in order
     std::function<void(const std::map<std::string, std::string>&)> check;
+    int status = 0;
 };
 
-// Each row: the legs' edits, status 0, the result's slides by text in
-// merged order named slide1..n, listed with ids 256.. and the master with
-// 2147483648, and what else the row checks.
+// Each row: the legs' edits, the status (0 unless the row says), the
+// result's slides by text in merged order named slide1..n, listed with ids
+// 256.. and the master with 2147483648, and what else the row checks. Leg 2
+// is the newest input.
 TEST_F(PptxMergeCommandTest, LegsEditsMergeIntoOnePresentation) {
     const std::vector<MergeCase> cases = {
         {"edits on two slides",
@@ -191,22 +258,42 @@ TEST_F(PptxMergeCommandTest, LegsEditsMergeIntoOnePresentation) {
                        attributeValues(presentation, "p14:sldId", "id"))
                  << presentation;
          }},
+        {"sections renamed apart",
+         [](Presentation& p) {
+             p.firstSection = "Intro";
+             p.slides[0].text = "one edited";
+         },
+         [](Presentation& p) {
+             p.firstSection = "Opening";
+             p.slides[2].text = "three edited";
+         },
+         {"one edited", "two", "three edited"},
+         [](const std::map<std::string, std::string>& entries) {
+             const std::string& presentation = entries.at("/ppt/presentation.xml");
+             EXPECT_EQ((std::vector<std::string>{"Opening", "Rest"}),
+                       attributeValues(presentation, "p14:section", "name"));
+             EXPECT_EQ((std::vector<std::string>{"256", "257", "258"}),
+                       attributeValues(presentation, "p14:sldId", "id"))
+                 << presentation;
+         },
+         // Both legs changed the sections apart: the newest input's, fitted.
+         1},
+        {"presentation attribute changed apart",
+         [](Presentation& p) { p.attributes += " firstSlideNum=\"2\""; },
+         [](Presentation& p) { p.attributes += " firstSlideNum=\"5\""; },
+         {"one", "two", "three"},
+         [](const std::map<std::string, std::string>& entries) {
+             EXPECT_EQ(std::vector<std::string>{"5"},
+                       attributeValues(entries.at("/ppt/presentation.xml"), "p:presentation", "firstSlideNum"));
+         },
+         1},
     };
     for (const MergeCase& row : cases) {
         SCOPED_TRACE(row.name);
         Presentation base;
         base.sections = std::string(row.name).find("sections") != std::string::npos;
-        Presentation leg1 = base;
-        Presentation leg2 = base;
-        leg1.modified = "2020-01-02T00:00:00Z";
-        leg2.modified = "2020-01-03T00:00:00Z";
-        row.leg1(leg1);
-        row.leg2(leg2);
-        base.package().write(path("base.pptx"));
-        leg1.package().write(path("leg1.pptx"));
-        leg2.package().write(path("leg2.pptx"));
-        const RunResult r = merge();
-        ASSERT_EQ(0, r.status) << r.log;
+        const RunResult r = mergeEdits(base, row.leg1, row.leg2);
+        ASSERT_EQ(row.status, r.status) << r.log;
         const auto entries = result();
         EXPECT_EQ(row.texts, slideTexts(entries));
         const std::string& presentation = entries.at("/ppt/presentation.xml");
@@ -221,6 +308,161 @@ TEST_F(PptxMergeCommandTest, LegsEditsMergeIntoOnePresentation) {
         if (row.check)
             row.check(entries);
         EXPECT_EQ(0u, temporaryFiles());
+    }
+}
+
+struct NotesCase {
+    const char* name;
+    std::function<void(Presentation&)> leg1;
+    std::function<void(Presentation&)> leg2;
+    int status;
+    std::vector<std::string> texts; // of the result's slides in order
+    std::vector<std::string> notes; // of the result's slides in order
+};
+
+// Notes follow their slides through the merge: a leg's notes edit stands
+// beside the other leg's edits, on other slides or the same one; notes
+// both legs changed apart are a conflict that keeps the newest input's
+// (leg 2's). Every notes slide of the result links back to its slide, and
+// none is left over.
+TEST_F(PptxMergeCommandTest, NotesEditsFollowTheirSlides) {
+    const auto notes = [](Presentation& p, std::size_t slide, const std::string& text) {
+        p.slides[slide].notes = true;
+        p.slides[slide].notesText = text;
+    };
+    const std::vector<NotesCase> cases = {
+        {"title edit beside a notes edit",
+         [](Presentation& p) { p.slides[0].text = "one edited"; },
+         [&notes](Presentation& p) { notes(p, 1, "notes by two"); },
+         0,
+         {"one edited", "two", "three", "four", "five"},
+         {"notes of one", "notes by two", "notes of three", "notes of four", "notes of five"}},
+        {"notes edits of distant slides",
+         [&notes](Presentation& p) { notes(p, 0, "notes by one"); },
+         [&notes](Presentation& p) { notes(p, 4, "notes by two"); },
+         0,
+         {"one", "two", "three", "four", "five"},
+         {"notes by one", "notes of two", "notes of three", "notes of four", "notes by two"}},
+        {"notes edit of one leg alone",
+         [&notes](Presentation& p) { notes(p, 2, "notes by one"); },
+         [](Presentation&) {},
+         0,
+         {"one", "two", "three", "four", "five"},
+         {"notes of one", "notes of two", "notes by one", "notes of four", "notes of five"}},
+        {"title and notes of one slide by different legs",
+         [](Presentation& p) { p.slides[2].text = "three edited"; },
+         [&notes](Presentation& p) { notes(p, 2, "notes by two"); },
+         0,
+         {"one", "two", "three edited", "four", "five"},
+         {"notes of one", "notes of two", "notes by two", "notes of four", "notes of five"}},
+        {"notes edit after a removed slide",
+         [](Presentation& p) { p.slides.erase(p.slides.begin()); },
+         [&notes](Presentation& p) { notes(p, 3, "notes by two"); },
+         0,
+         {"two", "three", "four", "five"},
+         {"notes of two", "notes of three", "notes by two", "notes of five"}},
+        {"notes removed by one leg, another's edited",
+         [](Presentation& p) { p.slides[1].notes = false; },
+         [&notes](Presentation& p) { notes(p, 4, "notes by two"); },
+         0,
+         {"one", "two", "three", "four", "five"},
+         {"notes of one", "", "notes of three", "notes of four", "notes by two"}},
+        {"a slide with notes added beside a notes edit",
+         [&notes](Presentation& p) { notes(p, 0, "notes by one"); },
+         [](Presentation& p) {
+             p.slides.push_back(Slide{"slide9.xml", "added"});
+             p.slides.back().notes = true;
+         },
+         0,
+         {"one", "two", "three", "four", "five", "added"},
+         {"notes by one", "notes of two", "notes of three", "notes of four", "notes of five", "notes of added"}},
+        {"notes of one slide changed apart",
+         [&notes](Presentation& p) { notes(p, 1, "notes by one"); },
+         [&notes](Presentation& p) { notes(p, 1, "notes by two"); },
+         1,
+         {"one", "two", "three", "four", "five"},
+         {"notes of one", "notes by two", "notes of three", "notes of four", "notes of five"}},
+    };
+    for (const NotesCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        Presentation base;
+        base.slides = {{"slide1.xml", "one"}, {"slide2.xml", "two"}, {"slide3.xml", "three"},
+                       {"slide4.xml", "four"}, {"slide5.xml", "five"}};
+        for (Slide& slide : base.slides) {
+            slide.notes = true;
+            slide.notesText = "notes of " + slide.text;
+        }
+        const RunResult r = mergeEdits(base, row.leg1, row.leg2);
+        ASSERT_EQ(row.status, r.status) << r.log;
+        const auto entries = result();
+        EXPECT_EQ(row.texts, slideTexts(entries));
+        EXPECT_EQ(row.notes, notesTexts(entries));
+        std::size_t parts = 0;
+        for (const auto& entry : entries)
+            parts += entry.first.find("/ppt/notesSlides/notes") == 0 ? 1 : 0;
+        std::size_t withNotes = 0;
+        for (const std::string& text : row.notes)
+            withNotes += text.empty() ? 0 : 1;
+        EXPECT_EQ(withNotes, parts) << "a notes slide is left over";
+    }
+}
+
+// A master read without a layout list gets one for its layouts: they stay
+// reachable from it.
+TEST_F(PptxMergeCommandTest, MasterWithoutLayoutListKeepsItsLayouts) {
+    Presentation base;
+    base.layoutList = false;
+    const RunResult r = mergeEdits(
+        base, [](Presentation& p) { p.slides[0].text = "one edited"; },
+        [](Presentation& p) { p.slides[2].text = "three edited"; });
+    ASSERT_EQ(0, r.status) << r.log;
+    const auto entries = result();
+    const std::string& master = entries.at("/ppt/slideMasters/slideMaster1.xml");
+    const std::vector<std::string> ids = attributeValues(master, "p:sldLayoutId", "r:id");
+    ASSERT_EQ(1u, ids.size()) << master;
+    const std::string& rels = entries.at("/ppt/slideMasters/_rels/slideMaster1.xml.rels");
+    EXPECT_TRUE(std::regex_search(rels, std::regex("<Relationship\\b(?=[^>]*\\bId=\"" + ids[0] +
+                                                   "\")(?=[^>]*/slideLayout\")[^>]*Target=\"../slideLayouts/"
+                                                   "slideLayout1.xml\"")))
+        << rels;
+}
+
+struct ForeignInput {
+    const char* name;
+    std::function<void(Presentation&)> damage;
+    std::vector<std::string> message; // parts of the logged message
+};
+
+// A slide list entry that is not a slide, or a slide listed twice, is
+// refused in whichever input it is: status 2, a message naming the part,
+// no result.
+TEST_F(PptxMergeCommandTest, InputsThatAreNotWhatTheirPartsClaimAreRefused) {
+    const std::vector<ForeignInput> inputs = {
+        {"a listed slide whose root is no slide",
+         [](Presentation& p) { p.slides[1].root = "notes"; },
+         {"the slide list names a part that is not a slide", "/ppt/slides/slide2.xml"}},
+        {"a slide listed twice",
+         [](Presentation& p) { p.moreSlideIds = "<p:sldId id=\"900\" r:id=\"rId11\"/>"; },
+         {"the slide list names one slide twice", "/ppt/presentation.xml", "/ppt/slides/slide2.xml"}},
+    };
+    const char* const roles[] = {"base", "leg1", "leg2"};
+    for (const ForeignInput& input : inputs) {
+        for (std::size_t role = 0; role < 3; ++role) {
+            SCOPED_TRACE(std::string(input.name) + " as " + roles[role]);
+            Presentation versions[3];
+            versions[1].slides[0].text = "one edited";
+            versions[1].modified = "2020-01-02T00:00:00Z";
+            versions[2].slides[2].text = "three edited";
+            versions[2].modified = "2020-01-03T00:00:00Z";
+            input.damage(versions[role]);
+            for (std::size_t i = 0; i < 3; ++i)
+                versions[i].package().write(path(std::string(roles[i]) + ".pptx"));
+            const RunResult r = merge();
+            EXPECT_EQ(2, r.status) << r.log;
+            for (const std::string& text : input.message)
+                EXPECT_NE(std::string::npos, r.log.find(text)) << text << "\n" << r.log;
+            EXPECT_FALSE(fs::exists(dir / "result.pptx"));
+        }
     }
 }
 

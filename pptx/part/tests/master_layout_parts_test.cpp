@@ -90,6 +90,37 @@ TEST(SlideMasterPartTest, LayoutListIsRebuiltWithFreshIdsAndRelationships) {
     EXPECT_FALSE(xmlDocGetRootElement(lonely.get())->children->children);
 }
 
+// A master read without a layout list gets one for its layouts, before the
+// children that follow it in the schema; without layouts it gets none.
+TEST(SlideMasterPartTest, MasterWithoutListGetsOneInItsPlace) {
+    const std::string ns = "xmlns:p=\"" + theMasterPresentationNs + "\" xmlns:r=\"" + theR + "\"";
+    const std::string list = "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483648\" r:id=\"rId1\"/></p:sldLayoutIdLst>";
+    struct Case {
+        const char* children;
+        bool layouts;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"<p:cSld/><p:clrMap/><p:hf/><p:txStyles/>", true, "<p:cSld/><p:clrMap/>" + list + "<p:hf/><p:txStyles/>"},
+        {"<p:cSld/><p:clrMap/>", true, "<p:cSld/><p:clrMap/>" + list},
+        {"<p:cSld/><p:txStyles/>", false, "<p:cSld/><p:txStyles/>"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.children);
+        const xml::XmlDocSPtr doc = ooxmltest::parse("<p:sldMaster " + ns + ">" + row.children + "</p:sldMaster>");
+        pptx::PptxDocumentContext context;
+        std::vector<ooxml::RelationshipSPtr> relationships;
+        std::vector<ooxml::PartPathSPtr> layouts;
+        if (row.layouts)
+            layouts.push_back(ooxml::PartPathFactory::create("/ppt/slideLayouts/slideLayout1.xml"));
+        ASSERT_EQ(qv::ok, pptx::SlideMasterPart::insertLayoutReferences(layouts, context,
+                                                                        xmlDocGetRootElement(doc.get()), relationships))
+            << ooxmltest::takeMessages();
+        EXPECT_EQ("<p:sldMaster " + ns + ">" + row.expected + "</p:sldMaster>", markup(doc));
+        EXPECT_EQ(layouts.size(), relationships.size());
+    }
+}
+
 TEST(SlideLayoutPartTest, MarkerIsAddedReadAndRemoved) {
     const std::string original = "<p:sldLayout xmlns:p=\"" + theMasterPresentationNs + "\"><p:cSld/></p:sldLayout>";
     const xml::XmlDocSPtr doc = ooxmltest::parse(original);
