@@ -41,7 +41,7 @@ public:
     static const std::size_t theAttributeLimit = 256;
     // The most elements of a parsed text: each costs some hundred bytes
     // in the tree and more in every merge object made of it.
-    static const std::size_t theElementLimit = 2000000;
+    static const std::size_t theElementLimit = 1500000;
 
     enum Standalone {
         standaloneDefault = 1, // no standalone declaration is written
