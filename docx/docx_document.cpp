@@ -254,7 +254,7 @@ qv::ECode DocxDocument::explainPart(const ooxml::PartSPtr& part, orvek::ObjectSP
         if (!row.test.matches(part))
             continue;
         if (!row.other.matches(part))
-            return QV_FAIL(qv::unrecognized, nullptr);
+            return QV_FAIL(qv::unexpected, nullptr);
         PartCall call{part, ooxml::RelationshipPartSPtr(), own, out};
         if (row.relationships) {
             ooxml::PartPathSPtr relsPath;
