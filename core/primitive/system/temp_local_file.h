@@ -10,6 +10,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace primitive {
@@ -74,7 +75,7 @@ public:
     TempLocalFileSPtr finalize();
 
 private:
-    TempLocalFile* object_;
+    std::unique_ptr<TempLocalFile> object_;
 };
 
 } // namespace primitive
