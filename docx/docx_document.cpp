@@ -281,12 +281,6 @@ qv::ECode DocxDocument::subscribe(const orvek::SubDocumentSPtr& handler) {
     return qv::ok;
 }
 
-qv::ECode DocxDocument::notWired(const PartCall& call) {
-    if (!call.own)
-        return qv::ok;
-    return QV_FAIL(qv::notInterested, nullptr);
-}
-
 qv::ECode DocxDocument::checkMyFileType() {
     QV_TRY(ooxml::checkPackageHolds(*mReader, theMainDocumentPath));
     return qv::ok;

@@ -11,9 +11,7 @@
 // The dispatch is a table of rows (dispatchTable): a test on the content
 // type or path, a second test that must then hold too (else
 // qv::unexpected), whether the part's relationships handler is looked
-// up, and the member that makes the handler. Rows whose handler is not
-// built yet answer through notWired: the package layer then keeps one
-// version of the part whole, as for any part no document explains.
+// up, and the member that makes the handler.
 
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/part/relationship_part.h"
@@ -154,9 +152,6 @@ private:
 
     // Subscribes a new handler to the observer notifier, which owns it.
     [[nodiscard]] qv::ECode subscribe(const orvek::SubDocumentSPtr& handler);
-    // The answer of a row whose handler is not built yet: the part is left
-    // to the package layer.
-    [[nodiscard]] qv::ECode notWired(const PartCall& call);
 
     // Rows of the package layer's own parts (extended and core properties,
     // comments, chart-shapes drawings, relationships, themes).

@@ -182,9 +182,8 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
         const bool story = row.type == theWordTypes + "header+xml" || row.type == theWordTypes + "footer+xml";
         EXPECT_EQ(row.handler ? (story ? 2u : 1u) : 0u, subscribed(base));
 
-        // The document's own part; parts whose handler is not built yet are
-        // left to the package layer (qv::notInterested). A built handler is
-        // given a part without bytes here, which it cannot read (qv::null).
+        // The document's own part. A handler is given a part without bytes
+        // here, which it cannot read (qv::null).
         if (row.own == qv::ok)
             continue;
         const qv::ECode own = base->explainPart(part(row.path, row.type, orvek::ObjectPartial::ESourceId::base()), out);
