@@ -264,7 +264,7 @@ qv::ECode DocxDocument::explainPart(const ooxml::PartSPtr& part, orvek::ObjectSP
         if (!row.test.matches(part))
             continue;
         if (!row.other.matches(part))
-            return QV_FAIL(qv::unrecognized, nullptr);
+            return QV_FAIL(qv::unexpected, nullptr);
         PartCall call{part, ooxml::RelationshipPartSPtr(), own, out};
         if (row.relationships) {
             ooxml::PartPathSPtr relsPath;
@@ -289,12 +289,6 @@ qv::ECode DocxDocument::explainPart(const ooxml::PartSPtr& part, orvek::ObjectSP
 qv::ECode DocxDocument::subscribe(const orvek::SubDocumentSPtr& handler) {
     QV_TRY(notifier()->subscribe(boost::static_pointer_cast<orvek::IDocumentObserver>(handler)));
     return qv::ok;
-}
-
-qv::ECode DocxDocument::notWired(const PartCall& call) {
-    if (!call.own)
-        return qv::ok;
-    return QV_FAIL(qv::notInterested, nullptr);
 }
 
 qv::ECode DocxDocument::checkMyFileType() {

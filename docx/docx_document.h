@@ -10,10 +10,8 @@
 //
 // The dispatch is a table of rows (dispatchTable): a test on the content
 // type or path, a second test that must then hold too (else
-// qv::unrecognized), whether the part's relationships handler is looked
-// up, and the member that makes the handler. Rows whose handler is not
-// built yet answer through notWired: the package layer then keeps one
-// version of the part whole, as for any part no document explains.
+// qv::unexpected), whether the part's relationships handler is looked
+// up, and the member that makes the handler.
 
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/part/relationship_part.h"
@@ -113,7 +111,7 @@ public:
     [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
 
     [[nodiscard]] qv::ECode explainDocxObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
-    // The part by the first row that matches; qv::unrecognized when that
+    // The part by the first row that matches; qv::unexpected when that
     // row's second test fails; qv::unable with "unknown open xml part" for
     // a part of this input that no row takes (qv::ok for another input's).
     [[nodiscard]] qv::ECode explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out);
@@ -154,9 +152,6 @@ private:
 
     // Subscribes a new handler to the observer notifier, which owns it.
     [[nodiscard]] qv::ECode subscribe(const orvek::SubDocumentSPtr& handler);
-    // The answer of a row whose handler is not built yet: the part is left
-    // to the package layer.
-    [[nodiscard]] qv::ECode notWired(const PartCall& call);
 
     // Rows of the package layer's own parts (extended and core properties,
     // comments, chart-shapes drawings, relationships, themes).

@@ -20,9 +20,12 @@ namespace {
 // other value.
 bool mergedLineBytes(const orvek::BlobSPtr& value, std::string_view& bytes, bool& removed) {
     removed = false;
-    if (!value || typeid(*value) != typeid(orvek::MergedBlob))
+    if (!value)
         return false;
-    const orvek::MergedBlob& merged = static_cast<const orvek::MergedBlob&>(*value);
+    const orvek::Blob& object = *value;
+    if (typeid(object) != typeid(orvek::MergedBlob))
+        return false;
+    const orvek::MergedBlob& merged = static_cast<const orvek::MergedBlob&>(object);
     const orvek::Blob* const blob = merged.blob().get();
     std::string_view inPlace;
     if (!blob || !orvek::bytesInPlace(*blob, inPlace))

@@ -157,7 +157,9 @@ TEST(FormatterTest, CloneIsEmptyAndOfTheSameKind) {
         *writer << SameParagraph("x");
         IFormatterSPtr copy = writer->clone();
         EXPECT_EQ("", copy->str());
-        EXPECT_EQ(typeid(*writer), typeid(*copy));
+        const IFormatter& original = *writer;
+        const IFormatter& cloned = *copy;
+        EXPECT_EQ(typeid(original), typeid(cloned));
         *copy << SameParagraph("y");
         copy->finishSection();
         writer->finishSection();

@@ -131,23 +131,23 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
         bool handler;         // a handler is made for another input's part
     } rows[] = {
         {"/docProps/app.xml", theTypes + "extended-properties+xml", qv::ok, true},
-        {"/docProps/other.xml", theTypes + "extended-properties+xml", qv::unrecognized, false},
+        {"/docProps/other.xml", theTypes + "extended-properties+xml", qv::unexpected, false},
         {"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml", qv::ok, true},
-        {"/docProps/core2.xml", "application/vnd.openxmlformats-package.core-properties+xml", qv::unrecognized, false},
+        {"/docProps/core2.xml", "application/vnd.openxmlformats-package.core-properties+xml", qv::unexpected, false},
         {"/word/comments.xml", theCommentsType, qv::ok, false},
-        {"/word/comments2.xml", theCommentsType, qv::unrecognized, false},
+        {"/word/comments2.xml", theCommentsType, qv::unexpected, false},
         {"/word/commentsExtended.xml", theWordTypes + "commentsExtended+xml", qv::ok, false},
         {"/word/commentsIds.xml", theWordTypes + "commentsIds+xml", qv::ok, false},
         {"/word/commentsExtensible.xml", theWordTypes + "commentsExtensible+xml", qv::ok, false},
         {"/word/document.xml", theMainType, qv::null, true},
-        {"/word/main.xml", theMainType, qv::unrecognized, false},
+        {"/word/main.xml", theMainType, qv::unexpected, false},
         {"/word/drawings/drawing1.xml", theTypes + "drawingml.chartshapes+xml", qv::ok, true},
         {"/word/endnotes.xml", theWordTypes + "endnotes+xml", qv::null, true},
-        {"/word/glossary/endnotes.xml", theWordTypes + "endnotes+xml", qv::unrecognized, false},
+        {"/word/glossary/endnotes.xml", theWordTypes + "endnotes+xml", qv::unexpected, false},
         {"/word/fontTable.xml", theFontTableType, qv::null, true},
-        {"/word/fontTable.xml", "application/xml", qv::unrecognized, false},
+        {"/word/fontTable.xml", "application/xml", qv::unexpected, false},
         {"/word/footnotes.xml", theWordTypes + "footnotes+xml", qv::null, true},
-        {"/word/glossary/footnotes.xml", theWordTypes + "footnotes+xml", qv::unrecognized, false},
+        {"/word/glossary/footnotes.xml", theWordTypes + "footnotes+xml", qv::unexpected, false},
         {"/word/footer1.xml", theWordTypes + "footer+xml", qv::null, true},
         {"/word/header1.xml", theWordTypes + "header+xml", qv::null, true},
         {"/word/_rels/document.xml.rels", theRelsType, qv::ok, true},
@@ -156,10 +156,10 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
         {"/word/theme2.xml", theTypes + "theme+xml", qv::ok, true},
         {"/word/glossary/document.xml", theWordTypes + "document.glossary+xml", qv::null, true},
         {"/word/glossary/settings.xml", theSettingsType, qv::ok, true},
-        {"/word/glossary/settings.xml", theWordTypes + "webSettings+xml", qv::unrecognized, false},
+        {"/word/glossary/settings.xml", theWordTypes + "webSettings+xml", qv::unexpected, false},
         {"/word/glossary/fontTable.xml", theFontTableType, qv::null, true},
         {"/word/settings.xml", theSettingsType, qv::ok, true},
-        {"/word/settings.xml", theFontTableType, qv::unrecognized, false},
+        {"/word/settings.xml", theFontTableType, qv::unexpected, false},
         {"/word/webSettings.xml", theWordTypes + "webSettings+xml", qv::null, true},
         {"/word/glossary/webSettings.xml", theWordTypes + "webSettings+xml", qv::unable, false},
         {"/word/styles.xml", theWordTypes + "styles+xml", qv::null, true},
@@ -174,8 +174,8 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
         const orvek::ObjectSPtr before = out;
         const qv::ECode detected =
             base->explainPart(part(row.path, row.type, orvek::ObjectPartial::ESourceId::leg1()), out);
-        if (row.own == qv::unrecognized) {
-            ziptest::expectFailure(qv::unrecognized, detected);
+        if (row.own == qv::unexpected) {
+            ziptest::expectFailure(qv::unexpected, detected);
         } else {
             EXPECT_EQ(qv::ok, detected) << ooxmltest::takeMessages();
             // The comments and their companions are emptied, other parts left.
@@ -186,9 +186,8 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
         const bool story = row.type == theWordTypes + "header+xml" || row.type == theWordTypes + "footer+xml";
         EXPECT_EQ(row.handler ? (story ? 2u : 1u) : 0u, subscribed(base));
 
-        // The document's own part; parts whose handler is not built yet are
-        // left to the package layer (qv::notInterested). A built handler is
-        // given a part without bytes here, which it cannot read (qv::null).
+        // The document's own part. A handler is given a part without bytes
+        // here, which it cannot read (qv::null).
         if (row.own == qv::ok)
             continue;
         const qv::ECode own = base->explainPart(part(row.path, row.type, orvek::ObjectPartial::ESourceId::base()), out);

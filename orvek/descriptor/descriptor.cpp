@@ -6,7 +6,7 @@ namespace orvek {
 
 Descriptor::Builder::Builder() : object_(new Descriptor()) {}
 
-Descriptor::Builder::~Builder() { delete object_; }
+Descriptor::Builder::~Builder() = default;
 
 Descriptor::Builder& Descriptor::Builder::set_value(std::string value) {
     object_->value_ = std::move(value);
@@ -27,9 +27,7 @@ Descriptor::Builder& Descriptor::Builder::clear_value() {
 
 DescriptorSPtr Descriptor::Builder::finalize() {
     assert(object_ && "a builder builds one descriptor");
-    DescriptorSPtr handedOut(object_);
-    object_ = nullptr;
-    return handedOut;
+    return DescriptorSPtr(object_.release());
 }
 
 DescriptorSPtr DescriptorFactory::create(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace orvek {
@@ -47,7 +48,7 @@ public:
     DescriptorSPtr finalize();
 
 private:
-    Descriptor* object_;
+    std::unique_ptr<Descriptor> object_;
 };
 
 class DescriptorFactory {

@@ -1,19 +1,16 @@
 #include "orvek/object/complex_blob.h"
 
 #include "core/error/qverror.h"
-
-#include <boost/crc.hpp>
+#include "core/xml/crc64.h"
 
 namespace orvek {
 
 namespace {
 
-typedef boost::crc_optimal<64, 0x42F0E1EBA9EA3693ull, 0, 0, false, false> Crc64Ecma182;
-
 // False when a member has no checksum: then the whole has none.
 bool membersChecksum(const std::vector<BlobSPtr>& blobs, std::uint64_t& checksum) {
     static const char nullBlob[] = "null_blob"; // with its terminating zero: ten bytes
-    Crc64Ecma182 crc;
+    math::Crc64 crc;
     for (const BlobSPtr& blob : blobs) {
         if (!blob) {
             crc.process_bytes(nullBlob, sizeof nullBlob);

@@ -11,9 +11,7 @@ const char DictionaryPair::inprocName[] = "orvek.object.DictionaryPair";
 
 DictionaryPair::Builder::Builder() : object_(new DictionaryPair()) {}
 
-DictionaryPair::Builder::~Builder() {
-    delete object_;
-}
+DictionaryPair::Builder::~Builder() = default;
 
 DictionaryPair::Builder& DictionaryPair::Builder::set_key(std::string value) {
     object_->key_ = std::move(value);
@@ -29,9 +27,7 @@ DictionaryPair::Builder& DictionaryPair::Builder::set_value(const BlobSPtr& valu
 
 DictionaryPairSPtr DictionaryPair::Builder::finalize() {
     assert(object_ && "a builder builds one pair");
-    DictionaryPairSPtr handedOut(object_);
-    object_ = nullptr;
-    return handedOut;
+    return DictionaryPairSPtr(object_.release());
 }
 
 } // namespace orvek

@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace orvek {
@@ -60,7 +61,7 @@ public:
     DictionaryPairSPtr finalize();
 
 private:
-    DictionaryPair* object_;
+    std::unique_ptr<DictionaryPair> object_;
 };
 
 } // namespace orvek

@@ -19,7 +19,7 @@ ZipPathPartial::Builder::Builder() : Builder(new ZipPath) {}
 ZipPathPartial::Builder::Builder(ZipPath* object)
     : primitive::PathPartial::Builder(object, Borrowed()), object_(object) {}
 
-ZipPathPartial::Builder::~Builder() { delete object_; }
+ZipPathPartial::Builder::~Builder() = default;
 
 ZipPathPartial::Builder& ZipPathPartial::Builder::set_value(std::string value) {
     primitive::PathPartial::Builder::set_value(std::move(value));
@@ -28,9 +28,7 @@ ZipPathPartial::Builder& ZipPathPartial::Builder::set_value(std::string value) {
 
 ZipPathSPtr ZipPathPartial::Builder::finalize() {
     release();
-    ZipPathSPtr result(object_);
-    object_ = nullptr;
-    return result;
+    return ZipPathSPtr(object_.release());
 }
 
 ZipPathSPtr ZipPathFactory::create(const std::string& text) {

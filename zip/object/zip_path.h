@@ -8,6 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <memory>
 #include <string>
 
 namespace zip {
@@ -56,7 +57,7 @@ public:
     ZipPathSPtr finalize();
 
 private:
-    ZipPath* object_;
+    std::unique_ptr<ZipPath> object_;
 };
 
 class ZipPathFactory {

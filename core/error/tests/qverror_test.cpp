@@ -65,7 +65,9 @@ TEST_F(QvErrorTest, PassingAFailureUpBuildsBothStacks) {
     // Innermost first; each line is "file(line): @ signature".
     EXPECT_LT(stack.find("innermost"), stack.find("middle"));
     EXPECT_LT(stack.find("middle"), stack.find("outer"));
-    EXPECT_NE(std::string::npos, stack.find("qverror_test.cpp("));
+    // Sources are named by their path in the repository, not on the build machine.
+    EXPECT_EQ(0u, stack.find("core/error/tests/qverror_test.cpp("));
+    EXPECT_EQ(std::string::npos, stack.find(DOVETEL_SOURCE_DIR));
     EXPECT_NE(std::string::npos, stack.find("): @ qv::ECode qverror_test::innermost()"));
     EXPECT_FALSE(qv::handleError()) << "the report was taken off the thread";
 }

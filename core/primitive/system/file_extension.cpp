@@ -31,7 +31,7 @@ FileExtensionPartial::Builder::Builder() : object_(new FileExtension) {}
 
 FileExtensionPartial::Builder::Builder(FileExtension* object) : object_(object) {}
 
-FileExtensionPartial::Builder::~Builder() { delete object_; }
+FileExtensionPartial::Builder::~Builder() = default;
 
 FileExtensionPartial::Builder& FileExtensionPartial::Builder::set_value(std::string value) {
     *mutable_value() = std::move(value);
@@ -52,9 +52,7 @@ FileExtensionPartial::Builder& FileExtensionPartial::Builder::clear_value() {
 }
 
 FileExtensionSPtr FileExtensionPartial::Builder::finalize() {
-    FileExtensionSPtr result(object_);
-    object_ = nullptr;
-    return result;
+    return FileExtensionSPtr(object_.release());
 }
 
 FileExtensionSPtr FileExtensionFactory::create(std::string value) {

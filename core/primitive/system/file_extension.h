@@ -6,6 +6,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace primitive {
@@ -62,7 +63,7 @@ public:
     FileExtensionSPtr finalize();
 
 private:
-    FileExtension* object_;
+    std::unique_ptr<FileExtension> object_;
 };
 
 class FileExtensionFactory {

@@ -166,16 +166,13 @@ void Path::split(char delimiter, std::vector<std::string>& components) const {
     }
 }
 
-PathPartial::Builder::Builder() : fields_(new Path), owned_(true) {}
+PathPartial::Builder::Builder() : Builder(new Path) {}
 
-PathPartial::Builder::Builder(Path* object) : fields_(object), owned_(true) {}
+PathPartial::Builder::Builder(Path* object) : fields_(object), owned_(object) {}
 
-PathPartial::Builder::Builder(PathPartial* fields, Borrowed) : fields_(fields), owned_(false) {}
+PathPartial::Builder::Builder(PathPartial* fields, Borrowed) : fields_(fields) {}
 
-PathPartial::Builder::~Builder() {
-    if (owned_)
-        delete static_cast<Path*>(fields_);
-}
+PathPartial::Builder::~Builder() = default;
 
 PathPartial::Builder& PathPartial::Builder::set_value(std::string value) {
     *mutable_value() = std::move(value);
@@ -196,12 +193,9 @@ PathPartial::Builder& PathPartial::Builder::clear_value() {
 }
 
 PathSPtr PathPartial::Builder::finalize() {
-    assert(owned_ && "a borrowed object is handed out by the derived builder");
-    if (!owned_)
-        return PathSPtr();
-    PathSPtr result(static_cast<Path*>(fields_));
+    assert((owned_ || !fields_) && "a borrowed object is handed out by the derived builder");
     fields_ = nullptr;
-    return result;
+    return PathSPtr(owned_.release());
 }
 
 } // namespace primitive

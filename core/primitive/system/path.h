@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,9 @@ protected:
     void release() { fields_ = nullptr; }
 
 private:
+    // The object being built: owned_ or a derived builder's.
     PathPartial* fields_;
-    bool owned_;
+    std::unique_ptr<Path> owned_;
 };
 
 } // namespace primitive

@@ -280,7 +280,7 @@ TempLocalFilePartial::Builder::Builder() : object_(new TempLocalFile) {}
 
 TempLocalFilePartial::Builder::Builder(TempLocalFile* object) : object_(object) {}
 
-TempLocalFilePartial::Builder::~Builder() { delete object_; }
+TempLocalFilePartial::Builder::~Builder() = default;
 
 TempLocalFilePartial::Builder& TempLocalFilePartial::Builder::set_localPath(LocalPathSPtr localPath) {
     *mutable_localPath() = std::move(localPath);
@@ -301,9 +301,7 @@ TempLocalFilePartial::Builder& TempLocalFilePartial::Builder::clear_localPath() 
 }
 
 TempLocalFileSPtr TempLocalFilePartial::Builder::finalize() {
-    TempLocalFileSPtr result(object_);
-    object_ = nullptr;
-    return result;
+    return TempLocalFileSPtr(object_.release());
 }
 
 } // namespace primitive

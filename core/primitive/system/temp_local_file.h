@@ -13,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace primitive {
@@ -93,7 +94,7 @@ public:
     TempLocalFileSPtr finalize();
 
 private:
-    TempLocalFile* object_;
+    std::unique_ptr<TempLocalFile> object_;
 };
 
 } // namespace primitive

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,13 @@ class TestPath::Builder : public primitive::PathPartial::Builder {
 public:
     Builder() : Builder(new TestPath) {}
     explicit Builder(TestPath* object) : primitive::PathPartial::Builder(object, Borrowed()), object_(object) {}
-    ~Builder() { delete object_; }
     TestPathSPtr finalize() {
         release();
-        TestPathSPtr result(object_);
-        object_ = nullptr;
-        return result;
+        return TestPathSPtr(object_.release());
     }
 
 private:
-    TestPath* object_;
+    std::unique_ptr<TestPath> object_;
 };
 
 TEST(PathBuilderTest, HasBitsAndFinalize) {

@@ -4,11 +4,9 @@
 #include "core/xml/primitive/namespace.h"
 #include "core/xml/primitive/namespaced_attribute.h"
 
-#include <boost/crc.hpp>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-#include <random>
 #include <unordered_set>
 
 namespace names_test {
@@ -81,24 +79,37 @@ TEST(TypedNames, OrderIsByFirstPartThenSecondBytewise) {
                 Namespace(NamespaceName("a"), NamespaceHref("urn:zz")));
 }
 
-TEST(Crc64, MatchesEcma182AsBoostComputesIt) {
-    math::Crc64 check;
-    check.process_bytes("123456789", 9);
-    EXPECT_EQ(0x6C40DF5F0B497347ull, check.checksum());
-
-    std::mt19937 random(7);
-    for (std::size_t length : {0u, 1u, 7u, 256u, 4099u}) {
-        SCOPED_TRACE(length);
-        std::string bytes(length, '\0');
-        for (char& byte : bytes)
-            byte = static_cast<char>(random());
-        boost::crc_optimal<64, 0x42F0E1EBA9EA3693ull, 0, 0, false, false> expected;
-        expected.process_bytes(bytes.data(), bytes.size());
-        math::Crc64 actual;
-        // In two pieces: the register carries over.
-        actual.process_bytes(bytes.data(), length / 2);
-        actual.process_bytes(bytes.data() + length / 2, length - length / 2);
-        EXPECT_EQ(expected.checksum(), actual.checksum());
+// Checksums are stored and compared across runs: these values must never change.
+TEST(Crc64, KeepsTheEcma182Values) {
+    struct Row {
+        std::string bytes;
+        std::uint64_t initial;
+        std::uint64_t expected;
+    };
+    std::string allBytes;
+    for (int byte = 0; byte < 256; ++byte)
+        allBytes += static_cast<char>(byte);
+    const Row rows[] = {
+        {"", 0, 0},
+        {"a", 0, 0x548F120162451C62ull},
+        {"123456789", 0, 0x6C40DF5F0B497347ull},
+        {std::string("null_blob", 10), 0, 0x99A8D79702089644ull},
+        {std::string("\x01\0\0\0\0\0\0\0", 8), 0, 0x6E4D3E593561EE88ull},
+        {allBytes, 0, 0x62B0DA1C1B130A91ull},
+        {"123456789", 0x0123456789ABCDEFull, 0x10C6E5ACB9AE5744ull},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bytes.size());
+        math::Crc64 whole(row.initial);
+        whole.process_bytes(row.bytes.data(), row.bytes.size());
+        EXPECT_EQ(row.expected, whole.checksum());
+        // In two pieces and byte by byte: the register carries over.
+        math::Crc64 pieces(row.initial);
+        const std::size_t half = row.bytes.size() / 2;
+        pieces.process_bytes(row.bytes.data(), half);
+        for (std::size_t i = half; i < row.bytes.size(); ++i)
+            pieces.process_byte(static_cast<unsigned char>(row.bytes[i]));
+        EXPECT_EQ(row.expected, pieces.checksum());
     }
 }
 

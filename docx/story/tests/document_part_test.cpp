@@ -29,7 +29,6 @@ namespace document_part_test {
 using docx::DocumentPart;
 
 const std::string theW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-const std::string theMainType = DocumentPart::theContentType->value();
 
 std::string document(const std::string& body, const std::string& before = "") {
     return "<w:document xmlns:w='" + theW + "' xmlns:w15='http://schemas.microsoft.com/office/word/2012/wordml'>" +
@@ -74,7 +73,7 @@ protected:
 
     ooxmltest::PartMerge merge(const std::string (&texts)[3]) {
         return ooxmltest::mergePart(
-            DocumentPart::thePath->value(), theMainType, texts, &makePart,
+            DocumentPart::thePath->value(), DocumentPart::theContentType->value(), texts, &makePart,
             [](ooxml::PartBase& handler, const orvek::ObjectSPtr& part, orvek::ObjectSPtr& out) {
                 return static_cast<DocumentPart&>(handler).explain(part, out);
             });
