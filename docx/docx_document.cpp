@@ -299,8 +299,9 @@ qv::ECode DocxDocument::checkMyFileType() {
 bool DocxDocument::partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml::ContentTypeSPtr& contentType) {
     const std::string type = contentType ? contentType->value() : std::string();
     const std::string name = path ? path->value() : std::string();
+    // The settings list the special notes by their renumbered ids.
     if (type == theCommentsType || name == theCorePropertiesPath || type == theChartType ||
-        name == theMainDocumentPath)
+        name == theMainDocumentPath || name == theSettingsPath)
         return false;
     // The comments' companions are dropped with them, whatever the legs did.
     for (const char* companion : {theCommentsExtendedType, theCommentsIdsType, theCommentsExtensibleType}) {
@@ -308,10 +309,13 @@ bool DocxDocument::partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml:
             return false;
     }
     // Styles and the glossary name lists by id: they are always explained,
-    // so that they follow the renumbered numbering.
+    // so that they follow the renumbered numbering. The notes are always
+    // renumbered, so that a reference names the very note its input had:
+    // an edit of a note is then an edit of the paragraph holding its
+    // reference, which another input's deletion of it meets.
     for (const char* other : {theChartShapesType, theFontTableType, theFooterType, theHeaderType, theNumberingType,
                               theRelationshipsType, theThemeType, theStylesType, theStylesWithEffectsType,
-                              theGlossaryType}) {
+                              theGlossaryType, theFootnotesType, theEndnotesType}) {
         if (type == other)
             return false;
     }

@@ -5,6 +5,7 @@
 #include "core/xml/xml_node.h"
 #include "docx/part/w_names.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -39,19 +40,24 @@ qv::ECode NotesPartMixin::setNoteId(const NoteId& id, xmlNode* node) {
     return qv::ok;
 }
 
-qv::ECode NotesPartMixin::makeNotesUnique(const char* name, xmlNode* start, Duplicates& duplicates) {
-    if (!start)
-        return qv::ok;
-    std::int64_t largest = 0;
+qv::ECode NotesPartMixin::collectNoteIds(const char* name, xmlNode* start, std::set<NoteId>& ids) {
     for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
         if (!wnames::isNamed(node, name))
             continue;
         NoteId id;
         QV_TRY(getNoteId(node, id));
-        if (id.value() > largest)
-            largest = id.value();
+        ids.insert(id);
     }
+    return qv::ok;
+}
+
+qv::ECode NotesPartMixin::makeNotesUnique(const char* name, xmlNode* start, Duplicates& duplicates) {
+    if (!start)
+        return qv::ok;
     std::set<NoteId> seen;
+    QV_TRY(collectNoteIds(name, start, seen));
+    std::int64_t largest = seen.empty() ? 0 : std::max<std::int64_t>(0, seen.rbegin()->value());
+    seen.clear();
     for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
         if (!wnames::isNamed(node, name))
             continue;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace docx {
@@ -42,6 +43,8 @@ public:
     [[nodiscard]] static qv::ECode getNoteId(xmlNode* node, NoteId& id);
     // Sets w:id in the node's namespace; qv::null when it cannot be set.
     [[nodiscard]] static qv::ECode setNoteId(const NoteId& id, xmlNode* node);
+    // The ids of the elements of that local name (any namespace) in the subtree.
+    [[nodiscard]] static qv::ECode collectNoteIds(const char* name, xmlNode* start, std::set<NoteId>& ids);
     // Every element of that local name after the first with the same id
     // gets a fresh id above the largest one; duplicates maps each fresh id
     // to the id it repeated.

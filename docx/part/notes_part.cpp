@@ -162,18 +162,25 @@ qv::ECode NotesPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& ou
             notes.push_back(blob);
         }
     }
+    // The merged set holds every version of a note, the base's too; only
+    // the notes the result refers to are written.
+    std::vector<orvek::BlobSPtr> written;
+    written.reserve(notes.size());
     for (const orvek::BlobSPtr& value : notes) {
         xmlNode* const note = noteElementOf(value);
         if (!note)
             return QV_FAIL(qv::null, nullptr);
         NoteType type;
         QV_TRY(getNoteType(note, type));
-        if (type.value() == ntype::normal)
-            continue;
         NoteId id;
         QV_TRY(getNoteId(note, id));
-        notNormalIds_.insert(id);
+        if (type.value() != ntype::normal)
+            notNormalIds_.insert(id);
+        else if (referenced_ && !referenced_->count(id))
+            continue;
+        written.push_back(value);
     }
+    notes.swap(written);
 
     const PackLock lock = lockPackXmlDoc();
     xml::XmlDocSPtr doc = getPackXmlDoc();

@@ -14,7 +14,9 @@
 #include "docx/part/numbering_part-mixin.h"
 
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace orvek {
 class DescriptorPrefix;
@@ -69,6 +71,10 @@ public:
     const std::set<NoteId>& notNormalTypeSet() const { return notNormalIds_; }
     // Written by the main document's packing before this part packs.
     Duplicates& duplicated() { return duplicated_; }
+    // The merged ids the packed main document refers to. Once given, the
+    // pack writes only those notes and the special ones; until then every
+    // merged note.
+    void setReferenced(std::set<NoteId> ids) { referenced_ = std::move(ids); }
 
 protected:
     NotesPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
@@ -95,6 +101,7 @@ private:
     std::map<NoteId, OwnNote> ownNotes_;
     RemapIndex remapIndex_;
     Duplicates duplicated_;
+    std::optional<std::set<NoteId>> referenced_;
 };
 
 class FootnotesPart : public NotesPart {

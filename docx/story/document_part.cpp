@@ -107,6 +107,16 @@ xmlNode* bodyElementOf(const orvek::XmlBlobSPtr& blob) {
     return blob && blob->xmlElement() ? blob->xmlElement()->node() : nullptr;
 }
 
+// Tells the notes part which of its notes the packed part refers to.
+qv::ECode referNotes(const NotesPartSPtr& notes, const char* reference, xmlNode* root) {
+    if (!notes)
+        return qv::ok;
+    std::set<NoteId> ids;
+    QV_TRY(NotesPartMixin::collectNoteIds(reference, root, ids));
+    notes->setReferenced(std::move(ids));
+    return qv::ok;
+}
+
 // The member of a merged group at that position, or null.
 orvek::ObjectSPtr member(const orvek::GroupSPtr& group, std::size_t index) {
     return index < group->values().size() ? group->values()[index] : orvek::ObjectSPtr();
@@ -558,6 +568,8 @@ qv::ECode DocumentPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr&
     }
     QV_TRY(story::restoreFields(member(group, 2), root, context_));
     QV_TRY(story::restoreShapetypes(shapetype_, provider(), root));
+    QV_TRY(referNotes(footnotesPart_, FootnotesPart::xelem::footnoteReference, root));
+    QV_TRY(referNotes(endnotesPart_, EndnotesPart::xelem::endnoteReference, root));
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(packedDocs_, doc));
     QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_));

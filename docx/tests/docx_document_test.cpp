@@ -387,7 +387,7 @@ TEST_F(DocxDocumentTest, PartsThatAreNotCanonical) {
         {"/word/commentsExtended.xml", false},
         {"/word/fontTable.xml", false},  {"/word/footer1.xml", false},         {"/word/header1.xml", false},
         {"/word/numbering.xml", false},  {"/word/_rels/document.xml.rels", false}, {"/word/shapes.xml", false},
-        {"/word/settings.xml", true},    {"/word/webSettings.xml", true},     {"/word/endnotes.xml", true},
+        {"/word/settings.xml", false},   {"/word/webSettings.xml", true},     {"/word/endnotes.xml", false},
         {"/_rels/.rels", false},
     };
     for (const auto& row : rows) {

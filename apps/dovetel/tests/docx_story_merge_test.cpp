@@ -300,6 +300,99 @@ TEST_F(DocxStoryMergeTest, FootnotesOfBothLegsAreRenumberedWithTheirReferences) 
     }
 }
 
+// An edit of a note meets the other leg's deletion of its reference as a
+// conflict that keeps the reference and the edited note; whatever the
+// legs do, the notes part holds exactly the notes the body refers to and
+// the separators.
+TEST_F(DocxStoryMergeTest, EveryNoteOfTheResultIsReferredToAndNoEditOfOneIsLostSilently) {
+    const auto noted = [](const std::string& kind, const std::string& text, int id) {
+        return p(textRun(text) + "<w:r><w:" + kind + "Reference w:id=\"" + std::to_string(id) + "\"/></w:r>");
+    };
+    const auto note = [](const std::string& kind, int id, const std::string& text) {
+        return "<w:" + kind + " w:id=\"" + std::to_string(id) + "\">" + storyPara(text) + "</w:" + kind + ">";
+    };
+    // A body of two paragraphs, each with its note, apart, and the notes part.
+    struct Version {
+        std::string first, second; // the paragraphs' texts; empty: the paragraph is deleted
+        std::string one, two;      // the notes' texts; empty: the note is deleted
+    };
+    const Version base = {"Alpha beta gamma.", "Second sentence.", "Note one.", "Note two."};
+    const Version editsNote = {base.first, base.second, "Note one edited.", base.two};
+    const Version deletesFirst = {"", base.second, base.one, base.two};
+    const Version deletesFirstAndNote = {"", base.second, "", base.two};
+    const struct {
+        const char* name;
+        const char* kind;
+        Version leg1, leg2;
+        int status;
+        std::string body, notes; // texts of the result; the notes' in ascending order
+    } rows[] = {
+        {"leg 1 edits the note, leg 2 deletes its paragraph", "footnote", editsNote, deletesFirst, 1,
+         "Alpha beta gamma.Middle.Second sentence.", "Note one edited.Note two."},
+        {"leg 2 also deletes the note", "footnote", editsNote, deletesFirstAndNote, 1,
+         "Alpha beta gamma.Middle.Second sentence.", "Note one edited.Note two."},
+        {"leg 2 edits the note, leg 1 deletes its paragraph", "footnote", deletesFirst, editsNote, 1,
+         "Alpha beta gamma.Middle.Second sentence.", "Note one edited.Note two."},
+        {"an endnote edited and its paragraph deleted", "endnote", editsNote, deletesFirst, 1,
+         "Alpha beta gamma.Middle.Second sentence.", "Note one edited.Note two."},
+        {"a deleted paragraph takes its note", "footnote", base, deletesFirstAndNote, 0, "Middle.Second sentence.",
+         "Note two."},
+        // Both edit the one paragraph, which merges as a whole: both versions
+        // stay, each with its note.
+        {"the paragraph of an edited note edited", "footnote", editsNote,
+         {"Omega beta gamma.", base.second, base.one, base.two}, 1, "Alpha beta gamma.Omega beta gamma.Middle.Second sentence.",
+         "Note one edited.Note one.Note two."},
+        {"each leg edits a note", "endnote", editsNote, {base.first, base.second, base.one, "Note two edited."}, 0,
+         "Alpha beta gamma.Middle.Second sentence.", "Note one edited.Note two edited."},
+        {"the notes unchanged", "footnote", {base.first, "Second sentence edited.", base.one, base.two},
+         {"Omega beta gamma.", base.second, base.one, base.two}, 0, "Omega beta gamma.Middle.Second sentence edited.",
+         "Note one.Note two."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string kind = row.kind;
+        inputs([&](Package& package, int i) {
+            const Version& v = i == 0 ? base : i == 1 ? row.leg1 : row.leg2;
+            package.parts["/word/document.xml"].bytes =
+                "<w:document" + theStoryNamespaces + "><w:body>" + (v.first.empty() ? "" : noted(kind, v.first, 1)) +
+                storyPara("Middle.") + noted(kind, v.second, 2) + "</w:body></w:document>";
+            const std::string separators =
+                "<w:" + kind + " w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:" + kind +
+                "><w:" + kind + " w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/>"
+                "</w:r></w:p></w:" + kind + ">";
+            withPart(package, kind + "s.xml", kind + "s",
+                     separators + (v.one.empty() ? "" : note(kind, 1, v.one)) + note(kind, 2, v.two),
+                     kind + "s+xml", kind + "s");
+        });
+        fs::remove(dir / "result.docx");
+        const RunResult r = run("-m -b base.docx -1 leg1.docx -2 leg2.docx -r result.docx");
+        ASSERT_EQ(row.status, r.status) << r.log;
+        const std::string document = resultPart("/word/document.xml");
+        const std::string notes = resultPart("/word/" + kind + "s.xml");
+        EXPECT_EQ(row.body, textOf(document)) << document;
+        static const std::regex text("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+        std::multiset<std::string> noteTexts;
+        for (std::sregex_iterator it(notes.begin(), notes.end(), text), end; it != end; ++it)
+            noteTexts.insert((*it)[1].str());
+        std::string joined;
+        for (const std::string& text : noteTexts)
+            joined += text;
+        EXPECT_EQ(row.notes, joined) << notes;
+        // The ordinary notes and the references name the same ids, once each.
+        const std::regex ordinary("<w:" + kind + " w:id=\"(-?\\d+)\"");
+        const std::regex special("<w:" + kind + " w:type=\"[^\"]+\" w:id=\"(-?\\d+)\"");
+        const std::regex reference("<w:" + kind + "Reference w:id=\"(-?\\d+)\"");
+        std::multiset<std::string> noteIds, referenceIds;
+        for (std::sregex_iterator it(notes.begin(), notes.end(), ordinary), end; it != end; ++it)
+            noteIds.insert((*it)[1].str());
+        for (std::sregex_iterator it(document.begin(), document.end(), reference), end; it != end; ++it)
+            referenceIds.insert((*it)[1].str());
+        EXPECT_EQ(noteIds, referenceIds) << notes << "\n" << document;
+        EXPECT_EQ(2, std::distance(std::sregex_iterator(notes.begin(), notes.end(), special), std::sregex_iterator()))
+            << notes;
+    }
+}
+
 // The results of three fields of one instruction come back to their own
 // fields after a merge of other paragraphs.
 TEST_F(DocxStoryMergeTest, FieldResultsReturnToTheirFields) {

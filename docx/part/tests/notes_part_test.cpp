@@ -134,6 +134,26 @@ TEST_F(NotesPartTest, EachHandlerMapsItsOwnIdsAndThePackWritesCopies) {
     ooxmltest::takeMessages();
 }
 
+// The merged set holds every version of every note; once the main document
+// has said which it refers to, only those and the special notes are written,
+// copies of repeated references included.
+TEST_F(NotesPartTest, ThePackWritesOnlyTheNotesTheDocumentRefersTo) {
+    const auto handler = makePart(ooxmltest::makeDocument());
+    orvek::ObjectSPtr set;
+    ASSERT_EQ(qv::ok, handler->explain(notesPart(notes(note("-1", "", "separator") + note("1", "a") + note("2", "b") +
+                                                       note("3", "c"))),
+                                       set));
+    ASSERT_EQ(qv::ok, handler->onPrepared(set));
+    handler->duplicated()[NoteId(5)] = NoteId(2);
+    handler->setReferenced({NoteId(4), NoteId(5)});
+    orvek::ObjectSPtr part;
+    ASSERT_EQ(qv::ok, handler->pack(set, part)) << ooxmltest::takeMessages();
+    primitive::DataSPtr bytes;
+    ASSERT_EQ(qv::ok, ooxml::PartPartial::downcast(part)->obtainData(bytes));
+    EXPECT_EQ("1: 4:c 5:a", written(bytes->bytes()));
+    EXPECT_EQ(std::set<NoteId>{NoteId(1)}, handler->notNormalTypeSet());
+}
+
 TEST_F(NotesPartTest, SpecialNotesAreListedAndBadInputsRefused) {
     const auto handler = makePart(ooxmltest::makeDocument());
     orvek::ObjectSPtr set;
