@@ -5,6 +5,7 @@
 #include "core/configuration/configuration_manager.h"
 #include "core/global/global_object_manager.h"
 #include "core/memory/heap.h"
+#include "core/memory/memory_configuration.h"
 #include "open_xml/configuration/ooxml_merge_configuration.h"
 
 #include <exception>
@@ -22,6 +23,12 @@ int run(int argc, const char** argv) {
         return startupFailureStatus(argc, argv);
     }
     warnOfIgnoredOptions();
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker cannot tell a release dropped at exit from a leak:
+    // a sanitized program frees everything, as with memory.profiling.
+    if (mem::gMemoryConfig)
+        mem::gMemoryConfig->profiling = true;
+#endif
     const auto& options = cfg::gManager->variablesMap();
 
     if (options.count("help")) {
