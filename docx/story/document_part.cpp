@@ -11,8 +11,8 @@
 #include "docx/part/content_sequence_part-mixin.h"
 #include "docx/part/element_names.h"
 #include "docx/part/notes_part.h"
-#include "docx/part/paragraph_part-mixin.h"
 #include "docx/part/story_support.h"
+#include "docx/story/paragraph_text_passage.h"
 #include "docx/story/story_words.h"
 #include "docx/part/w_names.h"
 #include "docx/text/docx_style_observer.h"
@@ -311,7 +311,7 @@ qv::ECode DocumentPart::explainBody(const orvek::ObjectSPtr& object, orvek::Obje
                 blocks.push_back(xml::XmlElementFactory::create(child, doc, xml::XmlObject::borrowed));
         }
         orvek::TextPassageSPtr passage;
-        QV_TRY_MSG(ParagraphPartMixin::getTextPassage(
+        QV_TRY_MSG(ParagraphTextPartMixin::getTextPassage(
             context_->defaultLocales(), blocks, styleObserver_->hyperlinkDocxStyleDescriptor(),
             styleObserver_->pPrDocxStyleDescriptor(), styleObserver_->rPrDocxStyleDescriptor(), source(),
             bodyTextPassage_, passage),
@@ -497,7 +497,7 @@ qv::ECode DocumentPart::packBody(const orvek::ObjectSPtr& merged, orvek::ObjectS
         if (!styleObserver_)
             return QV_FAIL(qv::null, nullptr);
         std::vector<xmlNode*> paragraphs;
-        QV_TRY(ParagraphPartMixin::makeParagraphs(orvek::TextPassagePartial::downcast(content), provider(),
+        QV_TRY(ParagraphTextPartMixin::makeParagraphs(orvek::TextPassagePartial::downcast(content), provider(),
                                                   styleObserver_->hyperlinkDocxStyleDescriptor(),
                                                   styleObserver_->pPrDocxStyleDescriptor(),
                                                   styleObserver_->rPrDocxStyleDescriptor(), body, context_,
