@@ -256,7 +256,7 @@ qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSP
 
 qv::ECode DocumentPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     if (!object)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     const orvek::DescriptorSPtr& d = object->descriptor();
     if (d == body_ || d == bodySectPr_ || d == bodySubsequence_) {
         // Another input's object reaches the base's handler so that it can
@@ -279,7 +279,7 @@ qv::ECode DocumentPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::
     for (const orvek::DescriptorSPtr& mine : own)
         if (d == mine)
             return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode DocumentPart::explainBody(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
@@ -422,7 +422,7 @@ qv::ECode DocumentPart::packTarget(xml::XmlDocSPtr& doc, xmlNs*& w) {
 
 qv::ECode DocumentPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
     if (!merged)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     const orvek::DescriptorSPtr& d = merged->descriptor();
     if (d == group_)
         QV_TRY(pack(merged, out));
@@ -433,7 +433,7 @@ qv::ECode DocumentPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::Obj
     else if (d == bodySubsequencePassage_)
         QV_TRY(story::passageToBlocks(*this, styleObserver_, merged, context_, out));
     else
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     return qv::ok;
 }
 

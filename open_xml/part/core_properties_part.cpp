@@ -194,7 +194,7 @@ qv::ECode Core::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSP
         if (descriptor && descriptor == *own)
             return object->source() == source() ? QV_FAIL(qv::unable, nullptr) : qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode Core::explainAsPlainTextDescription(const orvek::XmlBlobSPtr& blob, const orvek::DescriptorSPtr& descriptor,
@@ -324,7 +324,7 @@ qv::ECode Core::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&
     };
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
     if (!descriptor)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     // A property merged as a blob packs to itself.
     if (descriptor == desc::property) {
         out = object;
@@ -336,7 +336,7 @@ qv::ECode Core::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&
             return qv::ok;
         }
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode Core::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
