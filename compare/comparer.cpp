@@ -79,8 +79,11 @@ qv::ECode lineChanges(Comparer& comparer, const LineScript& lines, std::size_t& 
         }
     }
     if (!anyDeleted || !anyInserted)
-        return QV_FAIL(qv::notInterested, nullptr);
-    QV_TRY(comparer.compare(deleted, inserted, formatter));
+        return qv::notInterested;
+    const qv::ECode code = comparer.compare(deleted, inserted, formatter);
+    if (code == qv::notInterested)
+        return code;
+    QV_TRY(code);
     position = end - 1;
     return qv::ok;
 }
@@ -250,7 +253,7 @@ qv::ECode Comparer::compare(const std::string& first, const std::string& second,
     if (runs <= 9)
         limit += (10 - runs) * static_cast<std::uint64_t>(mChangedPercentage) / 10;
     if (total == 0 || limit < changed * 100 / total)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     formatter->finishParagraph();
     formatter->finishSection();
     return qv::ok;

@@ -221,7 +221,7 @@ qv::ECode DocxDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
     }
     // A field result both legs changed: nobody explains it.
     if (descriptor && descriptor == FieldPartMixin::desc::preview)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     // Leaves and containers whose members merge one by one.
     for (const orvek::DescriptorSPtr& leaf :
          {desc::docxShapetypeItem, desc::docxShapetypeSet, ooxml::OoxmlDocument::desc::ooxmlDirectoryGroup,

@@ -114,7 +114,7 @@ awk '
   }
   END { for (m in mods) { delete seen; visit(m, m) } }' "$tmp/deps" | sort -u > "$tmp/allowed"
 # A module on a cycle is reached again from one of its dependencies.
-awk 'NR == FNR { reach[$1 " " $2] = 1; next } ($2 " " $1) in reach || $1 == $2 {
+awk 'FILENAME == ARGV[1] { reach[$1 " " $2] = 1; next } ($2 " " $1) in reach || $1 == $2 {
     print "module dependency cycle: " $1 " -> " $2 " -> ... -> " $1 }' "$tmp/allowed" "$tmp/deps" > "$tmp/cycles"
 awk '{ print $1, $1 }' "$tmp/modules" >> "$tmp/allowed"
 sort -u -o "$tmp/allowed" "$tmp/allowed"
@@ -221,8 +221,8 @@ fi
 # Known offenders that wait for code to move: "module header-or-class" lines.
 allow=scripts/check-modules.allow
 sed 's/#.*//' "$allow" 2>/dev/null | awk 'NF == 2 { print $1 " " $2 }' | sort -u > "$tmp/allow"
-awk -F '\t' 'NR == FNR { known[$0] = 1; next } !($1 in known) { print $2 }' "$tmp/allow" "$tmp/offenders" > "$tmp/new"
-known=$(awk -F '\t' 'NR == FNR { known[$0] = 1; next } $1 in known' "$tmp/allow" "$tmp/offenders" | wc -l)
+awk -F '\t' 'FILENAME == ARGV[1] { known[$0] = 1; next } !($1 in known) { print $2 }' "$tmp/allow" "$tmp/offenders" > "$tmp/new"
+known=$(awk -F '\t' 'FILENAME == ARGV[1] { known[$0] = 1; next } $1 in known' "$tmp/allow" "$tmp/offenders" | wc -l)
 [ "$known" -eq 0 ] || echo "check-modules: $known known offenders in $allow left for now"
 if [ -s "$tmp/new" ]; then
   cat "$tmp/new"

@@ -46,11 +46,18 @@ Future ThreadPool::schedule(const boost::function<qv::ECode()>& task) {
 }
 
 ErrorSPtr ThreadPool::errorHandler(const boost::shared_ptr<ThreadPool>&, const TaskFunctionSPtr& task) {
-    (void)(*task)();
+    const qv::ECode code = (*task)();
     // The future keeps this wrapper alive: drop what the task bound (an owner
     // holding the task's own future would otherwise keep itself alive).
     task->clear();
-    return qv::getError();
+    ErrorSPtr report = qv::getError();
+    // A code given without a report (an observer's qv::notInterested) still
+    // reaches the waiting thread.
+    if (qv::isError(code) && !qv::isError(report)) {
+        report = boost::make_shared<qv::Error>();
+        report->set_code(code);
+    }
+    return report;
 }
 
 void ThreadPool::wait_callback() {

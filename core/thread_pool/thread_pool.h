@@ -27,7 +27,8 @@ public:
     virtual ~ThreadPool();
 
     // Queues the task; the future carries the report the task left behind
-    // (the shared ok report when none). Never blocks on the task.
+    // (the shared ok report when none, a report holding only the task's code
+    // when it failed without one). Never blocks on the task.
     virtual Future schedule(const boost::function<qv::ECode()>& task);
 
     // Lets the workers leave once the queue is empty, then joins them.

@@ -116,7 +116,7 @@ qv::ECode FontTablePart::onExplainObject(const orvek::ObjectSPtr& object, orvek:
         QV_TRY(explainFontProperty(object, out));
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode FontTablePart::explainFont(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
@@ -176,7 +176,7 @@ qv::ECode FontTablePart::onPackObject(const orvek::ObjectSPtr& object, orvek::Ob
         QV_TRY(packFontPropertyPanose1(object, out));
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode FontTablePart::initProperty(const xml::NamespaceName& prefix, const xml::ElementName& elementName,

@@ -140,12 +140,12 @@ qv::ECode GlossaryDocumentPart::onExplainObject(const orvek::ObjectSPtr& object,
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
     if (descriptor && (descriptor == desc::docParts || descriptor == desc::docPart))
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode GlossaryDocumentPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     if (!object || object->descriptor() != desc::group)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     QV_TRY(pack(object, out));
     return qv::ok;
 }

@@ -89,7 +89,7 @@ qv::ECode NotesPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&
 qv::ECode NotesPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
     if (object && (object->descriptor() == set_ || object->descriptor() == note_))
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode NotesPart::onPrepared(const orvek::ObjectSPtr& merged) {
@@ -126,7 +126,7 @@ qv::ECode NotesPart::onPrepared(const orvek::ObjectSPtr& merged) {
 
 qv::ECode NotesPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
     if (!merged || merged->descriptor() != set_)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     QV_TRY(pack(merged, out));
     return qv::ok;
 }

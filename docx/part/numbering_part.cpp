@@ -585,12 +585,12 @@ qv::ECode NumberingPart::onExplainObject(const orvek::ObjectSPtr& object, orvek:
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
     if (descriptor && (descriptor == expandedNumSet_ || descriptor == expandedNum_))
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode NumberingPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     if (!object || object->descriptor() != expandedNumSet_)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     QV_TRY(pack(object, out));
     return qv::ok;
 }

@@ -6,33 +6,12 @@
 // paragraph properties.
 
 #include "core/xml/xml_element.h"
-#include "open_xml/configuration/ooxml_document_context.h"
 #include "open_xml/part/paragraph_part-mixin.h"
-#include "orvek/object/object-partial.h"
 
 #include <string>
 #include <unordered_map>
-#include <vector>
-
-namespace nfr {
-template <class IListener> class LightWeakNotifier;
-} // namespace nfr
-
-namespace orvek {
-class IMetadataProvider;
-class MergeDetail;
-class TextParagraph;
-class TextParagraphStyle;
-class TextPassage;
-typedef boost::shared_ptr<TextParagraph> TextParagraphSPtr;
-typedef boost::shared_ptr<TextParagraphStyle> TextParagraphStyleSPtr;
-typedef boost::shared_ptr<TextPassage> TextPassageSPtr;
-} // namespace orvek
 
 namespace docx {
-
-class DocxDocumentContext;
-typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
 
 // Local name to position in the schema order of the children of w:pPr;
 // names it does not list ("*") sort after the listed ones.
@@ -40,8 +19,6 @@ const std::unordered_map<std::string, unsigned long>& pPrChildren();
 
 class ParagraphPartMixin : public ooxml::ParagraphPartMixin {
 public:
-    typedef boost::shared_ptr<nfr::LightWeakNotifier<orvek::IMetadataProvider>> ProviderSPtr;
-
     struct xns {
         static constexpr const char* w = "w";
     };
@@ -64,64 +41,6 @@ public:
     [[nodiscard]] static qv::ECode combineRuns(xmlNode* root);
     // Puts the children of a w:pPr into schema order; qv::unrecognized for another element.
     [[nodiscard]] static qv::ECode sortPPrChildren(xmlNode* pPr);
-
-    // Paragraphs as text for the word-level merge, and back; these live in
-    // the docx_text_passage module, above the text styles.
-
-    // The paragraphs, in order, as one passage. qv::unable for a paragraph
-    // that has no text form (anything but properties, runs of text, tabs,
-    // line breaks and HYPERLINK fields; a page or column break; a section's
-    // last paragraph); the caller then merges them as XML.
-    [[nodiscard]] static qv::ECode getTextPassage(const ooxml::OoxmlDocumentContext::Locales& locales,
-                                                  const std::vector<xml::XmlElementSPtr>& paragraphs,
-                                                  const orvek::DescriptorSPtr& hyperlinkStyle,
-                                                  const orvek::DescriptorSPtr& pPrStyle,
-                                                  const orvek::DescriptorSPtr& rPrStyle,
-                                                  const orvek::ObjectPartial::ESourceId& source,
-                                                  const orvek::DescriptorSPtr& descriptor,
-                                                  orvek::TextPassageSPtr& out);
-    // One w:p: its text, a run style per run with text (its w:rPr borrowed),
-    // a hyperlink style per HYPERLINK field over its display text, the
-    // paragraph style over the whole text and the mark's w:rPr as a mark
-    // style (both detached copies). The input is not changed.
-    [[nodiscard]] static qv::ECode getTextParagraph(const ooxml::OoxmlDocumentContext::Locales& locales,
-                                                    const xml::XmlElementSPtr& paragraph,
-                                                    const orvek::DescriptorSPtr& hyperlinkStyle,
-                                                    const orvek::DescriptorSPtr& pPrStyle,
-                                                    const orvek::DescriptorSPtr& rPrStyle,
-                                                    const orvek::ObjectPartial::ESourceId& source,
-                                                    orvek::TextParagraphSPtr& out);
-    // Appends the run's text and a run style over it holding rPr (none: a
-    // style without properties).
-    [[nodiscard]] static qv::ECode appendToTextParagraph(const std::string& runText, xmlNode* rPr,
-                                                         xml::XmlObject::Ownership ownership,
-                                                         const xml::XmlDocSPtr& doc,
-                                                         const orvek::DescriptorSPtr& rPrStyle,
-                                                         const orvek::ObjectPartial::ESourceId& source,
-                                                         std::string& text,
-                                                         std::vector<orvek::TextParagraphStyleSPtr>& styles);
-
-    // Appends one w:p per paragraph of a merged passage to parent (whose
-    // namespace must be bound to "w", else qv::unexpected) and lists them.
-    [[nodiscard]] static qv::ECode makeParagraphs(const orvek::TextPassageSPtr& passage,
-                                                  const ProviderSPtr& provider,
-                                                  const orvek::DescriptorSPtr& hyperlinkStyle,
-                                                  const orvek::DescriptorSPtr& pPrStyle,
-                                                  const orvek::DescriptorSPtr& rPrStyle, xmlNode* parent,
-                                                  const DocxDocumentContextSPtr& context,
-                                                  std::vector<xmlNode*>& paragraphs);
-    // The runs of one merged paragraph, cut wherever a style changes.
-    [[nodiscard]] static qv::ECode addRuns(const orvek::TextParagraphSPtr& paragraph, const ProviderSPtr& provider,
-                                           const orvek::DescriptorSPtr& hyperlinkStyle,
-                                           const orvek::DescriptorSPtr& rPrStyle, xmlNode* p,
-                                           const DocxDocumentContextSPtr& context);
-    // Marks each run as inserted (its own w:ins) or deleted for an added or
-    // removed detail; see the module for what is written without tracked changes.
-    [[nodiscard]] static qv::ECode applyMergeDetail(const orvek::MergeDetail& detail, const ProviderSPtr& provider,
-                                                    const std::vector<xmlNode*>& runs,
-                                                    const DocxDocumentContextSPtr& context);
-    [[nodiscard]] static qv::ECode applyMergeDetail(const orvek::MergeDetail& detail, const ProviderSPtr& provider,
-                                                    xmlNode* run, const DocxDocumentContextSPtr& context);
 };
 
 } // namespace docx

@@ -156,12 +156,12 @@ qv::ECode StylesPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::Ob
         if (descriptor && descriptor == *own)
             return QV_FAIL(qv::unable, theNotImplemented);
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode StylesPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     if (!object || object->descriptor() != group_)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     QV_TRY(pack(object, out));
     return qv::ok;
 }

@@ -88,12 +88,12 @@ qv::ECode WebSettingsPart::onExplainObject(const orvek::ObjectSPtr& object, orve
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
     if (descriptor && (descriptor == singleElements_ || descriptor == webSetting_))
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode WebSettingsPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     if (!object || object->descriptor() != singleElements_)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     QV_TRY(pack(object, out));
     return qv::ok;
 }

@@ -41,7 +41,7 @@ qv::ECode AttributeDefaultsSetting::onExplainObject(const orvek::ObjectSPtr& obj
     if (descriptor && descriptor == attributeDefault_)
         return QV_FAIL(qv::unable, nullptr);
     if (!descriptor || descriptor != attribute_)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     // Another input's version: its own document explains it.
     if (object->source() != part()->source())
         return qv::ok;
@@ -77,7 +77,7 @@ qv::ECode AttributeDefaultsSetting::onPackObject(const orvek::ObjectSPtr& merged
         return qv::ok;
     }
     if (!descriptor || descriptor != dictionary_)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     const orvek::DictionarySPtr dictionary = ooxml::viewAs<orvek::DictionaryPartial>(merged);
     if (!dictionary)
         return QV_FAIL(qv::null, nullptr);

@@ -79,13 +79,13 @@ qv::ECode CompatSetting::onExplainObject(const orvek::ObjectSPtr& object, orvek:
     if (descriptor && (descriptor == dictionary_ || descriptor == xmlBlob_ || descriptor == compatSettingElement_ ||
                        descriptor == compatSettingSet_))
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode CompatSetting::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& result) {
     const orvek::DescriptorSPtr descriptor = merged ? merged->descriptor() : orvek::DescriptorSPtr();
     if (!descriptor)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     if (descriptor == group_) {
         QV_TRY(pack(merged, result));
         return qv::ok;
@@ -96,7 +96,7 @@ qv::ECode CompatSetting::onPackObject(const orvek::ObjectSPtr& merged, orvek::Ob
         result = merged;
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode CompatSetting::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& result) {

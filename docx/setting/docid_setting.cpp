@@ -21,7 +21,7 @@ qv::ECode DocIdSetting::explain(const orvek::ObjectSPtr&, orvek::ObjectSPtr& res
 qv::ECode DocIdSetting::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
     if (object && object->descriptor() && object->descriptor() == attribute_)
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode DocIdSetting::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& result) {
@@ -32,7 +32,7 @@ qv::ECode DocIdSetting::onPackObject(const orvek::ObjectSPtr& merged, orvek::Obj
         result = merged;
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 } // namespace docx

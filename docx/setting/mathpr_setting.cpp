@@ -52,7 +52,7 @@ qv::ECode MathPrSetting::onExplainObject(const orvek::ObjectSPtr& object, orvek:
     if (descriptor && (descriptor == elementFontName_ || descriptor == elementSmallFrac_))
         return QV_FAIL(qv::unable, nullptr);
     if (!descriptor || descriptor != element_)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     const orvek::XmlBlobSPtr blob = ooxml::viewAs<orvek::XmlBlobPartial>(object);
     xmlNode* node = blob && blob->xmlElement() ? blob->xmlElement()->node() : nullptr;
     if (!node)
@@ -78,7 +78,7 @@ qv::ECode MathPrSetting::onExplainObject(const orvek::ObjectSPtr& object, orvek:
 qv::ECode MathPrSetting::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& result) {
     const orvek::DescriptorSPtr descriptor = merged ? merged->descriptor() : orvek::DescriptorSPtr();
     if (!descriptor)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     if (descriptor == dictionary_) {
         QV_TRY(packDictionary(merged, result));
         return qv::ok;
@@ -95,7 +95,7 @@ qv::ECode MathPrSetting::onPackObject(const orvek::ObjectSPtr& merged, orvek::Ob
         result = merged;
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode MathPrSetting::packDictionary(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& result) {

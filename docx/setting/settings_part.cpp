@@ -215,7 +215,7 @@ qv::ECode SettingsPart::explain(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& 
 qv::ECode SettingsPart::onExplainObject(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out) {
     const orvek::DescriptorSPtr descriptor = in ? in->descriptor() : orvek::DescriptorSPtr();
     if (!descriptor)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     if (descriptor == setting_) {
         QV_TRY(explainSetting(in, out));
         return qv::ok;
@@ -226,7 +226,7 @@ qv::ECode SettingsPart::onExplainObject(const orvek::ObjectSPtr& in, orvek::Obje
         descriptor == attachedSchemaElement_ || descriptor == smartTagTypeDictionary_ ||
         descriptor == smartTagTypeElement_)
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode SettingsPart::explainSetting(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out) {
@@ -281,8 +281,7 @@ qv::ECode SettingsPart::onPackObject(const orvek::ObjectSPtr& in, orvek::ObjectS
         QV_TRY(pack(in, out));
         return qv::ok;
     }
-    QV_TRY(packSetting(in, out));
-    return qv::ok;
+    return packSetting(in, out);
 }
 
 qv::ECode SettingsPart::packSetting(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out) {
@@ -294,7 +293,7 @@ qv::ECode SettingsPart::packSetting(const orvek::ObjectSPtr& in, orvek::ObjectSP
     // Merged rsids: no object.
     if (descriptor && descriptor == rsids_)
         return qv::ok;
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode SettingsPart::pack(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out) {

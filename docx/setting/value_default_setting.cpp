@@ -34,7 +34,7 @@ qv::ECode ValueDefaultSetting::onExplainObject(const orvek::ObjectSPtr& object, 
     // The default is settled already.
     if (object && object->descriptor() && object->descriptor() == xmlBlob_)
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode ValueDefaultSetting::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& result) {
@@ -42,7 +42,7 @@ qv::ECode ValueDefaultSetting::onPackObject(const orvek::ObjectSPtr& merged, orv
         result = merged;
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 } // namespace docx

@@ -11,8 +11,8 @@
 #include "docx/part/content_sequence_part-mixin.h"
 #include "docx/part/element_names.h"
 #include "docx/part/notes_part.h"
-#include "docx/part/paragraph_part-mixin.h"
 #include "docx/part/story_support.h"
+#include "docx/story/paragraph_text_passage.h"
 #include "docx/story/story_words.h"
 #include "docx/part/w_names.h"
 #include "docx/text/docx_style_observer.h"
@@ -266,7 +266,7 @@ qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSP
 
 qv::ECode DocumentPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     if (!object)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     const orvek::DescriptorSPtr& d = object->descriptor();
     if (d == body_ || d == bodySectPr_ || d == bodySubsequence_) {
         // Another input's object reaches the base's handler so that it can
@@ -289,7 +289,7 @@ qv::ECode DocumentPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::
     for (const orvek::DescriptorSPtr& mine : own)
         if (d == mine)
             return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode DocumentPart::explainBody(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
@@ -321,7 +321,7 @@ qv::ECode DocumentPart::explainBody(const orvek::ObjectSPtr& object, orvek::Obje
                 blocks.push_back(xml::XmlElementFactory::create(child, doc, xml::XmlObject::borrowed));
         }
         orvek::TextPassageSPtr passage;
-        QV_TRY_MSG(ParagraphPartMixin::getTextPassage(
+        QV_TRY_MSG(ParagraphTextPartMixin::getTextPassage(
             context_->defaultLocales(), blocks, styleObserver_->hyperlinkDocxStyleDescriptor(),
             styleObserver_->pPrDocxStyleDescriptor(), styleObserver_->rPrDocxStyleDescriptor(), source(),
             bodyTextPassage_, passage),
@@ -432,7 +432,7 @@ qv::ECode DocumentPart::packTarget(xml::XmlDocSPtr& doc, xmlNs*& w) {
 
 qv::ECode DocumentPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
     if (!merged)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     const orvek::DescriptorSPtr& d = merged->descriptor();
     if (d == group_)
         QV_TRY(pack(merged, out));
@@ -443,7 +443,7 @@ qv::ECode DocumentPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::Obj
     else if (d == bodySubsequencePassage_)
         QV_TRY(story::passageToBlocks(*this, styleObserver_, merged, context_, out));
     else
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     return qv::ok;
 }
 
@@ -507,7 +507,7 @@ qv::ECode DocumentPart::packBody(const orvek::ObjectSPtr& merged, orvek::ObjectS
         if (!styleObserver_)
             return QV_FAIL(qv::null, nullptr);
         std::vector<xmlNode*> paragraphs;
-        QV_TRY(ParagraphPartMixin::makeParagraphs(orvek::TextPassagePartial::downcast(content), provider(),
+        QV_TRY(ParagraphTextPartMixin::makeParagraphs(orvek::TextPassagePartial::downcast(content), provider(),
                                                   styleObserver_->hyperlinkDocxStyleDescriptor(),
                                                   styleObserver_->pPrDocxStyleDescriptor(),
                                                   styleObserver_->rPrDocxStyleDescriptor(), body, context_,

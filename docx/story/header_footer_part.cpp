@@ -95,7 +95,7 @@ qv::ECode HeaderFooterPart::explain(const orvek::ObjectSPtr& object, orvek::Obje
 
 qv::ECode HeaderFooterPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     if (!object)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     const orvek::DescriptorSPtr& d = object->descriptor();
     if (d == subsequence_) {
         // Another input's run reaches the base's handler only to be packed.
@@ -106,7 +106,7 @@ qv::ECode HeaderFooterPart::onExplainObject(const orvek::ObjectSPtr& object, orv
     }
     if (d == sequence_ || d == fieldItem_ || d == fieldSet_ || d == subsequencePassage_)
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode HeaderFooterPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
@@ -116,7 +116,7 @@ qv::ECode HeaderFooterPart::onPackObject(const orvek::ObjectSPtr& merged, orvek:
     else if (d && d == subsequencePassage_)
         QV_TRY(story::passageToBlocks(*this, styleObserver_, merged, context_, out));
     else
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     return qv::ok;
 }
 

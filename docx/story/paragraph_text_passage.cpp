@@ -3,7 +3,7 @@
 // with run, paragraph and hyperlink styles over byte ranges. Anything else
 // answers qv::unable: the caller merges such paragraphs as XML.
 
-#include "docx/part/paragraph_part-mixin.h"
+#include "docx/story/paragraph_text_passage.h"
 
 #include "core/error/qverror.h"
 #include "core/xml/xml_element.h"
@@ -134,7 +134,7 @@ struct Conversion {
             QV_TRY(RunPartMixin::getLanguageProp(locales, r, language));
             locale = i18n::underscoreLocale(language).name();
         }
-        QV_TRY(ParagraphPartMixin::appendToTextParagraph(runText, rPr, xml::XmlObject::borrowed, doc, rPrStyle, source,
+        QV_TRY(ParagraphTextPartMixin::appendToTextParagraph(runText, rPr, xml::XmlObject::borrowed, doc, rPrStyle, source,
                                                          text, styles));
         return qv::ok;
     }
@@ -142,7 +142,7 @@ struct Conversion {
 
 } // namespace
 
-qv::ECode ParagraphPartMixin::getTextPassage(const ooxml::OoxmlDocumentContext::Locales& locales,
+qv::ECode ParagraphTextPartMixin::getTextPassage(const ooxml::OoxmlDocumentContext::Locales& locales,
                                              const std::vector<xml::XmlElementSPtr>& paragraphs,
                                              const orvek::DescriptorSPtr& hyperlinkStyle,
                                              const orvek::DescriptorSPtr& pPrStyle,
@@ -161,7 +161,7 @@ qv::ECode ParagraphPartMixin::getTextPassage(const ooxml::OoxmlDocumentContext::
     return qv::ok;
 }
 
-qv::ECode ParagraphPartMixin::getTextParagraph(const ooxml::OoxmlDocumentContext::Locales& locales,
+qv::ECode ParagraphTextPartMixin::getTextParagraph(const ooxml::OoxmlDocumentContext::Locales& locales,
                                                const xml::XmlElementSPtr& paragraph,
                                                const orvek::DescriptorSPtr& hyperlinkStyle,
                                                const orvek::DescriptorSPtr& pPrStyle,
@@ -233,7 +233,7 @@ qv::ECode ParagraphPartMixin::getTextParagraph(const ooxml::OoxmlDocumentContext
     return qv::ok;
 }
 
-qv::ECode ParagraphPartMixin::appendToTextParagraph(const std::string& runText, xmlNode* rPr,
+qv::ECode ParagraphTextPartMixin::appendToTextParagraph(const std::string& runText, xmlNode* rPr,
                                                     xml::XmlObject::Ownership ownership, const xml::XmlDocSPtr& doc,
                                                     const orvek::DescriptorSPtr& rPrStyle, const Source& source,
                                                     std::string& text,

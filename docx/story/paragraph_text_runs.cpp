@@ -7,7 +7,7 @@
 // removed cleanly is dropped, text it added is written plainly, and a
 // paragraph mark it removed joins the paragraph to the next one.
 
-#include "docx/part/paragraph_part-mixin.h"
+#include "docx/story/paragraph_text_passage.h"
 
 #include "core/error/qverror.h"
 #include "core/notifier/light_weak_notifier.h"
@@ -48,7 +48,7 @@ bool changes(const orvek::MergeDetail& detail) {
 }
 
 // The author and date of a mark for the detail's source.
-qv::ECode markAuthorAndDate(const ParagraphPartMixin::ProviderSPtr& provider, const orvek::MergeDetail& detail,
+qv::ECode markAuthorAndDate(const ParagraphTextPartMixin::ProviderSPtr& provider, const orvek::MergeDetail& detail,
                             std::string& author, std::string& date, bool& known) {
     DocxMetadataSPtr metadata;
     QV_TRY(DocxMetadata::obtain(provider, detail.source(), metadata));
@@ -88,14 +88,14 @@ qv::ECode sameLink(const orvek::MergedTextStyleSPtr& a, const orvek::MergedTextS
 }
 
 struct Runs {
-    Runs(const orvek::TextParagraph& paragraph, const ParagraphPartMixin::ProviderSPtr& provider,
+    Runs(const orvek::TextParagraph& paragraph, const ParagraphTextPartMixin::ProviderSPtr& provider,
          const orvek::DescriptorSPtr& hyperlinkStyle, const orvek::DescriptorSPtr& rPrStyle, xmlNode* p,
          const DocxDocumentContextSPtr& context)
         : paragraph(paragraph), provider(provider), hyperlinkStyle(hyperlinkStyle), rPrStyle(rPrStyle), p(p),
           context(context) {}
 
     const orvek::TextParagraph& paragraph;
-    const ParagraphPartMixin::ProviderSPtr& provider;
+    const ParagraphTextPartMixin::ProviderSPtr& provider;
     const orvek::DescriptorSPtr& hyperlinkStyle;
     const orvek::DescriptorSPtr& rPrStyle;
     xmlNode* p;
@@ -131,9 +131,9 @@ struct Runs {
             // The target changed: the new instruction inserted, the old one deleted.
             xmlNode* old = nullptr;
             QV_TRY(FieldPartMixin::appendFieldInstrText(p, previous, old));
-            QV_TRY(ParagraphPartMixin::applyMergeDetail(changed.set_action(orvek::EMergeAction::added()), provider,
+            QV_TRY(ParagraphTextPartMixin::applyMergeDetail(changed.set_action(orvek::EMergeAction::added()), provider,
                                                         instruction, context));
-            QV_TRY(ParagraphPartMixin::applyMergeDetail(changed.set_action(orvek::EMergeAction::removed()), provider,
+            QV_TRY(ParagraphTextPartMixin::applyMergeDetail(changed.set_action(orvek::EMergeAction::removed()), provider,
                                                         old, context));
             for (xmlNode* child = old->children; child; child = child->next)
                 if (wnames::isElement(child)) {
@@ -183,12 +183,12 @@ struct Runs {
             if (open && i == last) {
                 QV_TRY(FieldPartMixin::appendFieldChar(p, FieldPartMixin::xval::end, fieldRuns));
                 if (fieldDetailKept)
-                    QV_TRY(ParagraphPartMixin::applyMergeDetail(fieldDetail, provider, fieldRuns, context));
+                    QV_TRY(ParagraphTextPartMixin::applyMergeDetail(fieldDetail, provider, fieldRuns, context));
                 open = false;
                 fieldRuns.clear();
             }
             if (const orvek::MergeDetailStyleSPtr change = detail(i))
-                QV_TRY(ParagraphPartMixin::applyMergeDetail(change->detail(), provider, run, context));
+                QV_TRY(ParagraphTextPartMixin::applyMergeDetail(change->detail(), provider, run, context));
         }
         return qv::ok;
     }
@@ -200,7 +200,7 @@ struct Runs {
 
 // The mark of the paragraph: its run properties and, where the merge
 // added or removed it and a mark is written, a w:ins or w:del.
-qv::ECode writeMark(const orvek::TextParagraph& paragraph, const ParagraphPartMixin::ProviderSPtr& provider,
+qv::ECode writeMark(const orvek::TextParagraph& paragraph, const ParagraphTextPartMixin::ProviderSPtr& provider,
                     const orvek::DescriptorSPtr& rPrStyle, xmlNode* p, xmlNs* w,
                     const DocxDocumentContextSPtr& context) {
     orvek::TextStyleSPtr found;
@@ -239,7 +239,7 @@ qv::ECode writeMark(const orvek::TextParagraph& paragraph, const ParagraphPartMi
 
 } // namespace
 
-qv::ECode ParagraphPartMixin::makeParagraphs(const orvek::TextPassageSPtr& passage, const ProviderSPtr& provider,
+qv::ECode ParagraphTextPartMixin::makeParagraphs(const orvek::TextPassageSPtr& passage, const ProviderSPtr& provider,
                                              const orvek::DescriptorSPtr& hyperlinkStyle,
                                              const orvek::DescriptorSPtr& pPrStyle,
                                              const orvek::DescriptorSPtr& rPrStyle, xmlNode* parent,
@@ -315,7 +315,7 @@ qv::ECode ParagraphPartMixin::makeParagraphs(const orvek::TextPassageSPtr& passa
     return qv::ok;
 }
 
-qv::ECode ParagraphPartMixin::addRuns(const orvek::TextParagraphSPtr& paragraph, const ProviderSPtr& provider,
+qv::ECode ParagraphTextPartMixin::addRuns(const orvek::TextParagraphSPtr& paragraph, const ProviderSPtr& provider,
                                       const orvek::DescriptorSPtr& hyperlinkStyle,
                                       const orvek::DescriptorSPtr& rPrStyle, xmlNode* p,
                                       const DocxDocumentContextSPtr& context) {
@@ -327,7 +327,7 @@ qv::ECode ParagraphPartMixin::addRuns(const orvek::TextParagraphSPtr& paragraph,
     return qv::ok;
 }
 
-qv::ECode ParagraphPartMixin::applyMergeDetail(const orvek::MergeDetail& detail, const ProviderSPtr& provider,
+qv::ECode ParagraphTextPartMixin::applyMergeDetail(const orvek::MergeDetail& detail, const ProviderSPtr& provider,
                                                const std::vector<xmlNode*>& runs,
                                                const DocxDocumentContextSPtr& context) {
     if (runs.empty() || !changes(detail))
@@ -362,7 +362,7 @@ qv::ECode ParagraphPartMixin::applyMergeDetail(const orvek::MergeDetail& detail,
     return qv::ok;
 }
 
-qv::ECode ParagraphPartMixin::applyMergeDetail(const orvek::MergeDetail& detail, const ProviderSPtr& provider,
+qv::ECode ParagraphTextPartMixin::applyMergeDetail(const orvek::MergeDetail& detail, const ProviderSPtr& provider,
                                                xmlNode* run, const DocxDocumentContextSPtr& context) {
     QV_TRY(applyMergeDetail(detail, provider, std::vector<xmlNode*>{run}, context));
     return qv::ok;

@@ -35,14 +35,14 @@ qv::ECode TextPassagePartMixin::subsequenceToTextPassage(const orvek::ObjectSPtr
         }
     }
     orvek::TextPassageSPtr passage;
-    QV_TRY(ParagraphPartMixin::getTextPassage(context->defaultLocales(), paragraphs, hyperlinkStyle, pPrStyle,
+    QV_TRY(ParagraphTextPartMixin::getTextPassage(context->defaultLocales(), paragraphs, hyperlinkStyle, pPrStyle,
                                               rPrStyle, range->source(), descriptor, passage));
     out = passage;
     return qv::ok;
 }
 
 qv::ECode TextPassagePartMixin::textPassageToSequence(const orvek::ObjectSPtr& passage,
-                                                      const ParagraphPartMixin::ProviderSPtr& provider,
+                                                      const ParagraphTextPartMixin::ProviderSPtr& provider,
                                                       const orvek::DescriptorSPtr& hyperlinkStyle,
                                                       const orvek::DescriptorSPtr& pPrStyle,
                                                       const orvek::DescriptorSPtr& rPrStyle,
@@ -53,7 +53,7 @@ qv::ECode TextPassagePartMixin::textPassageToSequence(const orvek::ObjectSPtr& p
     if (!merged || !root)
         return QV_FAIL(qv::null, nullptr);
     std::vector<xmlNode*> paragraphs;
-    QV_TRY(ParagraphPartMixin::makeParagraphs(merged, provider, hyperlinkStyle, pPrStyle, rPrStyle, root, context,
+    QV_TRY(ParagraphTextPartMixin::makeParagraphs(merged, provider, hyperlinkStyle, pPrStyle, rPrStyle, root, context,
                                               paragraphs));
     orvek::SequencePartial::Builder sequence;
     for (xmlNode* p : paragraphs) {

@@ -6,7 +6,7 @@
 // passage, and a merged passage becomes a sequence of w:p blobs again.
 // A base of the content mixin.
 
-#include "docx/part/paragraph_part-mixin.h"
+#include "docx/story/paragraph_text_passage.h"
 
 namespace docx {
 
@@ -28,7 +28,7 @@ public:
     // paragraphs are made under the root of packDoc: hold the part's pack
     // lock around the call.
     [[nodiscard]] static qv::ECode textPassageToSequence(const orvek::ObjectSPtr& passage,
-                                                         const ParagraphPartMixin::ProviderSPtr& provider,
+                                                         const ParagraphTextPartMixin::ProviderSPtr& provider,
                                                          const orvek::DescriptorSPtr& hyperlinkStyle,
                                                          const orvek::DescriptorSPtr& pPrStyle,
                                                          const orvek::DescriptorSPtr& rPrStyle,

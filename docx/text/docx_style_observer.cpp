@@ -93,7 +93,7 @@ qv::ECode DocxStyleObserver::onExplainObject(const orvek::ObjectSPtr& object, or
                        descriptor == group_ || descriptor == originalStyle_ || descriptor == pPrDictionary_ ||
                        descriptor == rPrDictionary_))
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode DocxStyleObserver::explainStyle(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
@@ -126,7 +126,7 @@ qv::ECode DocxStyleObserver::explainStyle(const orvek::ObjectSPtr& object, orvek
 qv::ECode DocxStyleObserver::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
     const orvek::DescriptorSPtr descriptor = merged ? merged->descriptor() : orvek::DescriptorSPtr();
     if (!descriptor)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     if (descriptor == rPrStyle_ || descriptor == pPrStyle_) {
         QV_TRY(packMergedStyle(merged, out));
         return qv::ok;
@@ -139,7 +139,7 @@ qv::ECode DocxStyleObserver::onPackObject(const orvek::ObjectSPtr& merged, orvek
         QV_TRY(packStyle(merged, out));
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode DocxStyleObserver::packMergedStyle(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {

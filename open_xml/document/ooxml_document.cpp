@@ -37,21 +37,6 @@ const char theOldCorePropertiesType[] =
 const char theCorePropertiesType[] =
     "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
-// The text of the first child element of the root with that local name;
-// false when there is none.
-bool childText(xmlNode* root, const char* name, std::string& text) {
-    for (xmlNode* child = root ? root->children : nullptr; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE || !xmlStrEqual(child->name, BAD_CAST name))
-            continue;
-        if (qv::isError(xml::XmlElement::getTextContent(child, text))) {
-            qv::ignoreError();
-            return false;
-        }
-        return true;
-    }
-    return false;
-}
-
 bool isPart(const orvek::ObjectSPtr& object) {
     return object && orvek::ObjectFactory::isA(object, PartPartial::staticInprocId());
 }
@@ -106,16 +91,9 @@ qv::ECode OoxmlDocument::propertyAuthor(std::string& author) const {
 qv::ECode OoxmlDocument::initDocumentProperties(const PartSPtr& part, OoxmlMetadataPartial::Builder& metadata) {
     xml::XmlDocSPtr doc;
     QV_TRY(PartBase::uncompress(part, doc));
-    xmlNode* root = xmlDocGetRootElement(doc.get());
     boost::posix_time::ptime modified;
-    std::string text;
-    if (childText(root, "modified", text))
-        QV_TRY(PartBase::convertDate(text, modified));
-    // As the core properties handler reads it: no last modifier is the
-    // unknown author.
     std::string author;
-    if (!childText(root, "lastModifiedBy", author) || author.empty() || author == invalidAuthor)
-        author = unknownAuthor;
+    QV_TRY(CorePropertiesPart::readProperties(doc, modified, author));
 
     mHasCoreProperties = true;
     mModifiedDate = modified;

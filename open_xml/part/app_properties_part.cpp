@@ -35,7 +35,7 @@ qv::ECode AppPropertiesPart::onExplainObject(const orvek::ObjectSPtr& object, or
         out.reset();
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode AppPropertiesPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
@@ -43,7 +43,7 @@ qv::ECode AppPropertiesPart::onPackObject(const orvek::ObjectSPtr& object, orvek
         QV_TRY(pack(object, out));
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode AppPropertiesPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {

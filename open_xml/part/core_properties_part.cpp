@@ -94,11 +94,6 @@ bool hasName(const xmlNode* node, const xml::ElementName& name) {
     return node->type == XML_ELEMENT_NODE && node->name && name == xml::ElementName(node->name);
 }
 
-// An element whose first child is a node with content.
-bool hasFirstContent(const xmlNode* node) {
-    return node->children && node->children->content && *node->children->content;
-}
-
 // A date property's text; an empty one is no date at all, so that it never
 // wins a comparison of dates.
 qv::ECode readDate(const std::string& text, boost::posix_time::ptime& date) {
@@ -148,24 +143,39 @@ Core::CorePropertiesPart(const orvek::DocumentSPtr& document, const orvek::TimeM
 
 Core::~CorePropertiesPart() = default;
 
-qv::ECode Core::initPropertiesFromXml(const xml::XmlDocSPtr& doc) {
+qv::ECode Core::readProperties(const xml::XmlDocSPtr& doc, boost::posix_time::ptime& modified,
+                               std::string& author) {
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
         return QV_FAIL(qv::null, nullptr);
+    modified = boost::posix_time::ptime(boost::posix_time::not_a_date_time);
+    author.clear();
+    bool dateSeen = false, authorSeen = false;
     for (xmlNode* child = root->children; child; child = child->next) {
-        if (hasName(child, xelem::modified) && hasFirstContent(child)) {
-            std::string text;
-            QV_TRY(xml::XmlElement::getTextContent(child, text));
-            if (!text.empty())
-                QV_TRY(convertDate(text, modifiedDate_));
-        } else if (hasName(child, xelem::lastModifiedBy) && hasFirstContent(child)) {
-            QV_TRY(xml::XmlElement::getTextContent(child, author_));
+        const bool isDate = !dateSeen && hasName(child, xelem::modified);
+        const bool isAuthor = !authorSeen && hasName(child, xelem::lastModifiedBy);
+        if (!isDate && !isAuthor)
+            continue;
+        dateSeen = dateSeen || isDate;
+        authorSeen = authorSeen || isAuthor;
+        // Markup inside the text counts as no text.
+        std::string text;
+        if (qv::isError(xml::XmlElement::getTextContent(child, text))) {
+            qv::ignoreError();
+            continue;
         }
+        if (isDate)
+            QV_TRY(readDate(text, modified));
+        else
+            author = text;
     }
-    if (modifiedDate_.is_neg_infinity())
-        modifiedDate_ = boost::posix_time::ptime(boost::posix_time::not_a_date_time);
-    if (author_ == invalidAuthor)
-        author_ = unknownAuthor;
+    if (author.empty() || author == invalidAuthor)
+        author = unknownAuthor;
+    return qv::ok;
+}
+
+qv::ECode Core::initPropertiesFromXml(const xml::XmlDocSPtr& doc) {
+    QV_TRY(readProperties(doc, modifiedDate_, author_));
     return qv::ok;
 }
 
@@ -194,7 +204,7 @@ qv::ECode Core::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSP
         if (descriptor && descriptor == *own)
             return object->source() == source() ? QV_FAIL(qv::unable, nullptr) : qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode Core::explainAsPlainTextDescription(const orvek::XmlBlobSPtr& blob, const orvek::DescriptorSPtr& descriptor,
@@ -324,7 +334,7 @@ qv::ECode Core::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&
     };
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
     if (!descriptor)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     // A property merged as a blob packs to itself.
     if (descriptor == desc::property) {
         out = object;
@@ -336,7 +346,7 @@ qv::ECode Core::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&
             return qv::ok;
         }
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode Core::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {

@@ -93,8 +93,13 @@ public:
     PartPathSPtr path() const override { return thePath; }
     ContentTypeSPtr contentType() const override { return theContentType; }
 
-    // Reads the modified date (not-a-date-time when absent or empty) and the
-    // author ("unknown author" when absent) from a parsed part.
+    // Reads the modified date (not-a-date-time when absent, empty or not a
+    // single text) and the author ("unknown author" when absent, empty or
+    // not a single text) from the first such children of a parsed part's
+    // root; a date that does not parse is qv::invalidDataFormat.
+    [[nodiscard]] static qv::ECode readProperties(const xml::XmlDocSPtr& doc, boost::posix_time::ptime& modified,
+                                                  std::string& author);
+    // readProperties into this handler's modifiedDate and author.
     [[nodiscard]] qv::ECode initPropertiesFromXml(const xml::XmlDocSPtr& doc);
     const boost::posix_time::ptime& modifiedDate() const { return modifiedDate_; }
     std::string author() const { return author_; }

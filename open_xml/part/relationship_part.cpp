@@ -381,12 +381,12 @@ qv::ECode RelationshipPart::onExplainObject(const orvek::ObjectSPtr& object, orv
         result.reset();
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode RelationshipPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) {
     if (!object || !object->descriptor() || object->descriptor() != groupDescriptor_)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     QV_TRY(pack(object, result));
     return qv::ok;
 }

@@ -42,12 +42,12 @@ qv::ECode WholeXmlPart::explain(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& 
 qv::ECode WholeXmlPart::onExplainObject(const orvek::ObjectSPtr& in, orvek::ObjectSPtr&) {
     if (in && in->descriptor() == descriptor_)
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode WholeXmlPart::onPackObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
     if (!merged || merged->descriptor() != descriptor_)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     QV_TRY(pack(merged, out));
     return qv::ok;
 }

@@ -34,13 +34,13 @@ qv::ECode ObjectMergeAgency::reportConflict() {
 
 qv::ECode ObjectMergeAgency::accepts(const ObjectSPtr& object, CountTest* counts) {
     if (!object)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     boost::lock_guard<boost::mutex> lock(mutex_);
     const auto entry = registry_.find(object->descriptor());
     if (entry == registry_.end())
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     if (entry->second.predicate && !entry->second.predicate(object))
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     if (counts)
         *counts = entry->second.counts;
     return qv::ok;
@@ -67,7 +67,8 @@ qv::ECode ObjectMergeAgency::onUnmergeableSingle(const ObjectSPtr& object, bool&
 
 qv::ECode ObjectMergeAgency::decide(const Conflict& conflict, bool& handled, ObjectSPtr& out) {
     CountTest counts;
-    QV_TRY(accepts(conflict.version(0), &counts));
+    if (accepts(conflict.version(0), &counts) != qv::ok)
+        return qv::notInterested;
     const ObjectSPtr& first = conflict.version(0);
     switch (conflict.kind()) {
     case Conflict::collision:
@@ -93,7 +94,8 @@ qv::ECode ObjectMergeAgency::decide(const Conflict& conflict, bool& handled, Obj
 }
 
 qv::ECode ObjectMergeAgency::onPackage(const ObjectSPtr& merged, ObjectSPtr& out) {
-    QV_TRY(accepts(merged, nullptr));
+    if (accepts(merged, nullptr) != qv::ok)
+        return qv::notInterested;
     out = merged;
     return qv::ok;
 }

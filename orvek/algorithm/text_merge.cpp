@@ -1,6 +1,7 @@
 #include "orvek/algorithm/text_merge.h"
 
 #include "core/logger/logger.h"
+#include "orvek/algorithm/conflict_marking.h"
 #include "orvek/algorithm/dtl_ex.h"
 #include "orvek/configuration/orvek_merge_configuration.h"
 #include "orvek/descriptor/descriptor.h"

@@ -39,11 +39,11 @@ TEST_F(AgencyTest, OnlyRegisteredDescriptorsAreTaken) {
 
     bool handled = false;
     ObjectSPtr out;
-    // An empty registry is interested in nothing.
+    // An empty registry is interested in nothing; a decline leaves no report.
     EXPECT_EQ(qv::notInterested, agency.onCollision(b, l1, l2, handled, out));
-    EXPECT_TRUE(qv::handleError());
+    EXPECT_FALSE(qv::handleError());
     EXPECT_EQ(qv::notInterested, agency.onPackage(b, out));
-    EXPECT_TRUE(qv::handleError());
+    EXPECT_FALSE(qv::handleError());
     EXPECT_FALSE(handled);
 
     ASSERT_EQ(qv::ok, agency.registerObject(taken, orvek::ObjectMergeAgency::Predicate()));
@@ -52,10 +52,10 @@ TEST_F(AgencyTest, OnlyRegisteredDescriptorsAreTaken) {
     EXPECT_EQ(b, out);
     // Same text, another descriptor: not taken.
     EXPECT_EQ(qv::notInterested, agency.onUnmergeableSingle(stranger, handled, out));
-    EXPECT_TRUE(qv::handleError());
+    EXPECT_FALSE(qv::handleError());
     // An empty version is nobody's.
     EXPECT_EQ(qv::notInterested, agency.onPackage(ObjectSPtr(), out));
-    EXPECT_TRUE(qv::handleError());
+    EXPECT_FALSE(qv::handleError());
     // A picked version is its own packed form.
     ASSERT_EQ(qv::ok, agency.onPackage(l2, out));
     EXPECT_EQ(l2, out);
@@ -63,7 +63,7 @@ TEST_F(AgencyTest, OnlyRegisteredDescriptorsAreTaken) {
     // A predicate narrows the registration; registering again replaces it.
     ASSERT_EQ(qv::ok, agency.registerObject(taken, [&](const ObjectSPtr& object) { return object == l1; }));
     EXPECT_EQ(qv::notInterested, agency.onPackage(b, out));
-    EXPECT_TRUE(qv::handleError());
+    EXPECT_FALSE(qv::handleError());
     handled = false;
     ASSERT_EQ(qv::ok, agency.onEvilTwins(l1, l2, handled, out));
     EXPECT_TRUE(handled);

@@ -144,9 +144,12 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             const auto it = explanations_.find(object.get());
             if (it == explanations_.end())
-                return QV_FAIL(qv::notInterested, nullptr);
+                return qv::notInterested;
             answer = it->second;
         }
+        // A decline carries no report, as the documents' own declines.
+        if (answer.code == qv::notInterested)
+            return qv::notInterested;
         if (answer.code != qv::ok)
             return fail(answer.code);
         result = answer.result;

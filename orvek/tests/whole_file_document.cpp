@@ -34,7 +34,7 @@ qv::ECode WholeFileDocument::getMetadata(orvek::ObjectSPtr&) { return QV_FAIL(qv
 
 qv::ECode WholeFileDocument::explainObject(const orvek::ObjectSPtr&, orvek::ObjectSPtr&) {
     ++explained;
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode WholeFileDocument::preprocessObject(const orvek::ObjectSPtr&, orvek::ObjectSPtr&) {

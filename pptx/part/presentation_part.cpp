@@ -258,7 +258,7 @@ qv::ECode PresentationPart::explainPresentation(const orvek::ObjectSPtr& object,
 qv::ECode PresentationPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
     if (!descriptor)
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     if (descriptor == desc::sldSz) {
         QV_TRY(explainSldSz(object, out));
         return qv::ok;
@@ -271,7 +271,7 @@ qv::ECode PresentationPart::onExplainObject(const orvek::ObjectSPtr& object, orv
         if (descriptor == own)
             return QV_FAIL(qv::unable, nullptr);
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode PresentationPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
@@ -284,7 +284,7 @@ qv::ECode PresentationPart::onPackObject(const orvek::ObjectSPtr& object, orvek:
         QV_TRY(packSldSz(object, out));
         return qv::ok;
     }
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode PresentationPart::explainSldSz(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {

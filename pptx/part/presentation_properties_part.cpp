@@ -97,12 +97,12 @@ qv::ECode PresentationPropertiesPart::explain(const orvek::ObjectSPtr& object, o
 qv::ECode PresentationPropertiesPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
     if (isOwn(object, {&dictionary_, &entry_}))
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode PresentationPropertiesPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     if (!isOwn(object, {&dictionary_}))
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     QV_TRY(pack(object, out));
     return qv::ok;
 }
@@ -170,12 +170,12 @@ qv::ECode TableStylesPart::explain(const orvek::ObjectSPtr& object, orvek::Objec
 qv::ECode TableStylesPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
     if (isOwn(object, {&group_, &default_, &dictionary_, &tblStyle_}))
         return QV_FAIL(qv::unable, nullptr);
-    return QV_FAIL(qv::notInterested, nullptr);
+    return qv::notInterested;
 }
 
 qv::ECode TableStylesPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     if (!isOwn(object, {&group_}))
-        return QV_FAIL(qv::notInterested, nullptr);
+        return qv::notInterested;
     QV_TRY(pack(object, out));
     return qv::ok;
 }

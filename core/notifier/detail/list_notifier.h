@@ -130,6 +130,7 @@ qv::ECode ListNotifier<IListener, ListenerPtr>::checkIfInterested(
         interested = true;
         return qv::ok;
     case qv::notInterested:
+        // A decline needs no report; one left by the listener is dropped.
         qv::ignoreError();
         return qv::ok;
     case qv::discontinue:

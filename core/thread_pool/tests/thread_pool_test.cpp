@@ -50,6 +50,13 @@ TEST(ThreadPool, ReportsTravelThroughTheFuture) {
 
     EXPECT_EQ(qv::ok, clean.get()->code());
 
+    // A code without a report still arrives, as a report with that code only.
+    tpool::Future declined = pool->schedule([] { return qv::notInterested; });
+    tpool::ErrorSPtr declinedReport = declined.get();
+    ASSERT_TRUE(declinedReport);
+    EXPECT_EQ(qv::notInterested, declinedReport->code());
+    EXPECT_EQ("", declinedReport->locationStack());
+
     // The waiting thread installs the report and adds its own location.
     tpool::Future again = pool->schedule(&failWithMessage);
     EXPECT_EQ(qv::unable, tpool::waitForReport(again));

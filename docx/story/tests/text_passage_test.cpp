@@ -2,7 +2,7 @@
 // and styles, which paragraphs have no text form, how merged passages are
 // written (runs, fields, marks) and a word-level merge of three versions.
 
-#include "docx/part/paragraph_part-mixin.h"
+#include "docx/story/paragraph_text_passage.h"
 #include "docx/story/text_passage_part-mixin.h"
 
 #include "core/notifier/light_weak_notifier.h"
@@ -60,7 +60,7 @@ ooxml::OoxmlDocumentContext::Locales locales() {
 }
 
 qv::ECode convert(const Body& body, orvek::TextParagraphSPtr& out, xmlNode* p = nullptr) {
-    return docx::ParagraphPartMixin::getTextParagraph(locales(), element(body, p ? p : body.root->children),
+    return docx::ParagraphTextPartMixin::getTextParagraph(locales(), element(body, p ? p : body.root->children),
                                                       texttest::theLinkDescriptor, theParagraphDescriptor,
                                                       texttest::theRunDescriptor, Source::leg1(), out);
 }
@@ -240,13 +240,13 @@ orvek::TextStyleSPtr linkStyle(const xml::XmlElementSPtr& instr, const xml::XmlE
 
 // The markup written for the paragraphs under a fresh w:body.
 std::string write(const std::vector<orvek::TextParagraphSPtr>& paragraphs,
-                  const docx::ParagraphPartMixin::ProviderSPtr& provider, qv::ECode expected = qv::ok) {
+                  const docx::ParagraphTextPartMixin::ProviderSPtr& provider, qv::ECode expected = qv::ok) {
     Body out("");
     orvek::TextPassage::Builder passage;
     *passage.mutable_paragraphs() = paragraphs;
     std::vector<xmlNode*> written;
     const auto context = boost::make_shared<docx::DocxDocumentContext>(docx::MergeConfiguration());
-    EXPECT_EQ(expected, docx::ParagraphPartMixin::makeParagraphs(passage.finalize(), provider,
+    EXPECT_EQ(expected, docx::ParagraphTextPartMixin::makeParagraphs(passage.finalize(), provider,
                                                                  texttest::theLinkDescriptor, theParagraphDescriptor,
                                                                  texttest::theRunDescriptor, out.root, context, written));
     std::string markup;
@@ -326,7 +326,7 @@ TEST_F(TextPassageTest, MergedParagraphsAreWrittenAsRuns) {
     added.range(1, 2, detailStyle(orvek::EMergeAction::added(), orvek::EMergeSource::leg1()));
     EXPECT_EQ("<w:p><w:r><w:t>a</w:t></w:r>" + ins + "<w:r><w:t>b</w:t></w:r></w:ins></w:p>",
               write({added.paragraph()}, provider));
-    const std::string anonymous = write({added.paragraph()}, docx::ParagraphPartMixin::ProviderSPtr());
+    const std::string anonymous = write({added.paragraph()}, docx::ParagraphTextPartMixin::ProviderSPtr());
     EXPECT_NE(std::string::npos, anonymous.find("<w:ins w:id=\"1\" w:author=\"unknown author\" w:date=\""))
         << anonymous;
 
@@ -350,7 +350,7 @@ TEST_F(TextPassageTest, MergedParagraphsAreWrittenAsRuns) {
     Body wrong("");
     wrong.root->ns = nullptr;
     std::vector<xmlNode*> written;
-    EXPECT_EQ(qv::unexpected, docx::ParagraphPartMixin::makeParagraphs(
+    EXPECT_EQ(qv::unexpected, docx::ParagraphTextPartMixin::makeParagraphs(
                                   orvek::TextPassage::Builder().finalize(), provider, texttest::theLinkDescriptor,
                                   theParagraphDescriptor, texttest::theRunDescriptor, wrong.root,
                                   docx::DocxDocumentContextSPtr(), written));
@@ -452,7 +452,7 @@ protected:
             for (xmlNode* p = inputs.back()->root->children; p; p = p->next)
                 paragraphs.push_back(element(*inputs.back(), p));
             orvek::TextPassageSPtr passage;
-            EXPECT_EQ(qv::ok, docx::ParagraphPartMixin::getTextPassage(
+            EXPECT_EQ(qv::ok, docx::ParagraphTextPartMixin::getTextPassage(
                                   locales(), paragraphs, observers[i]->hyperlinkDocxStyleDescriptor(),
                                   observers[i]->pPrDocxStyleDescriptor(), observers[i]->rPrDocxStyleDescriptor(),
                                   sources[i], thePassageDescriptor, passage));
@@ -585,7 +585,7 @@ TEST_F(TextPassageTest, RangesOfASequenceBecomePassages) {
     Body pack("");
     orvek::ObjectSPtr back;
     ASSERT_EQ(qv::ok, docx::TextPassagePartMixin::textPassageToSequence(
-                          passage, docx::ParagraphPartMixin::ProviderSPtr(), texttest::theLinkDescriptor,
+                          passage, docx::ParagraphTextPartMixin::ProviderSPtr(), texttest::theLinkDescriptor,
                           theParagraphDescriptor, texttest::theRunDescriptor, context, pack.doc, back));
     const auto blobs = orvek::Sequence::downcast(back)->values();
     ASSERT_EQ(3u, blobs.size());

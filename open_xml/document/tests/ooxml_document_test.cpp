@@ -4,6 +4,7 @@
 #include "open_xml/document/tests/test_package.h"
 
 #include "core/error/qverror.h"
+#include "open_xml/part/core_properties_part.h"
 #include "open_xml/part/ooxml_part.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part_mixin.h"
@@ -143,6 +144,21 @@ TEST_F(PackageDocumentTest, WithoutCorePropertiesThereIsNoDateOrAuthor) {
     std::string author;
     ziptest::expectFailure(qv::null, document->propertyModifiedDate(modified));
     ziptest::expectFailure(qv::null, document->propertyAuthor(author));
+}
+
+// Empty properties read as the core properties handler reads them: no date,
+// the unknown author; the package still loads.
+TEST_F(PackageDocumentTest, EmptyCorePropertiesGiveNoDateAndTheUnknownAuthor) {
+    Package package = basePackage();
+    package.core("", "");
+    const auto document = open(package);
+    ASSERT_EQ(qv::ok, explain(document)) << ooxmltest::takeMessages();
+    boost::posix_time::ptime modified;
+    std::string author;
+    ASSERT_EQ(qv::ok, document->propertyModifiedDate(modified));
+    ASSERT_EQ(qv::ok, document->propertyAuthor(author));
+    EXPECT_TRUE(modified.is_not_a_date_time());
+    EXPECT_EQ(ooxml::unknownAuthor, author);
 }
 
 TEST_F(PackageDocumentTest, RefusedPackages) {

@@ -111,6 +111,10 @@ TEST(CorePropertiesPartTest, ReadsTheModifiedDateAndTheAuthorOfAnInput) {
         {"the marker itself", "<cp:lastModifiedBy>" + ooxml::invalidAuthor + "</cp:lastModifiedBy>", none,
          "unknown author"},
         {"a first child that is no text", "<cp:lastModifiedBy><x/></cp:lastModifiedBy>", none, "unknown author"},
+        {"the first of two counts, even without text",
+         "<cp:lastModifiedBy>Ann</cp:lastModifiedBy><cp:lastModifiedBy>Bo</cp:lastModifiedBy>" + modified("2012<x/>") +
+             modified("2012-03-04T05:06:07Z"),
+         none, "Ann"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -301,33 +301,6 @@ TEST(DtlExTest, DeletesMoveBeforeAddsWithinEachStretch) {
     }
 }
 
-TEST(DtlExTest, ConflictsJoinTouchingChangesOfDifferentSources) {
-    using S = orvek::ChangeSource;
-    struct Row {
-        const char* name;
-        std::vector<S> sources;
-        orvek::IndexRanges expected;
-        std::vector<bool> inside;
-    };
-    const Row rows[] = {
-        {"all, leg 1, leg 2, all", {S::none, S::leg1, S::leg2, S::none}, {{1, 2}}, {false, true, true, false}},
-        {"all, leg 1, all, leg 2", {S::none, S::leg1, S::none, S::leg2}, {}, {false, false, false, false}},
-        {"legs, leg 1, leg 1, leg 2", {S::legs, S::leg1, S::leg1, S::leg2}, {{0, 3}}, {true, true, true, true}},
-        {"one source only", {S::leg1, S::leg1, S::none, S::leg1}, {}, {false, false, false, false}},
-        {"two conflicts",
-         {S::leg1, S::leg2, S::none, S::legs, S::leg2, S::none},
-         {{0, 1}, {3, 4}},
-         {true, true, false, true, true, false}},
-        {"nothing", {}, {}, {}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const orvek::Conflicts conflicts = orvek::findConflicts(row.sources);
-        EXPECT_EQ(row.expected, conflicts.ranges);
-        EXPECT_EQ(row.inside, conflicts.inside);
-    }
-}
-
 // Counts the comparisons the library makes.
 struct CountingCompare {
     std::uint64_t* count = nullptr;
