@@ -4,8 +4,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <utility>
-#include <vector>
 
 namespace fuzz {
 
@@ -72,7 +70,7 @@ ooxml::OoxmlDocumentSPtr openDocx(const std::string& path) {
     return boost::make_shared<docx::DocxDocument>(primitive::LocalPathFactory::create(path));
 }
 
-qv::ECode writeDocx(std::size_t index, const std::string& document, const std::string& path) {
+PackageFiles docxFiles(std::size_t index, const std::string& document) {
     const std::vector<Entry>& entries = templates().at(index);
     std::string types = std::string(theHeader) +
                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -84,7 +82,7 @@ qv::ECode writeDocx(std::size_t index, const std::string& document, const std::s
                               "<Relationship Id=\"rId1\" Type=\"" FUZZ_REL "officeDocument\" Target=\"word/document.xml\"/>";
     std::string documentRels = std::string(theHeader) +
                                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    std::vector<std::pair<std::string, std::string>> files = {{"/word/document.xml", document}};
+    PackageFiles files = {{"/word/document.xml", document}};
     int id = 1;
     for (const Entry& entry : entries) {
         const std::string name = entry.name;
@@ -101,15 +99,13 @@ qv::ECode writeDocx(std::size_t index, const std::string& document, const std::s
     files.emplace_back("/_rels/.rels", packageRels + "</Relationships>");
     if (!entries.empty())
         files.emplace_back("/word/_rels/document.xml.rels", documentRels + "</Relationships>");
-
-    QV_TRY(writePackage(files, path));
-    return qv::ok;
+    return files;
 }
 
 } // namespace
 
 const PackageFormat& docxFormat() {
-    static const PackageFormat theFormat = {"docx", &openDocx, templates().size(), &writeDocx};
+    static const PackageFormat theFormat = {"docx", &openDocx, templates().size(), &docxFiles};
     return theFormat;
 }
 

@@ -1,5 +1,7 @@
 #include "fuzz/ooxml_package.h"
 
+#include "core/primitive/data/byte_reader.h"
+#include "core/primitive/data/data.h"
 #include "fuzz/deferred_release.h"
 #include "fuzz/targets.h"
 #include "open_xml/document/ooxml_document.h"
@@ -11,10 +13,12 @@
 #include "orvek/object/group.h"
 #include "orvek/object/object_factory.h"
 #include "zip/archive/zip_archive_writer.h"
+#include "zip/object/zip_path.h"
 
 #include <boost/make_shared.hpp>
 
 #include <cstdio>
+#include <map>
 
 namespace fuzz {
 
@@ -49,6 +53,48 @@ qv::ECode merge(const PackageFormat& format, const std::string (&inputs)[3], con
     return qv::ok;
 }
 
+// An entry deflated as the archive writer deflates it.
+struct DeflatedFile {
+    zip::ZipPathSPtr path;
+    zip::DeflatedEntry entry;
+};
+
+qv::ECode deflateBytes(const std::string& bytes, zip::DeflatedEntry& entry) {
+    const primitive::ByteReaderUPtr reader = primitive::readerOf(primitive::DataFactory::create(bytes));
+    QV_TRY(zip::deflateEntry(*reader, entry));
+    return qv::ok;
+}
+
+// The entries of a template, deflated once per process (the fuzzed part
+// first, left empty): deflating them for every input cost as much as a
+// small merge.
+const std::vector<DeflatedFile>& templateFiles(const PackageFormat& format, std::size_t index) {
+    static std::map<std::pair<const PackageFormat*, std::size_t>, std::vector<DeflatedFile>> theTemplates;
+    std::vector<DeflatedFile>& files = theTemplates[{&format, index}];
+    if (!files.empty())
+        return files;
+    const PackageFiles entries = format.files(index, "");
+    files.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        files[i].path = zip::ZipPathFactory::create(entries[i].first);
+        if (i > 0)
+            check(!qv::isError(deflateBytes(entries[i].second, files[i].entry)), "a template entry cannot be deflated");
+    }
+    return files;
+}
+
+// Writes the template's entries with part as the fuzzed one to path: the
+// archive add would write, byte for byte.
+qv::ECode writePackage(const std::vector<DeflatedFile>& files, const zip::DeflatedEntry& part, const std::string& path) {
+    zip::ZipArchiveWriter writer;
+    QV_TRY(writer.open(primitive::LocalPathFactory::create(path)));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        QV_TRY(writer.addDeflated(files[i].path, zip::ZipArchiveWriter::theFixedEntryTime(),
+                                  i == 0 ? part : files[i].entry));
+    QV_TRY(writer.close());
+    return qv::ok;
+}
+
 } // namespace
 
 qv::ECode loadPackage(const ooxml::OoxmlDocumentSPtr& document, bool explainParts) {
@@ -80,26 +126,27 @@ int readPackage(const PackageFormat& format, const std::uint8_t* data, std::size
     return 0;
 }
 
-qv::ECode writePackage(const std::vector<std::pair<std::string, std::string>>& files, const std::string& path) {
-    zip::ZipArchiveWriter writer;
-    QV_TRY(writer.open(primitive::LocalPathFactory::create(path)));
-    for (const auto& file : files)
-        QV_TRY(writer.add(zip::ZipPathFactory::create(file.first), file.second));
-    QV_TRY(writer.close());
-    return qv::ok;
-}
-
 int mergePackages(const PackageFormat& format, const std::uint8_t* data, std::size_t size) {
     const DeferredRelease release;
     std::string parts[3];
     splitThree(data, size, parts);
-    const std::size_t index = size % format.templateCount;
+    const std::vector<DeflatedFile>& files = templateFiles(format, size % format.templateCount);
     const char* const names[3] = {"base.", "leg1.", "leg2."};
     std::string paths[3];
     std::string packages[3];
     for (int i = 0; i < 3; ++i) {
-        paths[i] = writeScratch(names[i] + std::string(format.extension), "");
-        check(!qv::isError(format.write(index, parts[i], paths[i])), "a seed package cannot be written");
+        const std::string name = names[i] + std::string(format.extension);
+        // A part equal to an earlier one gives the same package: copied.
+        const int same = parts[i] == parts[0] ? 0 : parts[i] == parts[1] ? 1 : i;
+        if (same < i) {
+            packages[i] = packages[same];
+            paths[i] = writeScratch(name, packages[i]);
+            continue;
+        }
+        paths[i] = writeScratch(name, "");
+        zip::DeflatedEntry part;
+        check(!qv::isError(deflateBytes(parts[i], part)) && !qv::isError(writePackage(files, part, paths[i])),
+              "a seed package cannot be written");
         packages[i] = readFile(paths[i]);
     }
     const std::string result = writeScratch("result." + std::string(format.extension), "");

@@ -22,15 +22,19 @@ typedef boost::shared_ptr<OoxmlDocument> OoxmlDocumentSPtr;
 
 namespace fuzz {
 
+// The entries of a package (absolute entry names, bytes) in archive order.
+typedef std::vector<std::pair<std::string, std::string>> PackageFiles;
+
 // A package format as the targets use it.
 struct PackageFormat {
     const char* extension; // "docx"
     // The input document of the package at path.
     ooxml::OoxmlDocumentSPtr (*open)(const std::string& path);
-    // How many package templates write knows.
+    // How many package templates files knows.
     std::size_t templateCount;
-    // Writes template number index with the bytes as the fuzzed part to path.
-    qv::ECode (*write)(std::size_t index, const std::string& part, const std::string& path);
+    // The entries of template number index with the bytes as the fuzzed
+    // part, which comes first; the other entries depend on index only.
+    PackageFiles (*files)(std::size_t index, const std::string& part);
 };
 
 // Reads the package as the merge reads an input: the whole file into the
@@ -40,10 +44,6 @@ struct PackageFormat {
 
 // Reads the input as a package of the format, every part included.
 int readPackage(const PackageFormat& format, const std::uint8_t* data, std::size_t size);
-
-// Writes the files (absolute entry names, bytes) as a zip archive to path.
-[[nodiscard]] qv::ECode writePackage(const std::vector<std::pair<std::string, std::string>>& files,
-                                     const std::string& path);
 
 // Merges three packages whose fuzzed part is split from the input three
 // ways (the template chosen by the input's size). A merge with one leg

@@ -133,14 +133,14 @@ ooxml::OoxmlDocumentSPtr openPptx(const std::string& path) {
     return boost::make_shared<pptx::PptxDocument>(primitive::LocalPathFactory::create(path));
 }
 
-qv::ECode writePptx(std::size_t index, const std::string& slide, const std::string& path) {
+PackageFiles pptxFiles(std::size_t index, const std::string& slide) {
     std::string types = std::string(theHeader) +
                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
                         "relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                         "<Override PartName=\"/ppt/slides/slide1.xml\" ContentType=\"" FUZZ_PML "slide+xml\"/>";
     std::vector<Relationship> packageRelationships = {{"rId1", "officeDocument", "ppt/presentation.xml"}};
-    std::vector<std::pair<std::string, std::string>> files = {
+    PackageFiles files = {
         {"/ppt/slides/slide1.xml", slide},
         {"/ppt/slides/_rels/slide1.xml.rels", relationshipsXml({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}})},
     };
@@ -158,14 +158,13 @@ qv::ECode writePptx(std::size_t index, const std::string& slide, const std::stri
     }
     files.emplace_back("/[Content_Types].xml", types + "</Types>");
     files.emplace_back("/_rels/.rels", relationshipsXml(packageRelationships));
-    QV_TRY(writePackage(files, path));
-    return qv::ok;
+    return files;
 }
 
 } // namespace
 
 const PackageFormat& pptxFormat() {
-    static const PackageFormat theFormat = {"pptx", &openPptx, templates().size(), &writePptx};
+    static const PackageFormat theFormat = {"pptx", &openPptx, templates().size(), &pptxFiles};
     return theFormat;
 }
 

@@ -170,7 +170,10 @@ run_target() {
   local learned="$root/build-fuzz/corpus/$target"
   local options=()
   case $target in
-    xml_part|docx_plain|docx_merge|pptx_merge) options=(-dict="$root/fuzz/ooxml.dict") ;;
+    xml_part|docx_plain) options=(-dict="$root/fuzz/ooxml.dict") ;;
+    # A merge runs through some 20000 edges: the entropic schedule's
+    # bookkeeping of that many features took half of each execution.
+    docx_merge|pptx_merge) options=(-dict="$root/fuzz/ooxml.dict" -entropic=0) ;;
     text_merge) options=(-max_len=4096) ;; # the seeds are short texts
   esac
   mkdir -p "$learned" "$findings/$target"
