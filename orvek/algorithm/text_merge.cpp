@@ -165,10 +165,6 @@ std::uint64_t textSize(const ObjectSPtr* const versions[3]) {
     return size;
 }
 
-} // namespace
-
-namespace {
-
 // Scopes of whole-paragraph fallback open on this thread.
 thread_local unsigned gWholeParagraphFallbacks = 0;
 

@@ -82,13 +82,11 @@ qv::ECode SlideDirectory::saveXmlPartRelEntryPostprocess(const ooxml::PartPathSP
         dropRelationships(relationships, NotesSlidePart::theRelationshipType);
     } else if (chosen != presentation->notesOfSlide().end()) {
         // The link keeps its id and place; a slide without one gets one.
-        const auto link = std::find_if(relationships.begin(), relationships.end(),
-                                       [](const ooxml::RelationshipSPtr& relationship) {
-                                           return relationship && relationship->type() &&
-                                                  relationship->type()->isEqual(*NotesSlidePart::theRelationshipType);
-                                       });
-        if (link != relationships.end())
-            *link = ooxml::RelationshipPartial::Builder(**link).set_targetPath(chosen->second).finalize();
+        const ooxml::RelationshipSPtr link =
+            ooxml::RelationshipManager::findRelationship(relationships, NotesSlidePart::theRelationshipType);
+        if (link)
+            std::replace(relationships.begin(), relationships.end(), link,
+                         ooxml::RelationshipPartial::Builder(*link).set_targetPath(chosen->second).finalize());
         else
             QV_TRY(ooxml::RelationshipPartMixin::addImplicitRelationship(
                 chosen->second, NotesSlidePart::theRelationshipType, relationships));
