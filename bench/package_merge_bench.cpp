@@ -31,7 +31,7 @@
 
 #include "bench/bench_timing.h"
 #include "core/global/global_object_manager.h"
-#include "core/memory/heap.h"
+#include "core/memory/heap/heap.h"
 #include "core/primitive/system/local_path.h"
 #include "zip/archive/zip_archive_reader.h"
 #include "zip/archive/zip_archive_writer.h"

@@ -2,7 +2,7 @@
 
 #include "core/error/qverror.h"
 #include "core/i18n/utf_conversion.h"
-#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
 
 #include <istream>
 #include <unordered_map>

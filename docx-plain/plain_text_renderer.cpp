@@ -1,9 +1,9 @@
-// Sets the renderer of docx-plain/plain_text.h to this folder's convertor, when
+// Sets the renderer of docx-plain/plain_text/plain_text.h to this folder's convertor, when
 // the program links it or loads it as a module.
 
 #include "core/error/qverror.h"
 #include "docx-plain/convertor.h"
-#include "docx-plain/plain_text.h"
+#include "docx-plain/plain_text/plain_text.h"
 #include "docx-plain/sax_library.h"
 
 #include <memory>

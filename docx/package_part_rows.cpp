@@ -7,11 +7,11 @@
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "docx/part/content_part-mixin.h"
-#include "open_xml/part/app_properties_part.h"
-#include "open_xml/part/core_properties_part.h"
-#include "open_xml/part/drawing_part.h"
+#include "open_xml/part/common/app_properties_part.h"
+#include "open_xml/part/common/core_properties_part.h"
+#include "open_xml/part/common/drawing_part.h"
 #include "open_xml/part/part.h"
-#include "open_xml/part/theme_part.h"
+#include "open_xml/part/common/theme_part.h"
 
 #include <boost/make_shared.hpp>
 

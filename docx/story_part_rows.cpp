@@ -14,7 +14,7 @@
 #include "docx/story/footer_part.h"
 #include "docx/story/header_part.h"
 #include "docx/part/notes_part.h"
-#include "docx/part/numbering_part.h"
+#include "docx/part/handlers/numbering_part.h"
 #include "docx/setting/settings_part.h"
 #include "open_xml/part/part.h"
 

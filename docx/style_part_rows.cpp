@@ -8,12 +8,12 @@
 #include "docx/docx_document.h"
 
 #include "core/error/qverror.h"
-#include "docx/part/font_table_part.h"
-#include "docx/part/glossary_document_part.h"
-#include "docx/part/glossary_font_table_part.h"
-#include "docx/part/numbering_part.h"
-#include "docx/part/styles_part.h"
-#include "docx/part/web_settings_part.h"
+#include "docx/part/handlers/font_table_part.h"
+#include "docx/part/handlers/glossary_document_part.h"
+#include "docx/part/handlers/glossary_font_table_part.h"
+#include "docx/part/handlers/numbering_part.h"
+#include "docx/part/handlers/styles_part.h"
+#include "docx/part/handlers/web_settings_part.h"
 #include "open_xml/part/part.h"
 
 #include <boost/make_shared.hpp>

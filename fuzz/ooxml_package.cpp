@@ -13,7 +13,7 @@
 #include "orvek/object/group.h"
 #include "orvek/object/object_factory.h"
 #include "zip/archive/zip_archive_writer.h"
-#include "zip/object/zip_path.h"
+#include "zip/archive/zip_path.h"
 
 #include <boost/make_shared.hpp>
 

@@ -10,7 +10,7 @@
 #include "core/logger/logger.h"
 #include "core/primitive/system/temp_local_file.h"
 #include "core/primitive/system/result_file.h"
-#include "docx-plain/plain_text.h"
+#include "docx-plain/plain_text/plain_text.h"
 
 #include <boost/make_shared.hpp>
 

@@ -4,7 +4,7 @@
 #include "apps/dovetel/revision.h"
 #include "core/configuration/configuration_manager.h"
 #include "core/global/global_object_manager.h"
-#include "core/memory/heap.h"
+#include "core/memory/heap/heap.h"
 #include "core/memory/memory_configuration.h"
 #include "open_xml/configuration/ooxml_merge_configuration.h"
 

@@ -6,7 +6,7 @@
 // compared character by character, the pieces on a fresh writer made by
 // clone, which it then appends with operator<<.
 
-#include "compare/object/text.h"
+#include "compare/formatter/text.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,7 +1,7 @@
 #include "compare/comparer.h"
 #include "compare/formatter/plain_formatter.h"
 #include "core/error/qverror.h"
-#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "docx/part/docx_unique_part_manager.h"
 
 #include "core/global/global_object_manager.h"
-#include "open_xml/part/chart_part.h"
-#include "open_xml/part/embeddings_part.h"
+#include "open_xml/part/common/chart_part.h"
+#include "open_xml/part/common/embeddings_part.h"
 
 namespace docx {
 

@@ -6,7 +6,7 @@
 // paragraph properties.
 
 #include "core/xml/xml_element.h"
-#include "open_xml/part/paragraph_part-mixin.h"
+#include "open_xml/part/run_combining/paragraph_part-mixin.h"
 
 #include <string>
 #include <unordered_map>

@@ -6,7 +6,7 @@
 // makes a new one. The text is kept as given (no case folding, no
 // normalisation), and two paths are equal when their texts are.
 
-#include "zip/object/zip_path.h"
+#include "zip/archive/zip_path.h"
 
 #include <cstddef>
 #include <cstdint>

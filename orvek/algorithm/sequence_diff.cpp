@@ -3,7 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
-#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
 #include "orvek/object/inline_binary.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/xml_blob.h"

@@ -34,7 +34,7 @@ struct SequenceDiffElement {
 };
 
 // An edit script: (element, edit information) pairs in script order, with
-// the numbering of orvek/algorithm/dtl_ex.h.
+// the numbering of orvek/algorithm/dtl_ex/dtl_ex.h.
 typedef std::vector<std::pair<BlobSPtr, dtl::eleminfo>> BlobScript;
 typedef std::vector<SequenceDiffElement> ChangeList;
 

@@ -3,7 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "orvek/algorithm/conflict_marking.h"
-#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
 #include "orvek/algorithm/merge_objects_subject.h"
 #include "orvek/algorithm/sequence_merge.h"
 #include "orvek/object/sequence.h"

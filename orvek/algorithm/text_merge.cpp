@@ -2,7 +2,7 @@
 
 #include "core/logger/logger.h"
 #include "orvek/algorithm/conflict_marking.h"
-#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
 #include "orvek/configuration/orvek_merge_configuration.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/results/merge_detail_style.h"

@@ -1,6 +1,6 @@
 #include "pptx/directory/presentation_directories.h"
 
-#include "open_xml/directory/common_directories.h"
+#include "open_xml/directory/common/common_directories.h"
 #include "pptx/configuration/pptx_document_context.h"
 #include "pptx/directory/comment_directory.h"
 #include "pptx/directory/handout_master_directory.h"

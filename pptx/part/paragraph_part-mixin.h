@@ -4,7 +4,7 @@
 // Joining of adjacent DrawingML runs (a:r) with equal formatting.
 
 #include "core/xml/primitive/namespace_name.h"
-#include "open_xml/part/paragraph_part-mixin.h"
+#include "open_xml/part/run_combining/paragraph_part-mixin.h"
 
 namespace pptx {
 

@@ -3,7 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/global/global_object_manager.h"
 #include "core/xml/xml_element.h"
-#include "open_xml/part/theme_part.h"
+#include "open_xml/part/common/theme_part.h"
 #include "pptx/part/paragraph_part-mixin.h"
 
 #include <libxml/tree.h>

@@ -6,7 +6,7 @@
 
 #include "core/error/object/error.h"
 #include "core/primitive/data/byte_reader.h"
-#include "zip/object/zip_path.h"
+#include "zip/archive/zip_path.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/shared_ptr.hpp>

@@ -8,7 +8,7 @@
 #include "core/error/object/error.h"
 #include "core/primitive/data/byte_reader.h"
 #include "core/primitive/system/local_path.h"
-#include "zip/object/zip_path.h"
+#include "zip/archive/zip_path.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/shared_ptr.hpp>

@@ -4,7 +4,7 @@
 // Generated layer of archive entries: the entry's path inside the archive.
 
 #include "orvek/object/binary.h"
-#include "zip/object/zip_path.h"
+#include "zip/archive/zip_path.h"
 
 namespace zip {
 

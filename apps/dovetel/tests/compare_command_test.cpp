@@ -6,7 +6,7 @@
 #include "core/primitive/tests/failing_write.h"
 #include "docx-plain/plain_handler.h"
 #include "docx-plain/tests/package_fixture.h"
-#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "core/error/qverror.h"
 #include "core/primitive/tests/failing_write.h"
 #include "open_xml/document/tests/test_package.h"
-#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
 #include "orvek/system/global_memory_manager.h"
 #include "orvek/system/tests/engine_environment.h"
 

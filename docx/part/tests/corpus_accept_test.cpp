@@ -11,7 +11,7 @@
 #include "core/primitive/system/local_path.h"
 #include "core/xml/xml_element.h"
 #include "zip/archive/zip_archive_reader.h"
-#include "zip/object/zip_path.h"
+#include "zip/archive/zip_path.h"
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>

@@ -10,7 +10,7 @@
 #include "core/primitive/system/local_path.h"
 #include "open_xml/object/relationship.h"
 #include "zip/archive/zip_archive_reader.h"
-#include "zip/object/zip_path.h"
+#include "zip/archive/zip_path.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "open_xml/document/tests/test_package.h"
 
 #include "core/error/qverror.h"
-#include "open_xml/part/core_properties_part.h"
+#include "open_xml/part/common/core_properties_part.h"
 #include "open_xml/part/ooxml_part.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part_mixin.h"

@@ -1,6 +1,6 @@
 #include "orvek/algorithm/sequence_diff.h"
 #include "orvek/algorithm/conflict_marking.h"
-#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
 #include "orvek/algorithm/merge_objects_subject.h"
 #include "orvek/algorithm/tests/sequence_support.h"
 #include "orvek/system/tests/engine_environment.h"

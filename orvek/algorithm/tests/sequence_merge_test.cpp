@@ -1,5 +1,5 @@
 #include "orvek/algorithm/sequence_merge.h"
-#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
 #include "orvek/algorithm/merge_objects_subject.h"
 #include "orvek/algorithm/tests/sequence_support.h"
 #include "orvek/descriptor/descriptor.h"

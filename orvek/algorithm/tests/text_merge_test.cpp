@@ -1,6 +1,6 @@
 #include "orvek/algorithm/text_merge.h"
 
-#include "orvek/algorithm/dtl_ex.h"
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
 #include "orvek/configuration/orvek_merge_configuration.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/results/merge_detail_style.h"

@@ -3,7 +3,7 @@
 #include "core/error/qverror.h"
 #include "open_xml/document/package_check.h"
 #include "open_xml/part/part.h"
-#include "open_xml/part/theme_part.h"
+#include "open_xml/part/common/theme_part.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/object/complex_blob.h"
 #include "orvek/object/dictionary.h"

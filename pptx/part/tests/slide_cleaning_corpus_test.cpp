@@ -9,7 +9,7 @@
 
 #include "core/xml/xml_element.h"
 #include "open_xml/part/tests/part_test_support.h"
-#include "open_xml/part/theme_part.h"
+#include "open_xml/part/common/theme_part.h"
 #include "zip/archive/zip_archive_reader.h"
 
 #include <boost/filesystem.hpp>

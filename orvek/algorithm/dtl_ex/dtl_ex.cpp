@@ -1,0 +1,242 @@
+#include "orvek/algorithm/dtl_ex/dtl_ex.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <memory>
+
+namespace orvek {
+
+namespace {
+std::atomic<std::uint64_t> gLimit{theDiffCoordinateLimit};
+} // namespace
+
+std::uint64_t diffCoordinateLimit() { return gLimit.load(std::memory_order_relaxed); }
+
+void setDiffCoordinateLimit(std::uint64_t limit) { gLimit.store(limit, std::memory_order_relaxed); }
+
+std::string diffLimitMessage() {
+    return qv::withDetails("The difference is too large to work out within the diff's work limit",
+                           {{"limit", std::to_string(diffCoordinateLimit()) + " comparisons"}});
+}
+
+namespace detail {
+
+namespace {
+
+// The O(NP) search over `a` (the shorter, length m) and `b` as the library
+// runs it, round after round: a round ends when it reaches the end of both
+// or has made the coordinate cap's number of points, and the next round
+// starts where its path ends. A round whose comparisons all fail, as it
+// starts on stretches with nothing in common, is laid out without the
+// search. Indices are signed here as the library's arithmetic is.
+template <class Int>
+class IntegerPath {
+public:
+    IntegerPath(const Int* a, std::size_t m, const Int* b, std::size_t n, bool swapped, DiffBudget& budget)
+        : mA(a), mB(b), mM(static_cast<long long>(m)), mN(static_cast<long long>(n)), mSwapped(swapped),
+          mBudget(budget), mFp(m + n + 3, -1) {}
+
+    bool run(std::vector<signed char>& steps, long long& distance) {
+        steps.reserve(static_cast<std::size_t>(mM + mN));
+        std::vector<std::pair<long long, long long> > ends;
+        for (;;) {
+            if (disjointRound(steps, distance))
+                continue;
+            if (mBudget.stopped)
+                return false;
+            const long long delta = mN - mM, offset = mM + 1;
+            long long p = -1;
+            do {
+                ++p;
+                for (long long k = -p; k <= delta - 1; ++k)
+                    mFp[k + offset] = static_cast<std::int32_t>(snake(k, offset));
+                for (long long k = delta + p; k >= delta + 1; --k)
+                    mFp[k + offset] = static_cast<std::int32_t>(snake(k, offset));
+                mFp[delta + offset] = static_cast<std::int32_t>(snake(delta, offset));
+                if (!withinBudget())
+                    return false;
+            } while (mFp[delta + offset] != mN && mCount < dtl::MAX_CORDINATES_SIZE);
+            distance += delta + 2 * p;
+
+            ends.clear();
+            for (long long k = delta, pass = p;;) {
+                const std::size_t r = pointIndex(delta, pass, k);
+                const long long x = mX[r >> theChunkBits][r & theChunkMask];
+                ends.emplace_back(x, x + k);
+                // The side's last point when this one was made: made before
+                // it in the same pass, or else in the pass before.
+                const bool fromBelow = fromBelowAt(r);
+                pass -= fromBelow ? (k < delta ? 1 : 0) : (k > delta ? 1 : 0);
+                k += fromBelow ? 1 : -1;
+                if (pass < 0 || k < -pass || k > delta + pass)
+                    break;
+            }
+            long long x = 0, y = 0;
+            for (std::size_t i = ends.size(); i-- > 0;) {
+                const long long diagonal = ends[i].second - ends[i].first;
+                while (x < ends[i].first || y < ends[i].second) {
+                    if (diagonal > y - x) {
+                        stepSecond(steps);
+                        ++y;
+                    } else if (diagonal < y - x) {
+                        stepFirst(steps);
+                        ++x;
+                    } else {
+                        steps.push_back(dtl::SES_COMMON);
+                        ++x;
+                        ++y;
+                    }
+                }
+            }
+            if (x >= mM && y >= mN)
+                break;
+            // The next round on the rest; only what this one touched is reset.
+            std::fill(mFp.begin() + (offset - p - 1), mFp.begin() + (offset + delta + p + 2), -1);
+            mCount = 0;
+            advance(x, y);
+        }
+        mBudget.left -= mComparisons;
+        return true;
+    }
+
+private:
+    // An element of a deleted, of b added, as the library names them.
+    void stepFirst(std::vector<signed char>& steps) const {
+        steps.push_back(mSwapped ? dtl::SES_ADD : dtl::SES_DELETE);
+    }
+    void stepSecond(std::vector<signed char>& steps) const {
+        steps.push_back(mSwapped ? dtl::SES_DELETE : dtl::SES_ADD);
+    }
+
+    void advance(long long x, long long y) {
+        mA += x;
+        mB += y;
+        mM -= x;
+        mN -= y;
+    }
+
+    bool withinBudget() {
+        if (mComparisons <= mBudget.left)
+            return true;
+        mBudget.left = 0;
+        mBudget.stopped = true;
+        return false;
+    }
+
+    // A round whose passes reach x up to p and y up to p + d (d the excess
+    // of b) compares only a[0, p] with b[0, p + d]; when none of these are
+    // equal, the round runs its p passes to the cap, one failing comparison
+    // per point, and its path takes p + d elements of b, then p of a. False
+    // when the round has to be searched, or when it passes the budget.
+    bool disjointRound(std::vector<signed char>& steps, long long& distance) {
+        const long long excess = mN - mM;
+        const std::uint64_t cap = dtl::MAX_CORDINATES_SIZE;
+        long long passes = 0;
+        while (std::uint64_t(passes + 1) * std::uint64_t(passes + 1 + excess) < cap)
+            ++passes;
+        if (mM <= passes + 1)
+            return false;
+        mWindow.assign(mA, mA + passes + 1);
+        std::sort(mWindow.begin(), mWindow.end());
+        const long long reach = std::min(mN, passes + excess + 1);
+        for (long long y = 0; y < reach; ++y)
+            if (std::binary_search(mWindow.begin(), mWindow.end(), mB[y]))
+                return false;
+        mComparisons += std::uint64_t(passes + 1) * std::uint64_t(passes + 1 + excess);
+        if (!withinBudget())
+            return false;
+        for (long long i = 0; i < passes + excess; ++i)
+            stepSecond(steps);
+        for (long long i = 0; i < passes; ++i)
+            stepFirst(steps);
+        distance += 2 * passes + excess;
+        advance(passes, passes + excess);
+        return true;
+    }
+
+    // The points of a round are made in a fixed order: pass p makes the
+    // diagonals -p to delta - 1 ascending, then delta + p to delta + 1
+    // descending, then delta. A point's index follows from its pass and
+    // diagonal, and so does the one it came from, on diagonal k - 1 or
+    // k + 1: a point keeps only its x and one bit for the side.
+    static std::size_t pointIndex(long long delta, long long p, long long k) {
+        const long long start = p * (delta + 1) + p * (p - 1);
+        const long long within = k < delta ? k + p : k > delta ? 2 * (delta + p) - k : delta + 2 * p;
+        return static_cast<std::size_t>(start + within);
+    }
+
+    bool fromBelowAt(std::size_t index) const {
+        const std::uint64_t word = mFromBelow[index >> theChunkBits][(index & theChunkMask) >> 6];
+        return ((word >> (index & 63)) & 1) != 0;
+    }
+
+    long long snake(long long k, long long offset) {
+        const long long above = mFp[k - 1 + offset] + 1, below = mFp[k + 1 + offset];
+        long long y = std::max(above, below);
+        long long x = y - k;
+        if (x >= 0 && y >= 0) {
+            const long long start = x;
+            while (x < mM && y < mN && mA[x] == mB[y]) {
+                ++x;
+                ++y;
+            }
+            mComparisons += static_cast<std::uint64_t>(x - start) + (x < mM && y < mN ? 1 : 0);
+        }
+        const std::size_t chunk = mCount >> theChunkBits, at = mCount & theChunkMask;
+        if (chunk == mX.size()) {
+            mX.emplace_back(new std::int32_t[theChunkMask + 1]);
+            mFromBelow.emplace_back(new std::uint64_t[(theChunkMask + 1) / 64]());
+        }
+        ++mCount;
+        mX[chunk][at] = static_cast<std::int32_t>(x);
+        std::uint64_t& word = mFromBelow[chunk][at >> 6];
+        const std::uint64_t bit = std::uint64_t(1) << (at & 63);
+        word = above > below ? word & ~bit : word | bit;
+        return y;
+    }
+
+    // Points are kept in chunks, never moved, and only those a round
+    // reaches are touched; the chunks serve every round.
+    static constexpr unsigned theChunkBits = 16;
+    static constexpr std::size_t theChunkMask = (std::size_t(1) << theChunkBits) - 1;
+
+    const Int* mA;
+    const Int* mB;
+    long long mM, mN;
+    const bool mSwapped;
+    DiffBudget& mBudget;
+    std::uint64_t mComparisons = 0;
+    // Per diagonal, the furthest y; 32 bits as the points' x.
+    std::vector<std::int32_t> mFp;
+    // Per point, its x and whether it came from diagonal k + 1.
+    std::vector<std::unique_ptr<std::int32_t[]> > mX;
+    std::vector<std::unique_ptr<std::uint64_t[]> > mFromBelow;
+    std::size_t mCount = 0;
+    std::vector<Int> mWindow;
+};
+
+} // namespace
+
+template <class Int>
+bool integerPath(const Int* first, std::size_t size1, const Int* second, std::size_t size2, DiffBudget& budget,
+                 std::vector<signed char>& steps, long long& distance) {
+    assert(size1 + size2 <= theIntegerPathLimit);
+    steps.clear();
+    distance = 0;
+    if (budget.stopped)
+        return false;
+    // The library puts the shorter sequence first; of two equal ones, the second.
+    if (size1 < size2)
+        return IntegerPath<Int>(first, size1, second, size2, false, budget).run(steps, distance);
+    return IntegerPath<Int>(second, size2, first, size1, true, budget).run(steps, distance);
+}
+
+template bool integerPath(const std::uint32_t*, std::size_t, const std::uint32_t*, std::size_t, DiffBudget&,
+                          std::vector<signed char>&, long long&);
+template bool integerPath(const std::uint64_t*, std::size_t, const std::uint64_t*, std::size_t, DiffBudget&,
+                          std::vector<signed char>&, long long&);
+
+} // namespace detail
+
+} // namespace orvek
