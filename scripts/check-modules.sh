@@ -14,6 +14,11 @@
 # so is a test that compiles test sources of another folder instead of
 # listing that folder's test-support module (dovetel_test_support).
 #
+# A folder is a module: a product module takes its sources from one folder
+# (its tests folder aside), and a folder gives sources to one product
+# module. Test-support modules, declared with dovetel_test_support or with
+# all their sources in tests folders, are not counted.
+#
 # scripts/check-modules.sh [--graph]: prints each include that breaks the
 # rule, and cycles in the declared graph, and exits 1 when there is one
 # that scripts/check-modules.allow does not list;
@@ -42,7 +47,7 @@ git ls-files '*CMakeLists.txt' | while read -r file; do
       }
       name = t[2]
       section = (kind == "target_sources") ? "SOURCES" : ""
-      if (kind == "dovetel_module" || kind == "dovetel_test_support") print "module", name
+      if (kind == "dovetel_module" || kind == "dovetel_test_support") print "module", name, kind
       for (i = 3; i <= n; i++) {
         if (t[i] == "") continue
         if (t[i] ~ /^(SOURCES|DEPS|LIBS)$/) { section = t[i]; continue }
@@ -211,6 +216,26 @@ cut -d' ' -f1 "$tmp/sources" | xargs grep -Hn -E '^[A-Za-z].*[^A-Za-z0-9_:]([A-Z
         substr(declared[cls], 2)
     }' "$tmp/header_owners" "$tmp/classes" "$tmp/sources" - | sort -u >> "$tmp/offenders"
 sort -u -o "$tmp/offenders" "$tmp/offenders"
+
+# The folders of each product module's sources, a tests folder counted as
+# the folder above it: "module folder" lines.
+awk '$1 == "module" && $3 == "dovetel_test_support" { print $2 }' "$tmp/decl" | sort -u > "$tmp/support"
+awk '
+  FILENAME == ARGV[1] { support[$1] = 1; next }
+  {
+    d = $1; sub(/\/[^\/]*$/, "", d)
+    if (d !~ /(^|\/)tests(\/|$)/) product[$2] = 1
+    sub(/\/tests(\/.*)?$/, "", d)
+    folder[$2 " " d] = 1
+  }
+  END { for (k in folder) { split(k, f, " "); if ((f[1] in product) && !(f[1] in support)) print k } }' \
+  "$tmp/support" "$tmp/sources" | sort -u > "$tmp/folders"
+awk '{ n[$1]++; list[$1] = list[$1] " " $2 } END {
+    for (m in n) if (n[m] > 1) printf "%s %s\tmodule %s takes sources from several folders:%s\n", m, "folders", m, list[m] }' \
+  "$tmp/folders" | sort >> "$tmp/offenders"
+sort -k2,2 -k1,1 "$tmp/folders" | awk '{ n[$2]++; list[$2] = list[$2] " " $1 } END {
+    for (d in n) if (n[d] > 1) printf "%s %s\tfolder %s holds several product modules:%s\n", d, "modules", d, list[d] }' |
+  sort >> "$tmp/offenders"
 
 status=0
 cat "$tmp/foreign" >> "$tmp/offenders"
