@@ -104,11 +104,17 @@ offenders=$(for file in "${suspects[@]}"; do
 done)
 
 status=0
-sed 's/#.*//' "$allow" 2>/dev/null | awk 'NF { print $1 }' | sort -u > /tmp/check-naming.$$ || true
-trap 'rm -f /tmp/check-naming.$$' EXIT
-new=$(printf '%s\n' "$offenders" | awk -F '\t' 'FILENAME == ARGV[1] { known[$1] = 1; next } NF && !($1 in known) { print $2 }' /tmp/check-naming.$$ -)
-known=$(printf '%s\n' "$offenders" | awk -F '\t' 'FILENAME == ARGV[1] { known[$1] = 1; next } NF && ($1 in known)' /tmp/check-naming.$$ - | wc -l)
+listed=$(mktemp)
+trap 'rm -f "$listed"' EXIT
+sed 's/#.*//' "$allow" 2>/dev/null | awk 'NF { print $1 }' | sort -u > "$listed" || true
+new=$(printf '%s\n' "$offenders" | awk -F '\t' 'FILENAME == ARGV[1] { known[$1] = 1; next } NF && !($1 in known) { print $2 }' "$listed" -)
+known=$(printf '%s\n' "$offenders" | awk -F '\t' 'FILENAME == ARGV[1] { known[$1] = 1; next } NF && ($1 in known)' "$listed" - | wc -l)
 [ "$known" -eq 0 ] || echo "check-naming: $known m-prefixed members in files $allow lists, left for now"
+if [ $# -eq 0 ]; then
+  # Files converted since they were listed can leave the list.
+  printf '%s\n' "$offenders" | awk -F '\t' -v allow="$allow" 'FILENAME == ARGV[1] { listed[$1] = 1; next }
+    NF { seen[$1] = 1 } END { for (f in listed) if (!(f in seen)) print "check-naming: " f " has no m-prefixed members left; remove it from " allow }' "$listed" - | sort
+fi
 if [ -n "$new" ]; then
   printf '%s\n' "$new"
   status=1
