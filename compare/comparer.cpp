@@ -126,7 +126,7 @@ void combine(const NumberDiff::SesElemVec& script, std::size_t& position, std::i
 } // namespace
 
 Comparer::Comparer(int holeSize, int changedPercentage)
-    : mHoleSize(holeSize), mChangedPercentage(changedPercentage) {}
+    : holeSize_(holeSize), changedPercentage_(changedPercentage) {}
 
 qv::ECode Comparer::compare(std::istream& first, std::istream& second, IFormatterSPtr& formatter) {
     LineScript lines;
@@ -228,7 +228,7 @@ qv::ECode Comparer::compare(const std::string& first, const std::string& second,
         DeleteText deleted;
         InsertText inserted;
         SameText tail;
-        combine(script, position, mHoleSize, deleted, inserted, tail);
+        combine(script, position, holeSize_, deleted, inserted, tail);
         if (!deleted.empty()) {
             ++runs;
             total += deleted.size();
@@ -249,9 +249,9 @@ qv::ECode Comparer::compare(const std::string& first, const std::string& second,
     }
 
     // The fewer the pieces, the larger the share of change still shown piece by piece.
-    std::uint64_t limit = static_cast<std::uint64_t>(mChangedPercentage);
+    std::uint64_t limit = static_cast<std::uint64_t>(changedPercentage_);
     if (runs <= 9)
-        limit += (10 - runs) * static_cast<std::uint64_t>(mChangedPercentage) / 10;
+        limit += (10 - runs) * static_cast<std::uint64_t>(changedPercentage_) / 10;
     if (total == 0 || limit < changed * 100 / total)
         return qv::notInterested;
     formatter->finishParagraph();

@@ -39,8 +39,8 @@ public:
                              std::vector<std::uint32_t>& tail);
 
 private:
-    std::int64_t mHoleSize;
-    std::int64_t mChangedPercentage;
+    std::int64_t holeSize_;
+    std::int64_t changedPercentage_;
 };
 
 } // namespace comp

@@ -35,23 +35,23 @@ bool equals(const XMLCh* value, const char16_t* expected) {
 } // namespace
 
 void ContentTypes::addDefault(const std::string& extension, const std::string& type) {
-    mDefaults[boost::algorithm::to_lower_copy(extension)] = type;
+    defaults_[boost::algorithm::to_lower_copy(extension)] = type;
 }
 
 void ContentTypes::addOverride(const std::string& part, const std::string& type) {
-    mOverrides[boost::algorithm::to_lower_copy(part)] = type;
+    overrides_[boost::algorithm::to_lower_copy(part)] = type;
 }
 
 std::string ContentTypes::of(const std::string& part) const {
     const std::string name = boost::algorithm::to_lower_copy(part);
-    const auto override = mOverrides.find(name);
-    if (override != mOverrides.end())
+    const auto override = overrides_.find(name);
+    if (override != overrides_.end())
         return override->second;
     const std::string::size_type dot = name.rfind('.');
     if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
         return std::string();
-    const auto byExtension = mDefaults.find(name.substr(dot + 1));
-    return byExtension == mDefaults.end() ? std::string() : byExtension->second;
+    const auto byExtension = defaults_.find(name.substr(dot + 1));
+    return byExtension == defaults_.end() ? std::string() : byExtension->second;
 }
 
 bool ContentTypes::isWordprocessingMain(const std::string& type) {
@@ -76,10 +76,10 @@ void ContentTypesHandler::startElement(const XMLCh* uri, const XMLCh* localname,
         return;
     if (equals(localname, u"Default")) {
         if (const XMLCh* extension = attributes.getValue(u"Extension"))
-            mTypes.addDefault(PlainHandler::toUtf8(extension), PlainHandler::toUtf8(type));
+            types_.addDefault(PlainHandler::toUtf8(extension), PlainHandler::toUtf8(type));
     } else if (equals(localname, u"Override")) {
         if (const XMLCh* part = attributes.getValue(u"PartName"))
-            mTypes.addOverride(PlainHandler::toUtf8(part), PlainHandler::toUtf8(type));
+            types_.addOverride(PlainHandler::toUtf8(part), PlainHandler::toUtf8(type));
     }
 }
 

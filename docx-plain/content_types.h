@@ -29,14 +29,14 @@ public:
     static bool isUnspecific(const std::string& type);
 
 private:
-    std::map<std::string, std::string> mDefaults;
-    std::map<std::string, std::string> mOverrides;
+    std::map<std::string, std::string> defaults_;
+    std::map<std::string, std::string> overrides_;
 };
 
 // Reads the Default and Override elements of a content types part.
 class ContentTypesHandler : public xercesc::DefaultHandler {
 public:
-    explicit ContentTypesHandler(ContentTypes& types) : mTypes(types) {}
+    explicit ContentTypesHandler(ContentTypes& types) : types_(types) {}
 
     void startElement(const XMLCh* uri, const XMLCh* localname, const XMLCh* qname,
                       const xercesc::Attributes& attributes) override;
@@ -44,7 +44,7 @@ public:
     void fatalError(const xercesc::SAXParseException&) override {}
 
 private:
-    ContentTypes& mTypes;
+    ContentTypes& types_;
 };
 
 } // namespace docx

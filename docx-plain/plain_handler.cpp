@@ -92,7 +92,7 @@ bool sameText(const XMLCh* value, const char16_t* expected) {
 
 // ---- PlainHandler --------------------------------------------------------
 
-PlainHandler::PlainHandler(const RelationMap& relations, std::string& out) : mOut(out), mRelations(relations) {}
+PlainHandler::PlainHandler(const RelationMap& relations, std::string& out) : out_(out), relations_(relations) {}
 
 std::string PlainHandler::line(const std::string& text) {
     const std::size_t d = text.size() >= 76 ? 0 : 76 - text.size();
@@ -132,15 +132,15 @@ std::string PlainHandler::toUtf8(const XMLCh* text) {
 }
 
 void PlainHandler::writeMarkerLine(const std::string& text) {
-    if (!mOut.empty() && mOut.back() != '\n')
-        mOut += '\n';
-    mOut += line(text);
-    mOut += '\n';
+    if (!out_.empty() && out_.back() != '\n')
+        out_ += '\n';
+    out_ += line(text);
+    out_ += '\n';
 }
 
 void PlainHandler::unsuppress() {
-    if (mSuppress > 0)
-        --mSuppress;
+    if (suppress_ > 0)
+        --suppress_;
 }
 
 void PlainHandler::startElement(const XMLCh* uri, const XMLCh* localname, const XMLCh*,
@@ -157,86 +157,86 @@ void PlainHandler::endElement(const XMLCh* uri, const XMLCh* localname, const XM
 
 void PlainHandler::start(Tag tag, bool wordprocessing, const xercesc::Attributes& attributes) {
     flushText();
-    mPreserveStack.push_back(sameText(attributes.getValue(theXmlNamespace, u"space"), u"preserve"));
-    mCurrentIsWordprocessing = wordprocessing;
+    preserveStack_.push_back(sameText(attributes.getValue(theXmlNamespace, u"space"), u"preserve"));
+    currentIsWordprocessing_ = wordprocessing;
 
     // Of an outermost alternate-content element only the first child (the
     // choice) is rendered; the others are suppressed while they last.
-    if (!mAlternateStack.empty()) {
-        ++mAlternateStack.front();
-        if (mAlternateStack.size() == 1 && mAlternateStack.front() == 1) {
-            if (!mFirstChoicePending) {
-                ++mSuppress;
-                ++mChoiceSuppressions;
+    if (!alternateStack_.empty()) {
+        ++alternateStack_.front();
+        if (alternateStack_.size() == 1 && alternateStack_.front() == 1) {
+            if (!firstChoicePending_) {
+                ++suppress_;
+                ++choiceSuppressions_;
             }
-            mFirstChoicePending = false;
+            firstChoicePending_ = false;
         }
     }
 
     switch (tag) {
     case Tag::alternateContent:
-        mAlternateStack.push_front(0);
-        if (mAlternateStack.size() == 1)
-            mFirstChoicePending = true;
+        alternateStack_.push_front(0);
+        if (alternateStack_.size() == 1)
+            firstChoicePending_ = true;
         return;
     case Tag::tbl:
-        ++mTableDepth;
+        ++tableDepth_;
         writeMarkerLine("table begin");
-        mFirstRow = mFirstCell = true;
+        firstRow_ = firstCell_ = true;
         return;
     case Tag::tr:
-        if (mTableDepth > 0) {
-            if (!mFirstRow)
-                mOut += '\n';
-            mFirstRow = false;
-            mFirstCell = true;
+        if (tableDepth_ > 0) {
+            if (!firstRow_)
+                out_ += '\n';
+            firstRow_ = false;
+            firstCell_ = true;
             return;
         }
         break;
     case Tag::tc:
-        if (mTableDepth > 0) {
-            if (!mFirstCell)
-                mOut += " | ";
-            mFirstCell = false;
+        if (tableDepth_ > 0) {
+            if (!firstCell_)
+                out_ += " | ";
+            firstCell_ = false;
             return;
         }
         break;
     case Tag::pict:
     case Tag::drawing:
-        if (mSuppress == 0)
+        if (suppress_ == 0)
             writeMarkerLine("drawing/text object begin");
         return;
     case Tag::p:
-        mInParagraph = true;
+        inParagraph_ = true;
         return;
     case Tag::footnoteReference:
-        if (mSuppress == 0)
-            mOut += theFootnoteMark;
+        if (suppress_ == 0)
+            out_ += theFootnoteMark;
         return;
     case Tag::endnoteReference:
-        if (mSuppress == 0)
-            mOut += theEndnoteMark;
+        if (suppress_ == 0)
+            out_ += theEndnoteMark;
         return;
     case Tag::commentRangeStart:
     case Tag::commentRangeEnd:
-        if (mSuppress == 0)
-            mOut += theCommentMark;
+        if (suppress_ == 0)
+            out_ += theCommentMark;
         return;
     case Tag::numPr:
-        if (mSuppress == 0) {
-            mOut += theBullet;
-            mOut += ' ';
+        if (suppress_ == 0) {
+            out_ += theBullet;
+            out_ += ' ';
         }
         return;
     case Tag::hyperlink:
         // The part's own relationship, written even while suppressed.
         for (const char16_t* namespaceUri : theRelationshipNamespaces) {
             if (const XMLCh* id = attributes.getValue(namespaceUri, u"id")) {
-                const auto found = mRelations.find(toUtf8(id));
-                mOut += '<';
-                if (found != mRelations.end())
-                    mOut += found->second.target;
-                mOut += "> ";
+                const auto found = relations_.find(toUtf8(id));
+                out_ += '<';
+                if (found != relations_.end())
+                    out_ += found->second.target;
+                out_ += "> ";
                 break;
             }
         }
@@ -246,46 +246,46 @@ void PlainHandler::start(Tag tag, bool wordprocessing, const xercesc::Attributes
             writeMarkerLine(toUtf8(type) + " break");
         return;
     case Tag::pPrChange:
-        ++mSuppress;
+        ++suppress_;
         return;
     default:
         break;
     }
 
-    if (!mInParagraph)
+    if (!inParagraph_)
         return;
     switch (tag) {
     case Tag::del:
     case Tag::moveFrom: // the text moved away from here reads at its new place
-        ++mSuppress;
+        ++suppress_;
         break;
     case Tag::fldChar: {
         const XMLCh* type = wordAttribute(attributes, u"fldCharType");
         if (sameText(type, u"begin")) {
-            mFields.push_back(Field::complex);
+            fields_.push_back(Field::complex);
         } else if (sameText(type, u"end")) {
             // The innermost complex field ends; a page-number field writes its name.
-            for (auto field = mFields.rbegin(); field != mFields.rend(); ++field) {
+            for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
                 if (*field == Field::simple)
                     continue;
                 if (*field == Field::page) {
-                    mOut += "{PAGE}";
+                    out_ += "{PAGE}";
                     unsuppress();
                 }
-                mFields.erase(std::next(field).base());
+                fields_.erase(std::next(field).base());
                 break;
             }
         }
         break;
     }
     case Tag::fldSimple:
-        mFields.push_back(Field::simple);
+        fields_.push_back(Field::simple);
         break;
     case Tag::instrText:
-        if (!mFields.empty())
-            mInInstruction = true;
+        if (!fields_.empty())
+            inInstruction_ = true;
         else
-            ++mSuppress;
+            ++suppress_;
         break;
     default:
         break;
@@ -294,49 +294,49 @@ void PlainHandler::start(Tag tag, bool wordprocessing, const xercesc::Attributes
 
 void PlainHandler::end(Tag tag) {
     flushText();
-    if (!mPreserveStack.empty())
-        mPreserveStack.pop_back();
+    if (!preserveStack_.empty())
+        preserveStack_.pop_back();
 
     switch (tag) {
     case Tag::alternateContent:
-        if (!mAlternateStack.empty()) {
-            mAlternateStack.pop_front();
-            if (mAlternateStack.empty()) {
-                mSuppress -= mChoiceSuppressions;
-                if (mSuppress < 0)
-                    mSuppress = 0;
-                mChoiceSuppressions = 0;
+        if (!alternateStack_.empty()) {
+            alternateStack_.pop_front();
+            if (alternateStack_.empty()) {
+                suppress_ -= choiceSuppressions_;
+                if (suppress_ < 0)
+                    suppress_ = 0;
+                choiceSuppressions_ = 0;
             }
         }
         // The alternate-content element is a child of the one outside it.
-        if (!mAlternateStack.empty())
-            --mAlternateStack.front();
+        if (!alternateStack_.empty())
+            --alternateStack_.front();
         return;
     case Tag::tbl:
-        if (mTableDepth > 0) {
+        if (tableDepth_ > 0) {
             writeMarkerLine("table end");
-            --mTableDepth;
+            --tableDepth_;
         }
         break;
     case Tag::pict:
     case Tag::drawing:
         // The drawing sat inside a paragraph whose end its text boxes hid.
-        mInParagraph = true;
-        if (mSuppress == 0)
+        inParagraph_ = true;
+        if (suppress_ == 0)
             writeMarkerLine("drawing/text object end");
         break;
     case Tag::p:
-        if (mTableDepth == 0 && mSuppress == 0) {
-            mOut += thePilcrow;
-            mOut += '\n';
+        if (tableDepth_ == 0 && suppress_ == 0) {
+            out_ += thePilcrow;
+            out_ += '\n';
         }
-        mInParagraph = false;
+        inParagraph_ = false;
         break;
     case Tag::fldSimple:
-        if (mInParagraph) {
-            for (auto field = mFields.rbegin(); field != mFields.rend(); ++field) {
+        if (inParagraph_) {
+            for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
                 if (*field == Field::simple) {
-                    mFields.erase(std::next(field).base());
+                    fields_.erase(std::next(field).base());
                     break;
                 }
             }
@@ -346,63 +346,63 @@ void PlainHandler::end(Tag tag) {
         unsuppress();
         break;
     default:
-        if (!mInParagraph)
+        if (!inParagraph_)
             break;
         if (tag == Tag::del || tag == Tag::moveFrom) {
             unsuppress();
         } else if (tag == Tag::instrText) {
-            if (!mFields.empty())
-                mInInstruction = false;
+            if (!fields_.empty())
+                inInstruction_ = false;
             else
                 unsuppress();
         }
         break;
     }
-    if (!mAlternateStack.empty())
-        --mAlternateStack.front();
+    if (!alternateStack_.empty())
+        --alternateStack_.front();
 }
 
 void PlainHandler::characters(const XMLCh* chars, XMLSize_t length) {
-    if (mInInstruction) {
-        if (mPending != Pending::instruction) {
+    if (inInstruction_) {
+        if (pending_ != Pending::instruction) {
             flushText();
-            mPending = Pending::instruction;
+            pending_ = Pending::instruction;
         }
-        mPendingText += toUtf8(chars, length);
+        pendingText_ += toUtf8(chars, length);
         return;
     }
     // Text of other vocabularies (drawing positions, math) is never written.
-    if (!mInParagraph || mSuppress != 0 || !mCurrentIsWordprocessing)
+    if (!inParagraph_ || suppress_ != 0 || !currentIsWordprocessing_)
         return;
-    if (mPending != Pending::text) {
+    if (pending_ != Pending::text) {
         flushText();
-        mPending = Pending::text;
-        mPendingPreserve = !mPreserveStack.empty() && mPreserveStack.back();
+        pending_ = Pending::text;
+        pendingPreserve_ = !preserveStack_.empty() && preserveStack_.back();
     }
-    mPendingText += toUtf8(chars, length);
+    pendingText_ += toUtf8(chars, length);
 }
 
 void PlainHandler::flushText() {
-    if (mPending == Pending::instruction) {
+    if (pending_ == Pending::instruction) {
         // A page-number field shows "{PAGE}" instead of its current result;
         // instruction text itself is never written.
-        const std::string instruction = trim(mPendingText);
+        const std::string instruction = trim(pendingText_);
         if (instruction == "PAGE" || instruction.compare(0, 5, "PAGE ") == 0) {
-            for (auto field = mFields.rbegin(); field != mFields.rend(); ++field) {
+            for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
                 if (*field == Field::simple)
                     continue;
                 if (*field == Field::complex) {
                     *field = Field::page;
-                    ++mSuppress;
+                    ++suppress_;
                 }
                 break;
             }
         }
-    } else if (mPending == Pending::text) {
-        mOut += mPendingPreserve ? mPendingText : trim(mPendingText);
+    } else if (pending_ == Pending::text) {
+        out_ += pendingPreserve_ ? pendingText_ : trim(pendingText_);
     }
-    mPending = Pending::none;
-    mPendingText.clear();
+    pending_ = Pending::none;
+    pendingText_.clear();
 }
 
 // ---- PlainDocumentHandler ------------------------------------------------
@@ -413,10 +413,10 @@ void PlainDocumentHandler::startElement(const XMLCh* uri, const XMLCh* localname
     bool wordprocessing = false;
     const Tag tag = classify(uri, localname, wordprocessing);
     if (tag == Tag::body || tag == Tag::hdr || tag == Tag::ftr) {
-        mInside = true;
+        inside_ = true;
         return;
     }
-    if (mInside)
+    if (inside_)
         start(tag, wordprocessing, attributes);
 }
 
@@ -425,15 +425,15 @@ void PlainDocumentHandler::endElement(const XMLCh* uri, const XMLCh* localname, 
     bool wordprocessing = false;
     const Tag tag = classify(uri, localname, wordprocessing);
     if (tag == Tag::body || tag == Tag::hdr || tag == Tag::ftr) {
-        mInside = false;
+        inside_ = false;
         return;
     }
-    if (mInside)
+    if (inside_)
         end(tag);
 }
 
 void PlainDocumentHandler::characters(const XMLCh* chars, XMLSize_t length) {
-    if (mInside)
+    if (inside_)
         PlainHandler::characters(chars, length);
 }
 
@@ -448,21 +448,21 @@ void PlainUnderLineNotesHandler::startElement(const XMLCh* uri, const XMLCh* loc
         // Separator notes have ids below 1.
         if (const XMLCh* id = wordAttribute(attributes, u"id")) {
             if (std::strtol(toUtf8(id).c_str(), nullptr, 10) >= 1) {
-                mInside = true;
-                mOut += '\n';
-                mOut += tag == Tag::footnote ? theFootnoteMark : theEndnoteMark;
+                inside_ = true;
+                out_ += '\n';
+                out_ += tag == Tag::footnote ? theFootnoteMark : theEndnoteMark;
             }
         }
         return;
     }
     if (tag == Tag::comment) {
-        mInside = true;
-        mOut += '\n';
-        mOut += theCommentMark;
-        mOut += ' ';
+        inside_ = true;
+        out_ += '\n';
+        out_ += theCommentMark;
+        out_ += ' ';
         return;
     }
-    if (mInside)
+    if (inside_)
         start(tag, wordprocessing, attributes);
 }
 
@@ -471,15 +471,15 @@ void PlainUnderLineNotesHandler::endElement(const XMLCh* uri, const XMLCh* local
     bool wordprocessing = false;
     const Tag tag = classify(uri, localname, wordprocessing);
     if (tag == Tag::footnote || tag == Tag::endnote || tag == Tag::comment) {
-        mInside = false;
+        inside_ = false;
         return;
     }
-    if (mInside)
+    if (inside_)
         end(tag);
 }
 
 void PlainUnderLineNotesHandler::characters(const XMLCh* chars, XMLSize_t length) {
-    if (mInside)
+    if (inside_)
         PlainHandler::characters(chars, length);
 }
 
@@ -493,7 +493,7 @@ void RelationshipsHandler::startElement(const XMLCh* uri, const XMLCh* localname
     const XMLCh* id = attributes.getValue(u"Id");
     if (!id)
         return;
-    Relation& relation = mRelations[PlainHandler::toUtf8(id)];
+    Relation& relation = relations_[PlainHandler::toUtf8(id)];
     relation.type = PlainHandler::toUtf8(attributes.getValue(u"Type"));
     relation.target = PlainHandler::toUtf8(attributes.getValue(u"Target"));
     relation.external = sameText(attributes.getValue(u"TargetMode"), u"External");

@@ -80,7 +80,7 @@ protected:
     // a whole.
     void flushText();
 
-    std::string& mOut;
+    std::string& out_;
 
 private:
     // One open field: a plain field, a page-number field whose result is
@@ -92,22 +92,22 @@ private:
     void writeMarkerLine(const std::string& text);
     void unsuppress();
 
-    const RelationMap& mRelations;
-    std::vector<bool> mPreserveStack;
-    bool mCurrentIsWordprocessing = false; // the element most recently started
-    std::deque<int> mAlternateStack;       // depth below each open alternate-content element
-    bool mFirstChoicePending = false;
-    int mChoiceSuppressions = 0;
-    int mTableDepth = 0;
-    std::vector<Field> mFields;
-    bool mInInstruction = false;
-    bool mFirstRow = false;
-    bool mFirstCell = false;
-    bool mInParagraph = false;
-    int mSuppress = 0;
-    Pending mPending = Pending::none;
-    bool mPendingPreserve = false;
-    std::string mPendingText;
+    const RelationMap& relations_;
+    std::vector<bool> preserveStack_;
+    bool currentIsWordprocessing_ = false; // the element most recently started
+    std::deque<int> alternateStack_;       // depth below each open alternate-content element
+    bool firstChoicePending_ = false;
+    int choiceSuppressions_ = 0;
+    int tableDepth_ = 0;
+    std::vector<Field> fields_;
+    bool inInstruction_ = false;
+    bool firstRow_ = false;
+    bool firstCell_ = false;
+    bool inParagraph_ = false;
+    int suppress_ = 0;
+    Pending pending_ = Pending::none;
+    bool pendingPreserve_ = false;
+    std::string pendingText_;
 };
 
 // The main document, a header or a footer: only what lies in the body, the
@@ -122,7 +122,7 @@ public:
     void characters(const XMLCh* chars, XMLSize_t length) override;
 
 private:
-    bool mInside = false;
+    bool inside_ = false;
 };
 
 // Footnotes, endnotes and comments: each note with an id of 1 or more, and
@@ -137,20 +137,20 @@ public:
     void characters(const XMLCh* chars, XMLSize_t length) override;
 
 private:
-    bool mInside = false;
+    bool inside_ = false;
 };
 
 // Reads the Relationship elements of a relationships part.
 class RelationshipsHandler : public xercesc::DefaultHandler {
 public:
-    explicit RelationshipsHandler(RelationMap& relations) : mRelations(relations) {}
+    explicit RelationshipsHandler(RelationMap& relations) : relations_(relations) {}
 
     void startElement(const XMLCh* uri, const XMLCh* localname, const XMLCh* qname,
                       const xercesc::Attributes& attributes) override;
     void fatalError(const xercesc::SAXParseException&) override {}
 
 private:
-    RelationMap& mRelations;
+    RelationMap& relations_;
 };
 
 } // namespace docx

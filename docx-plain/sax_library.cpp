@@ -13,12 +13,12 @@
 namespace docx {
 
 SaxLibrary::~SaxLibrary() {
-    if (mInitialized)
+    if (initialized_)
         xercesc::XMLPlatformUtils::Terminate();
 }
 
 qv::ECode SaxLibrary::initialize() {
-    if (mInitialized)
+    if (initialized_)
         return qv::ok;
     try {
         xercesc::XMLPlatformUtils::Initialize(xercesc::XMLUni::fgXercescDefaultLocale);
@@ -33,7 +33,7 @@ qv::ECode SaxLibrary::initialize() {
     // a document points to.
     delete xercesc::XMLPlatformUtils::fgNetAccessor;
     xercesc::XMLPlatformUtils::fgNetAccessor = nullptr;
-    mInitialized = true;
+    initialized_ = true;
     return qv::ok;
 }
 

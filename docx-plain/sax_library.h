@@ -21,7 +21,7 @@ public:
     [[nodiscard]] qv::ECode initialize();
 
 private:
-    bool mInitialized = false;
+    bool initialized_ = false;
 };
 
 } // namespace docx

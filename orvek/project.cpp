@@ -9,7 +9,7 @@
 
 namespace orvek {
 
-Project::Project() : mDescriptorManager(boost::make_shared<DescriptorManager>()) {
+Project::Project() : descriptorManager_(boost::make_shared<DescriptorManager>()) {
     if (!glb::BoostFilesystemPathInit::initialized || !LibXML2ParserInit::initialized)
         throw std::bad_exception();
 }

@@ -19,10 +19,10 @@ public:
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
 
-    const DescriptorManagerSPtr& descriptorManager() const { return mDescriptorManager; }
+    const DescriptorManagerSPtr& descriptorManager() const { return descriptorManager_; }
 
 private:
-    DescriptorManagerSPtr mDescriptorManager;
+    DescriptorManagerSPtr descriptorManager_;
 };
 
 } // namespace orvek

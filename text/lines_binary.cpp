@@ -58,66 +58,66 @@ qv::ECode lineBinary(const orvek::BlobSPtr& value, orvek::BinarySPtr& line) {
 class LinesReader : public primitive::ByteReader {
 public:
     LinesReader(const orvek::SequenceSPtr& lines, bool sized, std::uint64_t size)
-        : mLines(lines), mSized(sized), mLeft(size) {}
+        : lines_(lines), sized_(sized), left_(size) {}
 
     qv::ECode read(char* buffer, std::size_t capacity, std::size_t& got) override {
         got = 0;
-        const std::vector<orvek::BlobSPtr>& values = mLines->values();
+        const std::vector<orvek::BlobSPtr>& values = lines_->values();
         while (got < capacity) {
-            if (mInLine) {
-                const std::size_t count = std::min(capacity - got, mLine.size() - mAt);
-                std::memcpy(buffer + got, mLine.data() + mAt, count);
+            if (inLine_) {
+                const std::size_t count = std::min(capacity - got, line_.size() - at_);
+                std::memcpy(buffer + got, line_.data() + at_, count);
                 got += count;
-                mAt += count;
+                at_ += count;
                 // The line's '\n' may wait for the next block.
                 if (got == capacity)
                     break;
                 buffer[got++] = '\n';
-                mInLine = false;
-                mHeld.reset();
+                inLine_ = false;
+                held_.reset();
                 continue;
             }
-            if (mNext == values.size())
+            if (next_ == values.size())
                 break;
-            QV_TRY(next(values[mNext++]));
+            QV_TRY(next(values[next_++]));
         }
-        mLeft -= std::min<std::uint64_t>(mLeft, got);
+        left_ -= std::min<std::uint64_t>(left_, got);
         return qv::ok;
     }
 
     bool knownSize(std::uint64_t& size) const override {
-        size = mLeft;
-        return mSized;
+        size = left_;
+        return sized_;
     }
 
 private:
     qv::ECode next(const orvek::BlobSPtr& value) {
-        mAt = 0;
+        at_ = 0;
         bool removed = false;
-        mInLine = mergedLineBytes(value, mLine, removed);
-        if (mInLine || removed)
+        inLine_ = mergedLineBytes(value, line_, removed);
+        if (inLine_ || removed)
             return qv::ok;
         orvek::BinarySPtr line;
         QV_TRY(lineBinary(value, line));
         if (!line)
             return qv::ok;
-        QV_TRY(line->obtainData(mHeld));
-        if (!mHeld)
+        QV_TRY(line->obtainData(held_));
+        if (!held_)
             return QV_FAIL(qv::null, "a line gave no bytes");
-        mLine = mHeld->bytes();
-        mInLine = true;
+        line_ = held_->bytes();
+        inLine_ = true;
         return qv::ok;
     }
 
-    const orvek::SequenceSPtr mLines;
-    const bool mSized;
-    std::uint64_t mLeft;
-    std::size_t mNext = 0;
-    // The line being written, if any, from mAt; its bytes, when not read in place.
-    bool mInLine = false;
-    std::string_view mLine;
-    std::size_t mAt = 0;
-    primitive::DataSPtr mHeld;
+    const orvek::SequenceSPtr lines_;
+    const bool sized_;
+    std::uint64_t left_;
+    std::size_t next_ = 0;
+    // The line being written, if any, from at_; its bytes, when not read in place.
+    bool inLine_ = false;
+    std::string_view line_;
+    std::size_t at_ = 0;
+    primitive::DataSPtr held_;
 };
 
 } // namespace

@@ -106,7 +106,7 @@ struct SharedLines::Stripe {
     }
 };
 
-SharedLines::SharedLines() : mStripes(new Stripe[theStripes]) {}
+SharedLines::SharedLines() : stripes_(new Stripe[theStripes]) {}
 
 SharedLines::~SharedLines() = default;
 
@@ -144,7 +144,7 @@ orvek::BlobSPtr SharedLines::line(unsigned version, const char* bytes, std::size
     if (version >= theVersions)
         return makeLine(bytes, size);
     const std::uint64_t hash = hashOf(bytes, size);
-    Stripe& stripe = mStripes[stripeOf(hash)];
+    Stripe& stripe = stripes_[stripeOf(hash)];
     lockBriefly(stripe.mutex);
     boost::lock_guard<boost::mutex> lock(stripe.mutex, boost::adopt_lock);
     return stripe.take(version, hash, bytes, size);
@@ -174,7 +174,7 @@ void SharedLines::lines(unsigned version, const Line* lines, std::size_t count, 
         const std::size_t s = (first + k) % theStripes;
         if (starts[s] == starts[s + 1])
             continue;
-        Stripe& stripe = mStripes[s];
+        Stripe& stripe = stripes_[s];
         lockBriefly(stripe.mutex);
         boost::lock_guard<boost::mutex> lock(stripe.mutex, boost::adopt_lock);
         // Look-ups miss the cache: what the lines a few places on need is

@@ -46,7 +46,7 @@ public:
 
 private:
     struct Stripe;
-    std::unique_ptr<Stripe[]> mStripes;
+    std::unique_ptr<Stripe[]> stripes_;
 };
 
 typedef boost::shared_ptr<SharedLines> SharedLinesSPtr;

@@ -29,14 +29,14 @@ const std::size_t theReadBlock = 1 << 16;
 const orvek::DescriptorSPtr TextDocument::desc::wholeTextFile = orvek::DescriptorFactory::create("whole text file");
 const orvek::DescriptorSPtr TextDocument::desc::textDocument = orvek::DescriptorFactory::create("text document");
 
-TextDocument::TextDocument(const primitive::LocalPathSPtr& file) : mFilePath(file) {}
+TextDocument::TextDocument(const primitive::LocalPathSPtr& file) : filePath_(file) {}
 
 TextDocument::~TextDocument() = default;
 
-void TextDocument::shareLines(const SharedLinesSPtr& lines) { mSharedLines = lines; }
+void TextDocument::shareLines(const SharedLinesSPtr& lines) { sharedLines_ = lines; }
 
 qv::ECode TextDocument::getObject(orvek::ObjectSPtr& object) {
-    QV_TRY(orvek::FileBinary::wholeFile(mFilePath, source(), desc::wholeTextFile, object));
+    QV_TRY(orvek::FileBinary::wholeFile(filePath_, source(), desc::wholeTextFile, object));
     return qv::ok;
 }
 
@@ -55,15 +55,15 @@ public:
         while (bytes != end) {
             const char* const lineEnd = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
             if (!lineEnd) {
-                mCarry.append(bytes, end);
+                carry_.append(bytes, end);
                 return;
             }
-            if (mCarry.empty()) {
+            if (carry_.empty()) {
                 take(bytes, static_cast<std::size_t>(lineEnd - bytes));
             } else {
-                mCarry.append(bytes, lineEnd);
-                take(mCarry.data(), mCarry.size());
-                mCarry.clear();
+                carry_.append(bytes, lineEnd);
+                take(carry_.data(), carry_.size());
+                carry_.clear();
             }
             bytes = lineEnd + 1;
         }
@@ -71,13 +71,13 @@ public:
 
     template <class Take>
     void finish(Take&& take) {
-        if (!mCarry.empty())
-            take(mCarry.data(), mCarry.size());
-        mCarry.clear();
+        if (!carry_.empty())
+            take(carry_.data(), carry_.size());
+        carry_.clear();
     }
 
 private:
-    std::string mCarry;
+    std::string carry_;
 };
 
 } // namespace
@@ -102,7 +102,7 @@ qv::ECode TextDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
 
     // The table is dropped once each version sharing it has explained.
     SharedLinesSPtr shared;
-    shared.swap(mSharedLines);
+    shared.swap(sharedLines_);
     const unsigned version = static_cast<unsigned>(source().value()) - 1;
 
     orvek::SequencePartial::Builder sequence;
@@ -159,7 +159,7 @@ qv::ECode TextDocument::packObject(const orvek::ObjectSPtr& object, orvek::Objec
     LinesBinarySPtr lines;
     QV_TRY(LinesBinary::pack(orvek::SequencePartial::downcast(object), lines));
     packed = lines;
-    mPacked = object;
+    packed_ = object;
     return qv::ok;
 }
 

@@ -50,13 +50,13 @@ public:
     static std::vector<std::string> splitLines(const std::string& bytes);
 
 private:
-    primitive::LocalPathSPtr mFilePath;
-    SharedLinesSPtr mSharedLines;
+    primitive::LocalPathSPtr filePath_;
+    SharedLinesSPtr sharedLines_;
     // The merged line sequence packed, kept while the document lives: the
     // merge then drops no tree of lines on its way out, and it goes with the
     // document. The explained sequences are not kept: by the time the
     // result is packed and written only the merged lines are read.
-    orvek::ObjectSPtr mPacked;
+    orvek::ObjectSPtr packed_;
 };
 
 typedef boost::shared_ptr<TextDocument> TextDocumentSPtr;

@@ -23,15 +23,15 @@ po::options_description AppConfiguration::commandLineOptions() {
         ("version,V", "print application version")
         ("merge,m", "operate in 'merge' mode")
         ("compare,c", "operate in 'compare' mode")
-        ("protocol,p", po::value<std::string>(&mProtocol)->default_value("docx-vessa-1.0"), "protocol format version")
-        ("base_file,b", po::value<std::string>(&mBaseFile), "base file (merge-only)")
-        ("leg1_file,1", po::value<std::string>(&mLeg1File), "new file version #1")
-        ("leg2_file,2", po::value<std::string>(&mLeg2File), "new file version #2")
-        ("base_document_revision", po::value<std::string>(&mBaseDocumentRevision), "base document revision (merge-only)")
-        ("leg1_document_revision", po::value<std::string>(&mLeg1DocumentRevision), "leg1 document revision (merge-only)")
-        ("leg2_document_revision", po::value<std::string>(&mLeg2DocumentRevision), "leg2 document revision (merge-only)")
-        ("result_file,r", po::value<std::string>(&mResultFile), "result file")
-        ("config,x", po::value<std::string>(&mConfigFile)->default_value("config.ini"),
+        ("protocol,p", po::value<std::string>(&protocol_)->default_value("docx-vessa-1.0"), "protocol format version")
+        ("base_file,b", po::value<std::string>(&baseFile_), "base file (merge-only)")
+        ("leg1_file,1", po::value<std::string>(&leg1File_), "new file version #1")
+        ("leg2_file,2", po::value<std::string>(&leg2File_), "new file version #2")
+        ("base_document_revision", po::value<std::string>(&baseDocumentRevision_), "base document revision (merge-only)")
+        ("leg1_document_revision", po::value<std::string>(&leg1DocumentRevision_), "leg1 document revision (merge-only)")
+        ("leg2_document_revision", po::value<std::string>(&leg2DocumentRevision_), "leg2 document revision (merge-only)")
+        ("result_file,r", po::value<std::string>(&resultFile_), "result file")
+        ("config,x", po::value<std::string>(&configFile_)->default_value("config.ini"),
          "specify the file used to define configuration parameters");
     return description;
 }
@@ -39,8 +39,8 @@ po::options_description AppConfiguration::commandLineOptions() {
 po::options_description AppConfiguration::configurationOptions() {
     po::options_description description = makeDescription("Application Configuration");
     description.add_options()
-        ("protocol,p", po::value<std::string>(&mProtocol), "protocol format version")
-        ("result_file,r", po::value<std::string>(&mResultFile), "result file");
+        ("protocol,p", po::value<std::string>(&protocol_), "protocol format version")
+        ("result_file,r", po::value<std::string>(&resultFile_), "result file");
     return description;
 }
 

@@ -14,15 +14,15 @@ public:
     boost::program_options::options_description commandLineOptions() override;
     boost::program_options::options_description configurationOptions() override;
 
-    std::string mConfigFile;
-    std::string mProtocol;
-    std::string mBaseFile;
-    std::string mLeg1File;
-    std::string mLeg2File;
-    std::string mBaseDocumentRevision;
-    std::string mLeg1DocumentRevision;
-    std::string mLeg2DocumentRevision;
-    std::string mResultFile;
+    std::string configFile_;
+    std::string protocol_;
+    std::string baseFile_;
+    std::string leg1File_;
+    std::string leg2File_;
+    std::string baseDocumentRevision_;
+    std::string leg1DocumentRevision_;
+    std::string leg2DocumentRevision_;
+    std::string resultFile_;
 };
 
 typedef boost::shared_ptr<AppConfiguration> AppConfigurationSPtr;

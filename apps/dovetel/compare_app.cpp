@@ -40,8 +40,8 @@ int CompareApp::main() {
         code = renderer->startLibrary();
     if (!qv::isError(code)) {
         try {
-            code = compare(gAppConfig->mProtocol, gAppConfig->mLeg1File, gAppConfig->mLeg2File,
-                           gAppConfig->mResultFile);
+            code = compare(gAppConfig->protocol_, gAppConfig->leg1File_, gAppConfig->leg2File_,
+                           gAppConfig->resultFile_);
         } catch (const std::bad_alloc&) {
             code = QV_FAIL(qv::allocationFailed, "out of memory");
         }

@@ -27,7 +27,7 @@
 #include <malloc.h>
 #endif
 
-int MergeApp::mErrorLevel = 0;
+int MergeApp::errorLevel_ = 0;
 
 int MergeApp::main() {
     const boost::program_options::variables_map options = cfg::gManager->variablesMap();
@@ -40,8 +40,8 @@ int MergeApp::main() {
     qv::ECode code = primitive::startTemporaries();
     if (!qv::isError(code)) {
         try {
-            code = merge(gAppConfig->mProtocol, gAppConfig->mBaseFile, gAppConfig->mLeg1File, gAppConfig->mLeg2File,
-                         gAppConfig->mResultFile);
+            code = merge(gAppConfig->protocol_, gAppConfig->baseFile_, gAppConfig->leg1File_, gAppConfig->leg2File_,
+                         gAppConfig->resultFile_);
         } catch (const std::bad_alloc&) {
             code = QV_FAIL(qv::allocationFailed, "out of memory");
         }
@@ -51,7 +51,7 @@ int MergeApp::main() {
         logFailure(code);
         return 2;
     }
-    return mErrorLevel;
+    return errorLevel_;
 }
 
 qv::ECode MergeApp::merge(const std::string& protocol, const std::string& baseFile, const std::string& leg1File,
@@ -122,11 +122,11 @@ qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primit
 qv::ECode MergeApp::mergeDocx(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
                               const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
     const docx::DocxDocumentSPtr baseDocument = boost::make_shared<docx::DocxDocument>(base);
-    QV_TRY(baseDocument->setDocumentRevision(gAppConfig->mBaseDocumentRevision));
+    QV_TRY(baseDocument->setDocumentRevision(gAppConfig->baseDocumentRevision_));
     const docx::DocxDocumentSPtr leg1Document = boost::make_shared<docx::DocxDocument>(leg1);
-    QV_TRY(leg1Document->setDocumentRevision(gAppConfig->mLeg1DocumentRevision));
+    QV_TRY(leg1Document->setDocumentRevision(gAppConfig->leg1DocumentRevision_));
     const docx::DocxDocumentSPtr leg2Document = boost::make_shared<docx::DocxDocument>(leg2);
-    QV_TRY(leg2Document->setDocumentRevision(gAppConfig->mLeg2DocumentRevision));
+    QV_TRY(leg2Document->setDocumentRevision(gAppConfig->leg2DocumentRevision_));
     QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result));
     return qv::ok;
 }
@@ -134,11 +134,11 @@ qv::ECode MergeApp::mergeDocx(const primitive::LocalPathSPtr& base, const primit
 qv::ECode MergeApp::mergePptx(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
                               const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
     const pptx::PptxDocumentSPtr baseDocument = boost::make_shared<pptx::PptxDocument>(base);
-    QV_TRY(baseDocument->setDocumentRevision(gAppConfig->mBaseDocumentRevision));
+    QV_TRY(baseDocument->setDocumentRevision(gAppConfig->baseDocumentRevision_));
     const pptx::PptxDocumentSPtr leg1Document = boost::make_shared<pptx::PptxDocument>(leg1);
-    QV_TRY(leg1Document->setDocumentRevision(gAppConfig->mLeg1DocumentRevision));
+    QV_TRY(leg1Document->setDocumentRevision(gAppConfig->leg1DocumentRevision_));
     const pptx::PptxDocumentSPtr leg2Document = boost::make_shared<pptx::PptxDocument>(leg2);
-    QV_TRY(leg2Document->setDocumentRevision(gAppConfig->mLeg2DocumentRevision));
+    QV_TRY(leg2Document->setDocumentRevision(gAppConfig->leg2DocumentRevision_));
     QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result));
     return qv::ok;
 }
@@ -163,7 +163,7 @@ qv::ECode MergeApp::run(const orvek::MergeProjectSPtr& project, const orvek::Doc
     project->setLeg2Document(leg2);
     orvek::OutputDocumentSPtr output;
     QV_TRY(project->execute(output));
-    mErrorLevel = project->hasConflicts() ? 1 : 0;
+    errorLevel_ = project->hasConflicts() ? 1 : 0;
     QV_TRY(output->save(result));
     return qv::ok;
 }

@@ -27,7 +27,7 @@ public:
     static int main();
 
     // The status of the last successful merge: 1 with conflicts, else 0.
-    static int mErrorLevel;
+    static int errorLevel_;
 
 private:
     friend class MergeAppTest;

@@ -16,7 +16,7 @@ const char* const theDummyClass = "dummy class name";
 IFormatterSPtr PlainFormatter::clone() const { return boost::make_shared<PlainFormatter>(); }
 
 IFormatter& PlainFormatter::operator<<(const IFormatterSPtr& other) {
-    mOut += other->str();
+    out_ += other->str();
     return *this;
 }
 
@@ -60,42 +60,42 @@ IFormatter& PlainFormatter::operator<<(const DeleteText& text) {
     return *this;
 }
 
-void PlainFormatter::finishSection() { mOpenClass.clear(); }
+void PlainFormatter::finishSection() { openClass_.clear(); }
 
 void PlainFormatter::finishParagraph() {
-    if (mRowOpen) {
-        mOut += '\n';
-        mRowOpen = false;
+    if (rowOpen_) {
+        out_ += '\n';
+        rowOpen_ = false;
     }
 }
 
 void PlainFormatter::serializeBeginParagraph(const std::string& prefix) {
-    if (prefix == mOpenClass)
+    if (prefix == openClass_)
         return;
-    mOpenClass = prefix == theChangePrefix ? theDummyClass : prefix;
-    mOut += prefix;
+    openClass_ = prefix == theChangePrefix ? theDummyClass : prefix;
+    out_ += prefix;
 }
 
 void PlainFormatter::serializeParagraph(const Text& text, const char* prefix) {
     serializeBeginParagraph(prefix);
-    mOut += text;
-    mOut += '\n';
+    out_ += text;
+    out_ += '\n';
 }
 
 void PlainFormatter::serialize(const Text& text, const char* mark) {
-    if (!mRowOpen) {
+    if (!rowOpen_) {
         serializeBeginParagraph(theChangePrefix);
-        mRowOpen = true;
+        rowOpen_ = true;
     }
     std::vector<std::string> parts;
     boost::algorithm::split(parts, text, is_new_line);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) {
-            mOut += '\n';
+            out_ += '\n';
             serializeBeginParagraph(theChangePrefix);
         }
-        mOut += mark;
-        mOut += parts[i];
+        out_ += mark;
+        out_ += parts[i];
     }
 }
 

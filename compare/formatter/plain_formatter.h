@@ -29,16 +29,16 @@ public:
     void finishSection() override;
     void finishParagraph() override;
 
-    std::string str() const override { return mOut; }
+    std::string str() const override { return out_; }
 
 private:
     void serializeBeginParagraph(const std::string& prefix);
     void serializeParagraph(const Text& text, const char* prefix);
     void serialize(const Text& text, const char* mark);
 
-    std::string mOut;
-    std::string mOpenClass; // prefix of the last paragraph written
-    bool mRowOpen = false;  // a changed paragraph's line is open
+    std::string out_;
+    std::string openClass_; // prefix of the last paragraph written
+    bool rowOpen_ = false;  // a changed paragraph's line is open
 };
 
 } // namespace comp

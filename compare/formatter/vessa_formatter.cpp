@@ -57,7 +57,7 @@ bool checkSystemLine(const std::string& text) {
 IFormatterSPtr VessaFormatter::clone() const { return boost::make_shared<VessaFormatter>(); }
 
 IFormatter& VessaFormatter::operator<<(const IFormatterSPtr& other) {
-    mOut += other->str();
+    out_ += other->str();
     return *this;
 }
 
@@ -88,7 +88,7 @@ IFormatter& VessaFormatter::operator<<(const SameText& text) {
 
 IFormatter& VessaFormatter::operator<<(const LastSameText& text) {
     // A piece before it that ended in a line feed closed the row.
-    if (!mRowOpen)
+    if (!rowOpen_)
         return *this << SameParagraph(static_cast<const std::string&>(text));
     serialize(text, "same");
     return *this;
@@ -105,33 +105,33 @@ IFormatter& VessaFormatter::operator<<(const DeleteText& text) {
 }
 
 void VessaFormatter::finishSection() {
-    if (!mOpenClass.empty()) {
-        mOut += theDivEnd;
-        mOpenClass.clear();
+    if (!openClass_.empty()) {
+        out_ += theDivEnd;
+        openClass_.clear();
     }
 }
 
 void VessaFormatter::finishParagraph() {
-    if (mRowOpen) {
-        mOut += theRowEnd;
-        mRowOpen = false;
+    if (rowOpen_) {
+        out_ += theRowEnd;
+        rowOpen_ = false;
     }
 }
 
 void VessaFormatter::serializeBeginParagraph(const std::string& divClass) {
-    if (divClass != mOpenClass) {
-        if (!mOpenClass.empty())
-            mOut += theDivEnd;
-        mOpenClass = divClass == theChangeClass ? theNoClass : divClass;
-        mOut += "<div class=\"" + divClass + "\">\n  <table>\n    <tbody>\n";
+    if (divClass != openClass_) {
+        if (!openClass_.empty())
+            out_ += theDivEnd;
+        openClass_ = divClass == theChangeClass ? theNoClass : divClass;
+        out_ += "<div class=\"" + divClass + "\">\n  <table>\n    <tbody>\n";
     }
-    mOut += theRowStart;
+    out_ += theRowStart;
 }
 
 void VessaFormatter::serializeParagraph(const Text& text, const char* divClass, const char* textClass) {
     serializeBeginParagraph(divClass);
     serializeParagraphText(text, textClass);
-    mOut += theRowEnd;
+    out_ += theRowEnd;
 }
 
 void VessaFormatter::serializeParagraphText(const std::string& text, const char* textClass) {
@@ -140,23 +140,23 @@ void VessaFormatter::serializeParagraphText(const std::string& text, const char*
     if (checkSystemLine(text))
         serializeSpan(text, ("system " + std::string(textClass)).c_str());
     else if (std::string(textClass) == "same")
-        mOut += escape(text);
+        out_ += escape(text);
     else
         serializeSpan(text, textClass);
 }
 
 void VessaFormatter::serializeSpan(const std::string& text, const char* textClass) {
-    mOut += "<span class=\"";
-    mOut += textClass;
-    mOut += "\">";
-    mOut += escape(text);
-    mOut += "</span>";
+    out_ += "<span class=\"";
+    out_ += textClass;
+    out_ += "\">";
+    out_ += escape(text);
+    out_ += "</span>";
 }
 
 void VessaFormatter::serialize(const Text& text, const char* textClass) {
-    if (!mRowOpen) {
+    if (!rowOpen_) {
         serializeBeginParagraph(theChangeClass);
-        mRowOpen = true;
+        rowOpen_ = true;
     }
     std::vector<std::string> parts;
     boost::algorithm::split(parts, text, is_new_line);
@@ -166,7 +166,7 @@ void VessaFormatter::serialize(const Text& text, const char* textClass) {
             finishParagraph();
             if (!part.empty()) {
                 serializeBeginParagraph(theChangeClass);
-                mRowOpen = true;
+                rowOpen_ = true;
             }
         }
         if (part.empty())

@@ -34,7 +34,7 @@ public:
     void finishSection() override;
     void finishParagraph() override;
 
-    std::string str() const override { return mOut; }
+    std::string str() const override { return out_; }
 
 private:
     void serializeBeginParagraph(const std::string& divClass);
@@ -43,9 +43,9 @@ private:
     void serializeSpan(const std::string& text, const char* textClass);
     void serialize(const Text& text, const char* textClass);
 
-    std::string mOut;
-    std::string mOpenClass; // class of the open div; empty when none is open
-    bool mRowOpen = false;  // a changed paragraph's row is open
+    std::string out_;
+    std::string openClass_; // class of the open div; empty when none is open
+    bool rowOpen_ = false;  // a changed paragraph's row is open
 };
 
 } // namespace comp

@@ -29,16 +29,16 @@ public:
     IFormatter& operator<<(const DeleteText& t) override { return add("-" + t); }
     void finishSection() override { add("FS"); }
     void finishParagraph() override { add("FP"); }
-    std::string str() const override { return mOut; }
+    std::string str() const override { return out_; }
 
 private:
     IFormatter& add(const std::string& token) {
-        if (!mOut.empty())
-            mOut += ' ';
-        mOut += token;
+        if (!out_.empty())
+            out_ += ' ';
+        out_ += token;
         return *this;
     }
-    std::string mOut;
+    std::string out_;
 };
 
 std::string comparePlainTexts(const std::string& first, const std::string& second, IFormatterSPtr formatter) {

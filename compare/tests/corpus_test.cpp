@@ -100,15 +100,15 @@ protected:
     void SetUp() override {
         if (!fs::is_directory(theCorpus / "docx"))
             GTEST_SKIP() << "no corpus at " << theCorpus.string();
-        mDir = fs::temp_directory_path() / fs::unique_path("dovetel-corpus-%%%%-%%%%");
-        fs::create_directories(mDir);
+        dir_ = fs::temp_directory_path() / fs::unique_path("dovetel-corpus-%%%%-%%%%");
+        fs::create_directories(dir_);
     }
     void TearDown() override {
-        if (!mDir.empty())
-            fs::remove_all(mDir);
+        if (!dir_.empty())
+            fs::remove_all(dir_);
     }
 
-    fs::path mDir;
+    fs::path dir_;
 };
 
 // Every document renders, compares against itself with nothing changed and
@@ -129,7 +129,7 @@ TEST_F(CorpusTest, EveryDocumentRendersAndCompares) {
         EXPECT_EQ(std::string::npos, samePlain.find("\n<:"));
         EXPECT_EQ(std::string::npos, samePlain.find("\n>:"));
 
-        const fs::path copy = mDir / file.filename();
+        const fs::path copy = dir_ / file.filename();
         ASSERT_TRUE(writeEditedCopy(file, copy));
         const std::string editedText = render(copy);
         const std::string html = report(text, editedText, boost::make_shared<comp::VessaFormatter>());

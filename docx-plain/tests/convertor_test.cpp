@@ -22,14 +22,14 @@ std::string lineMarker(const std::string& text) { return PlainHandler::line(text
 class ConvertorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mDir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("dovetel-conv-%%%%-%%%%");
-        boost::filesystem::create_directories(mDir);
+        dir_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("dovetel-conv-%%%%-%%%%");
+        boost::filesystem::create_directories(dir_);
     }
-    void TearDown() override { boost::filesystem::remove_all(mDir); }
+    void TearDown() override { boost::filesystem::remove_all(dir_); }
 
     // Converts a package of the parts; the code, and the text when it succeeded.
     qv::ECode convert(const Parts& parts, std::string& text) {
-        const std::string path = (mDir / "in.docx").string();
+        const std::string path = (dir_ / "in.docx").string();
         EXPECT_TRUE(writePackage(path, parts));
         Convertor convertor;
         return convertor.convert(primitive::LocalPathFactory::create(path), text);
@@ -42,7 +42,7 @@ protected:
         return text;
     }
 
-    boost::filesystem::path mDir;
+    boost::filesystem::path dir_;
 };
 
 const std::string theBody = document(paragraph("Body"));
@@ -255,7 +255,7 @@ TEST_F(ConvertorTest, OtherPackagesAreNoWordprocessingDocuments) {
         ASSERT_TRUE(report);
         EXPECT_EQ(qv::invalidDataFormat, report->code());
         EXPECT_EQ(qv::withDetails("The file is not a word-processing document",
-                                  {{"filename", (mDir / "in.docx").string()}, {"main part", row.mainPart}}),
+                                  {{"filename", (dir_ / "in.docx").string()}, {"main part", row.mainPart}}),
                   report->messageStack());
     }
 }
@@ -296,8 +296,8 @@ TEST_F(ConvertorTest, Failures) {
 }
 
 TEST_F(ConvertorTest, FilesThatAreNoPackage) {
-    std::ofstream((mDir / "text.docx").string()) << "not a zip archive";
-    const std::string paths[] = {(mDir / "missing.docx").string(), (mDir / "text.docx").string(), mDir.string()};
+    std::ofstream((dir_ / "text.docx").string()) << "not a zip archive";
+    const std::string paths[] = {(dir_ / "missing.docx").string(), (dir_ / "text.docx").string(), dir_.string()};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         Convertor convertor;

@@ -15,10 +15,10 @@ namespace test {
 // Keeps the SAX parser library up for the whole test program.
 class SaxEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_EQ(qv::ok, mLibrary.initialize()); }
+    void SetUp() override { ASSERT_EQ(qv::ok, library_.initialize()); }
 
 private:
-    SaxLibrary mLibrary;
+    SaxLibrary library_;
 };
 
 const char* const theWordNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";

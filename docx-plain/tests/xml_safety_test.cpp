@@ -28,25 +28,25 @@ using namespace test;
 class Listener {
 public:
     Listener() {
-        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
         socklen_t size = sizeof(address);
-        if (mFd < 0 || ::bind(mFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(mFd, 8) != 0 || ::getsockname(mFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(fd_, 8) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
             ADD_FAILURE() << "no loopback listener";
             return;
         }
-        mPort = ntohs(address.sin_port);
-        mThread = std::thread([this] {
-            while (!mStop) {
-                pollfd one{mFd, POLLIN, 0};
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd one{fd_, POLLIN, 0};
                 if (::poll(&one, 1, 20) > 0) {
-                    const int connection = ::accept(mFd, nullptr, nullptr);
+                    const int connection = ::accept(fd_, nullptr, nullptr);
                     if (connection >= 0) {
-                        ++mConnections;
+                        ++connections_;
                         ::close(connection);
                     }
                 }
@@ -54,21 +54,21 @@ public:
         });
     }
     ~Listener() {
-        mStop = true;
-        if (mThread.joinable())
-            mThread.join();
-        if (mFd >= 0)
-            ::close(mFd);
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
-    int connections() const { return mConnections; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int connections() const { return connections_; }
 
 private:
-    int mFd = -1;
-    int mPort = 0;
-    std::atomic<bool> mStop{false};
-    std::atomic<int> mConnections{0};
-    std::thread mThread;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
 };
 
 // The main document with a document type declaration in front.
@@ -81,22 +81,22 @@ std::string withDoctype(const std::string& doctype, const std::string& body) {
 class XmlSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mDir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("dovetel-xxe-%%%%-%%%%");
-        boost::filesystem::create_directories(mDir);
-        mSecret = mDir / "secret.txt";
-        std::ofstream(mSecret.string()) << "TOPSECRET";
+        dir_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("dovetel-xxe-%%%%-%%%%");
+        boost::filesystem::create_directories(dir_);
+        secret_ = dir_ / "secret.txt";
+        std::ofstream(secret_.string()) << "TOPSECRET";
     }
-    void TearDown() override { boost::filesystem::remove_all(mDir); }
+    void TearDown() override { boost::filesystem::remove_all(dir_); }
 
-    boost::filesystem::path mDir;
-    boost::filesystem::path mSecret;
+    boost::filesystem::path dir_;
+    boost::filesystem::path secret_;
 };
 
 // A part with a document type declaration is refused before anything in
 // it is read or expanded, wherever its entities and subsets point.
 TEST_F(XmlSafetyTest, DocumentTypeDeclarationsAreRefused) {
     Listener listener;
-    const std::string file = "file://" + mSecret.string();
+    const std::string file = "file://" + secret_.string();
     std::string laughs = "<!DOCTYPE w:document [<!ENTITY l0 \"lol\">";
     for (int i = 1; i <= 9; ++i) {
         laughs += "<!ENTITY l" + std::to_string(i) + " \"";

@@ -6,7 +6,7 @@ qv::ECode RangeManager::addRange(unsigned long first, unsigned long last) {
     // A run of one item, or a reversed one, is never folded.
     if (last <= first)
         return qv::ok;
-    mRanges.add(Range(first, last));
+    ranges_.add(Range(first, last));
     return qv::ok;
 }
 

@@ -30,10 +30,10 @@ public:
     [[nodiscard]] qv::ECode addRange(unsigned long first, unsigned long last);
 
     // In ascending order; lower() is a run's first item, upper() its last.
-    const RangeSet& ranges() const { return mRanges; }
+    const RangeSet& ranges() const { return ranges_; }
 
 private:
-    RangeSet mRanges;
+    RangeSet ranges_;
 };
 
 typedef boost::shared_ptr<RangeManager> RangeManagerSPtr;

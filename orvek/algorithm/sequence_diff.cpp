@@ -40,37 +40,37 @@ bool bytesOf(const BlobSPtr& item, std::string_view& bytes) {
 // place of the checksum where the items have none.
 class ByteNumbering {
 public:
-    explicit ByteNumbering(std::size_t items) : mShift(60) {
+    explicit ByteNumbering(std::size_t items) : shift_(60) {
         std::size_t slots = 16;
         while (slots < 2 * items) {
             slots <<= 1;
-            --mShift;
+            --shift_;
         }
-        mSlots.assign(slots, 0);
-        mHashes.reserve(items);
-        mBytes.reserve(items);
+        slots_.assign(slots, 0);
+        hashes_.reserve(items);
+        bytes_.reserve(items);
     }
 
     std::uint32_t number(std::uint64_t hash, std::string_view bytes) {
-        const std::size_t mask = mSlots.size() - 1;
-        for (std::size_t i = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> mShift);; i = (i + 1) & mask) {
-            const std::uint32_t slot = mSlots[i];
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
             if (slot == 0) {
-                mHashes.push_back(hash);
-                mBytes.push_back(bytes);
-                mSlots[i] = static_cast<std::uint32_t>(mHashes.size());
-                return static_cast<std::uint32_t>(mHashes.size() - 1);
+                hashes_.push_back(hash);
+                bytes_.push_back(bytes);
+                slots_[i] = static_cast<std::uint32_t>(hashes_.size());
+                return static_cast<std::uint32_t>(hashes_.size() - 1);
             }
-            if (mHashes[slot - 1] == hash && mBytes[slot - 1] == bytes)
+            if (hashes_[slot - 1] == hash && bytes_[slot - 1] == bytes)
                 return slot - 1;
         }
     }
 
 private:
-    unsigned mShift;
-    std::vector<std::uint32_t> mSlots; // number + 1; 0 is free
-    std::vector<std::uint64_t> mHashes;
-    std::vector<std::string_view> mBytes;
+    unsigned shift_;
+    std::vector<std::uint32_t> slots_; // number + 1; 0 is free
+    std::vector<std::uint64_t> hashes_;
+    std::vector<std::string_view> bytes_;
 };
 
 // Items at most this many, so that a change key holds two of their numbers.
@@ -202,7 +202,7 @@ bool SequenceDiffCompare::impl(const SequenceDiffElement& x, const SequenceDiffE
 }
 
 long long SequenceDiffOrder::key(const ChangeScript::value_type& entry) const {
-    return entry.first.position + (entry.second.type == sesAdd ? mOffset : 0);
+    return entry.first.position + (entry.second.type == sesAdd ? offset_ : 0);
 }
 
 bool SequenceDiffOrder::operator()(const ChangeScript::value_type& x, const ChangeScript::value_type& y) const {

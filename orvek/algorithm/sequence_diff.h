@@ -63,12 +63,12 @@ public:
 // unchanged before removed before added, and then leg 1's before leg 2's.
 class SequenceDiffOrder {
 public:
-    explicit SequenceDiffOrder(long long offset) : mOffset(offset) {}
+    explicit SequenceDiffOrder(long long offset) : offset_(offset) {}
     bool operator()(const ChangeScript::value_type& x, const ChangeScript::value_type& y) const;
 
 private:
     long long key(const ChangeScript::value_type& entry) const;
-    long long mOffset;
+    long long offset_;
 };
 
 // Numbers for the items of the three versions, where the items allow them

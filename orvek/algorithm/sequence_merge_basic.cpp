@@ -90,21 +90,21 @@ class DetailKinds {
 public:
     void push_back(const MergeDetail& detail) {
         std::size_t kind = 0;
-        while (kind < mKinds.size() && mKinds[kind] != detail)
+        while (kind < kinds_.size() && kinds_[kind] != detail)
             ++kind;
-        if (kind == mKinds.size()) {
+        if (kind == kinds_.size()) {
             assert(kind <= 0xFF && "a merge gives a few kinds of details");
-            mKinds.push_back(detail);
+            kinds_.push_back(detail);
         }
-        mOf.push_back(static_cast<std::uint8_t>(kind));
+        of_.push_back(static_cast<std::uint8_t>(kind));
     }
-    void reserve(std::size_t items) { mOf.reserve(items); }
-    std::size_t size() const { return mOf.size(); }
-    const MergeDetail& operator[](std::size_t item) const { return mKinds[mOf[item]]; }
+    void reserve(std::size_t items) { of_.reserve(items); }
+    std::size_t size() const { return of_.size(); }
+    const MergeDetail& operator[](std::size_t item) const { return kinds_[of_[item]]; }
 
 private:
-    std::vector<MergeDetail> mKinds;
-    std::vector<std::uint8_t> mOf;
+    std::vector<MergeDetail> kinds_;
+    std::vector<std::uint8_t> of_;
 };
 
 // A stretch merged in detail: its last entry and the items that stand for it.

@@ -103,12 +103,12 @@ public:
 class CompareElements2 {
 public:
     static const std::int64_t noOffset = std::numeric_limits<std::int64_t>::max();
-    explicit CompareElements2(std::int64_t offset) : mOffset(offset) {}
+    explicit CompareElements2(std::int64_t offset) : offset_(offset) {}
 
     bool operator()(const Entry2& x, const Entry2& y) const {
         if (x.first.type != y.first.type)
             return x.first.type < y.first.type;
-        if (mOffset == noOffset)
+        if (offset_ == noOffset)
             return x.second.type < y.second.type;
         const std::int64_t keyX = key(x), keyY = key(y);
         if (keyX != keyY)
@@ -117,8 +117,8 @@ public:
     }
 
 private:
-    std::int64_t key(const Entry2& e) const { return e.first.position + (e.second.type == sesAdd ? mOffset : 0); }
-    std::int64_t mOffset;
+    std::int64_t key(const Entry2& e) const { return e.first.position + (e.second.type == sesAdd ? offset_ : 0); }
+    std::int64_t offset_;
 };
 
 void orderRunsOfDifferences(Script2& script) {

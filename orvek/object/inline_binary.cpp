@@ -21,19 +21,19 @@ void InlineBinary::operator delete(void* block, Room) { ::operator delete(block)
 
 void InlineBinary::operator delete(void* block) { ::operator delete(block); }
 
-InlineBinary::InlineBinary(std::string_view bytes) : mLength(bytes.size()) {
-    if (mLength != 0)
-        std::memcpy(reinterpret_cast<char*>(this + 1), bytes.data(), mLength);
+InlineBinary::InlineBinary(std::string_view bytes) : length_(bytes.size()) {
+    if (length_ != 0)
+        std::memcpy(reinterpret_cast<char*>(this + 1), bytes.data(), length_);
 }
 
-InlineBinary::InlineBinary(const InlineBinary& other) : Binary(other), mLength(other.mLength) {
-    if (mLength != 0)
-        std::memcpy(reinterpret_cast<char*>(this + 1), other.bytes().data(), mLength);
+InlineBinary::InlineBinary(const InlineBinary& other) : Binary(other), length_(other.length_) {
+    if (length_ != 0)
+        std::memcpy(reinterpret_cast<char*>(this + 1), other.bytes().data(), length_);
 }
 
 Object* InlineBinary::clone(const Object& from) {
     const InlineBinary& binary = static_cast<const InlineBinary&>(from);
-    return new (Room{binary.mLength}) InlineBinary(binary);
+    return new (Room{binary.length_}) InlineBinary(binary);
 }
 
 InlineBinary::Builder::Builder(std::string_view bytes)
@@ -53,7 +53,7 @@ qv::ECode InlineBinary::sameContent(const Binary& other, bool& equal) const {
 }
 
 qv::ECode InlineBinary::dump(std::ostream& out) const {
-    out.write(bytes().data(), static_cast<std::streamsize>(mLength));
+    out.write(bytes().data(), static_cast<std::streamsize>(length_));
     return qv::ok;
 }
 

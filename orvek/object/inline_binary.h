@@ -26,7 +26,7 @@ public:
     static Object* clone(const Object& from);
 
     std::string_view bytes() const {
-        return std::string_view(reinterpret_cast<const char*>(this + 1), mLength);
+        return std::string_view(reinterpret_cast<const char*>(this + 1), length_);
     }
 
     // A new data block with a copy of the bytes.
@@ -52,7 +52,7 @@ private:
     // The bytes live past the object: an assignment could not carry them.
     InlineBinary& operator=(const InlineBinary&) = delete;
 
-    std::size_t mLength;
+    std::size_t length_;
 };
 
 class InlineBinary::Builder : public BinaryPartial::Builder {

@@ -534,28 +534,28 @@ const std::uint64_t ZipArchiveReader::theDefaultMaxEntrySize;
 const std::uint64_t ZipArchiveReader::theDefaultMaxTotalSize;
 const std::uint64_t ZipArchiveReader::theDefaultMaxEntries;
 
-ZipArchiveReader::ZipArchiveReader() : mImpl(new Impl) {}
+ZipArchiveReader::ZipArchiveReader() : impl_(new Impl) {}
 
 ZipArchiveReader::~ZipArchiveReader() = default;
 
 void ZipArchiveReader::setLimits(const Limits& limits) {
-    mImpl->limits = limits;
-    mImpl->budget = std::make_shared<InflationBudget>(limits.maxTotalSize);
+    impl_->limits = limits;
+    impl_->budget = std::make_shared<InflationBudget>(limits.maxTotalSize);
 }
 
-const ZipArchiveReader::Limits& ZipArchiveReader::limits() const { return mImpl->limits; }
+const ZipArchiveReader::Limits& ZipArchiveReader::limits() const { return impl_->limits; }
 
 void ZipArchiveReader::shareBudget(const InflationBudgetSPtr& budget) {
     assert(budget && "a shared budget is needed");
     if (budget)
-        mImpl->budget = budget;
+        impl_->budget = budget;
 }
 
 qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     assert(file && "open needs a path");
     if (!file)
         return QV_FAIL(qv::null, nullptr);
-    Impl& impl = *mImpl;
+    Impl& impl = *impl_;
     std::lock_guard<std::mutex> lock(impl.mutex);
     if (impl.isOpen()) {
         const std::string message = qv::withDetails("The reader already holds an archive", {{"filename", impl.fileName}});
@@ -614,7 +614,7 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
 
 qv::ECode ZipArchiveReader::getZipFiles(std::vector<Files>& files) {
     files.clear();
-    Impl& impl = *mImpl;
+    Impl& impl = *impl_;
     std::lock_guard<std::mutex> lock(impl.mutex);
     if (!impl.isOpen())
         return QV_FAIL(qv::notInitialized, "No archive is open");
@@ -655,7 +655,7 @@ qv::ECode ZipArchiveReader::Impl::openStream(const ZipPathSPtr& path, std::uniqu
 
 qv::ECode ZipArchiveReader::openEntry(const ZipPathSPtr& path, primitive::ByteReaderUPtr& reader) {
     std::unique_ptr<EntryStream> stream;
-    QV_TRY(mImpl->openStream(path, stream));
+    QV_TRY(impl_->openStream(path, stream));
     reader = std::move(stream);
     return qv::ok;
 }
@@ -663,7 +663,7 @@ qv::ECode ZipArchiveReader::openEntry(const ZipPathSPtr& path, primitive::ByteRe
 qv::ECode ZipArchiveReader::uncompress(const ZipPathSPtr& path, std::string& bytes) {
     bytes.clear();
     std::unique_ptr<EntryStream> stream;
-    QV_TRY(mImpl->openStream(path, stream));
+    QV_TRY(impl_->openStream(path, stream));
     const std::string& name = path->value();
 
     qv::ECode code = qv::ok;
@@ -713,9 +713,9 @@ qv::ECode ZipArchiveReader::sameStoredData(ZipArchiveReader& a, const ZipPathSPt
     const ZipPathSPtr* paths[2] = {&pathA, &pathB};
     // One lock at a time: the two may be the same reader.
     for (int i = 0; i < 2; ++i) {
-        std::lock_guard<std::mutex> lock(readers[i]->mImpl->mutex);
-        QV_TRY(readers[i]->mImpl->findData(*paths[i], spans[i], false));
-        files[i] = readers[i]->mImpl->file;
+        std::lock_guard<std::mutex> lock(readers[i]->impl_->mutex);
+        QV_TRY(readers[i]->impl_->findData(*paths[i], spans[i], false));
+        files[i] = readers[i]->impl_->file;
     }
     if (spans[0].stored != spans[1].stored || spans[0].compressedSize != spans[1].compressedSize)
         return qv::ok;
@@ -740,7 +740,7 @@ qv::ECode ZipArchiveReader::sameStoredData(ZipArchiveReader& a, const ZipPathSPt
 }
 
 qv::ECode ZipArchiveReader::close() {
-    Impl& impl = *mImpl;
+    Impl& impl = *impl_;
     std::lock_guard<std::mutex> lock(impl.mutex);
     if (!impl.isOpen())
         return qv::ok;

@@ -114,7 +114,7 @@ public:
 
 private:
     class Impl;
-    std::unique_ptr<Impl> mImpl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Orders records by path bytes, compared as unsigned; a prefix comes first.

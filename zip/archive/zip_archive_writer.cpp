@@ -259,7 +259,7 @@ const boost::posix_time::ptime& ZipArchiveWriter::theFixedEntryTime() {
     return time;
 }
 
-ZipArchiveWriter::ZipArchiveWriter() : mImpl(new Impl) {}
+ZipArchiveWriter::ZipArchiveWriter() : impl_(new Impl) {}
 
 ZipArchiveWriter::~ZipArchiveWriter() = default;
 
@@ -267,7 +267,7 @@ qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
     assert(file && "open needs a path");
     if (!file)
         return QV_FAIL(qv::null, nullptr);
-    Impl& impl = *mImpl;
+    Impl& impl = *impl_;
     if (impl.handle) {
         const std::string message = qv::withDetails("The writer already holds an archive", {{"filename", impl.fileName}});
         return QV_FAIL(qv::alreadyExists, message.c_str());
@@ -316,7 +316,7 @@ qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
 }
 
 qv::ECode ZipArchiveWriter::add(const ZipPathSPtr& path, boost::posix_time::ptime time, const std::string& bytes) {
-    Impl& impl = *mImpl;
+    Impl& impl = *impl_;
     std::lock_guard<std::mutex> lock(impl.mutex);
     try {
         QV_TRY(impl.begin(path, time, false, bytes.size(), false));
@@ -331,7 +331,7 @@ qv::ECode ZipArchiveWriter::add(const ZipPathSPtr& path, boost::posix_time::ptim
 
 qv::ECode ZipArchiveWriter::addDeflated(const ZipPathSPtr& path, boost::posix_time::ptime time,
                                         const DeflatedEntry& entry) {
-    Impl& impl = *mImpl;
+    Impl& impl = *impl_;
     std::lock_guard<std::mutex> lock(impl.mutex);
     try {
         QV_TRY(impl.begin(path, time, true, std::max<std::uint64_t>(entry.size, entry.data.size()), entry.text));
@@ -346,7 +346,7 @@ qv::ECode ZipArchiveWriter::addDeflated(const ZipPathSPtr& path, boost::posix_ti
 
 qv::ECode ZipArchiveWriter::addFrom(const ZipPathSPtr& path, boost::posix_time::ptime time,
                                     primitive::ByteReader& content) {
-    Impl& impl = *mImpl;
+    Impl& impl = *impl_;
     std::lock_guard<std::mutex> lock(impl.mutex);
     try {
         QV_TRY(impl.begin(path, time, false, 0, false));
@@ -379,7 +379,7 @@ qv::ECode ZipArchiveWriter::add(const ZipPathSPtr& path, const std::string& byte
 }
 
 qv::ECode ZipArchiveWriter::close() {
-    Impl& impl = *mImpl;
+    Impl& impl = *impl_;
     if (!impl.handle)
         return qv::ok;
     const int result = zipClose(impl.handle, nullptr);

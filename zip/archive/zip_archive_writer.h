@@ -77,7 +77,7 @@ public:
 
 private:
     class Impl;
-    std::unique_ptr<Impl> mImpl;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace zip

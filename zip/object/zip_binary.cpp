@@ -13,14 +13,14 @@ qv::ECode ZipBinary::obtainData(primitive::DataSPtr& data) const {
     primitive::DataSPtr& cache = cachedData();
     if (!cache) {
         // Preset bytes need no archive.
-        if (!path() || !mReader)
+        if (!path() || !reader_)
             return QV_FAIL(qv::null, nullptr);
         primitive::Data::Builder builder;
-        QV_TRY(mReader->uncompress(path(), *builder.mutable_bytes()));
+        QV_TRY(reader_->uncompress(path(), *builder.mutable_bytes()));
         cache = builder.finalize();
         if (!cache)
             return QV_FAIL(qv::null, nullptr);
-        mInflated = cache.get();
+        inflated_ = cache.get();
     }
     data = cache;
     return qv::ok;
@@ -29,9 +29,9 @@ qv::ECode ZipBinary::obtainData(primitive::DataSPtr& data) const {
 void ZipBinary::releaseData() const {
     boost::lock_guard<boost::mutex> lock(dataMutex());
     primitive::DataSPtr& cache = cachedData();
-    if (cache && cache.get() == mInflated) {
+    if (cache && cache.get() == inflated_) {
         cache.reset();
-        mInflated = nullptr;
+        inflated_ = nullptr;
     }
 }
 
@@ -41,9 +41,9 @@ qv::ECode ZipBinary::openReader(primitive::ByteReaderUPtr& reader) const {
         reader = primitive::readerOf(cached);
         return qv::ok;
     }
-    if (!path() || !mReader)
+    if (!path() || !reader_)
         return QV_FAIL(qv::null, nullptr);
-    QV_TRY(mReader->openEntry(path(), reader));
+    QV_TRY(reader_->openEntry(path(), reader));
     return qv::ok;
 }
 
@@ -51,8 +51,8 @@ qv::ECode ZipBinary::sameContent(const orvek::Binary& other, bool& equal) const 
     // The same type: the other one is an entry too.
     const ZipBinary& that = static_cast<const ZipBinary&>(other);
     // Bytes set by hand (presetData) are not those stored.
-    if (path() && mReader && that.path() && that.mReader && !cachedCopy() && !that.cachedCopy()) {
-        QV_TRY(ZipArchiveReader::sameStoredData(*mReader, path(), *that.mReader, that.path(), equal));
+    if (path() && reader_ && that.path() && that.reader_ && !cachedCopy() && !that.cachedCopy()) {
+        QV_TRY(ZipArchiveReader::sameStoredData(*reader_, path(), *that.reader_, that.path(), equal));
         if (equal)
             return qv::ok;
     }

@@ -31,8 +31,8 @@ public:
 
     // The reader of the archive holding the entry; set by the creator right
     // after finalize, before the object is shared.
-    const ZipArchiveReaderSPtr& reader() const { return mReader; }
-    void setReader(const ZipArchiveReaderSPtr& reader) { mReader = reader; }
+    const ZipArchiveReaderSPtr& reader() const { return reader_; }
+    void setReader(const ZipArchiveReaderSPtr& reader) { reader_ = reader; }
 
 protected:
     // Entries stored alike are equal without inflating either; otherwise
@@ -46,9 +46,9 @@ protected:
     ZipBinary(const ZipBinary&) = default;
 
 private:
-    ZipArchiveReaderSPtr mReader;
+    ZipArchiveReaderSPtr reader_;
     // The bytes obtainData inflated into the cache, told apart from preset ones.
-    mutable const primitive::Data* mInflated = nullptr;
+    mutable const primitive::Data* inflated_ = nullptr;
 };
 
 } // namespace zip

@@ -141,7 +141,7 @@ TEST_F(MergeDeterminismTest, TextResultIsTheSameWithOneOrEightWorkers) {
     const std::string one = mergeWith(1, "text-vessa-1.0", ".txt");
     const std::string eight = mergeWith(8, "text-vessa-1.0", ".txt");
     ASSERT_FALSE(one.empty());
-    EXPECT_EQ(1, MergeApp::mErrorLevel);
+    EXPECT_EQ(1, MergeApp::errorLevel_);
     EXPECT_TRUE(one == eight) << "the texts differ";
 }
 
@@ -170,9 +170,9 @@ TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithOneOrEightWorkers) {
     wordtest::wordPackage(leg2, "2022-01-01T10:00:00Z", "Two").write(scratchPath("leg2.docx"));
 
     const auto one = packageEntriesWith(1, "docx-vessa-1.0", ".docx");
-    EXPECT_EQ(1, MergeApp::mErrorLevel);
+    EXPECT_EQ(1, MergeApp::errorLevel_);
     const auto eight = packageEntriesWith(8, "docx-vessa-1.0", ".docx");
-    EXPECT_EQ(1, MergeApp::mErrorLevel);
+    EXPECT_EQ(1, MergeApp::errorLevel_);
     expectSameEntries(one, eight);
 }
 
@@ -199,7 +199,7 @@ TEST_F(MergeDeterminismTest, PresentationIsTheSameWithOneOrEightWorkers) {
     leg2.package().write(scratchPath("leg2.pptx"));
 
     const auto one = packageEntriesWith(1, "pptx-vessa-1.0", ".pptx");
-    EXPECT_EQ(1, MergeApp::mErrorLevel);
+    EXPECT_EQ(1, MergeApp::errorLevel_);
     expectSameEntries(one, packageEntriesWith(8, "pptx-vessa-1.0", ".pptx"));
 }
 

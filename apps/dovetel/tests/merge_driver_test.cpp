@@ -109,9 +109,9 @@ TEST_F(MergeAppTest, PackagesMergeThroughThePackageProject) {
     base.write((dir / "base.docx").string());
     leg1.write((dir / "leg1.docx").string());
     leg2.write((dir / "leg2.docx").string());
-    MergeApp::mErrorLevel = 1;
+    MergeApp::errorLevel_ = 1;
     ASSERT_EQ(qv::ok, mergePackages());
-    EXPECT_EQ(0, MergeApp::mErrorLevel);
+    EXPECT_EQ(0, MergeApp::errorLevel_);
     const std::string result = readFile(dir / "result.docx");
     EXPECT_EQ(0u, result.find("PK"));
     EXPECT_EQ("base.docx leg1.docx leg2.docx result.docx ", listing());

@@ -34,35 +34,35 @@ template <class Int>
 class IntegerPath {
 public:
     IntegerPath(const Int* a, std::size_t m, const Int* b, std::size_t n, bool swapped, DiffBudget& budget)
-        : mA(a), mB(b), mM(static_cast<long long>(m)), mN(static_cast<long long>(n)), mSwapped(swapped),
-          mBudget(budget), mFp(m + n + 3, -1) {}
+        : a_(a), b_(b), m_(static_cast<long long>(m)), n_(static_cast<long long>(n)), swapped_(swapped),
+          budget_(budget), fp_(m + n + 3, -1) {}
 
     bool run(std::vector<signed char>& steps, long long& distance) {
-        steps.reserve(static_cast<std::size_t>(mM + mN));
+        steps.reserve(static_cast<std::size_t>(m_ + n_));
         std::vector<std::pair<long long, long long> > ends;
         for (;;) {
             if (disjointRound(steps, distance))
                 continue;
-            if (mBudget.stopped)
+            if (budget_.stopped)
                 return false;
-            const long long delta = mN - mM, offset = mM + 1;
+            const long long delta = n_ - m_, offset = m_ + 1;
             long long p = -1;
             do {
                 ++p;
                 for (long long k = -p; k <= delta - 1; ++k)
-                    mFp[k + offset] = static_cast<std::int32_t>(snake(k, offset));
+                    fp_[k + offset] = static_cast<std::int32_t>(snake(k, offset));
                 for (long long k = delta + p; k >= delta + 1; --k)
-                    mFp[k + offset] = static_cast<std::int32_t>(snake(k, offset));
-                mFp[delta + offset] = static_cast<std::int32_t>(snake(delta, offset));
+                    fp_[k + offset] = static_cast<std::int32_t>(snake(k, offset));
+                fp_[delta + offset] = static_cast<std::int32_t>(snake(delta, offset));
                 if (!withinBudget())
                     return false;
-            } while (mFp[delta + offset] != mN && mCount < dtl::MAX_CORDINATES_SIZE);
+            } while (fp_[delta + offset] != n_ && count_ < dtl::MAX_CORDINATES_SIZE);
             distance += delta + 2 * p;
 
             ends.clear();
             for (long long k = delta, pass = p;;) {
                 const std::size_t r = pointIndex(delta, pass, k);
-                const long long x = mX[r >> theChunkBits][r & theChunkMask];
+                const long long x = x_[r >> theChunkBits][r & theChunkMask];
                 ends.emplace_back(x, x + k);
                 // The side's last point when this one was made: made before
                 // it in the same pass, or else in the pass before.
@@ -89,38 +89,38 @@ public:
                     }
                 }
             }
-            if (x >= mM && y >= mN)
+            if (x >= m_ && y >= n_)
                 break;
             // The next round on the rest; only what this one touched is reset.
-            std::fill(mFp.begin() + (offset - p - 1), mFp.begin() + (offset + delta + p + 2), -1);
-            mCount = 0;
+            std::fill(fp_.begin() + (offset - p - 1), fp_.begin() + (offset + delta + p + 2), -1);
+            count_ = 0;
             advance(x, y);
         }
-        mBudget.left -= mComparisons;
+        budget_.left -= comparisons_;
         return true;
     }
 
 private:
     // An element of a deleted, of b added, as the library names them.
     void stepFirst(std::vector<signed char>& steps) const {
-        steps.push_back(mSwapped ? dtl::SES_ADD : dtl::SES_DELETE);
+        steps.push_back(swapped_ ? dtl::SES_ADD : dtl::SES_DELETE);
     }
     void stepSecond(std::vector<signed char>& steps) const {
-        steps.push_back(mSwapped ? dtl::SES_DELETE : dtl::SES_ADD);
+        steps.push_back(swapped_ ? dtl::SES_DELETE : dtl::SES_ADD);
     }
 
     void advance(long long x, long long y) {
-        mA += x;
-        mB += y;
-        mM -= x;
-        mN -= y;
+        a_ += x;
+        b_ += y;
+        m_ -= x;
+        n_ -= y;
     }
 
     bool withinBudget() {
-        if (mComparisons <= mBudget.left)
+        if (comparisons_ <= budget_.left)
             return true;
-        mBudget.left = 0;
-        mBudget.stopped = true;
+        budget_.left = 0;
+        budget_.stopped = true;
         return false;
     }
 
@@ -130,20 +130,20 @@ private:
     // per point, and its path takes p + d elements of b, then p of a. False
     // when the round has to be searched, or when it passes the budget.
     bool disjointRound(std::vector<signed char>& steps, long long& distance) {
-        const long long excess = mN - mM;
+        const long long excess = n_ - m_;
         const std::uint64_t cap = dtl::MAX_CORDINATES_SIZE;
         long long passes = 0;
         while (std::uint64_t(passes + 1) * std::uint64_t(passes + 1 + excess) < cap)
             ++passes;
-        if (mM <= passes + 1)
+        if (m_ <= passes + 1)
             return false;
-        mWindow.assign(mA, mA + passes + 1);
-        std::sort(mWindow.begin(), mWindow.end());
-        const long long reach = std::min(mN, passes + excess + 1);
+        window_.assign(a_, a_ + passes + 1);
+        std::sort(window_.begin(), window_.end());
+        const long long reach = std::min(n_, passes + excess + 1);
         for (long long y = 0; y < reach; ++y)
-            if (std::binary_search(mWindow.begin(), mWindow.end(), mB[y]))
+            if (std::binary_search(window_.begin(), window_.end(), b_[y]))
                 return false;
-        mComparisons += std::uint64_t(passes + 1) * std::uint64_t(passes + 1 + excess);
+        comparisons_ += std::uint64_t(passes + 1) * std::uint64_t(passes + 1 + excess);
         if (!withinBudget())
             return false;
         for (long long i = 0; i < passes + excess; ++i)
@@ -167,30 +167,30 @@ private:
     }
 
     bool fromBelowAt(std::size_t index) const {
-        const std::uint64_t word = mFromBelow[index >> theChunkBits][(index & theChunkMask) >> 6];
+        const std::uint64_t word = fromBelow_[index >> theChunkBits][(index & theChunkMask) >> 6];
         return ((word >> (index & 63)) & 1) != 0;
     }
 
     long long snake(long long k, long long offset) {
-        const long long above = mFp[k - 1 + offset] + 1, below = mFp[k + 1 + offset];
+        const long long above = fp_[k - 1 + offset] + 1, below = fp_[k + 1 + offset];
         long long y = std::max(above, below);
         long long x = y - k;
         if (x >= 0 && y >= 0) {
             const long long start = x;
-            while (x < mM && y < mN && mA[x] == mB[y]) {
+            while (x < m_ && y < n_ && a_[x] == b_[y]) {
                 ++x;
                 ++y;
             }
-            mComparisons += static_cast<std::uint64_t>(x - start) + (x < mM && y < mN ? 1 : 0);
+            comparisons_ += static_cast<std::uint64_t>(x - start) + (x < m_ && y < n_ ? 1 : 0);
         }
-        const std::size_t chunk = mCount >> theChunkBits, at = mCount & theChunkMask;
-        if (chunk == mX.size()) {
-            mX.emplace_back(new std::int32_t[theChunkMask + 1]);
-            mFromBelow.emplace_back(new std::uint64_t[(theChunkMask + 1) / 64]());
+        const std::size_t chunk = count_ >> theChunkBits, at = count_ & theChunkMask;
+        if (chunk == x_.size()) {
+            x_.emplace_back(new std::int32_t[theChunkMask + 1]);
+            fromBelow_.emplace_back(new std::uint64_t[(theChunkMask + 1) / 64]());
         }
-        ++mCount;
-        mX[chunk][at] = static_cast<std::int32_t>(x);
-        std::uint64_t& word = mFromBelow[chunk][at >> 6];
+        ++count_;
+        x_[chunk][at] = static_cast<std::int32_t>(x);
+        std::uint64_t& word = fromBelow_[chunk][at >> 6];
         const std::uint64_t bit = std::uint64_t(1) << (at & 63);
         word = above > below ? word & ~bit : word | bit;
         return y;
@@ -201,19 +201,19 @@ private:
     static constexpr unsigned theChunkBits = 16;
     static constexpr std::size_t theChunkMask = (std::size_t(1) << theChunkBits) - 1;
 
-    const Int* mA;
-    const Int* mB;
-    long long mM, mN;
-    const bool mSwapped;
-    DiffBudget& mBudget;
-    std::uint64_t mComparisons = 0;
+    const Int* a_;
+    const Int* b_;
+    long long m_, n_;
+    const bool swapped_;
+    DiffBudget& budget_;
+    std::uint64_t comparisons_ = 0;
     // Per diagonal, the furthest y; 32 bits as the points' x.
-    std::vector<std::int32_t> mFp;
+    std::vector<std::int32_t> fp_;
     // Per point, its x and whether it came from diagonal k + 1.
-    std::vector<std::unique_ptr<std::int32_t[]> > mX;
-    std::vector<std::unique_ptr<std::uint64_t[]> > mFromBelow;
-    std::size_t mCount = 0;
-    std::vector<Int> mWindow;
+    std::vector<std::unique_ptr<std::int32_t[]> > x_;
+    std::vector<std::unique_ptr<std::uint64_t[]> > fromBelow_;
+    std::size_t count_ = 0;
+    std::vector<Int> window_;
 };
 
 } // namespace

@@ -75,15 +75,15 @@ public:
     typedef std::size_t value_type;
 
     IndexRange() = default;
-    IndexRange(iterator first, iterator last) : mFrom(*first), mTo(*last) {}
+    IndexRange(iterator first, iterator last) : from_(*first), to_(*last) {}
 
-    iterator begin() const { return iterator(mFrom); }
-    iterator end() const { return iterator(mTo); }
-    std::size_t operator[](std::size_t i) const { return mFrom + i; }
+    iterator begin() const { return iterator(from_); }
+    iterator end() const { return iterator(to_); }
+    std::size_t operator[](std::size_t i) const { return from_ + i; }
 
 private:
-    std::size_t mFrom = 0;
-    std::size_t mTo = 0;
+    std::size_t from_ = 0;
+    std::size_t to_ = 0;
 };
 
 // One side of a diff: the caller's sequence, or one that was handed over
@@ -91,18 +91,18 @@ private:
 template <class Sequence>
 class SequenceRef {
 public:
-    SequenceRef(const Sequence& sequence) : mSequence(&sequence) {}
-    SequenceRef(Sequence&& sequence) : mOwned(std::move(sequence)), mSequence(&mOwned) {}
+    SequenceRef(const Sequence& sequence) : sequence_(&sequence) {}
+    SequenceRef(Sequence&& sequence) : owned_(std::move(sequence)), sequence_(&owned_) {}
     template <class Other>
-    SequenceRef(const Other& other) : mOwned(other), mSequence(&mOwned) {}
+    SequenceRef(const Other& other) : owned_(other), sequence_(&owned_) {}
     SequenceRef(const SequenceRef&) = delete;
     SequenceRef& operator=(const SequenceRef&) = delete;
 
-    const Sequence& get() const { return *mSequence; }
+    const Sequence& get() const { return *sequence_; }
 
 private:
-    Sequence mOwned;
-    const Sequence* mSequence;
+    Sequence owned_;
+    const Sequence* sequence_;
 };
 
 // Compares the elements at two indices, counting the comparisons against
@@ -114,25 +114,25 @@ class BudgetCompare {
 public:
     BudgetCompare() = default;
     BudgetCompare(const Sequence* first, const Sequence* second, const Equal& equal, DiffBudget* budget)
-        : mFirst(first), mSecond(second), mEqual(equal), mBudget(budget) {}
+        : first_(first), second_(second), equal_(equal), budget_(budget) {}
 
     // The library passes the first sequence's index first, swapped or not.
     bool impl(std::size_t first, std::size_t second) const {
-        if (mBudget->stopped)
+        if (budget_->stopped)
             return true;
-        if (mBudget->left == 0) {
-            mBudget->stopped = true;
+        if (budget_->left == 0) {
+            budget_->stopped = true;
             return true;
         }
-        --mBudget->left;
-        return mEqual.impl((*mFirst)[first], (*mSecond)[second]);
+        --budget_->left;
+        return equal_.impl((*first_)[first], (*second_)[second]);
     }
 
 private:
-    const Sequence* mFirst = nullptr;
-    const Sequence* mSecond = nullptr;
-    Equal mEqual;
-    DiffBudget* mBudget = nullptr;
+    const Sequence* first_ = nullptr;
+    const Sequence* second_ = nullptr;
+    Equal equal_;
+    DiffBudget* budget_ = nullptr;
 };
 
 // The library's path over two sequences of integers compared by value,
@@ -179,15 +179,15 @@ public:
 
     template <class First, class Second>
     Diff(First&& first, Second&& second, const Equal& equal = Equal())
-        : mFirst(std::forward<First>(first)), mSecond(std::forward<Second>(second)), mEqual(equal),
-          mBudget(makeBudget()) {
-        start(0, std::size(mFirst.get()), 0, std::size(mSecond.get()));
+        : first_(std::forward<First>(first)), second_(std::forward<Second>(second)), equal_(equal),
+          budget_(makeBudget()) {
+        start(0, std::size(first_.get()), 0, std::size(second_.get()));
     }
     template <class First, class Second>
     Diff(First&& first, std::size_t from1, std::size_t to1, Second&& second, std::size_t from2, std::size_t to2,
          const Equal& equal = Equal())
-        : mFirst(std::forward<First>(first)), mSecond(std::forward<Second>(second)), mEqual(equal),
-          mBudget(makeBudget()) {
+        : first_(std::forward<First>(first)), second_(std::forward<Second>(second)), equal_(equal),
+          budget_(makeBudget()) {
         start(from1, to1, from2, to2);
     }
     Diff(const Diff&) = delete;
@@ -196,27 +196,27 @@ public:
     // The caller's promise that no element of one sequence equals one of the
     // other. The library's script then depends on the lengths alone, and its
     // rounds up to each restart are laid out here without the search.
-    void noCommonElements() { mDisjoint = true; }
+    void noCommonElements() { disjoint_ = true; }
 
     // Runs the library; false when the work limit stopped it. Called once;
     // the library's working memory goes with it.
     bool composeWithinLimit() {
-        mSes.clear();
-        mFirstDone = mSecondDone = 0;
-        mEditDistance = 0;
-        if (mDisjoint)
+        ses_.clear();
+        firstDone_ = secondDone_ = 0;
+        editDistance_ = 0;
+        if (disjoint_)
             skipDisjointRounds();
-        if (mBudget.stopped)
+        if (budget_.stopped)
             return false;
-        const std::size_t from1 = mFrom1 + mFirstDone, from2 = mFrom2 + mSecondDone;
+        const std::size_t from1 = from1_ + firstDone_, from2 = from2_ + secondDone_;
         // After a restart the library goes on without turning its sequences
         // round again; a new one turns equal lengths round, so it gets them
         // the other way round and its script is read back mirrored.
-        const bool mirrored = mFirstDone + mSecondDone > 0 && !mSwapped;
+        const bool mirrored = firstDone_ + secondDone_ > 0 && !swapped_;
         std::vector<signed char> steps;
         if (!composeSteps(mirrored, from1, from2, steps))
             return false;
-        mSes.reserve(mSes.size() + steps.size());
+        ses_.reserve(ses_.size() + steps.size());
         for (const signed char step : steps) {
             switch (step) {
             case dtl::SES_DELETE:
@@ -230,7 +230,7 @@ public:
                 break;
             }
         }
-        mComposed = true;
+        composed_ = true;
         return true;
     }
 
@@ -239,22 +239,22 @@ public:
     // the first sequence, dtl::SES_ADD for the next of the second,
     // dtl::SES_COMMON for both; getSes stays empty. Not after noCommonElements.
     bool composeStepsWithinLimit(std::vector<signed char>& steps) {
-        assert(!mDisjoint && "the steps of disjoint rounds are not laid out");
+        assert(!disjoint_ && "the steps of disjoint rounds are not laid out");
         steps.clear();
-        mSes.clear();
-        mEditDistance = 0;
-        if (mBudget.stopped || !composeSteps(false, mFrom1, mFrom2, steps))
+        ses_.clear();
+        editDistance_ = 0;
+        if (budget_.stopped || !composeSteps(false, from1_, from2_, steps))
             return false;
-        mComposed = true;
+        composed_ = true;
         return true;
     }
 
-    bool composed() const { return mComposed; }
+    bool composed() const { return composed_; }
     // The edit script; empty unless composed.
-    const SesElemVec& getSes() const { return mSes; }
+    const SesElemVec& getSes() const { return ses_; }
     // Hands the edit script over, leaving this one empty.
-    SesElemVec takeSes() { return std::move(mSes); }
-    long long getEditDistance() const { return mComposed ? mEditDistance : 0; }
+    SesElemVec takeSes() { return std::move(ses_); }
+    long long getEditDistance() const { return composed_ ? editDistance_ : 0; }
 
 private:
     typedef detail::BudgetCompare<Sequence, Equal> Compare;
@@ -265,17 +265,17 @@ private:
     // one first when mirrored; false at the work limit.
     bool composeSteps(bool mirrored, std::size_t from1, std::size_t from2, std::vector<signed char>& steps) {
         if constexpr (detail::TakesIntegerPath<Elem, Sequence, Equal>::value) {
-            const std::size_t size1 = mTo1 - from1, size2 = mTo2 - from2;
+            const std::size_t size1 = to1_ - from1, size2 = to2_ - from2;
             if (size1 + size2 > detail::theIntegerPathLimit)
                 return libraryComposeSteps(mirrored, from1, from2, steps);
-            const Elem* const first = mFirst.get().data() + from1;
-            const Elem* const second = mSecond.get().data() + from2;
+            const Elem* const first = first_.get().data() + from1;
+            const Elem* const second = second_.get().data() + from2;
             long long distance = 0;
-            const bool done = mirrored ? detail::integerPath(second, size2, first, size1, mBudget, steps, distance)
-                                       : detail::integerPath(first, size1, second, size2, mBudget, steps, distance);
+            const bool done = mirrored ? detail::integerPath(second, size2, first, size1, budget_, steps, distance)
+                                       : detail::integerPath(first, size1, second, size2, budget_, steps, distance);
             if (!done)
                 return false;
-            mEditDistance += distance;
+            editDistance_ += distance;
             return true;
         } else {
             return libraryComposeSteps(mirrored, from1, from2, steps);
@@ -284,12 +284,12 @@ private:
 
     bool libraryComposeSteps(bool mirrored, std::size_t from1, std::size_t from2, std::vector<signed char>& steps) {
         std::unique_ptr<Library> library =
-            mirrored ? makeLibrary(mSecond.get(), from2, mTo2, mFirst.get(), from1, mTo1)
-                     : makeLibrary(mFirst.get(), from1, mTo1, mSecond.get(), from2, mTo2);
+            mirrored ? makeLibrary(second_.get(), from2, to2_, first_.get(), from1, to1_)
+                     : makeLibrary(first_.get(), from1, to1_, second_.get(), from2, to2_);
         library->compose();
-        if (mBudget.stopped)
+        if (budget_.stopped)
             return false;
-        mEditDistance += library->getEditDistance();
+        editDistance_ += library->getEditDistance();
         // The library keeps an addition's index in afterIdx and loses count
         // of the indices once it has restarted more than once; the order of
         // its entries is right, so only their types are kept and the
@@ -308,19 +308,19 @@ private:
         return budget;
     }
     void start(std::size_t from1, std::size_t to1, std::size_t from2, std::size_t to2) {
-        mFrom1 = from1;
-        mTo1 = to1;
-        mFrom2 = from2;
-        mTo2 = to2;
+        from1_ = from1;
+        to1_ = to1;
+        from2_ = from2;
+        to2_ = to2;
         // The library puts the shorter sequence first; of two equal ones, the second.
-        mSwapped = to1 - from1 >= to2 - from2;
+        swapped_ = to1 - from1 >= to2 - from2;
     }
     std::unique_ptr<Library> makeLibrary(const Sequence& first, std::size_t from1, std::size_t to1,
                                          const Sequence& second, std::size_t from2, std::size_t to2) {
         typedef detail::IndexRange::iterator Index;
         std::unique_ptr<Library> library(new Library(detail::IndexRange(Index(from1), Index(to1)),
                                                      detail::IndexRange(Index(from2), Index(to2)),
-                                                     Compare(&first, &second, mEqual, &mBudget)));
+                                                     Compare(&first, &second, equal_, &budget_)));
         // Long sequences: room for the coordinates up to the library's
         // restart cap at once, instead of growing it by copies; only what is
         // used is touched.
@@ -337,9 +337,9 @@ private:
     // it restarts on the rest, whose lengths are equal. A rest the next round
     // would end is left to the library.
     void skipDisjointRounds() {
-        const std::size_t length1 = mTo1 - mFrom1, length2 = mTo2 - mFrom2;
-        std::size_t shorter = mSwapped ? length2 : length1;
-        std::size_t excess = (mSwapped ? length1 : length2) - shorter;
+        const std::size_t length1 = to1_ - from1_, length2 = to2_ - from2_;
+        std::size_t shorter = swapped_ ? length2 : length1;
+        std::size_t excess = (swapped_ ? length1 : length2) - shorter;
         for (;;) {
             std::size_t passes = 0;
             while ((passes + 1) * (passes + 1 + excess) < dtl::MAX_CORDINATES_SIZE)
@@ -347,17 +347,17 @@ private:
             if (shorter <= passes)
                 return;
             const std::uint64_t comparisons = std::uint64_t(passes + 1) * (passes + 1 + excess);
-            if (comparisons > mBudget.left) {
-                mBudget.left = 0;
-                mBudget.stopped = true;
+            if (comparisons > budget_.left) {
+                budget_.left = 0;
+                budget_.stopped = true;
                 return;
             }
-            mBudget.left -= comparisons;
+            budget_.left -= comparisons;
             for (std::size_t i = 0; i < passes + excess; ++i)
-                mSwapped ? takeFirst() : takeSecond();
+                swapped_ ? takeFirst() : takeSecond();
             for (std::size_t i = 0; i < passes; ++i)
-                mSwapped ? takeSecond() : takeFirst();
-            mEditDistance += static_cast<long long>(2 * passes + excess);
+                swapped_ ? takeSecond() : takeFirst();
+            editDistance_ += static_cast<long long>(2 * passes + excess);
             shorter -= passes;
             excess = 0;
         }
@@ -366,33 +366,33 @@ private:
     // The next element of the first sequence deleted, of the second added,
     // or of both in common, with indices counted within the ranges.
     void takeFirst() {
-        const long long index = static_cast<long long>(mFirstDone++);
-        mSes.emplace_back(mFirst.get()[mFrom1 + static_cast<std::size_t>(index)],
+        const long long index = static_cast<long long>(firstDone_++);
+        ses_.emplace_back(first_.get()[from1_ + static_cast<std::size_t>(index)],
                           dtl::eleminfo{index + 1, 0, sesDelete});
     }
     void takeSecond() {
-        const long long index = static_cast<long long>(mSecondDone++);
-        mSes.emplace_back(mSecond.get()[mFrom2 + static_cast<std::size_t>(index)],
+        const long long index = static_cast<long long>(secondDone_++);
+        ses_.emplace_back(second_.get()[from2_ + static_cast<std::size_t>(index)],
                           dtl::eleminfo{index + 1, 0, sesAdd});
     }
     void takeCommon() {
-        const long long first = static_cast<long long>(mFirstDone++), second = static_cast<long long>(mSecondDone++);
-        mSes.emplace_back(mFirst.get()[mFrom1 + static_cast<std::size_t>(first)],
+        const long long first = static_cast<long long>(firstDone_++), second = static_cast<long long>(secondDone_++);
+        ses_.emplace_back(first_.get()[from1_ + static_cast<std::size_t>(first)],
                           dtl::eleminfo{first + 1, second + 1, sesCommon});
     }
 
-    detail::SequenceRef<Sequence> mFirst;
-    detail::SequenceRef<Sequence> mSecond;
-    std::size_t mFrom1 = 0, mTo1 = 0;
-    std::size_t mFrom2 = 0, mTo2 = 0;
-    Equal mEqual;
-    bool mSwapped = false;
-    bool mDisjoint = false;
-    detail::DiffBudget mBudget;
-    std::size_t mFirstDone = 0, mSecondDone = 0;
-    SesElemVec mSes;
-    long long mEditDistance = 0;
-    bool mComposed = false;
+    detail::SequenceRef<Sequence> first_;
+    detail::SequenceRef<Sequence> second_;
+    std::size_t from1_ = 0, to1_ = 0;
+    std::size_t from2_ = 0, to2_ = 0;
+    Equal equal_;
+    bool swapped_ = false;
+    bool disjoint_ = false;
+    detail::DiffBudget budget_;
+    std::size_t firstDone_ = 0, secondDone_ = 0;
+    SesElemVec ses_;
+    long long editDistance_ = 0;
+    bool composed_ = false;
 };
 
 // Composes the diff on this thread: qv::ok, or qv::unable (no message) when it

@@ -455,13 +455,13 @@ TEST_F(SequenceMergeTest, OnlyStretchesOfTwoEntriesOrMoreAreOffered) {
 // Restores the process-wide diff limit.
 class MergeLimitGuard {
 public:
-    explicit MergeLimitGuard(std::uint64_t limit) : mSaved(orvek::diffCoordinateLimit()) {
+    explicit MergeLimitGuard(std::uint64_t limit) : saved_(orvek::diffCoordinateLimit()) {
         orvek::setDiffCoordinateLimit(limit);
     }
-    ~MergeLimitGuard() { orvek::setDiffCoordinateLimit(mSaved); }
+    ~MergeLimitGuard() { orvek::setDiffCoordinateLimit(saved_); }
 
 private:
-    std::uint64_t mSaved;
+    std::uint64_t saved_;
 };
 
 // The detailed merge of a long stretch is itself a sequence merge; under a

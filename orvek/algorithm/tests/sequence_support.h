@@ -46,12 +46,12 @@ public:
         } else {
             orvek::DataBinaryPartial::Builder line;
             line.set_size(name.size()).set_data(primitive::DataFactory::create(name));
-            if (kind == checksummedLines || (kind == mixedLines && mNames.size() % 2))
+            if (kind == checksummedLines || (kind == mixedLines && names_.size() % 2))
                 line.set_crc(checksum);
             blob = line.finalize();
         }
-        std::lock_guard<std::mutex> lock(mMutex);
-        mNames[blob.get()] = name;
+        std::lock_guard<std::mutex> lock(mutex_);
+        names_[blob.get()] = name;
         return blob;
     }
     // Fresh items, one per name in the blank-separated list.
@@ -66,9 +66,9 @@ public:
         if (!blob)
             return "null";
         {
-            std::lock_guard<std::mutex> lock(mMutex);
-            const auto found = mNames.find(blob.get());
-            if (found != mNames.end())
+            std::lock_guard<std::mutex> lock(mutex_);
+            const auto found = names_.find(blob.get());
+            if (found != names_.end())
                 return found->second;
         }
         // A folded run: its members' names in brackets.
@@ -98,8 +98,8 @@ public:
     }
 
 private:
-    mutable std::mutex mMutex;
-    std::map<const orvek::Blob*, std::string> mNames;
+    mutable std::mutex mutex_;
+    std::map<const orvek::Blob*, std::string> names_;
 };
 
 struct SequenceShape {

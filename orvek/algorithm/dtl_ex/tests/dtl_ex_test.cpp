@@ -55,13 +55,13 @@ void replay(const CharDiff::SesElemVec& script, const std::string& first, const 
 // Restores the process-wide limit after a test that lowers it.
 class LimitGuard {
 public:
-    explicit LimitGuard(std::uint64_t limit) : mSaved(orvek::diffCoordinateLimit()) {
+    explicit LimitGuard(std::uint64_t limit) : saved_(orvek::diffCoordinateLimit()) {
         orvek::setDiffCoordinateLimit(limit);
     }
-    ~LimitGuard() { orvek::setDiffCoordinateLimit(mSaved); }
+    ~LimitGuard() { orvek::setDiffCoordinateLimit(saved_); }
 
 private:
-    std::uint64_t mSaved;
+    std::uint64_t saved_;
 };
 
 TEST(DtlExTest, ScriptsUseTheSystemNumberingWhicheverSideIsLonger) {
