@@ -554,7 +554,7 @@ void ZipArchiveReader::shareBudget(const InflationBudgetSPtr& budget) {
 qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     assert(file && "open needs a path");
     if (!file)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no path for the zip file to read");
     Impl& impl = *mImpl;
     std::lock_guard<std::mutex> lock(impl.mutex);
     if (impl.isOpen()) {

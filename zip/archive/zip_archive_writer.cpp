@@ -266,7 +266,7 @@ ZipArchiveWriter::~ZipArchiveWriter() = default;
 qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
     assert(file && "open needs a path");
     if (!file)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no path for the zip file to write");
     Impl& impl = *mImpl;
     if (impl.handle) {
         const std::string message = qv::withDetails("The writer already holds an archive", {{"filename", impl.fileName}});
