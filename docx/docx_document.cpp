@@ -380,7 +380,7 @@ qv::ECode DocxDocument::readStoryPart(const ooxml::PartSPtr& part, bool template
     primitive::DataSPtr data;
     QV_TRY(part->obtainData(data));
     if (!data)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the story part gave no bytes");
     const std::string& text = data->bytes();
     const auto holds = [&text](const char* marker) { return text.find(marker) != std::string::npos; };
     templates = templates && holds("shapetype");

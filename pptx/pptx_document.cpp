@@ -118,7 +118,7 @@ qv::ECode PptxDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Ob
     if (descriptor && descriptor == ooxml::OoxmlDocument::desc::part) {
         const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
         if (!part)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the object is no package part");
         const qv::ECode code = explainPart(part, out);
         if (qv::isError(code) && code != qv::notInterested) {
             QV_CONTEXT(qv::withDetails("the part could not be merged",

@@ -124,7 +124,7 @@ private:
 
 qv::ECode LinesBinary::pack(const orvek::SequenceSPtr& merged, LinesBinarySPtr& packed) {
     if (!merged)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no merged sequence of lines to pack");
     // The size is known when every line is in memory, as a text's lines are.
     std::uint64_t size = 0;
     bool sized = true;
@@ -172,7 +172,7 @@ qv::ECode LinesBinary::obtainData(primitive::DataSPtr& data) const {
 
 qv::ECode LinesBinary::openReader(primitive::ByteReaderUPtr& reader) const {
     if (!lines())
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the text has no lines");
     reader.reset(new LinesReader(lines(), exist_size(), exist_size() ? size() : 0));
     return qv::ok;
 }

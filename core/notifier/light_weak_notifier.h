@@ -64,7 +64,7 @@ template <class X>
 qv::ECode LightWeakNotifier<IListener>::subscribe(const boost::shared_ptr<X>& listener) {
     const boost::shared_ptr<IListener> added(listener);
     if (!added)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no listener to subscribe");
 
     // Declared before the lock: should this hold the last reference to the
     // old observer, it is destroyed after the lock is released.

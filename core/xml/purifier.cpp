@@ -86,7 +86,7 @@ void Purifier::registerAttributeValue(const NamespaceName& elementPrefix, const 
 
 qv::ECode Purifier::purify(xmlNode* node) const {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to purify");
 
     if (!xpathRules.empty())
         QV_TRY(purifyXPath(node));
@@ -137,7 +137,7 @@ qv::ECode Purifier::purifyXPath(xmlNode* node) const {
     for (const auto& rule : xpathRules) {
         xmlXPathContext* context = xmlXPathNewContext(node->doc);
         if (!context)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library made no XPath context");
         for (const Namespace& binding : rule.second) {
             const int result = xmlXPathRegisterNs(context, binding.namespaceName(), binding.namespaceHref());
             if (result != 0) {

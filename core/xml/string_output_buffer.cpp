@@ -20,7 +20,7 @@ int ioclose(void*) { return 0; }
 
 qv::ECode StringOutputBuffer::convert(const XmlDocSPtr& doc, std::string& out) {
     if (!doc)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no XML document to write out");
     // One pass straight into the string; the library's own count of the
     // bytes written confirms it.
     std::string text;

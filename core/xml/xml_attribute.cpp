@@ -21,14 +21,14 @@ qv::ECode XmlAttribute::newAttribute(xmlNs* ns, const AttributeName& name, const
                                      xmlAttr*& out) {
     xmlAttr* attribute = lib::xmlNewNsProp(nullptr, ns, name, value);
     if (!attribute)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no attribute");
     out = attribute;
     return qv::ok;
 }
 
 qv::ECode XmlAttribute::cloneAttribute(xmlAttr* source, xmlNode* element) {
     if (!source || !element || !source->children)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no attribute with a value to copy or no element to copy it onto");
     xmlNs* ns = source->ns;
     if (ns && lib::xmlSearchNs(element->doc, element, ns->prefix) != ns) {
         // Not in scope here (a source of another tree): use a declaration
@@ -44,11 +44,11 @@ qv::ECode XmlAttribute::cloneAttribute(xmlAttr* source, xmlNode* element) {
                 ns = nullptr;
         }
         if (!ns)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "no namespace for the copied attribute on the element");
     }
     const xmlChar* value = detail::attributeValueText(source);
     if (!xmlNewNsProp(element, ns, source->name, value))
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no copy of the attribute");
     return qv::ok;
 }
 

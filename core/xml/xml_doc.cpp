@@ -259,7 +259,7 @@ qv::ECode XmlDoc::dump(const XmlDocSPtr& doc, FormatType format, std::string& ou
     if (format != compact && format != indented)
         return QV_FAIL(qv::invalidArgument, "unknown FormatType value");
     if (!doc)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no XML document to dump");
     xmlChar* memory = nullptr;
     int size = 0;
     xmlDocDumpFormatMemory(doc.get(), &memory, &size, format == indented ? 1 : 0);

@@ -72,15 +72,15 @@ const xmlChar* XmlElement::getAttributeValue(xmlNode* node, const AttributeId& i
 qv::ECode XmlElement::newAttribute(xmlNode* node, xmlNs* ns, const AttributeName& name,
                                    const AttributeValueChar* value) {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no element to put the attribute on");
     if (!lib::xmlNewNsProp(node, ns, name, value))
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no attribute");
     return qv::ok;
 }
 
 qv::ECode XmlElement::getTextContent(xmlNode* node, std::string& text) {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no element to read the text of");
     text.clear();
     if (node->type == XML_ELEMENT_NODE) {
         const xmlNode* child = node->children;
@@ -98,7 +98,7 @@ qv::ECode XmlElement::getTextContent(xmlNode* node, std::string& text) {
 
 qv::ECode XmlElement::setTextContent(const std::string& text, xmlNode* element) {
     if (!element)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no element to set the text of");
     if (element->type != XML_ELEMENT_NODE) {
         xmlNodeSetContentLen(element, BAD_CAST text.data(), static_cast<int>(text.size()));
         return qv::ok;
@@ -108,7 +108,7 @@ qv::ECode XmlElement::setTextContent(const std::string& text, xmlNode* element) 
     if (!text.empty()) {
         textNode = xmlNewDocTextLen(element->doc, BAD_CAST text.data(), static_cast<int>(text.size()));
         if (!textNode)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library made no text node");
     }
     if (element->children) {
         xmlFreeNodeList(element->children);
@@ -128,7 +128,7 @@ namespace {
 qv::ECode attach(xmlNode* node, xmlNode* parent, xmlNode*& newChild) {
     xmlNode* added = xmlAddChild(parent, node);
     if (!added)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library did not append the child");
     newChild = added;
     QV_TRY(detail::pointAtRootDeclarations(added, detail::scopeRoot(added)));
     QV_TRY(detail::removeRedundantDeclarations(added));
@@ -140,7 +140,7 @@ qv::ECode attach(xmlNode* node, xmlNode* parent, xmlNode*& newChild) {
 qv::ECode XmlElement::cloneElement(const XmlElementSPtr& element, xmlNode* parent, xmlNode*& newChild,
                                    xmlDOMWrapCtxt* context) {
     if (!parent || !element || !element->node())
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no element to copy or no parent to copy it under");
     xmlNode* node = element->node();
     if (element->ownership() == borrowed && !node->parent && node->doc == parent->doc) {
         QV_TRY(attach(node, parent, newChild));
@@ -195,7 +195,7 @@ bool declaresAsACopy(xmlNode* top, xmlNode* parent) {
 
 qv::ECode XmlElement::moveElement(const XmlElementSPtr& element, xmlNode* parent, xmlNode*& newChild) {
     if (!parent || !parent->doc || !element || !element->node())
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no element to move or no parent in a document to move it under");
     xmlNode* node = element->node();
     if (element->ownership() != borrowed || node->type != XML_ELEMENT_NODE || !node->doc ||
         node->doc == parent->doc || !declaresAsACopy(node, parent)) {

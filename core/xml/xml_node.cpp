@@ -264,18 +264,18 @@ xmlNs* XmlNode::searchNamespace(xmlNode* const& node, const NamespaceHref& href)
 qv::ECode XmlNode::getOrAddNamespace(xmlNode* const& node, const NamespaceName& prefix, const NamespaceHref& href,
                                      xmlNs*& ns) {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to find or add a namespace on");
     ns = prefix.isNil() ? searchNamespace(node, href) : searchNamespace(node, prefix);
     if (!ns)
         ns = xmlNewNs(node, href, prefix);
     if (!ns)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no namespace declaration");
     return qv::ok;
 }
 
 qv::ECode XmlNode::promoteNamespaces(xmlNode* node) {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to promote namespaces from");
     xmlNode* root = detail::scopeRoot(node);
     QV_TRY(detail::pointAtRootDeclarations(root, root));
     QV_TRY(detail::removeRedundantDeclarations(node));
@@ -296,13 +296,13 @@ qv::ECode copyInto(xmlNode* node, xmlDoc* doc, xmlNode* parent, xmlDOMWrapCtxt* 
         if (result > 0)
             return QV_FAIL(qv::unexpected, nullptr);
         if (!clone)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library made no copy of the node");
         copy = clone;
         return qv::ok;
     }
     xmlNode* clone = xmlDocCopyNode(node, doc, 1);
     if (!clone)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no copy of the node");
     copy = clone;
     return qv::ok;
 }
@@ -311,14 +311,14 @@ qv::ECode copyInto(xmlNode* node, xmlDoc* doc, xmlNode* parent, xmlDOMWrapCtxt* 
 
 qv::ECode XmlNode::cloneNode(xmlNode* node, xmlNode* parent, xmlNode*& copy, xmlDOMWrapCtxt* context) {
     if (!parent || !parent->doc || !node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to copy or no parent in a document to copy it under");
     xmlNode* clone = nullptr;
     QV_TRY(copyInto(node, parent->doc, parent, context, clone));
     // A text copy may be merged into a text node already there.
     xmlNode* added = xmlAddChild(parent, clone);
     if (!added) {
         xmlFreeNode(clone);
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library did not append the copy");
     }
     copy = added;
     // Only the copy needs reconciling; the rest of the target is as it was.
@@ -335,7 +335,7 @@ qv::ECode XmlNode::cloneNode(xmlNode* node, xmlNode* parent, xmlDOMWrapCtxt* con
 
 qv::ECode XmlNode::cloneNodeUnlinked(xmlNode* node, const XmlDocSPtr& doc, xmlNode*& copy, xmlDOMWrapCtxt* context) {
     if (!doc || !node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to copy or no document to copy it into");
     xmlNode* clone = nullptr;
     QV_TRY(copyInto(node, doc.get(), nullptr, context, clone));
     // Declares on the copy what it uses, so that it stands on its own.
@@ -351,17 +351,17 @@ qv::ECode XmlNode::cloneNodeUnlinked(xmlNode* node, const XmlDocSPtr& doc, xmlNo
 
 qv::ECode XmlNode::lazyCopy(xmlNode* node, xmlNode*& copy) {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to copy");
     xmlNode* result = lib::xmlCopyNode(node, 1);
     if (!result)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no copy of the node");
     copy = result;
     return qv::ok;
 }
 
 qv::ECode XmlNode::getChecksum(xmlNode* const& node, unsigned long long& checksum) {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to checksum");
     math::Crc64 crc;
     // Depth-first without recursion: opening on the way in, content on the way out.
     xmlNode* current = node;
@@ -388,10 +388,10 @@ qv::ECode XmlNode::dump(xmlNode* const& node, FormatType format, int level, std:
     if (format != compact && format != indented)
         return QV_FAIL(qv::invalidArgument, "unknown FormatType value");
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to dump");
     xmlBuffer* buffer = xmlBufferCreate();
     if (!buffer)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no buffer");
     const int written = xmlNodeDump(buffer, node->doc, node, level, format == indented ? 1 : 0);
     if (written < 0) {
         xmlBufferFree(buffer);

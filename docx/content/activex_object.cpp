@@ -102,7 +102,7 @@ qv::ECode ActiveXObject::scrubActiveXObjectShapes(xmlNode* root) {
 
 qv::ECode ActiveXObject::regenerateOLEObjectObjectIDs(xmlNode* root, const DocxDocumentContextSPtr& context) {
     if (!context)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no document context for the object ids");
     xmlNs* const o = lookUp(root, xns::o);
     xmlNs* const w = lookUp(root, xns::w);
     xmlNs* const v = lookUp(root, xns::v);
@@ -128,7 +128,7 @@ qv::ECode ActiveXObject::regenerateOLEObjectObjectIDs(xmlNode* root, const DocxD
 
 qv::ECode ActiveXObject::regenerateActiveXObjectShapes(xmlNode* root, const DocxDocumentContextSPtr& context) {
     if (!context)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no document context for the control shape ids");
     xmlNs* const w = lookUp(root, xns::w);
     xmlNs* const v = lookUp(root, xns::v);
     if (!w || !v)

@@ -77,7 +77,7 @@ qv::ECode Drawing::scrubDocPrId(xmlNode* root) {
 
 qv::ECode Drawing::regenerateDocPrId(xmlNode* root, const DocxDocumentContextSPtr& context) {
     if (!context)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no document context for the drawing ids");
     forEachDocPr(root, [&context](xmlNode* docPr) {
         const std::int64_t number = context->nextDrawingId();
         xmlSetProp(docPr, xmlChars(xattr::id), xmlChars(std::to_string(number).c_str()));

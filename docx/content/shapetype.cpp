@@ -145,7 +145,7 @@ qv::ECode Shapetype::updateShapetypes(xmlNode* root) const {
         xmlUnlinkNode(copy);
         if (!xmlAddPrevSibling(node, copy)) {
             xmlFreeNode(copy);
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library did not place the shapetype copy");
         }
     }
     return qv::ok;

@@ -91,7 +91,7 @@ qv::ECode ContentPartMixin::preprocessContent(const ooxml::RelationshipManagerSP
                                               const xml::XmlDocSPtr& doc, xmlNode* root, ElementNames* names,
                                               const ooxml::PartSPtr& part) {
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no root to preprocess");
     if (!gPurifier)
         return QV_FAIL(qv::null, "the content purifier is not initialised");
     // Each pass below walks the whole part; one that looks for elements the
@@ -190,7 +190,7 @@ qv::ECode ContentPartMixin::fixMultiplyReferencedParts(const ooxml::Relationship
     if (!c || !r)
         return qv::ok;
     if (!relationships)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no relationships for the charts of the content");
     std::unordered_set<std::string> seen;
     for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
         if (!wnames::is(node, c, xelem::chart))
@@ -204,7 +204,7 @@ qv::ECode ContentPartMixin::fixMultiplyReferencedParts(const ooxml::Relationship
         ooxml::RelationshipId fresh;
         QV_TRY(relationships->cloneRelationship(ooxml::RelationshipId(id), fresh));
         if (!xmlSetNsProp(node, r, wnames::bad(xattr::id), wnames::bad(fresh.value().c_str())))
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library set no r:id on a chart");
         seen.insert(fresh.value());
     }
     return qv::ok;

@@ -24,7 +24,7 @@ qv::ECode NotesPartMixin::getNoteId(xmlNode* node, NoteId& id) {
     const xmlChar* const value =
         xml::XmlElement::getAttributeValue(node, xml::NamespaceName(xns::w), xml::AttributeName(xattr::id));
     if (!value)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "a note has no w:id");
     std::int64_t number = 0;
     if (!wnames::parseDecimal(value, number))
         return QV_FAIL(qv::invalidDataFormat,
@@ -36,7 +36,7 @@ qv::ECode NotesPartMixin::getNoteId(xmlNode* node, NoteId& id) {
 
 qv::ECode NotesPartMixin::setNoteId(const NoteId& id, xmlNode* node) {
     if (!node || !xmlSetNsProp(node, node->ns, bad(xattr::id), bad(std::to_string(id.value()).c_str())))
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no note element to set the id on");
     return qv::ok;
 }
 
@@ -67,7 +67,7 @@ qv::ECode NotesPartMixin::makeNotesUnique(const char* name, xmlNode* start, Dupl
             continue;
         const NoteId fresh(++largest);
         if (!xmlSetNsProp(node, start->ns, bad(xattr::id), bad(std::to_string(fresh.value()).c_str())))
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library set no note id");
         duplicates[fresh] = id;
     }
     return qv::ok;
@@ -89,7 +89,7 @@ qv::ECode NotesPartMixin::updateNoteIds(const RemapIndex& remap, const char* nam
                                            {{"oldId.value()", std::to_string(id.value())}})
                                .c_str());
         if (!xmlSetNsProp(node, w, bad(xattr::id), bad(std::to_string(mapped->second.value()).c_str())))
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library set no note id");
     }
     return qv::ok;
 }

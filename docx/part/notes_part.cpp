@@ -148,7 +148,7 @@ qv::ECode NotesPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& ou
         for (const auto& copy : duplicated_) {
             const auto original = byId.find(copy.second);
             if (original == byId.end())
-                return QV_FAIL(qv::null, nullptr);
+                return QV_FAIL(qv::null, "a repeated note's original is not among the merged notes");
             xmlNode* node = nullptr;
             QV_TRY(xml::XmlNode::cloneNodeUnlinked(original->second->xmlElement()->node(),
                                                    original->second->xmlElement()->doc(), node));
@@ -186,7 +186,7 @@ qv::ECode NotesPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& ou
     xml::XmlDocSPtr doc = getPackXmlDoc();
     xmlNode* const root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the notes part has no output root");
     std::set<xml::XmlDocSPtr> docs;
     QV_TRY(orvek::XmlElementTransformer::reformElementSet(notes, root, docs,
                                                           orvek::XmlElementTransformer::ConfirmAllPredicate()));

@@ -70,7 +70,7 @@ qv::ECode NumberingPartMixin::updateNumberingIds(const RemapIndex& remap, xmlNod
             std::string text;
             QV_TRY(getNumberingIdAttributeValue(mapped->second, text));
             if (!xmlSetNsProp(node, w, bad(xattr::val), bad(text.c_str())))
-                return QV_FAIL(qv::null, nullptr);
+                return QV_FAIL(qv::null, "the XML library set no numbering id");
         } else if (defaultNumIds().count(oldId) == 0) {
             const std::string message = qv::withDetails("old numbering id was not found in the remap index",
                                                         {{"oldId.value()", std::to_string(oldId.value())}});

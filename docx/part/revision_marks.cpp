@@ -209,7 +209,7 @@ qv::ECode RevisionPartMixin::makeCustomXmlRevNodes(xmlDoc* doc, bool deleted, co
                                                    xmlNode*& end) {
     start = xmlNewDocNode(doc, wNs, bad(deleted ? "customXmlDelRangeStart" : "customXmlInsRangeStart"), nullptr);
     end = xmlNewDocNode(doc, wNs, bad(deleted ? "customXmlDelRangeEnd" : "customXmlInsRangeEnd"), nullptr);
-    qv::ECode code = start && end ? qv::ok : QV_FAIL(qv::null, nullptr);
+    qv::ECode code = start && end ? qv::ok : QV_FAIL(qv::null, "the XML library made no customXml range mark");
     if (!qv::isError(code))
         code = putPropsOnTrackingNode(start, wNs, author, date, context);
     if (!qv::isError(code) &&

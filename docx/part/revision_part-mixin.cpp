@@ -197,7 +197,7 @@ qv::ECode maybeRemoveDeletedTableCell(Accept& accept, xmlNode* tc, xmlNode*& nex
         previousTcPr ? xml::XmlNode::getOrAddNamedChild(previousTcPr, bad("gridSpan"), accept.w, xml::XmlNode::first)
                      : nullptr;
     if (!gridSpan)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no gridSpan for the previous cell");
     unsigned long span = 1;
     if (const xmlChar* value = wnames::attribute(gridSpan, accept.w, RevisionPartMixin::xattr::val)) {
         const std::string digits = valueText(value);
@@ -413,7 +413,7 @@ qv::ECode acceptWalk(Accept& accept) {
 
 qv::ECode RevisionPartMixin::acceptAllChanges(const xml::XmlDocSPtr& doc, xmlNode* root) {
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no root to accept the changes in");
     Accept accept;
     accept.root = root;
     accept.w = xml::XmlNode::searchNamespace(root, xml::NamespaceName(xns::w));

@@ -16,7 +16,7 @@ qv::ECode appendEmpty(xmlNode* run, xmlNs* ns, const char* name) {
     xmlNode* const element = xmlNewDocNode(run->doc, ns, wnames::bad(name), nullptr);
     if (!element || !xmlAddChild(run, element)) {
         xmlFreeNode(element);
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library did not append a run child");
     }
     return qv::ok;
 }
@@ -45,13 +45,13 @@ const std::unordered_map<std::string, unsigned long>& rPrChildren() {
 
 qv::ECode RunPartMixin::addTextNode(xmlNode* run, const std::string& text) {
     if (!run)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no run to add text to");
     xmlNode* const t = xmlNewDocNode(run->doc, wOf(run), wnames::bad(xelem::t), nullptr);
     if (!t)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no w:t");
     if (!xmlAddChild(run, t)) {
         xmlFreeNode(t);
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library did not append w:t");
     }
     QV_TRY(xml::XmlElement::setTextContent(text, t));
     if (!text.empty() && (text.front() == ' ' || text.back() == ' '))
@@ -61,7 +61,7 @@ qv::ECode RunPartMixin::addTextNode(xmlNode* run, const std::string& text) {
 
 qv::ECode RunPartMixin::addRunContentNodes(xmlNode* run, const std::string& text) {
     if (!run)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no run to add content to");
     xmlNs* const w = wOf(run);
     std::string pending;
     const auto flush = [&]() -> qv::ECode {

@@ -38,7 +38,7 @@ qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPar
         QV_TRY(part->getXmlDoc(doc));
     root = xmlDocGetRootElement(doc.get());
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the story part has no root element");
     // Hyperlinks become fields through the input's own relationship ids,
     // before those are renumbered.
     ElementNames found;

@@ -102,7 +102,7 @@ qv::ECode explainBy(SettingsPart& part, const orvek::ObjectSPtr& in, orvek::Obje
     const boost::shared_ptr<Observer> observer = boost::make_shared<Observer>(part.shared_from_this());
     const auto notifier = part.notifier();
     if (!notifier)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the settings part has no observer notifier");
     QV_TRY(notifier->subscribe(observer));
     if (in->source() == part.source())
         QV_TRY(observer->explain(in, out));
@@ -155,12 +155,12 @@ GlossarySettingsPart::GlossarySettingsPart(const orvek::DocumentSPtr& document,
 qv::ECode SettingsPart::explain(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out) {
     const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(in);
     if (!part)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no settings part to explain");
     xml::XmlDocSPtr doc;
     QV_TRY(part->getXmlDoc(doc));
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the settings part has no root element");
     followInputRoot(root);
     if (relationships_ && !relationships_->remapIndex().empty())
         QV_TRY(updateRelationshipIds(relationships_->remapIndex(), root));
@@ -233,7 +233,7 @@ qv::ECode SettingsPart::explainSetting(const orvek::ObjectSPtr& in, orvek::Objec
     const orvek::XmlBlobSPtr blob = ooxml::viewAs<orvek::XmlBlobPartial>(in);
     xmlNode* node = blob && blob->xmlElement() ? blob->xmlElement()->node() : nullptr;
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no setting element to explain");
     if (isNamed(node, ClrSchemeMappingSetting::xelem::clrSchemeMapping)) {
         QV_TRY(explainBy<ClrSchemeMappingSetting>(*this, in, out));
     } else if (isNamed(node, CompatSetting::xelem::compat)) {
@@ -244,7 +244,7 @@ qv::ECode SettingsPart::explainSetting(const orvek::ObjectSPtr& in, orvek::Objec
         QV_TRY(observer->explain(in, out));
         const auto notifier = this->notifier();
         if (!notifier)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the settings part has no observer notifier");
         QV_TRY(notifier->subscribe(observer));
     } else if (isNamed(node, DefaultTabStopSetting::xelem::defaultTabStop)) {
         QV_TRY(explainBy<DefaultTabStopSetting>(*this, in, out));
@@ -300,16 +300,16 @@ qv::ECode SettingsPart::pack(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out
     const orvek::GroupSPtr group = ooxml::viewAs<orvek::GroupPartial>(in);
     // The explanation makes four members; a shorter group is refused, not read past its end.
     if (!group || group->values().size() < 4)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the merged settings are no group of four");
     const PackLock lock = lockPackXmlDoc();
     xml::XmlDocSPtr doc = getPackXmlDoc();
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the settings part has no output root");
     const std::vector<orvek::ObjectSPtr>& values = group->values();
     const orvek::DictionarySPtr singles = ooxml::viewAs<orvek::DictionaryPartial>(values[0]);
     if (!singles)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the merged settings hold no dictionary of single settings");
     QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(singles, root, sources_));
     for (int i = 1; i <= 2; ++i) {
         // A collection that is no set is refused; an absent one has nothing to write.
@@ -317,19 +317,19 @@ qv::ECode SettingsPart::pack(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out
             continue;
         const orvek::SetSPtr set = ooxml::viewAs<orvek::SetPartial>(values[i]);
         if (!set)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "a merged settings member is no set");
         QV_TRY(orvek::XmlElementTransformer::reformElementSet(set, root, sources_,
                                                                orvek::XmlElementTransformer::ConfirmAllPredicate()));
     }
     if (values[3]) {
         const orvek::DictionarySPtr smartTagTypes = ooxml::viewAs<orvek::DictionaryPartial>(values[3]);
         if (!smartTagTypes)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the merged smart tag types are no dictionary");
         QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(smartTagTypes, root, sources_));
     }
     xmlNs* ns = getNamespace(xns::w);
     if (!ns)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the settings output has no w namespace");
     if (endnotes_)
         QV_TRY(EndnotePrSetting::generate(root, ns, endnotes_()));
     if (footnotes_)
@@ -345,7 +345,7 @@ qv::ECode SettingsPart::pack(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out
 
 qv::ECode SettingsPart::getFontDefaults(const ooxml::PartSPtr& part, Locales& locales) {
     if (!part)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no settings part to read the font defaults from");
     xml::XmlDocSPtr doc;
     QV_TRY(part->getXmlDoc(doc));
     xmlNode* root = xmlDocGetRootElement(doc.get());
@@ -364,7 +364,7 @@ qv::ECode SettingsPart::getFontDefaults(const ooxml::PartSPtr& part, Locales& lo
 qv::ECode NotePrSetting::generate(const xml::ElementName& properties, const xml::ElementName& note,
                                   xmlNode* settings, xmlNs* ns, const NoteIdSet& ids) {
     if (!settings || !ns)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no settings node or no namespace for the note properties");
     const xml::NamespaceName prefix(ns);
     xmlNode* element = xml::XmlNode::getNamedChild(settings, prefix, properties);
     if (element) {
@@ -386,11 +386,11 @@ qv::ECode NotePrSetting::generate(const xml::ElementName& properties, const xml:
     if (ids.empty())
         return qv::ok;
     if (!element && !(element = xmlNewChild(settings, ns, properties, nullptr)))
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no note properties element");
     for (const std::int64_t id : ids) {
         xmlNode* child = xmlNewChild(element, ns, note, nullptr);
         if (!child)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library made no note element");
         const std::string text = std::to_string(id);
         QV_TRY(xml::XmlElement::newAttribute(child, ns, xattr::id,
                                              reinterpret_cast<const xml::AttributeValueChar*>(text.c_str())));

@@ -64,7 +64,7 @@ HeaderFooterPart::~HeaderFooterPart() = default;
 qv::ECode HeaderFooterPart::subscribe() {
     const boost::shared_ptr<orvek::Document::ObserverNotifier> observers = notifier();
     if (!observers)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the header or footer has no observer notifier");
     QV_TRY(observers->subscribe(shared_from_this()));
     styleObserver_ = boost::make_shared<DocxStyleObserver>(shared_from_this(), context_);
     QV_TRY(observers->subscribe(styleObserver_));
@@ -129,7 +129,7 @@ qv::ECode HeaderFooterPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectS
     xml::XmlDocSPtr doc = getPackXmlDoc();
     xmlNode* const root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the header or footer has no output root");
     ContentSequencePartMixin::DocSet docs;
     QV_TRY(ContentSequencePartMixin::reformContentSequence(group->values()[0], provider(), context_, root, docs, false));
     QV_TRY(story::restoreShapetypes(shapetype_, provider(), root));

@@ -175,7 +175,7 @@ struct Runs {
                 QV_TRY(openField(i, merged));
             xmlNode* const run = xmlNewChild(p, p->ns, bad(xelem::r), nullptr);
             if (!run)
-                return QV_FAIL(qv::null, nullptr);
+                return QV_FAIL(qv::null, "the XML library made no run");
             const DocxTextStyleSPtr runStyle = styleOf<DocxTextStyle>(subdivision, rPrStyle);
             if (runStyle && runStyle->propsElement() && runStyle->propsElement()->node())
                 QV_TRY(xml::XmlElement::cloneElement(runStyle->propsElement(), run));
@@ -219,7 +219,7 @@ qv::ECode writeMark(const orvek::TextParagraph& paragraph, const ParagraphTextPa
     xmlNode* const pPr = xml::XmlNode::getOrAddNamedChild(p, bad("pPr"), w, xml::XmlNode::first);
     xmlNode* const rPr = pPr ? xml::XmlNode::getOrAddNamedChild(pPr, bad("rPr"), w, xml::XmlNode::last) : nullptr;
     if (!rPr)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the paragraph mark got no rPr");
     if (mark) {
         xmlNode* const change =
             xml::XmlNode::getOrAddNamedChild(rPr, bad(added ? "ins" : "del"), w, xml::XmlNode::first);
@@ -263,7 +263,7 @@ qv::ECode ParagraphTextPartMixin::makeParagraphs(const orvek::TextPassageSPtr& p
         xmlNode* const p = xmlNewChild(parent, w, bad(xelem::p), nullptr);
         if (!p) {
             dropPending();
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library made no paragraph");
         }
         for (const orvek::TextParagraphStyleSPtr& range : paragraph.styles()) {
             const DocxTextStyleSPtr style =

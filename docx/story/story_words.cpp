@@ -12,7 +12,7 @@ qv::ECode rangeToPassage(const DocxStyleObserverSPtr& observer, const orvek::Obj
                          const orvek::DescriptorSPtr& descriptor, const DocxDocumentContextSPtr& context,
                          orvek::ObjectSPtr& out) {
     if (!observer)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no style observer for the word merge");
     QV_TRY(TextPassagePartMixin::subsequenceToTextPassage(range, descriptor, context,
                                                           observer->hyperlinkDocxStyleDescriptor(),
                                                           observer->pPrDocxStyleDescriptor(),
@@ -24,11 +24,11 @@ qv::ECode passageToBlocks(ooxml::PartBase& part, const DocxStyleObserverSPtr& ob
                           const orvek::ObjectSPtr& passage, const DocxDocumentContextSPtr& context,
                           orvek::ObjectSPtr& out) {
     if (!observer)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no style observer for the word merge");
     const ooxml::PartBase::PackLock lock = part.lockPackXmlDoc();
     const xml::XmlDocSPtr doc = part.getPackXmlDoc();
     if (!doc)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the part has no output document");
     QV_TRY(TextPassagePartMixin::textPassageToSequence(
         passage, part.provider(), observer->hyperlinkDocxStyleDescriptor(), observer->pPrDocxStyleDescriptor(),
         observer->rPrDocxStyleDescriptor(), context, doc, out));

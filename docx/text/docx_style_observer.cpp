@@ -41,11 +41,11 @@ qv::ECode newPropertyElement(ooxml::PartBase& part, const char* name, xml::XmlEl
     const xml::XmlDocSPtr doc = part.getPackXmlDoc();
     xmlNode* const root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the part has no output root for new properties");
     xmlNode* const element = xmlNewChild(root, part.getNamespace(xml::NamespaceName("w")),
                                          reinterpret_cast<const xmlChar*>(name), nullptr);
     if (!element)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no property element");
     xmlUnlinkNode(element);
     out = xml::XmlElementFactory::create(element, doc, xml::XmlObject::owned);
     return qv::ok;
@@ -82,7 +82,7 @@ qv::ECode DocxStyleObserver::onExplainObject(const orvek::ObjectSPtr& object, or
     if (descriptor && (descriptor == rPrStyle_ || descriptor == pPrStyle_)) {
         const ooxml::PartBaseSPtr part = part_.lock();
         if (!part)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the style observer's part is gone");
         out.reset();
         if (object->source() == part->source())
             QV_TRY(explainStyle(object, out));
@@ -99,7 +99,7 @@ qv::ECode DocxStyleObserver::onExplainObject(const orvek::ObjectSPtr& object, or
 qv::ECode DocxStyleObserver::explainStyle(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     const ooxml::PartBaseSPtr part = part_.lock();
     if (!part)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the style observer's part is gone");
     const DocxTextStyleSPtr style = DocxTextStyle::downcast(object);
     if (!style)
         return QV_FAIL(qv::null, nullptr);
@@ -145,7 +145,7 @@ qv::ECode DocxStyleObserver::onPackObject(const orvek::ObjectSPtr& merged, orvek
 qv::ECode DocxStyleObserver::packMergedStyle(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
     const ooxml::PartBaseSPtr part = part_.lock();
     if (!part)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the style observer's part is gone");
     const orvek::MergedTextStyleSPtr result = orvek::MergedTextStyle::downcast(merged);
     const DocxTextStyleSPtr style = DocxTextStyle::downcast(result ? result->style() : orvek::ObjectSPtr());
     if (!style)
@@ -166,7 +166,7 @@ qv::ECode DocxStyleObserver::packMergedStyle(const orvek::ObjectSPtr& merged, or
         QV_TRY(newPropertyElement(*part, propsName, props));
     const xml::XmlDocSPtr packDoc = part->getPackXmlDoc();
     if (!packDoc)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the part has no output document");
     if (props && props->node() && props->doc() != packDoc) {
         // Nodes are made in the output document only, under its lock: an
         // input document may be read by other pool threads meanwhile.
@@ -187,7 +187,7 @@ qv::ECode DocxStyleObserver::packStyle(const orvek::ObjectSPtr& merged, orvek::O
         return QV_FAIL(qv::null, nullptr);
     const ooxml::PartBaseSPtr part = part_.lock();
     if (!part)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the style observer's part is gone");
     const orvek::DictionarySPtr dictionary = orvek::Dictionary::downcast(members[0]);
     const char* name = nullptr;
     if (dictionary->descriptor() == pPrDictionary_)
@@ -201,7 +201,7 @@ qv::ECode DocxStyleObserver::packStyle(const orvek::ObjectSPtr& merged, orvek::O
     {
         const ooxml::PartBase::PackLock lock = part->lockPackXmlDoc();
         if (!part->getPackXmlDoc())
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the part has no output document");
         QV_TRY(newPropertyElement(*part, name, props));
         orvek::XmlDocKeepAlive keepAlive;
         QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(dictionary, props->node(), keepAlive));

@@ -226,7 +226,7 @@ qv::ECode DocxTextStyle::makeMergedResult(const xml::XmlElementSPtr& props, cons
         builder.set_descriptor(descriptor);
     if (!nodeOf(props)) {
         if (nodeOf(prevProps)) // the caller gives an empty element for removed properties
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "removed properties come without an empty element");
         out = builder.finalize();
         return qv::ok;
     }
@@ -248,7 +248,7 @@ qv::ECode DocxTextStyle::combineNewAndOld(xmlNode* node, const xml::XmlElementSP
     xmlNs* const w = xml::XmlNode::searchNamespace(node, xml::NamespaceName(RevisionPartMixin::xns::w));
     xmlNode* const change = xmlNewChild(node, w, changeName, nullptr);
     if (!change)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no property change element");
     std::string author;
     QV_TRY(metadata->authorString(author));
     QV_TRY(RevisionPartMixin::putPropsOnTrackingNode(change, w, author, metadata->markDate(),
@@ -259,7 +259,7 @@ qv::ECode DocxTextStyle::combineNewAndOld(xmlNode* node, const xml::XmlElementSP
         // Previous properties hold no change marks; a w:pPrChange no mark properties.
         RevisionPartMixin::cleanPropertiesSnapshot(copy, w);
     } else if (!xmlNewChild(change, w, propsName, nullptr)) {
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library made no empty property element");
     }
     return qv::ok;
 }

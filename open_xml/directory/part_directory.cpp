@@ -166,7 +166,7 @@ qv::ECode PartDirectory::loadEntry(const orvek::DocumentSPtr&, const PartSPtr& p
     if (mCollectionType == CollectionType::singleton() && !mEntries.empty())
         return QV_FAIL(qv::unexpected, "more than one entry for a singleton directory");
     if (!part)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no part to load");
 
     BlobSPtr item;
     RelationshipsBlobSPtr relationships;
@@ -174,7 +174,7 @@ qv::ECode PartDirectory::loadEntry(const orvek::DocumentSPtr&, const PartSPtr& p
         XmlPartPartial::Builder builder(*XmlPartPartial::downcast(part));
         const xml::XmlElementSPtr root = builder.build().xmlElement();
         if (!root || !root->node())
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML part has no root element");
         QV_TRY(loadXmlPartEntryPreprocess(part, parts, root));
         builder.set_descriptor(mItemDescriptor);
         std::vector<RelationshipSPtr> list;
@@ -231,7 +231,7 @@ qv::ECode PartDirectory::grabRelationships(const PartPathSPtr& partPath, const x
                                            const PartMap& parts, bool check, RelationshipsBlobSPtr& out,
                                            std::vector<RelationshipSPtr>& relationships) {
     if (!root || !root->node())
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no root element to take the relationships of");
     QV_TRY(grabEntryRelationships(partPath, root->node(), parts, check, out, relationships));
     return qv::ok;
 }

@@ -76,14 +76,14 @@ qv::ECode OoxmlDocument::updateDuringPackingAfterCloning(RecordMap&) { return qv
 
 qv::ECode OoxmlDocument::propertyModifiedDate(boost::posix_time::ptime& date) const {
     if (!mHasCoreProperties)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the package has no core properties");
     date = mModifiedDate;
     return qv::ok;
 }
 
 qv::ECode OoxmlDocument::propertyAuthor(std::string& author) const {
     if (!mHasCoreProperties)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the package has no core properties");
     author = mAuthor;
     return qv::ok;
 }

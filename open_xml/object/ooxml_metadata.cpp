@@ -50,7 +50,7 @@ bool OoxmlMetadata::readMetadataGroup(const orvek::GroupSPtr& group, OoxmlMetada
 qv::ECode OoxmlMetadata::mergeTwinGroups(const orvek::MergeObjectsSubjectSPtr& subject, const orvek::ObjectSPtr& other,
                                          orvek::GroupSPtr& merged) {
     if (!orvek::ObjectFactory::isA(other, OoxmlMetadataPartial::staticInprocId()))
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the other metadata is no package metadata");
     orvek::GroupSPtr mine, theirs;
     QV_TRY(convertToGroup(mine));
     QV_TRY(OoxmlMetadataPartial::downcast(other)->convertToGroup(theirs));
@@ -72,7 +72,7 @@ qv::ECode OoxmlMetadata::obtainMetadata(const boost::shared_ptr<ProviderNotifier
     if (!answer)
         return qv::ok;
     if (!orvek::ObjectFactory::isA(answer, OoxmlMetadataPartial::staticInprocId()))
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the provided metadata is no package metadata");
     out = OoxmlMetadataPartial::downcast(answer);
     return qv::ok;
 }

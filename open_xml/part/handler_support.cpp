@@ -30,7 +30,7 @@ qv::ECode readPart(const orvek::ObjectSPtr& object, const RelationshipPartSPtr& 
     QV_TRY(part->getXmlDoc(doc));
     root = xmlDocGetRootElement(doc.get());
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the part has no root element");
     if (relationships && !relationships->remapIndex().empty())
         QV_TRY(RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
     return qv::ok;

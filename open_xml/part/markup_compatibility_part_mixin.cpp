@@ -71,7 +71,7 @@ qv::ECode writeDeclared(const std::set<Entry>& entries, const xml::AttributeName
                         const Word& word) {
     xmlNode* root = rootOf(doc);
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the output document has no root element");
     std::set<std::string> words;
     for (const Entry& entry : entries) {
         const xmlNs* ns = xml::XmlNode::searchNamespace(root, word.prefix(entry));
@@ -102,7 +102,7 @@ struct QualifiedWord {
 qv::ECode getAttrWords(const xml::XmlDocSPtr& doc, const xml::AttributeName& attr, std::vector<std::string>& words) {
     xmlNode* root = rootOf(doc);
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the document has no root element");
     words.clear();
     xmlAttr* found = findAttr(root, attr);
     if (!found)
@@ -125,7 +125,7 @@ qv::ECode getAttrWords(const xml::XmlDocSPtr& doc, const xml::AttributeName& att
 
 qv::ECode putAttrWords(const xml::AttributeName& attr, const std::set<std::string>& words, xmlNode* node) {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no element to put the words on");
     xmlNs* ns = prefixedDeclaration(node, Mixin::xuri::mc);
     if (words.empty()) {
         if (xmlAttr* found = findAttr(node, attr))
@@ -135,7 +135,7 @@ qv::ECode putAttrWords(const xml::AttributeName& attr, const std::set<std::strin
     if (!ns) {
         ns = xmlNewNs(node, Mixin::xuri::mc, Mixin::xns::mc);
         if (!ns)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library made no mc namespace declaration");
     }
     std::string value;
     for (const std::string& word : words) {
@@ -147,7 +147,7 @@ qv::ECode putAttrWords(const xml::AttributeName& attr, const std::set<std::strin
     if (xmlAttr* found = findAttr(node, attr); found && found->ns != ns)
         xmlRemoveProp(found);
     if (!xmlSetNsProp(node, ns, attr, reinterpret_cast<const xmlChar*>(value.c_str())))
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library set no mc attribute");
     return qv::ok;
 }
 
@@ -204,7 +204,7 @@ qv::ECode Mixin::setNamespaces(const std::set<xml::NamespaceHref>& hrefs, const 
                                const xml::XmlDocSPtr& doc) {
     xmlNode* root = rootOf(doc);
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the output document has no root element");
     std::set<xml::NamespaceName> prefixes;
     for (const xml::NamespaceHref& href : hrefs) {
         if (const xmlNs* ns = prefixedDeclaration(root, href)) {
@@ -221,7 +221,7 @@ qv::ECode Mixin::setNamespaces(const std::set<xml::NamespaceHref>& hrefs, const 
 qv::ECode Mixin::setNamespaces(const DocSet& docs, const xml::AttributeName& attr, const xml::XmlDocSPtr& outDoc) {
     xmlNode* outRoot = rootOf(outDoc);
     if (!outRoot)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the output document has no root element");
     // Each URI with the first prefix an input listed it under.
     std::map<xml::NamespaceHref, xml::NamespaceName> listed;
     for (const xml::XmlDocSPtr& doc : docs) {

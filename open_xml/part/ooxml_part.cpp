@@ -52,7 +52,7 @@ qv::ECode OoxmlPart::init(const orvek::BlobSPtr& entry) {
 
 qv::ECode OoxmlPart::init(const PartPathSPtr& path, const PartSPtr& part) {
     if (!part)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no part to take the bytes from");
     set_path(path);
     set_contentType(part->contentType());
     primitive::DataSPtr bytes;
@@ -75,7 +75,7 @@ qv::ECode OoxmlPart::init(const PartPathSPtr& path, const OoxmlPartSPtr& other) 
 
 qv::ECode OoxmlPart::clonePart(const OoxmlPartSPtr& source, const PartMap& parts, OoxmlPartSPtr& clone) {
     if (!source || !source->path())
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no part with a path to clone");
     PartPathSPtr name;
     for (std::uint64_t n = 1;; ++n) {
         name = source->path()->appendFilenameIndex(PartPath::fromLeadingDot, n);

@@ -171,7 +171,7 @@ qv::ECode elementOf(const orvek::ObjectSPtr& value, xmlNode*& node) {
         return QV_FAIL(qv::unexpected, nullptr);
     const orvek::XmlBlobSPtr blob = orvek::XmlBlobPartial::downcast(value);
     if (!blob->xmlElement() || !blob->xmlElement()->node())
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "a relationship value has no element");
     node = blob->xmlElement()->node();
     return qv::ok;
 }
@@ -251,7 +251,7 @@ qv::ECode RelationshipPart::parseElement(xmlNode* node, const PartPathSPtr& base
         const std::string decoded = decodeNonAscii(target);
         if (decoded.empty() || decoded[0] != zip::ZipPath::delimiter()) {
             if (!base)
-                return QV_FAIL(qv::null, nullptr);
+                return QV_FAIL(qv::null, "no source part to resolve a relative target against");
             targetPath = PartPathFactory::create(base->value() + decoded);
         } else {
             targetPath = PartPathFactory::create(decoded);
@@ -288,7 +288,7 @@ qv::ECode RelationshipPart::getRelationships(const xml::XmlDocSPtr& doc, const P
 
 qv::ECode RelationshipPart::getRelationships(const PartSPtr& part, std::vector<RelationshipSPtr>& relationships) {
     if (!part)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no relationship part to read");
     xml::XmlDocSPtr doc;
     QV_TRY(part->getXmlDoc(doc));
     QV_TRY(getRelationships(doc, part->path(), relationships));

@@ -141,7 +141,7 @@ qv::ECode RelationshipPartMixin::collectRelationshipIdsByReferencePosition(xmlNo
 qv::ECode RelationshipPartMixin::setRemap(const PartPathSPtr& oldPath, const PartPathSPtr& newPath,
                                           PathRemap& remap) {
     if (!oldPath || !newPath)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no old or no new path to remap");
     const auto found = remap.find(oldPath);
     if (found != remap.end() && !found->second->isEqual(*newPath)) {
         LGR_LOG(lgr::Error) << "conflicting remaps : old = " << logText(oldPath->value())
@@ -193,7 +193,7 @@ qv::ECode RelationshipPartMixin::getRelationshipPath(const PartSPtr& relsPart, c
 qv::ECode RelationshipPartMixin::findRelationship(const PartSPtr& part, const PartMap& parts,
                                                   const RelationshipTypeSPtr& type, RelationshipSPtr& relationship) {
     if (!part)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no part to find a relationship of");
     PartPathSPtr relsPath;
     QV_TRY(getRelationshipPath(part->path(), relsPath));
     const auto found = parts.find(relsPath->value());

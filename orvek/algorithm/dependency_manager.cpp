@@ -14,9 +14,9 @@ DependencyManager::DependencyManager() {
 
 qv::ECode DependencyManager::addDependency(const ObjectSPtr& depender, const ObjectSPtr& dependee) {
     if (!depender)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no depender for the dependency");
     if (!dependee)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no dependee for the dependency");
     dependers_[depender].insert(dependee);
     dependees_[dependee].insert(depender);
     return qv::ok;
@@ -24,9 +24,9 @@ qv::ECode DependencyManager::addDependency(const ObjectSPtr& depender, const Obj
 
 qv::ECode DependencyManager::removeDependency(const ObjectSPtr& depender, const ObjectSPtr& dependee) {
     if (!depender)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no depender for the dependency");
     if (!dependee)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no dependee for the dependency");
     const LinkMap::iterator forward = dependers_.find(depender);
     if (forward == dependers_.end())
         return QV_FAIL(qv::notFound, nullptr);
@@ -46,7 +46,7 @@ qv::ECode DependencyManager::removeDependency(const ObjectSPtr& depender, const 
 
 qv::ECode DependencyManager::removeAllDependenciesForObject(const ObjectSPtr& object) {
     if (!object)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no object to remove the dependencies of");
     // Copies: removing links changes the sets being walked.
     const LinkMap::const_iterator forward = dependers_.find(object);
     if (forward != dependers_.end()) {

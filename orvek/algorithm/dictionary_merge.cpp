@@ -151,7 +151,7 @@ qv::ECode populate(const Dictionary& dictionary, Place place, Records& records) 
     std::vector<std::size_t> hashes(pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (!pairs[i])
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "a dictionary entry is missing");
         hashes[i] = KeyIndex::hash(pairs[i]->key());
     }
     const std::size_t ahead = 8;
@@ -180,11 +180,11 @@ qv::ECode populate(const Dictionary& dictionary, Place place, Records& records) 
     for (const DependencyManager::LinkMap::value_type& links : dictionary.dependencyManager()->getDependers()) {
         const Owner* depender = recordOf(links.first);
         if (!depender)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "a depender is not a value of the dictionary");
         for (const ObjectSPtr& value : links.second) {
             const Owner* dependee = recordOf(value);
             if (!dependee)
-                return QV_FAIL(qv::null, nullptr);
+                return QV_FAIL(qv::null, "a dependee is not a value of the dictionary");
             records.edges.emplace_back(depender->second, dependee->second);
         }
     }
@@ -280,7 +280,7 @@ qv::ECode KeyMerge::settle(const Record& record, bool& handedOver) {
         QV_TRY(subject_->preprocessBlob((*record.pairs[place])->value(), values[place]));
         // An entry without a value cannot be merged, nor left out silently.
         if (!values[place])
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "a dictionary entry has no value to merge");
     }
     const BlobSPtr& b = values[basePlace];
     const BlobSPtr& l1 = values[leg1Place];
@@ -389,7 +389,7 @@ qv::ECode KeyMerge::packResolved() {
 // Null: qv::null; not a dictionary: qv::mismatch.
 qv::ECode viewAsDictionary(const ObjectSPtr& object, DictionarySPtr& dictionary) {
     if (!object)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "a dictionary version to merge is missing");
     if (!ObjectFactory::isA(object, DictionaryPartial::staticInprocId()))
         return QV_FAIL(qv::mismatch, nullptr);
     dictionary = DictionaryPartial::downcast(object);

@@ -18,7 +18,7 @@ namespace {
 // Null: qv::null; not a group: qv::mismatch.
 qv::ECode viewAsGroup(const ObjectSPtr& object, GroupSPtr& group) {
     if (!object)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "a group version to merge is missing");
     if (!ObjectFactory::isA(object, GroupPartial::staticInprocId()))
         return QV_FAIL(qv::mismatch, nullptr);
     group = GroupPartial::downcast(object);

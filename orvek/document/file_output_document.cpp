@@ -25,7 +25,7 @@ std::string pathMessage(const char* text, const std::string& path) {
 
 qv::ECode FileOutputDocument::save(const primitive::LocalPathSPtr& path) {
     if (!merged_ || !path)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no merged object or no path to save it to");
     // Streamed: a merged file is never held whole.
     primitive::ByteReaderUPtr reader;
     QV_TRY(merged_->openReader(reader));

@@ -178,14 +178,14 @@ qv::ECode FileBinary::obtainData(primitive::DataSPtr& data) const {
         cache = builder.finalize();
     }
     if (!cache)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no bytes were kept from the file");
     data = cache;
     return qv::ok;
 }
 
 qv::ECode FileBinary::openReader(primitive::ByteReaderUPtr& reader) const {
     if (!path())
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the file binary has no path");
     if (const primitive::DataSPtr cached = cachedCopy()) {
         reader = primitive::readerOf(cached);
         return qv::ok;

@@ -154,7 +154,7 @@ qv::ECode Set::joinAsCSV(const std::vector<BlobSPtr>& values, std::string& out) 
     out.clear();
     for (const BlobSPtr& value : values) {
         if (!value)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "a set value to join is missing");
         if (!ObjectFactory::isA(value, BinaryPartial::staticInprocId()))
             return QV_FAIL(qv::mismatch, nullptr);
         primitive::DataSPtr data;

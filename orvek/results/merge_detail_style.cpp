@@ -7,7 +7,7 @@ namespace orvek {
 
 qv::ECode MergeDetailStyle::isEqual(const ObjectSPtr& other, bool& equal) const {
     if (!other)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no style to compare with");
     if (!ObjectFactory::isA(*other, staticInprocId())) {
         equal = false;
         return qv::ok;

@@ -27,7 +27,7 @@ TextSegmentSPtr TextSegment::make(const TextParagraphSPtr& paragraph, std::size_
 
 qv::ECode TextSegment::bytes(const char*& data, std::size_t& size) const {
     if (!paragraph())
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the text segment has no paragraph");
     const std::string& text = paragraph()->text();
     if (end() > text.size() || start() > end())
         return QV_FAIL(qv::unexpected, nullptr);

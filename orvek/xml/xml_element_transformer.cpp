@@ -61,7 +61,7 @@ std::string nameOf(const xmlChar* name) {
 // A packed value as an XML blob with an element (or, for attributes, an attribute).
 qv::ECode asXmlBlob(const ObjectSPtr& value, bool attribute, XmlBlobSPtr& blob) {
     if (!value)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "a value to copy is missing");
     if (!ObjectFactory::isA(*value, XmlBlobPartial::staticInprocId()))
         return QV_FAIL(qv::unexpected, "a packed value is no XML blob");
     blob = XmlBlobPartial::downcast(value);

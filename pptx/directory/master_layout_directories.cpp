@@ -49,7 +49,7 @@ qv::ECode SlideMasterDirectory::saveXmlPartRelEntryPostprocess(const ooxml::Part
                                                                xml::XmlElementSPtr root) {
     PptxDocumentContext* presentation = presentationContext(context);
     if (!presentation || !root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no presentation context or no root element");
     QV_TRY(SlideMasterPart::insertLayoutReferences(presentation->layoutsOfMaster(outputPath), *presentation,
                                                    root->node(), relationships));
     return qv::ok;
@@ -63,7 +63,7 @@ SlideLayoutDirectory::SlideLayoutDirectory()
 qv::ECode SlideLayoutDirectory::loadXmlPartEntryPreprocess(const ooxml::PartSPtr& part, const ooxml::PartMap& parts,
                                                            xml::XmlElementSPtr root) {
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the layout has no root element");
     ooxml::RelationshipSPtr master;
     QV_TRY(ooxml::RelationshipPartMixin::findRelationship(part, parts, SlideMasterPart::theRelationshipType, master));
     QV_TRY(SlideLayoutPart::insertMasterReference(master, root->node()));

@@ -32,7 +32,7 @@ qv::ECode SlideDirectory::appendEntryCollections(const ESourceId& source, std::v
     if (!presentation)
         presentation = context_.get();
     if (!presentation)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no presentation context");
     const PptxDocumentContext::PathList& listed = presentation->slideList();
     if (listed.size() != mEntries.size()) {
         LGR_LOG(lgr::Warning) << "there are more slides found than there are in the presentation sldIdLst";

@@ -45,7 +45,7 @@ qv::ECode PptxMetadata::obtain(const boost::shared_ptr<ProviderNotifier>& provid
         return qv::ok;
     out = boost::dynamic_pointer_cast<PptxMetadata>(answer);
     if (!out)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the provided metadata is no presentation metadata");
     return qv::ok;
 }
 

@@ -9,7 +9,7 @@ const xml::NamespaceName ParagraphPartMixin::xns::a{"a"};
 
 qv::ECode ParagraphPartMixin::combineRuns(xmlNode* node) {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to combine runs in");
     QV_TRY(ooxml::ParagraphPartMixin::combineRuns(xml::XmlNode::searchNamespace(node, xns::a), node));
     return qv::ok;
 }

@@ -35,7 +35,7 @@ xmlNode* marker(xmlNode* root) {
 
 qv::ECode SlideLayoutPart::insertMasterReference(const ooxml::RelationshipSPtr& relationship, xmlNode* root) {
     if (!root || !root->doc || !relationship)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no layout root in a document or no master relationship");
     xmlNode* const added = xmlNewChild(root, root->ns, xelem::_masterRef, nullptr);
     if (!added)
         return QV_FAIL(qv::null, nullptr);

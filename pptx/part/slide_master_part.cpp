@@ -60,7 +60,7 @@ qv::ECode SlideMasterPart::preprocessContent(xmlNode* node) {
 
 qv::ECode SlideMasterPart::removeLayoutReferences(xmlNode* node) {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to remove the layout references from");
     xmlNode* list = xml::XmlNode::getNamedChild(node, xns::p, xelem::sldLayoutIdLst);
     if (!list)
         return qv::ok;
@@ -77,7 +77,7 @@ qv::ECode SlideMasterPart::insertLayoutReferences(const std::vector<ooxml::PartP
                                                   PptxDocumentContext& context, xmlNode* root,
                                                   std::vector<ooxml::RelationshipSPtr>& relationships) {
     if (!root || !root->doc)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no master root in a document");
     if (layoutPaths.empty()) {
         LGR_LOG(lgr::Info) << "slide master with empty slide layout list. This is valid but very rare case - make "
                               "sure it is not an error.";

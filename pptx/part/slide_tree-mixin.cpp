@@ -65,7 +65,7 @@ qv::ECode SlideTreeMixin::purify(xmlNode* node) {
 
 qv::ECode SlideTreeMixin::cleanFieldPreviews(xmlNode* node) {
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no node to clean");
     // Matched by namespace URI, so a tree that declares DrawingML below its
     // root (or not at all) is cleaned, not refused.
     for (xmlNode* at = node; at; at = xml::XmlElement::nextDocElement(at, node)) {

@@ -42,7 +42,7 @@ qv::ECode ZipBinary::openReader(primitive::ByteReaderUPtr& reader) const {
         return qv::ok;
     }
     if (!path() || !reader_)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the zip entry has no path or no archive to read it from");
     QV_TRY(reader_->openEntry(path(), reader));
     return qv::ok;
 }

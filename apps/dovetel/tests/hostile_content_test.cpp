@@ -1,7 +1,8 @@
 // Hostile content in well-formed packages, from the command line: an element
 // with more attributes than the parser may take ends the merge with status 2
 // and a message naming the limit, in any role; a paragraph too long for a
-// word-level merge is merged as a whole instead.
+// word-level merge is merged as a whole instead; a chart whose axis ids
+// cannot be read ends the merge with a message naming what is wrong.
 
 #include "pptx/tests/presentation_package.h"
 #include "apps/dovetel/tests/program_test.h"
@@ -124,6 +125,38 @@ TEST_F(HostileContentTest, ParagraphTooLongForAWordMergeIsMergedWhole) {
     EXPECT_NE(std::string::npos, document.find("one"));
     EXPECT_NE(std::string::npos, document.find("three"));
     EXPECT_EQ(0u, temporaryFiles());
+}
+
+// A chart whose axis ids cannot be read ends the merge with status 2 and a
+// log naming what is wrong.
+TEST_F(HostileContentTest, ChartWithUnreadableAxisIdEndsTheMergeNamingIt) {
+    struct Row {
+        const char* name;
+        const char* axis;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"axis id without val", "<c:axId/>", "an axis id has no val"},
+        {"axis id that is no number", "<c:axId val=\"x\"/>", "axis id is not a whole number"},
+    };
+    wordDocument({p("one"), p("two")}, "Editor").write(path("small.docx"));
+    wordDocument({p("one"), p("changed")}, "Editor").write(path("edit.docx"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        wordDocument({p("one"), p("two")}, "Editor")
+            .xml("/word/charts/chart1.xml",
+                 "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart>"
+                 "<c:plotArea><c:valAx>" +
+                     std::string(row.axis) + "</c:valAx></c:plotArea></c:chart></c:chartSpace>",
+                 packagetest::theChartType)
+            .rel("/word/document.xml", {"rId9", "chart", "charts/chart1.xml"})
+            .write(path("hostile.docx"));
+        const RunResult r = merge("docx-vessa-1.0", {"hostile.docx", "small.docx", "edit.docx"}, "result.docx");
+        EXPECT_EQ(2, r.status) << r.log;
+        EXPECT_NE(std::string::npos, r.log.find(row.message)) << r.log;
+        EXPECT_FALSE(fs::exists(dir / "result.docx"));
+        EXPECT_EQ(0u, temporaryFiles());
+    }
 }
 
 } // namespace hostile_content_test

@@ -100,7 +100,7 @@ template <class X>
 qv::ECode ListNotifier<IListener, ListenerPtr>::subscribe(const boost::shared_ptr<X>& listener) {
     const boost::shared_ptr<IListener> added(listener);
     if (!added)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no listener to subscribe");
 
     boost::unique_lock<boost::shared_mutex> lock(rwMutex_);
     for (const boost::shared_ptr<Controller>& controller : *listeners_) {

@@ -207,7 +207,7 @@ TYPED_TEST(ListNotifierTest, SubscribingTwiceKeepsOneSubscription) {
         const qv::ErrorSPtr report = qv::handleError();
         ASSERT_TRUE(report);
         EXPECT_EQ(row.expected, report->code());
-        EXPECT_EQ("", report->messageStack());
+        EXPECT_EQ(row.expected == qv::null ? "no listener to subscribe" : "", report->messageStack());
         EXPECT_EQ(1u, countLines(report->locationStack()));
         EXPECT_NE(std::string::npos, report->locationStack().find("subscribe"));
     }

@@ -182,7 +182,7 @@ qv::ECode numberingElementOf(const orvek::BlobSPtr& value, xmlNode*& node) {
     const orvek::XmlBlobSPtr blob = ooxml::viewAs<orvek::XmlBlobPartial>(value);
     node = blob && blob->xmlElement() ? blob->xmlElement()->node() : nullptr;
     if (!node)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "a numbering value has no element");
     return qv::ok;
 }
 
@@ -485,7 +485,7 @@ qv::ECode NumberingPart::explainInitialized(const orvek::ObjectSPtr& object, orv
 qv::ECode NumberingPart::onPrepared(const orvek::ObjectSPtr& merged) {
     const orvek::SetSPtr set = ooxml::viewAs<orvek::SetPartial>(merged);
     if (!set)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the merged numbering is no set");
     std::vector<xmlNode*> nodes;
     for (const orvek::BlobSPtr& value : set->values()) {
         xmlNode* node = nullptr;
@@ -545,12 +545,12 @@ qv::ECode NumberingPart::onPrepared(const orvek::ObjectSPtr& merged) {
 qv::ECode NumberingPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
     const orvek::SetSPtr set = ooxml::viewAs<orvek::SetPartial>(merged);
     if (!set)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the merged numbering is no set");
     const PackLock lock = lockPackXmlDoc();
     xml::XmlDocSPtr doc = getPackXmlDoc();
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the numbering part has no output root");
     DocSet documents;
     QV_TRY(orvek::XmlElementTransformer::reformElementSet(set, root, documents,
                                                           orvek::XmlElementTransformer::ConfirmAllPredicate()));

@@ -103,13 +103,13 @@ qv::ECode WebSettingsPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSP
     xml::XmlDocSPtr doc = getPackXmlDoc();
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the web settings part has no output root");
     const orvek::DictionarySPtr dictionary = ooxml::viewAs<orvek::DictionaryPartial>(object);
     if (!dictionary)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the merged web settings are no dictionary");
     QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(dictionary, root, documents_));
     if (!getNamespace(xns::w))
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the web settings output has no w namespace");
     QV_TRY(xml::Sort::elementChildren(root, webSettingsOrder(), xml::Compare::keepOrder));
     QV_TRY(ooxml::finishPack(*this, doc, root, &documents_, out));
     return qv::ok;

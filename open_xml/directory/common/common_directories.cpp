@@ -195,7 +195,7 @@ DOVETEL_DIRECTORY_DEFINITIONS(ChartChartDirectory, "chart chart",
 
 qv::ECode ChartChartDirectory::loadXmlPartEntryPreprocess(const PartSPtr&, const PartMap&, xml::XmlElementSPtr root) {
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the chart has no root element");
     QV_TRY(ChartPart::clean(root->node()));
     return qv::ok;
 }
@@ -203,7 +203,7 @@ qv::ECode ChartChartDirectory::loadXmlPartEntryPreprocess(const PartSPtr&, const
 qv::ECode ChartChartDirectory::saveXmlPartRelEntryPostprocess(const PartPathSPtr&, std::vector<RelationshipSPtr>&,
                                                               OoxmlDocumentContextSPtr, xml::XmlElementSPtr root) {
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the chart has no root element");
     QV_TRY(ChartPart::restoreDateSystem(root->node()));
     return qv::ok;
 }

@@ -91,7 +91,7 @@ qv::ECode ChartPart::fixAxIds(xmlNode* node) {
             continue;
         const xmlChar* text = xml::XmlElement::getAttributeValue(at, xml::NamespaceName::nil, xattr::val);
         if (!text)
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "an axis id has no val");
         long long value = 0;
         if (!readWholeNumber(reinterpret_cast<const char*>(text), value))
             return QV_FAIL(qv::invalidDataFormat,
@@ -100,14 +100,14 @@ qv::ECode ChartPart::fixAxIds(xmlNode* node) {
         const auto found = renumbered.emplace(value, renumbered.size() + 1).first;
         const std::string id = std::to_string(found->second);
         if (!xmlSetNsProp(at, nullptr, xattr::val, reinterpret_cast<const xmlChar*>(id.c_str())))
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library set no axis id");
     }
     return qv::ok;
 }
 
 qv::ECode ChartPart::clean(xmlNode* root) {
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no chart root to clean");
     if (const xmlNs* chart = xml::XmlNode::searchNamespace(root, xns::c)) {
         for (xmlNode* at = root; at; at = xml::XmlElement::nextDocElement(at, root)) {
             if (!isChartElement(at, chart, xelem::date1904))
@@ -129,7 +129,7 @@ qv::ECode ChartPart::restoreDateSystem(xmlNode* root) {
         return qv::ok;
     xmlNs* chart = xml::XmlNode::searchNamespace(root, xns::c);
     if (!chart)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the chart has no c namespace");
     const bool one = root->_private == &theDate1904One;
     xmlNode* flag = nullptr;
     for (xmlNode* child = root->children; child && !flag; child = child->next) {
@@ -140,12 +140,12 @@ qv::ECode ChartPart::restoreDateSystem(xmlNode* root) {
         QV_TRY(xml::XmlDoc::createElement(root->doc, chart, xelem::date1904, flag));
         if (!xml::XmlNode::addFirstChild(root, flag)) {
             xmlFreeNode(flag);
-            return QV_FAIL(qv::null, nullptr);
+            return QV_FAIL(qv::null, "the XML library did not add date1904");
         }
     }
     if (one && !xml::XmlElement::getAttributeValue(flag, xml::NamespaceName::nil, xattr::val) &&
         !xmlSetNsProp(flag, nullptr, xattr::val, xval::_1))
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the XML library set no val on date1904");
     return qv::ok;
 }
 

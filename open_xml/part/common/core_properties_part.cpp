@@ -147,7 +147,7 @@ qv::ECode Core::readProperties(const xml::XmlDocSPtr& doc, boost::posix_time::pt
                                std::string& author) {
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the core properties have no root element");
     modified = boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     author.clear();
     bool dateSeen = false, authorSeen = false;
@@ -474,7 +474,7 @@ qv::ECode Core::makeProperty(const xml::NamespaceName& prefix, const xml::Elemen
     xmlNs* ns = doc ? getNamespace(prefix) : nullptr;
     xmlNs* xsi = doc && xsiType ? getNamespace(xns::xsi) : nullptr;
     if (!ns || (xsiType && !xsi))
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "no namespace for a core property in the output document");
     xmlNode* node = nullptr;
     QV_TRY(xml::XmlDoc::createElement(doc.get(), ns, name, node));
     // Owned from here: freed with the wrapper.

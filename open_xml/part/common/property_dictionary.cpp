@@ -62,7 +62,7 @@ qv::ECode packPropertyDictionary(PartBase& handler, const orvek::ObjectSPtr& obj
     xml::XmlDocSPtr doc = handler.getPackXmlDoc();
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
-        return QV_FAIL(qv::null, nullptr);
+        return QV_FAIL(qv::null, "the properties part has no output root");
     if (!root->children)
         followInputRoot(*dictionary, root);
     QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(dictionary, root, keepAlive));
