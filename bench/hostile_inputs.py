@@ -11,6 +11,8 @@ merged with:
   docx-long-paragraph    one paragraph of 6.3 million words (about 30 MB of XML)
   docx-attributes        one w:p with 200,000 attributes
   docx-paragraphs        1.7 million tiny paragraphs (about 60 MB of XML)
+  docx-many-parts        eight headers of 1.4 million elements each, every
+                         part under the element limit of one part
   pptx-attributes        one p:sp with 200,000 attributes
   pptx-paragraphs        one shape holding 60 MB of empty paragraphs
 
@@ -74,12 +76,20 @@ def attributes(count):
 
 # --- Word-processing documents ---
 
-def docx(path, body, author="Ann"):
+def docx(path, body, author="Ann", headers=()):
+    """headers: the content of each header part, all referenced by the body's section."""
+    references = "".join('<w:headerReference w:type="%s" r:id="rIdH%d"/>' % (kind, i)
+                         for i, kind in enumerate(["default", "first", "even"][:len(headers)]))
     document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-                '<w:document xmlns:w="%s" xmlns:r="%s"><w:body>%s<w:sectPr/></w:body></w:document>' % (W, R, body))
+                '<w:document xmlns:w="%s" xmlns:r="%s"><w:body>%s<w:sectPr>%s</w:sectPr></w:body></w:document>'
+                % (W, R, body, references))
     parts = {"/word/document.xml": (TYPES + "wordprocessingml.document.main+xml", document),
              "/docProps/core.xml": core(author)}
     rels = {"/": [("rId1", "officeDocument", "word/document.xml"), ("rId2", CORE, "docProps/core.xml")]}
+    for i, content in enumerate(headers):
+        parts["/word/header%d.xml" % i] = (TYPES + "wordprocessingml.header+xml",
+                                           '<w:hdr xmlns:w="%s" xmlns:r="%s">%s</w:hdr>' % (W, R, content))
+        rels.setdefault("/word/document.xml", []).append(("rIdH%d" % i, "header", "header%d.xml" % i))
     write_package(path, parts, rels)
 
 
@@ -111,6 +121,8 @@ def word_documents(folder, scale):
          small_body(text_paragraph(SMALL[1], attributes(count).replace(" a", " w:a"))))
     paragraphs = max(1, int(1_700_000 * scale))
     docx(os.path.join(folder, "docx-paragraphs.docx"), small_body("<w:p><w:r><w:t>x</w:t></w:r></w:p>" * paragraphs))
+    header = "<w:p><w:r><w:t>x</w:t></w:r></w:p>" * max(1, int(350_000 * scale))
+    docx(os.path.join(folder, "docx-many-parts.docx"), small_body(), headers=[header] * 8)
 
 
 # --- Presentations ---

@@ -6,6 +6,7 @@
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "core/primitive/system/temp_local_file.h"
+#include "core/xml/xml_doc.h"
 #include "docx/docx_document.h"
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/document/ooxml_merge_project.h"
@@ -151,6 +152,8 @@ qv::ECode MergeApp::merge(const orvek::DocumentSPtr& base, const orvek::Document
 
 qv::ECode MergeApp::mergeOoxml(const ooxml::OoxmlDocumentSPtr& base, const ooxml::OoxmlDocumentSPtr& leg1,
                                const ooxml::OoxmlDocumentSPtr& leg2, const primitive::LocalPathSPtr& result) {
+    // Each part is bounded on its own; this bounds them together.
+    const xml::RunElementBudget elements;
     QV_TRY(run(boost::make_shared<ooxml::OoxmlMergeProject>(), base, leg1, leg2, result));
     return qv::ok;
 }

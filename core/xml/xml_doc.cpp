@@ -9,6 +9,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -155,6 +156,10 @@ std::size_t skipPast(const std::string& text, std::size_t at, const char* end) {
 // instructions and end tags are passed over; every other '<' starts an
 // element, and in its start tag every '=' outside a quoted value is one
 // attribute or namespace declaration.
+// The budget of the run in place: no limit while none is.
+std::atomic<std::size_t> gRunElementLimit{0};
+std::atomic<std::size_t> gRunElements{0};
+
 std::string overLimitReason(const std::string& text) {
     std::size_t elements = 0;
     std::size_t at = text.find('<');
@@ -192,6 +197,10 @@ std::string overLimitReason(const std::string& text) {
         }
         at = text.find('<', at);
     }
+    const std::size_t runLimit = gRunElementLimit.load();
+    if (runLimit && gRunElements.fetch_add(elements) + elements > runLimit)
+        return qv::withDetails("the inputs hold more elements together than the element limit of a run",
+                               {{"limit", std::to_string(runLimit)}});
     return std::string();
 }
 
@@ -202,6 +211,16 @@ std::string parseErrorMessage(const std::string& name, const std::string& reason
 }
 
 } // namespace
+
+RunElementBudget::RunElementBudget(std::size_t limit) {
+    gRunElements = 0;
+    gRunElementLimit = limit;
+}
+
+RunElementBudget::~RunElementBudget() {
+    gRunElementLimit = 0;
+    LGR_LOG(lgr::Analyze) << "XML elements read: " << gRunElements.load();
+}
 
 qv::ECode XmlDoc::parse(const std::string& name, const std::string& text, XmlDocSPtr& doc) {
     QV_TRY(parse(name, text, mem::nullMemoryManager, doc));

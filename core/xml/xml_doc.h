@@ -42,6 +42,10 @@ public:
     // The most elements of a parsed text: each costs some hundred bytes
     // in the tree and more in every merge object made of it.
     static const std::size_t theElementLimit = 1500000;
+    // The most elements of all texts parsed while a RunElementBudget is in
+    // place: many parts, each under theElementLimit, add up. A merge of three
+    // inputs whose largest part is at the part limit still fits.
+    static const std::size_t theRunElementLimit = 3 * theElementLimit;
 
     enum Standalone {
         standaloneDefault = 1, // no standalone declaration is written
@@ -59,8 +63,8 @@ public:
     // never reaches the network. Text nodes holding only blanks are dropped.
     // On failure doc is empty: qv::null without a parser context, qv::invalidDataFormat when the
     // text is not well-formed, has a document type declaration, has more
-    // than theElementLimit elements or an element with more than
-    // theAttributeLimit attributes, or declares a
+    // than theElementLimit elements (or passes the run's element budget)
+    // or an element with more than theAttributeLimit attributes, or declares a
     // namespace URI holding '<', a tab or a line break (it could not be
     // written back as it was read).
     [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text, XmlDocSPtr& doc);
@@ -87,6 +91,17 @@ public:
 };
 
 inline const AttributeValue XmlDoc::version{"1.0"};
+
+// Counts the elements of every text parsed, on any thread, while it is in
+// place, and refuses a text that takes the count past the limit. One at a
+// time; the count is logged when it ends.
+class RunElementBudget {
+public:
+    explicit RunElementBudget(std::size_t limit = XmlDoc::theRunElementLimit);
+    RunElementBudget(const RunElementBudget&) = delete;
+    RunElementBudget& operator=(const RunElementBudget&) = delete;
+    ~RunElementBudget();
+};
 
 class XmlDocFactory {
 public:

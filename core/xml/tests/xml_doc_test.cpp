@@ -197,6 +197,31 @@ TEST_F(XmlDocTest, MarkupPastTheElementOrAttributeLimitIsRefused) {
     }
 }
 
+// Texts each under the element limit still add up: while a run budget is
+// in place, the text that takes the count past it is refused, on any
+// thread; the next run starts from nothing and no budget means no limit.
+TEST_F(XmlDocTest, ARunBudgetBoundsTheElementsOfEveryTextTogether) {
+    const std::string three = "<a><b/><c/></a>";
+    XmlDocSPtr doc;
+    {
+        const RunElementBudget budget(10);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(qv::ok, XmlDoc::parse("part.xml", three, doc));
+        std::thread other([&] { EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("part.xml", three, doc)); });
+        other.join();
+        EXPECT_EQ("xml parse error: name = part.xml, the inputs hold more elements together than the element "
+                  "limit of a run: limit = 10",
+                  xmltest::errorMessages());
+        EXPECT_FALSE(doc);
+    }
+    {
+        const RunElementBudget budget(10);
+        EXPECT_EQ(qv::ok, XmlDoc::parse("part.xml", three, doc));
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(qv::ok, XmlDoc::parse("part.xml", three, doc));
+}
+
 // An external entity and an entity-expansion bomb, as hostile package parts
 // carry them: both are refused before any entity is declared or read.
 TEST_F(XmlDocTest, HostileDocumentTypeDeclarationsAreRefusedWithoutReadingAnything) {
