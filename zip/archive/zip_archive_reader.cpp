@@ -559,7 +559,7 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     Impl& impl = *impl_;
 =======
         return QV_FAIL(qv::null, "no path for the zip file to read");
-    Impl& impl = *mImpl;
+    Impl& impl = *impl_;
 >>>>>>> nulls43
     std::lock_guard<std::mutex> lock(impl.mutex);
     if (impl.isOpen()) {

@@ -271,7 +271,7 @@ qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
     Impl& impl = *impl_;
 =======
         return QV_FAIL(qv::null, "no path for the zip file to write");
-    Impl& impl = *mImpl;
+    Impl& impl = *impl_;
 >>>>>>> nulls43
     if (impl.handle) {
         const std::string message = qv::withDetails("The writer already holds an archive", {{"filename", impl.fileName}});

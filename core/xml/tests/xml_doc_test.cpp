@@ -204,7 +204,7 @@ TEST_F(XmlDocTest, ARunBudgetBoundsTheElementsOfEveryTextTogether) {
     const std::string three = "<a><b/><c/></a>";
     XmlDocSPtr doc;
     {
-        const RunElementBudget budget(10);
+        const xml::RunElementBudget budget(10);
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(qv::ok, XmlDoc::parse("part.xml", three, doc));
         std::thread other([&] { EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("part.xml", three, doc)); });
@@ -215,7 +215,7 @@ TEST_F(XmlDocTest, ARunBudgetBoundsTheElementsOfEveryTextTogether) {
         EXPECT_FALSE(doc);
     }
     {
-        const RunElementBudget budget(10);
+        const xml::RunElementBudget budget(10);
         EXPECT_EQ(qv::ok, XmlDoc::parse("part.xml", three, doc));
     }
     for (int i = 0; i < 5; ++i)
