@@ -554,13 +554,8 @@ void ZipArchiveReader::shareBudget(const InflationBudgetSPtr& budget) {
 qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     assert(file && "open needs a path");
     if (!file)
-<<<<<<< HEAD
-        return QV_FAIL(qv::null, nullptr);
-    Impl& impl = *impl_;
-=======
         return QV_FAIL(qv::null, "no path for the zip file to read");
     Impl& impl = *impl_;
->>>>>>> nulls43
     std::lock_guard<std::mutex> lock(impl.mutex);
     if (impl.isOpen()) {
         const std::string message = qv::withDetails("The reader already holds an archive", {{"filename", impl.fileName}});

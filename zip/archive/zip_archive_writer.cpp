@@ -266,13 +266,8 @@ ZipArchiveWriter::~ZipArchiveWriter() = default;
 qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
     assert(file && "open needs a path");
     if (!file)
-<<<<<<< HEAD
-        return QV_FAIL(qv::null, nullptr);
-    Impl& impl = *impl_;
-=======
         return QV_FAIL(qv::null, "no path for the zip file to write");
     Impl& impl = *impl_;
->>>>>>> nulls43
     if (impl.handle) {
         const std::string message = qv::withDetails("The writer already holds an archive", {{"filename", impl.fileName}});
         return QV_FAIL(qv::alreadyExists, message.c_str());
