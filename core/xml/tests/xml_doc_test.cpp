@@ -207,11 +207,13 @@ TEST_F(XmlDocTest, ARunBudgetBoundsTheElementsOfEveryTextTogether) {
         const xml::RunElementBudget budget(10);
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(qv::ok, XmlDoc::parse("part.xml", three, doc));
-        std::thread other([&] { EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("part.xml", three, doc)); });
+        std::thread other([&] {
+            EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("part.xml", three, doc));
+            EXPECT_EQ("xml parse error: name = part.xml, the inputs hold more elements together than the element "
+                      "limit of a run: limit = 10",
+                      xmltest::errorMessages());
+        });
         other.join();
-        EXPECT_EQ("xml parse error: name = part.xml, the inputs hold more elements together than the element "
-                  "limit of a run: limit = 10",
-                  xmltest::errorMessages());
         EXPECT_FALSE(doc);
     }
     {
