@@ -10,7 +10,7 @@ packages=(
   libboost1.74-dev libboost-thread1.74-dev libboost-log1.74-dev
   libboost-program-options1.74-dev libboost-filesystem1.74-dev
   libboost-system1.74-dev libboost-date-time1.74-dev libboost-regex1.74-dev
-  libxml2-dev libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libdtl-dev libmimalloc-dev
+  libxml2-dev libicu-dev liblzma-dev libxerces-c-dev libminizip-dev zlib1g-dev libdtl-dev libmimalloc-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 for extra in "$@"; do
