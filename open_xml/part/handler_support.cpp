@@ -22,6 +22,17 @@ orvek::DescriptorSPtr partDescriptor(const orvek::DescriptorManagerSPtr& manager
     return orvek::DescriptorFactory::create(prefix->value() + " - " + type->value() + "@" + path);
 }
 
+bool hasDescriptor(const orvek::ObjectSPtr& object, std::initializer_list<const orvek::DescriptorSPtr*> descriptors) {
+    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
+    if (!descriptor)
+        return false;
+    for (const orvek::DescriptorSPtr* candidate : descriptors) {
+        if (descriptor == *candidate)
+            return true;
+    }
+    return false;
+}
+
 qv::ECode readPart(const orvek::ObjectSPtr& object, const RelationshipPartSPtr& relationships, xml::XmlDocSPtr& doc,
                    xmlNode*& root) {
     const PartSPtr part = viewAs<PartPartial>(object);

@@ -2,14 +2,15 @@
 #define DOVETEL_OPEN_XML_PART_HANDLER_SUPPORT_H
 
 // What the part handlers of both formats share: their descriptors per part
-// path, reading the part to explain and writing the packed output as the
-// handler's part.
+// path, knowing their own objects, reading the part to explain and writing
+// the packed output as the handler's part.
 
 #include "core/error/qverror.h"
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_fwd.h"
 #include "orvek/object/object-partial.h"
 
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -35,6 +36,10 @@ typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
 orvek::DescriptorSPtr partDescriptor(const orvek::DescriptorManagerSPtr& manager,
                                      const orvek::DescriptorPrefixSPtr& prefix,
                                      const orvek::DescriptorTypeSPtr& type, const std::string& path);
+
+// True when the object carries one of the descriptors: a handler asks
+// whether an object is its own.
+bool hasDescriptor(const orvek::ObjectSPtr& object, std::initializer_list<const orvek::DescriptorSPtr*> descriptors);
 
 // The part's parsed document and root, its relationship ids renumbered once
 // its relationships are merged. qv::null for an object that is not a part
