@@ -3,6 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/xml/xml_element.h"
 #include "docx/setting/ordered_children.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "orvek/object/dictionary.h"
 #include "orvek/object/smarts/smart_plain_text.h"
@@ -49,7 +50,7 @@ qv::ECode MathPrSetting::explain(const orvek::ObjectSPtr& object, orvek::ObjectS
 
 qv::ECode MathPrSetting::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) {
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
-    if (descriptor && (descriptor == elementFontName_ || descriptor == elementSmallFrac_))
+    if (ooxml::hasDescriptor(object, {&elementFontName_, &elementSmallFrac_}))
         return QV_FAIL(qv::unable, nullptr);
     if (!descriptor || descriptor != element_)
         return qv::notInterested;
