@@ -193,17 +193,11 @@ qv::ECode DocxDocument::explainDocxObject(const orvek::ObjectSPtr& object, orvek
 }
 
 qv::ECode DocxDocument::packObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
-    if (!merged) {
-        out.reset();
-        return qv::ok;
-    }
-    if (merged->descriptor() && merged->descriptor() == desc::docxGroup) {
-        QV_TRY(packDocument(merged, gDocxUniquePartManager, "docx", context_, out));
-        return qv::ok;
-    }
-    QV_TRY_MSG(orvek::Document::packObject(merged, out),
-               qv::withDetails("unable to pack object", {{"descriptor", orvek::descriptorText(merged->descriptor())}})
-                   .c_str());
+    return packPackageObject(merged, desc::docxGroup, out);
+}
+
+qv::ECode DocxDocument::packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
+    QV_TRY(packDocument(merged, gDocxUniquePartManager, "docx", context_, out));
     return qv::ok;
 }
 

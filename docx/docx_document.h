@@ -95,6 +95,7 @@ public:
 
 protected:
     [[nodiscard]] qv::ECode explainWholeFile(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
+    [[nodiscard]] qv::ECode packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
     // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and
     // "/word/document.xml", else qv::unrecognized.
     [[nodiscard]] qv::ECode checkMyFileType() override;

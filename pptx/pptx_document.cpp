@@ -225,16 +225,10 @@ qv::ECode PptxDocument::processPartsDuringDocExplain(const PartsByName& parts, c
 }
 
 qv::ECode PptxDocument::packObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
-    if (!merged) {
-        out.reset();
-        return qv::ok;
-    }
-    if (merged->descriptor() != desc::pptxGroup) {
-        QV_TRY_MSG(orvek::Document::packObject(merged, out),
-                   qv::withDetails("unable to pack object", {{"descriptor", orvek::descriptorText(merged->descriptor())}})
-                       .c_str());
-        return qv::ok;
-    }
+    return packPackageObject(merged, desc::pptxGroup, out);
+}
+
+qv::ECode PptxDocument::packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
     QV_TRY(preprocessDirectoriesBeforePacking(merged));
     QV_TRY(packDocument(merged, gPptxUniquePartManager, "pptx", context_, out));
     return qv::ok;

@@ -68,6 +68,8 @@ public:
 
 protected:
     [[nodiscard]] qv::ECode explainWholeFile(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
+    // Groups the layouts by master and queues the conflict comments first.
+    [[nodiscard]] qv::ECode packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
     // Gives the presentation handler its relationships handler.
     void relationshipHandlerMade(const ooxml::RelationshipPartSPtr& handler) override;
     // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and

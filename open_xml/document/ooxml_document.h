@@ -184,6 +184,14 @@ protected:
                                                  orvek::ObjectSPtr& out);
     // The whole file into the format's document group. qv::unable here.
     [[nodiscard]] virtual qv::ECode explainWholeFile(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
+    // What every package format does with a merged object to pack: nothing
+    // for an empty one, the merged document group (described by `group`) by
+    // packWholeFile, anything else to the handlers ("unable to pack object"
+    // naming the descriptor).
+    [[nodiscard]] qv::ECode packPackageObject(const orvek::ObjectSPtr& merged, const orvek::DescriptorSPtr& group,
+                                              orvek::ObjectSPtr& out);
+    // The merged document group into a temporary package. qv::unable here.
+    [[nodiscard]] virtual qv::ECode packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out);
 
     // The part by the first of the rows whose test matches; qv::unexpected
     // when its second test fails; qv::unable with "unknown open xml part"

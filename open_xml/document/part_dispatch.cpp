@@ -80,6 +80,26 @@ qv::ECode OoxmlDocument::explainWholeFile(const orvek::ObjectSPtr&, orvek::Objec
 
 qv::ECode OoxmlDocument::explainPart(const PartSPtr&, orvek::ObjectSPtr&) { return QV_FAIL(qv::unable, nullptr); }
 
+qv::ECode OoxmlDocument::packPackageObject(const orvek::ObjectSPtr& merged, const orvek::DescriptorSPtr& group,
+                                           orvek::ObjectSPtr& out) {
+    if (!merged) {
+        out.reset();
+        return qv::ok;
+    }
+    if (merged->descriptor() && merged->descriptor() == group) {
+        QV_TRY(packWholeFile(merged, out));
+        return qv::ok;
+    }
+    QV_TRY_MSG(orvek::Document::packObject(merged, out),
+               qv::withDetails("unable to pack object", {{"descriptor", orvek::descriptorText(merged->descriptor())}})
+                   .c_str());
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::packWholeFile(const orvek::ObjectSPtr&, orvek::ObjectSPtr&) {
+    return QV_FAIL(qv::unable, nullptr);
+}
+
 qv::ECode OoxmlDocument::openPartCall(const PartTest& other, bool relationships, PartCall& call) {
     // A known kind anywhere else is no part of this format.
     if (!other.matches(call.part))
