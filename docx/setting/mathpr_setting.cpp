@@ -38,13 +38,8 @@ qv::ECode MathPrSetting::explain(const orvek::ObjectSPtr& object, orvek::ObjectS
     const xml::XmlElementSPtr element = blob ? blob->xmlElement() : xml::XmlElementSPtr();
     if (!element || !element->doc() || !element->node())
         return QV_FAIL(qv::null, nullptr);
-    orvek::XmlBlob::Builder blobBuilder;
-    blobBuilder.set_source(part()->source()).set_descriptor(element_);
-    orvek::DictionaryPartial::Builder dictionary;
-    dictionary.set_source(part()->source()).set_descriptor(dictionary_);
-    QV_TRY(orvek::XmlElementTransformer::transformIntoElementDictionaryByElementName(
-        element->doc(), element->node(), {}, {}, blobBuilder, dictionary));
-    result = dictionary.finalize();
+    QV_TRY(ooxml::explainChildrenByName(part()->source(), element->doc(), element->node(), dictionary_, element_, {},
+                                        {}, result));
     return qv::ok;
 }
 

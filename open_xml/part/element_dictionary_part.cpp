@@ -5,8 +5,6 @@
 #include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "orvek/object/dictionary.h"
-#include "orvek/object/xml_blob.h"
-#include "orvek/xml/xml_element_transformer.h"
 
 #include <libxml/tree.h>
 
@@ -27,13 +25,7 @@ qv::ECode ElementDictionaryPart::explain(const orvek::ObjectSPtr& object, orvek:
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
     QV_TRY(readPart(object, relationships_, doc, root));
-    orvek::XmlBlob::Builder entry;
-    entry.set_source(source()).set_descriptor(entry_);
-    orvek::DictionaryPartial::Builder dictionary;
-    dictionary.set_source(source()).set_descriptor(dictionary_);
-    QV_TRY(orvek::XmlElementTransformer::transformIntoElementDictionaryByElementName(doc, root, {}, {}, entry,
-                                                                                     dictionary));
-    out = dictionary.finalize();
+    QV_TRY(explainChildrenByName(source(), doc, root, dictionary_, entry_, {}, {}, out));
     return qv::ok;
 }
 
