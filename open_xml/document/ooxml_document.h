@@ -6,6 +6,8 @@
 // collections, then the dictionary of the parts no directory claims), keeps
 // the path remap that the merge feeds back, and writes a merged group into
 // a temporary package with regenerated relationships and content types.
+// The formats share its explain and pack prologues and its part dispatch
+// (part_dispatch.h), with the rows of the properties and relationships parts.
 
 #include "open_xml/object/content_type.h"
 #include "open_xml/object/ooxml_metadata-partial.h"
