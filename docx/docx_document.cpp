@@ -4,7 +4,6 @@
 
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
-#include "core/notifier/shared_notifier.h"
 #include "core/primitive/data/data.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/content/shapetype.h"
@@ -14,14 +13,13 @@
 #include "docx/part/field_part-mixin.h"
 #include "open_xml/directory/common/common_directories.h"
 #include "open_xml/document/package_check.h"
+#include "open_xml/document/part_dispatch.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/part_base.h"
 #include "open_xml/part/relationship_part_mixin.h"
 #include "open_xml/part/common/theme_part.h"
 #include "orvek/algorithm/dependency_manager.h"
 #include "orvek/descriptor/descriptor.h"
-#include "orvek/document/sub_document.h"
-#include "orvek/object/object_factory.h"
 #include "orvek/object/set.h"
 
 #include <boost/make_shared.hpp>
@@ -84,14 +82,9 @@ const ooxml::PartSPtr* find(const ooxml::OoxmlDocument::PartsByName& parts, cons
     return found == parts.end() ? nullptr : &found->second;
 }
 
-typedef DocxDocument::PartTest Test;
-typedef DocxDocument::DispatchRow Row;
-
-constexpr Test byType(const char* type, const char* alternative = nullptr) {
-    return Test{Test::contentType, type, alternative};
-}
-constexpr Test byPath(const char* path) { return Test{Test::path, path, nullptr}; }
-constexpr Test noTest() { return Test{Test::none, nullptr, nullptr}; }
+using ooxml::byPath;
+using ooxml::byType;
+using ooxml::noTest;
 
 } // namespace
 
@@ -100,18 +93,6 @@ const orvek::DescriptorSPtr DocxDocument::desc::docxShapetypeSet =
     orvek::DescriptorFactory::create("docx shapetype set");
 const orvek::DescriptorSPtr DocxDocument::desc::docxShapetypeItem =
     orvek::DescriptorFactory::create("docx shapetype item");
-
-bool DocxDocument::PartTest::matches(const ooxml::PartSPtr& part) const {
-    switch (kind) {
-    case none:
-        return true;
-    case contentType:
-        return hasType(part, value) || (alternative && hasType(part, alternative));
-    case path:
-        return hasPath(part, value);
-    }
-    return false;
-}
 
 const std::vector<DocxDocument::DispatchRow>& DocxDocument::dispatchTable() {
     static const std::vector<DispatchRow> rows = {
@@ -184,52 +165,20 @@ boost::shared_ptr<DocxDocument> DocxDocument::shared_from_this() {
     return boost::static_pointer_cast<DocxDocument>(orvek::Document::shared_from_this());
 }
 
-const ooxml::RelationshipPartSPtr& DocxDocument::relationshipHandler(const ooxml::PartPathSPtr& relsPath) const {
-    static const ooxml::RelationshipPartSPtr none;
-    const auto found = relationshipHandlers_.find(relsPath);
-    return found == relationshipHandlers_.end() ? none : found->second;
-}
-
 qv::ECode DocxDocument::getMetadata(orvek::ObjectSPtr& out) {
     out = metadata_;
     return qv::ok;
 }
 
 qv::ECode DocxDocument::explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
-    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
-    if (descriptor && descriptor == zip::ZipDocument::desc::wholeZipFile) {
-        QV_TRY(explainDocxObject(object, out));
-        return qv::ok;
-    }
-    if (descriptor && descriptor == ooxml::OoxmlDocument::desc::part) {
-        if (!orvek::ObjectFactory::isA(object, ooxml::PartPartial::staticInprocId()))
-            return QV_FAIL(qv::null, nullptr);
-        const ooxml::PartSPtr part = ooxml::PartPartial::downcast(object);
-        const qv::ECode code = explainPart(part, out);
-        if (qv::isError(code) && code != qv::notInterested) {
-            // The log names the part that failed.
-            QV_CONTEXT(qv::withDetails("the part could not be merged",
-                                       {{"path", part->path() ? part->path()->value() : std::string()}})
-                           .c_str());
-        }
-        return code;
-    }
-    for (const ooxml::PartDirectorySPtr& directory : mDirectories) {
-        // Collections and their entries merge as collections and whole entries.
-        if (directory->isCollectionDescriptor(descriptor) || directory->isEntryDescriptor(descriptor))
-            return QV_FAIL(qv::unable, nullptr);
-    }
     // A field result both legs changed: nobody explains it.
-    if (descriptor && descriptor == FieldPartMixin::desc::preview)
+    if (object && object->descriptor() && object->descriptor() == FieldPartMixin::desc::preview)
         return qv::notInterested;
-    // Leaves and containers whose members merge one by one.
-    for (const orvek::DescriptorSPtr& leaf :
-         {desc::docxShapetypeItem, desc::docxShapetypeSet, ooxml::OoxmlDocument::desc::ooxmlDirectoryGroup,
-          ooxml::OoxmlDocument::desc::ooxmlPartDictionary, desc::docxGroup, ooxml::OoxmlDocument::desc::thumbnail}) {
-        if (descriptor && descriptor == leaf)
-            return QV_FAIL(qv::unable, nullptr);
-    }
-    QV_TRY(orvek::Document::explainObject(object, out));
+    return explainPackageObject(object, {desc::docxShapetypeItem, desc::docxShapetypeSet, desc::docxGroup}, out);
+}
+
+qv::ECode DocxDocument::explainWholeFile(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
+    QV_TRY(explainDocxObject(object, out));
     return qv::ok;
 }
 
@@ -244,51 +193,16 @@ qv::ECode DocxDocument::explainDocxObject(const orvek::ObjectSPtr& object, orvek
 }
 
 qv::ECode DocxDocument::packObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
-    if (!merged) {
-        out.reset();
-        return qv::ok;
-    }
-    if (merged->descriptor() && merged->descriptor() == desc::docxGroup) {
-        QV_TRY(packDocument(merged, gDocxUniquePartManager, "docx", context_, out));
-        return qv::ok;
-    }
-    QV_TRY_MSG(orvek::Document::packObject(merged, out),
-               qv::withDetails("unable to pack object", {{"descriptor", orvek::descriptorText(merged->descriptor())}})
-                   .c_str());
+    return packPackageObject(merged, desc::docxGroup, out);
+}
+
+qv::ECode DocxDocument::packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
+    QV_TRY(packDocument(merged, gDocxUniquePartManager, "docx", context_, out));
     return qv::ok;
 }
 
 qv::ECode DocxDocument::explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out) {
-    const bool own = part->source() == source();
-    for (const DispatchRow& row : dispatchTable()) {
-        if (!row.test.matches(part))
-            continue;
-        if (!row.other.matches(part))
-            return QV_FAIL(qv::unexpected, nullptr);
-        PartCall call{part, ooxml::RelationshipPartSPtr(), own, out};
-        if (row.relationships) {
-            ooxml::PartPathSPtr relsPath;
-            QV_TRY(ooxml::RelationshipPartMixin::getRelationshipPath(part->path(), relsPath));
-            call.relationships = relationshipHandler(relsPath);
-        }
-        const qv::ECode code = (this->*row.handler)(call);
-        if (code == qv::notInterested)
-            return code;
-        QV_TRY(code);
-        return qv::ok;
-    }
-    // Another input's part of an unknown kind needs no handler here.
-    if (!own)
-        return qv::ok;
-    const std::string message = "unknown open xml part: part->path()->value() = " + part->path()->value() +
-                                ", part->contentType()->value().c_str() = " +
-                                (part->contentType() ? part->contentType()->value() : std::string());
-    return QV_FAIL(qv::unable, message.c_str());
-}
-
-qv::ECode DocxDocument::subscribe(const orvek::SubDocumentSPtr& handler) {
-    QV_TRY(notifier()->subscribe(boost::static_pointer_cast<orvek::IDocumentObserver>(handler)));
-    return qv::ok;
+    return dispatchPart(dispatchTable(), part, out);
 }
 
 qv::ECode DocxDocument::checkMyFileType() {

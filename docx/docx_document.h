@@ -8,15 +8,10 @@
 // their part, subscribed to the document's observer notifier (which owns
 // them) and, where later parts need them, kept here.
 //
-// The dispatch is a table of rows (dispatchTable): a test on the content
-// type or path, a second test that must then hold too (else
-// qv::unexpected), whether the part's relationships handler is looked
-// up, and the member that makes the handler.
+// The dispatch is a table of rows (dispatchTable, part_dispatch.h).
 
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/part/relationship_part.h"
-
-#include <unordered_map>
 
 #include <vector>
 
@@ -25,13 +20,9 @@ class Blob;
 typedef boost::shared_ptr<Blob> BlobSPtr;
 class Set;
 typedef boost::shared_ptr<Set> SetSPtr;
-class SubDocument;
-typedef boost::shared_ptr<SubDocument> SubDocumentSPtr;
 } // namespace orvek
 
 namespace ooxml {
-class CorePropertiesPart;
-typedef boost::shared_ptr<CorePropertiesPart> CorePropertiesPartSPtr;
 class PartBase;
 typedef boost::shared_ptr<PartBase> PartBaseSPtr;
 } // namespace ooxml
@@ -61,36 +52,7 @@ public:
         static const orvek::DescriptorSPtr docxShapetypeItem; // "docx shapetype item"
     };
 
-    // One part handed to its row.
-    struct PartCall {
-        const ooxml::PartSPtr& part;
-        // The handler of the part's relationships part, for rows that ask
-        // for it; empty when none was made yet.
-        ooxml::RelationshipPartSPtr relationships;
-        // The part is of this document's input: the handler explains it.
-        // Otherwise the base document only makes the handler that will pack
-        // the merged part.
-        bool own;
-        orvek::ObjectSPtr& out;
-    };
-    typedef qv::ECode (DocxDocument::*RowHandler)(const PartCall& call);
-
-    // A test of a row: the part's content type (either of two texts) or its path.
-    struct PartTest {
-        enum Kind { none, contentType, path };
-        Kind kind;
-        const char* value;
-        const char* alternative;
-        bool matches(const ooxml::PartSPtr& part) const;
-    };
-
-    struct DispatchRow {
-        const char* name;
-        PartTest test;
-        PartTest other;
-        bool relationships;
-        RowHandler handler;
-    };
+    typedef ooxml::PartDispatchRow<DocxDocument> DispatchRow;
 
     // The rows, tried top to bottom; the first whose test matches decides.
     static const std::vector<DispatchRow>& dispatchTable();
@@ -104,23 +66,21 @@ public:
     [[nodiscard]] qv::ECode getMetadata(orvek::ObjectSPtr& out) override;
     // The whole file into the document group; a package part to its row;
     // directory collections and entries and the document's own containers
-    // and leaves qv::unable; anything else to the handlers.
+    // and leaves qv::unable; a field preview qv::notInterested; anything
+    // else to the handlers.
     [[nodiscard]] qv::ECode explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
     // The merged document group into a temporary package; anything else to
     // the handlers ("unable to pack object" naming the descriptor).
     [[nodiscard]] qv::ECode packObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
 
     [[nodiscard]] qv::ECode explainDocxObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
-    // The part by the first row that matches; qv::unexpected when that
-    // row's second test fails; qv::unable with "unknown open xml part" for
-    // a part of this input that no row takes (qv::ok for another input's).
-    [[nodiscard]] qv::ECode explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out);
+    // The part by the dispatch table.
+    [[nodiscard]] qv::ECode explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out) override;
 
     const DocxDocumentContextSPtr& context() const { return context_; }
     const DocxMetadataSPtr& metadata() const { return metadata_; }
 
     // Handlers that other handlers are given; empty until their part is reached.
-    const ooxml::RelationshipPartSPtr& relationshipHandler(const ooxml::PartPathSPtr& relsPath) const;
     const EndnotesPartSPtr& endnotesHandler() const { return endnotes_; }
     const FootnotesPartSPtr& footnotesHandler() const { return footnotes_; }
     const NumberingPartSPtr& numberingHandler() const { return numbering_; }
@@ -134,6 +94,8 @@ public:
     const ShapetypeSPtr& shapetype() const { return shapetype_; }
 
 protected:
+    [[nodiscard]] qv::ECode explainWholeFile(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
+    [[nodiscard]] qv::ECode packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
     // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and
     // "/word/document.xml", else qv::unrecognized.
     [[nodiscard]] qv::ECode checkMyFileType() override;
@@ -150,18 +112,12 @@ protected:
 private:
     void init();
 
-    // Subscribes a new handler to the observer notifier, which owns it.
-    [[nodiscard]] qv::ECode subscribe(const orvek::SubDocumentSPtr& handler);
-
-    // Rows of the package layer's own parts (extended and core properties,
-    // comments, chart-shapes drawings, relationships, themes).
-    [[nodiscard]] qv::ECode explainAppProperties(const PartCall& call);
-    [[nodiscard]] qv::ECode explainCoreProperties(const PartCall& call);
+    // Rows of the package layer's parts this format treats its own way
+    // (comments, chart-shapes drawings, themes).
     [[nodiscard]] qv::ECode explainComments(const PartCall& call);
     // The parts that extend the comments (their states, ids, dates) go with them.
     [[nodiscard]] qv::ECode explainCommentsCompanion(const PartCall& call);
     [[nodiscard]] qv::ECode explainDrawing(const PartCall& call);
-    [[nodiscard]] qv::ECode explainRelationships(const PartCall& call);
     [[nodiscard]] qv::ECode explainTheme(const PartCall& call);
     // Rows of the story parts: main document, notes, headers and footers.
     [[nodiscard]] qv::ECode explainDocumentPart(const PartCall& call);
@@ -190,11 +146,7 @@ private:
 
     DocxDocumentContextSPtr context_;
     DocxMetadataSPtr metadata_;
-    std::unordered_map<ooxml::PartPathSPtr, ooxml::RelationshipPartSPtr, ooxml::PartPath::hasher,
-                       ooxml::PartPath::hasher>
-        relationshipHandlers_;
     std::vector<ooxml::PartBaseSPtr> drawingAndThemeHandlers_;
-    ooxml::CorePropertiesPartSPtr coreProperties_;
     EndnotesPartSPtr endnotes_;
     FootnotesPartSPtr footnotes_;
     NumberingPartSPtr numbering_;

@@ -1,14 +1,14 @@
-// Rows of the dispatch for the parts the package layer handles: extended
-// and core properties, comments, chart-shapes drawings, relationships and
-// themes outside the theme folder.
+// Rows of the dispatch for parts of the package layer that this format
+// treats its own way: comments, chart-shapes drawings and themes outside
+// the theme folder. The package document has the rows of the extended and
+// core properties and of relationships parts.
 
 #include "docx/docx_document.h"
 
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "docx/part/content_part-mixin.h"
-#include "open_xml/part/common/app_properties_part.h"
-#include "open_xml/part/common/core_properties_part.h"
+#include "open_xml/document/part_dispatch.h"
 #include "open_xml/part/common/drawing_part.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/common/theme_part.h"
@@ -16,24 +16,6 @@
 #include <boost/make_shared.hpp>
 
 namespace docx {
-
-qv::ECode DocxDocument::explainAppProperties(const PartCall& call) {
-    const ooxml::AppPropertiesPartSPtr handler = boost::make_shared<ooxml::AppPropertiesPart>(shared_from_this());
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, call.out));
-    return qv::ok;
-}
-
-qv::ECode DocxDocument::explainCoreProperties(const PartCall& call) {
-    if (!coreProperties_) {
-        coreProperties_ = boost::make_shared<ooxml::CorePropertiesPart>(shared_from_this(), mTimeAgency);
-        QV_TRY(subscribe(coreProperties_));
-    }
-    if (call.own)
-        QV_TRY(coreProperties_->explain(call.part, call.out));
-    return qv::ok;
-}
 
 qv::ECode DocxDocument::explainComments(const PartCall& call) {
     // Comments are not merged: every version explains into nothing, so the
@@ -56,19 +38,7 @@ qv::ECode DocxDocument::explainDrawing(const PartCall& call) {
     const ooxml::DrawingPartSPtr handler =
         boost::make_shared<ooxml::DrawingPart>(shared_from_this(), call.part->path(), call.relationships);
     drawingAndThemeHandlers_.push_back(handler);
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, call.out));
-    return qv::ok;
-}
-
-qv::ECode DocxDocument::explainRelationships(const PartCall& call) {
-    const ooxml::RelationshipPartSPtr handler =
-        boost::make_shared<ooxml::RelationshipPart>(shared_from_this(), call.part->path());
-    relationshipHandlers_[call.part->path()] = handler;
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, pathRemap(), relationshipTypeReplacements(), call.out));
+    QV_TRY(adopt(handler, call));
     return qv::ok;
 }
 
@@ -76,9 +46,7 @@ qv::ECode DocxDocument::explainTheme(const PartCall& call) {
     const ooxml::ThemePartSPtr handler =
         boost::make_shared<ooxml::ThemePart>(shared_from_this(), call.part->path(), call.relationships);
     drawingAndThemeHandlers_.push_back(handler);
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, call.out));
+    QV_TRY(adopt(handler, call));
     return qv::ok;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/error/qverror.h"
 #include "docx/setting/settings_part.h"
+#include "open_xml/document/part_dispatch.h"
 #include "open_xml/part/part.h"
 
 #include <boost/make_shared.hpp>
@@ -24,9 +25,7 @@ qv::ECode DocxDocument::explainSettings(const PartCall& call) {
 qv::ECode DocxDocument::explainGlossarySettings(const PartCall& call) {
     const GlossarySettingsPartSPtr handler = boost::make_shared<GlossarySettingsPart>(shared_from_this(),
                                                                                       call.relationships);
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, call.out));
+    QV_TRY(adopt(handler, call));
     return qv::ok;
 }
 

@@ -16,6 +16,7 @@
 #include "docx/part/notes_part.h"
 #include "docx/part/handlers/numbering_part.h"
 #include "docx/setting/settings_part.h"
+#include "open_xml/document/part_dispatch.h"
 #include "open_xml/part/part.h"
 
 #include <boost/make_shared.hpp>
@@ -35,9 +36,7 @@ qv::ECode DocxDocument::explainDocumentPart(const PartCall& call) {
     const DocumentPartSPtr handler = boost::make_shared<DocumentPart>(
         shared_from_this(), context_, mTimeAgency, call.relationships, endnotes_, footnotes_, metadata_,
         remapOf(numbering_), shapetype_);
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, call.out));
+    QV_TRY(adopt(handler, call));
     return qv::ok;
 }
 

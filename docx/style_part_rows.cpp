@@ -14,6 +14,7 @@
 #include "docx/part/handlers/numbering_part.h"
 #include "docx/part/handlers/styles_part.h"
 #include "docx/part/handlers/web_settings_part.h"
+#include "open_xml/document/part_dispatch.h"
 #include "open_xml/part/part.h"
 
 #include <boost/make_shared.hpp>
@@ -50,42 +51,32 @@ qv::ECode DocxDocument::explainStyles(const PartCall& call) {
     const auto handler =
         boost::make_shared<StylesPart>(shared_from_this(), call.part->path(), call.part->contentType(), mTimeAgency);
     handler->setNumberingPart(inGlossary(call.part) ? glossaryNumbering_ : numbering_);
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, call.out));
+    QV_TRY(adopt(handler, call));
     return qv::ok;
 }
 
 qv::ECode DocxDocument::explainFontTable(const PartCall& call) {
     const auto handler = boost::make_shared<FontTablePart>(shared_from_this(), FontTablePart::thePath, call.relationships);
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, call.out));
+    QV_TRY(adopt(handler, call));
     return qv::ok;
 }
 
 qv::ECode DocxDocument::explainGlossaryFontTable(const PartCall& call) {
     const auto handler = boost::make_shared<GlossaryFontTablePart>(shared_from_this(), call.relationships);
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, call.out));
+    QV_TRY(adopt(handler, call));
     return qv::ok;
 }
 
 qv::ECode DocxDocument::explainWebSettings(const PartCall& call) {
     const auto handler = boost::make_shared<WebSettingsPart>(shared_from_this(), call.relationships);
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, call.out));
+    QV_TRY(adopt(handler, call));
     return qv::ok;
 }
 
 qv::ECode DocxDocument::explainGlossaryDocument(const PartCall& call) {
     const auto handler = boost::make_shared<GlossaryDocumentPart>(shared_from_this(), context_, call.relationships);
     handler->setNumberingPart(glossaryNumbering_);
-    QV_TRY(subscribe(handler));
-    if (call.own)
-        QV_TRY(handler->explain(call.part, call.out));
+    QV_TRY(adopt(handler, call));
     return qv::ok;
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
-#include "core/notifier/shared_notifier.h"
 #include "open_xml/document/package_check.h"
+#include "open_xml/document/part_dispatch.h"
 #include "open_xml/part/common/app_properties_part.h"
 #include "open_xml/part/common/chart_part.h"
 #include "open_xml/part/common/core_properties_part.h"
@@ -14,7 +14,6 @@
 #include "open_xml/part/common/theme_part.h"
 #include "orvek/agency/time_merge_agency.h"
 #include "orvek/descriptor/descriptor.h"
-#include "orvek/document/sub_document.h"
 #include "orvek/object/complex_blob.h"
 #include "orvek/object/group.h"
 #include "orvek/object/sequence.h"
@@ -52,14 +51,6 @@ const orvek::DescriptorSPtr PptxDocument::desc::pptxGroup = orvek::DescriptorFac
 const orvek::DescriptorSPtr PptxDocument::desc::pptxViewProps = orvek::DescriptorFactory::create("pptx view props");
 
 namespace {
-
-bool hasType(const ooxml::PartSPtr& part, const ooxml::ContentTypeSPtr& type) {
-    return part->contentType() && part->contentType()->isEqual(*type);
-}
-
-bool hasPath(const ooxml::PartSPtr& part, const ooxml::PartPathSPtr& path) {
-    return part->path() && part->path()->isEqual(*path);
-}
 
 const ooxml::PartSPtr* find(const ooxml::OoxmlDocument::PartsByName& parts, const ooxml::PartPathSPtr& path) {
     const ooxml::OoxmlDocument::PartsByName::const_iterator found = parts.find(path->value());
@@ -110,35 +101,11 @@ qv::ECode PptxDocument::setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) 
 }
 
 qv::ECode PptxDocument::explainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
-    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
-    if (descriptor && descriptor == zip::ZipDocument::desc::wholeZipFile) {
-        QV_TRY(explainPptxObject(object, out));
-        return qv::ok;
-    }
-    if (descriptor && descriptor == ooxml::OoxmlDocument::desc::part) {
-        const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
-        if (!part)
-            return QV_FAIL(qv::null, "the object is no package part");
-        const qv::ECode code = explainPart(part, out);
-        if (qv::isError(code) && code != qv::notInterested) {
-            QV_CONTEXT(qv::withDetails("the part could not be merged",
-                                       {{"path", part->path() ? part->path()->value() : std::string()}})
-                           .c_str());
-        }
-        return code;
-    }
-    for (const ooxml::PartDirectorySPtr& directory : mDirectories) {
-        // Collections and their entries merge as collections and whole entries.
-        if (directory->isCollectionDescriptor(descriptor) || directory->isEntryDescriptor(descriptor))
-            return QV_FAIL(qv::unable, nullptr);
-    }
-    for (const orvek::DescriptorSPtr& own :
-         {ooxml::OoxmlDocument::desc::ooxmlPartDictionary, ooxml::OoxmlDocument::desc::ooxmlDirectoryGroup,
-          desc::pptxGroup, ooxml::OoxmlDocument::desc::thumbnail, desc::pptxViewProps}) {
-        if (descriptor && descriptor == own)
-            return QV_FAIL(qv::unable, nullptr);
-    }
-    QV_TRY(orvek::Document::explainObject(object, out));
+    return explainPackageObject(object, {desc::pptxGroup, desc::pptxViewProps}, out);
+}
+
+qv::ECode PptxDocument::explainWholeFile(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
+    QV_TRY(explainPptxObject(object, out));
     return qv::ok;
 }
 
@@ -149,92 +116,62 @@ qv::ECode PptxDocument::explainPptxObject(const orvek::ObjectSPtr& object, orvek
     return qv::ok;
 }
 
-const ooxml::RelationshipPartSPtr& PptxDocument::relationshipHandler(const ooxml::PartPathSPtr& relsPath) {
-    // A part whose relationships did not collide keeps its ids.
-    return relationshipHandlers_[relsPath];
-}
-
-qv::ECode PptxDocument::subscribe(const boost::shared_ptr<orvek::SubDocument>& handler) {
-    QV_TRY(notifier()->subscribe(boost::static_pointer_cast<orvek::IDocumentObserver>(handler)));
-    return qv::ok;
+const std::vector<PptxDocument::DispatchRow>& PptxDocument::dispatchTable() {
+    using ooxml::byPath;
+    using ooxml::byType;
+    using ooxml::noTest;
+    // Each kind at its one path; the singleton masters' folders claim
+    // them, so one that comes here lies elsewhere and is foreign.
+    static const std::vector<DispatchRow> rows = {
+        {"extended properties", byType(ooxml::AppPropertiesPart::theContentType->value()),
+         byPath(ooxml::AppPropertiesPart::thePath->value()), false, &PptxDocument::explainAppProperties},
+        {"core properties", byType(ooxml::CorePropertiesPart::theContentType->value()),
+         byPath(ooxml::CorePropertiesPart::thePath->value()), false, &PptxDocument::explainCoreProperties},
+        {"presentation",
+         byType(PresentationPart::theContentType1->value(), PresentationPart::theContentType2->value()),
+         byPath(PresentationPart::thePath->value()), true, &PptxDocument::explainPresentation},
+        {"presentation properties", byType(PresentationPropertiesPart::theContentType->value()),
+         byPath(PresentationPropertiesPart::thePath->value()), true, &PptxDocument::explainPresentationProperties},
+        {"notes master", byType(NotesMasterPart::theContentType->value()), noTest(), false,
+         &PptxDocument::refuseMaster},
+        {"handout master", byType(HandoutMasterPart::theContentType->value()), noTest(), false,
+         &PptxDocument::refuseMaster},
+        {"table styles", byType(TableStylesPart::theContentType->value()), byPath(TableStylesPart::thePath->value()),
+         true, &PptxDocument::explainTableStyles},
+        {"relationships", byType(ooxml::RelationshipPart::theContentType->value()), noTest(), false,
+         &PptxDocument::explainRelationships},
+    };
+    return rows;
 }
 
 qv::ECode PptxDocument::explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out) {
-    const bool own = part->source() == source();
-    ooxml::PartPathSPtr relsPath;
-    QV_TRY(ooxml::RelationshipPartMixin::getRelationshipPath(part->path(), relsPath));
-    // Each kind at its one path; a known kind elsewhere is no part of this format.
-    const auto at = [&part](const ooxml::PartPathSPtr& path) -> qv::ECode {
-        if (!hasPath(part, path))
-            return QV_FAIL(qv::unexpected, nullptr);
-        return qv::ok;
-    };
-    if (hasType(part, ooxml::AppPropertiesPart::theContentType)) {
-        QV_TRY(at(ooxml::AppPropertiesPart::thePath));
-        const ooxml::AppPropertiesPartSPtr handler = boost::make_shared<ooxml::AppPropertiesPart>(shared_from_this());
-        QV_TRY(subscribe(handler));
-        if (own)
-            QV_TRY(handler->explain(part, out));
-        return qv::ok;
-    }
-    if (hasType(part, ooxml::CorePropertiesPart::theContentType)) {
-        QV_TRY(at(ooxml::CorePropertiesPart::thePath));
-        if (!coreProperties_) {
-            coreProperties_ = boost::make_shared<ooxml::CorePropertiesPart>(shared_from_this(), mTimeAgency);
-            QV_TRY(subscribe(coreProperties_));
-        }
-        if (own)
-            QV_TRY(coreProperties_->explain(part, out));
-        return qv::ok;
-    }
-    if (hasType(part, PresentationPart::theContentType1) || hasType(part, PresentationPart::theContentType2)) {
-        QV_TRY(at(PresentationPart::thePath));
-        presentation_ = boost::make_shared<PresentationPart>(shared_from_this(), context_, relationshipHandler(relsPath),
-                                                             masters_, slides_, metadata_);
-        QV_TRY(subscribe(presentation_));
-        if (own)
-            QV_TRY(presentation_->explainPresentation(part, out));
-        return qv::ok;
-    }
-    if (hasType(part, PresentationPropertiesPart::theContentType)) {
-        QV_TRY(at(PresentationPropertiesPart::thePath));
-        const PresentationPropertiesPartSPtr handler =
-            boost::make_shared<PresentationPropertiesPart>(shared_from_this(), relationshipHandler(relsPath));
-        QV_TRY(subscribe(handler));
-        if (own)
-            QV_TRY(handler->explain(part, out));
-        return qv::ok;
-    }
-    // The singleton masters' folders claim them: one elsewhere is foreign.
-    if (hasType(part, NotesMasterPart::theContentType) || hasType(part, HandoutMasterPart::theContentType))
-        return QV_FAIL(qv::unexpected, nullptr);
-    if (hasType(part, TableStylesPart::theContentType)) {
-        QV_TRY(at(TableStylesPart::thePath));
-        const TableStylesPartSPtr handler =
-            boost::make_shared<TableStylesPart>(shared_from_this(), mTimeAgency, relationshipHandler(relsPath));
-        QV_TRY(subscribe(handler));
-        if (own)
-            QV_TRY(handler->explain(part, out));
-        return qv::ok;
-    }
-    if (hasType(part, ooxml::RelationshipPart::theContentType)) {
-        const ooxml::RelationshipPartSPtr handler =
-            boost::make_shared<ooxml::RelationshipPart>(shared_from_this(), part->path());
-        relationshipHandlers_[part->path()] = handler;
-        if (presentation_ && hasPath(part, PresentationPart::theRelationshipPath))
-            presentation_->setRelationships(handler);
-        QV_TRY(subscribe(handler));
-        if (own)
-            QV_TRY(handler->explain(part, pathRemap(), relationshipTypeReplacements(), out));
-        return qv::ok;
-    }
-    // Another input's part of an unknown kind needs no handler here.
-    if (!own)
-        return qv::ok;
-    const std::string message = "unknown open xml part: part->path()->value() = " + part->path()->value() +
-                                ", part->contentType()->value().c_str() = " +
-                                (part->contentType() ? part->contentType()->value() : std::string());
-    return QV_FAIL(qv::unable, message.c_str());
+    return dispatchPart(dispatchTable(), part, out);
+}
+
+qv::ECode PptxDocument::explainPresentation(const PartCall& call) {
+    presentation_ = boost::make_shared<PresentationPart>(shared_from_this(), context_, call.relationships, masters_,
+                                                         slides_, metadata_);
+    QV_TRY(subscribe(presentation_));
+    if (call.own)
+        QV_TRY(presentation_->explainPresentation(call.part, call.out));
+    return qv::ok;
+}
+
+qv::ECode PptxDocument::explainPresentationProperties(const PartCall& call) {
+    QV_TRY(adopt(boost::make_shared<PresentationPropertiesPart>(shared_from_this(), call.relationships), call));
+    return qv::ok;
+}
+
+qv::ECode PptxDocument::explainTableStyles(const PartCall& call) {
+    QV_TRY(adopt(boost::make_shared<TableStylesPart>(shared_from_this(), mTimeAgency, call.relationships), call));
+    return qv::ok;
+}
+
+qv::ECode PptxDocument::refuseMaster(const PartCall&) { return QV_FAIL(qv::unexpected, nullptr); }
+
+void PptxDocument::relationshipHandlerMade(const ooxml::RelationshipPartSPtr& handler) {
+    if (presentation_ && handler->path() && handler->path()->isEqual(*PresentationPart::theRelationshipPath))
+        presentation_->setRelationships(handler);
 }
 
 qv::ECode PptxDocument::checkMyFileType() {
@@ -288,16 +225,10 @@ qv::ECode PptxDocument::processPartsDuringDocExplain(const PartsByName& parts, c
 }
 
 qv::ECode PptxDocument::packObject(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
-    if (!merged) {
-        out.reset();
-        return qv::ok;
-    }
-    if (merged->descriptor() != desc::pptxGroup) {
-        QV_TRY_MSG(orvek::Document::packObject(merged, out),
-                   qv::withDetails("unable to pack object", {{"descriptor", orvek::descriptorText(merged->descriptor())}})
-                       .c_str());
-        return qv::ok;
-    }
+    return packPackageObject(merged, desc::pptxGroup, out);
+}
+
+qv::ECode PptxDocument::packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) {
     QV_TRY(preprocessDirectoriesBeforePacking(merged));
     QV_TRY(packDocument(merged, gPptxUniquePartManager, "pptx", context_, out));
     return qv::ok;

@@ -12,19 +12,7 @@
 #include "open_xml/document/ooxml_document.h"
 #include "pptx/part/conflict_comments-mixin.h"
 
-#include <unordered_map>
 #include <vector>
-
-namespace ooxml {
-class CorePropertiesPart;
-typedef boost::shared_ptr<CorePropertiesPart> CorePropertiesPartSPtr;
-class RelationshipPart;
-typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
-} // namespace ooxml
-
-namespace orvek {
-class SubDocument;
-} // namespace orvek
 
 namespace pptx {
 
@@ -67,15 +55,23 @@ public:
     [[nodiscard]] qv::ECode setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) override;
 
     [[nodiscard]] qv::ECode explainPptxObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
-    // The handler by content type: qv::unexpected for a known type at
-    // another path; qv::unable with "unknown open xml part" for a part of
-    // this input that no handler takes (qv::ok for another input's).
-    [[nodiscard]] qv::ECode explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out);
+    // The part by the dispatch table.
+    [[nodiscard]] qv::ECode explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out) override;
+
+    typedef ooxml::PartDispatchRow<PptxDocument> DispatchRow;
+
+    // The rows, tried top to bottom; the first whose test matches decides.
+    static const std::vector<DispatchRow>& dispatchTable();
 
     const PptxDocumentContextSPtr& context() const { return context_; }
     const PptxMetadataSPtr& metadata() const { return metadata_; }
 
 protected:
+    [[nodiscard]] qv::ECode explainWholeFile(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
+    // Groups the layouts by master and queues the conflict comments first.
+    [[nodiscard]] qv::ECode packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
+    // Gives the presentation handler its relationships handler.
+    void relationshipHandlerMade(const ooxml::RelationshipPartSPtr& handler) override;
     // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and
     // "/ppt/presentation.xml", else qv::unrecognized.
     [[nodiscard]] qv::ECode checkMyFileType() override;
@@ -95,8 +91,13 @@ protected:
 
 private:
     [[nodiscard]] qv::ECode preprocessDirectoriesBeforePacking(const orvek::ObjectSPtr& merged);
-    [[nodiscard]] qv::ECode subscribe(const boost::shared_ptr<orvek::SubDocument>& handler);
-    const ooxml::RelationshipPartSPtr& relationshipHandler(const ooxml::PartPathSPtr& relsPath);
+
+    // Rows of the presentation's own parts; a master outside its folder
+    // qv::unexpected.
+    [[nodiscard]] qv::ECode explainPresentation(const PartCall& call);
+    [[nodiscard]] qv::ECode explainPresentationProperties(const PartCall& call);
+    [[nodiscard]] qv::ECode explainTableStyles(const PartCall& call);
+    [[nodiscard]] qv::ECode refuseMaster(const PartCall& call);
 
     PptxDocumentContextSPtr context_;
     SlideMasterDirectorySPtr masters_;
@@ -104,10 +105,6 @@ private:
     SlideDirectorySPtr slides_;
     NotesSlideDirectorySPtr notes_;
     PptxMetadataSPtr metadata_;
-    std::unordered_map<ooxml::PartPathSPtr, ooxml::RelationshipPartSPtr, ooxml::PartPath::hasher,
-                       ooxml::PartPath::hasher>
-        relationshipHandlers_;
-    ooxml::CorePropertiesPartSPtr coreProperties_;
     PresentationPartSPtr presentation_;
 };
 

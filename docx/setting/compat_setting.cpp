@@ -2,6 +2,7 @@
 
 #include "core/error/qverror.h"
 #include "docx/setting/ordered_children.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "orvek/object/dictionary.h"
 #include "orvek/object/group.h"
@@ -74,10 +75,8 @@ qv::ECode CompatSetting::explain(const orvek::ObjectSPtr& object, orvek::ObjectS
 }
 
 qv::ECode CompatSetting::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
-    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
     // Options and compatSetting elements changed apart by both legs: no rule settles them.
-    if (descriptor && (descriptor == dictionary_ || descriptor == xmlBlob_ || descriptor == compatSettingElement_ ||
-                       descriptor == compatSettingSet_))
+    if (ooxml::hasDescriptor(object, {&dictionary_, &xmlBlob_, &compatSettingElement_, &compatSettingSet_}))
         return QV_FAIL(qv::unable, nullptr);
     return qv::notInterested;
 }

@@ -3,6 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/xml/xml_element.h"
 #include "docx/setting/ordered_children.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "orvek/object/dictionary.h"
 #include "orvek/object/smarts/smart_plain_text.h"
@@ -37,19 +38,14 @@ qv::ECode MathPrSetting::explain(const orvek::ObjectSPtr& object, orvek::ObjectS
     const xml::XmlElementSPtr element = blob ? blob->xmlElement() : xml::XmlElementSPtr();
     if (!element || !element->doc() || !element->node())
         return QV_FAIL(qv::null, nullptr);
-    orvek::XmlBlob::Builder blobBuilder;
-    blobBuilder.set_source(part()->source()).set_descriptor(element_);
-    orvek::DictionaryPartial::Builder dictionary;
-    dictionary.set_source(part()->source()).set_descriptor(dictionary_);
-    QV_TRY(orvek::XmlElementTransformer::transformIntoElementDictionaryByElementName(
-        element->doc(), element->node(), {}, {}, blobBuilder, dictionary));
-    result = dictionary.finalize();
+    QV_TRY(ooxml::explainChildrenByName(part()->source(), element->doc(), element->node(), dictionary_, element_, {},
+                                        {}, result));
     return qv::ok;
 }
 
 qv::ECode MathPrSetting::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) {
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
-    if (descriptor && (descriptor == elementFontName_ || descriptor == elementSmallFrac_))
+    if (ooxml::hasDescriptor(object, {&elementFontName_, &elementSmallFrac_}))
         return QV_FAIL(qv::unable, nullptr);
     if (!descriptor || descriptor != element_)
         return qv::notInterested;

@@ -14,6 +14,7 @@
 #include "docx/setting/ordered_children.h"
 #include "docx/setting/theme_font_lang_setting.h"
 #include "docx/setting/zoom_setting.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part.h"
@@ -167,15 +168,12 @@ qv::ECode SettingsPart::explain(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& 
 
     // The notes properties stay among the single settings: their other
     // children merge, and their ids are regenerated on packing.
-    orvek::XmlBlob::Builder blobs;
-    blobs.set_source(source()).set_descriptor(setting_);
-    orvek::DictionaryPartial::Builder singles;
-    singles.set_source(source()).set_descriptor(singleElements_);
-    QV_TRY(orvek::XmlElementTransformer::transformIntoElementDictionaryByElementName(
-        doc, root,
+    orvek::ObjectSPtr singles;
+    QV_TRY(ooxml::explainChildrenByName(
+        source(), doc, root, singleElements_, setting_,
         {xml::ElementId(xns::w, xelem::activeWritingStyle), xml::ElementId(xns::w, xelem::attachedSchema),
          xml::ElementId(xns::w, xelem::smartTagType), xml::ElementId(xns::w, xelem::proofState)},
-        {}, blobs, singles));
+        {}, singles));
 
     orvek::SetSPtr sets[2];
     const std::pair<const xml::ElementName*, orvek::DescriptorSPtr> setDescriptors[2][2] = {
@@ -204,7 +202,7 @@ qv::ECode SettingsPart::explain(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& 
 
     orvek::Group::Builder group;
     group.set_source(source()).set_descriptor(settingsGroup_);
-    group.mutable_values()->push_back(singles.finalize());
+    group.mutable_values()->push_back(singles);
     group.mutable_values()->push_back(sets[0]);
     group.mutable_values()->push_back(sets[1]);
     group.mutable_values()->push_back(smartTagTypes.finalize());

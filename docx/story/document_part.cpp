@@ -371,13 +371,9 @@ qv::ECode DocumentPart::explainBodySectPr(const orvek::ObjectSPtr& object, orvek
     group.set_source(source()).set_descriptor(sectPrGroup_);
     std::vector<orvek::ObjectSPtr>& members = *group.mutable_values();
 
-    orvek::XmlBlob::Builder element;
-    element.set_source(source()).set_descriptor(sectPrElement_);
-    orvek::DictionaryPartial::Builder others;
-    others.set_source(source()).set_descriptor(sectPrDictionary_);
-    QV_TRY(orvek::XmlElementTransformer::transformIntoElementDictionaryByElementName(doc, sectPr, excluded, {},
-                                                                                     element, others));
-    members.push_back(others.finalize());
+    orvek::ObjectSPtr others;
+    QV_TRY(ooxml::explainChildrenByName(source(), doc, sectPr, sectPrDictionary_, sectPrElement_, excluded, {}, others));
+    members.push_back(others);
 
     const xml::AttributeId typeAttribute(w, xml::AttributeName(xattr::type));
     const struct {

@@ -89,9 +89,8 @@ qv::ECode DocxStyleObserver::onExplainObject(const orvek::ObjectSPtr& object, or
         return qv::ok;
     }
     // Ours, but not to be broken down further: a conflict on them stays one.
-    if (descriptor && (descriptor == hyperlinkStyle_ || descriptor == DocxTextStyle::desc::anyPropChild ||
-                       descriptor == group_ || descriptor == originalStyle_ || descriptor == pPrDictionary_ ||
-                       descriptor == rPrDictionary_))
+    if (ooxml::hasDescriptor(object, {&hyperlinkStyle_, &DocxTextStyle::desc::anyPropChild, &group_, &originalStyle_,
+                                      &pPrDictionary_, &rPrDictionary_}))
         return QV_FAIL(qv::unable, nullptr);
     return qv::notInterested;
 }

@@ -6,6 +6,8 @@
 // collections, then the dictionary of the parts no directory claims), keeps
 // the path remap that the merge feeds back, and writes a merged group into
 // a temporary package with regenerated relationships and content types.
+// The formats share its explain and pack prologues and its part dispatch
+// (part_dispatch.h), with the rows of the properties and relationships parts.
 
 #include "open_xml/object/content_type.h"
 #include "open_xml/object/ooxml_metadata-partial.h"
@@ -20,6 +22,7 @@
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +30,7 @@
 #include <vector>
 
 namespace orvek {
+class SubDocument;
 class DependencyManager;
 typedef boost::shared_ptr<DependencyManager> DependencyManagerSPtr;
 class TimeMergeAgency;
@@ -35,8 +39,15 @@ typedef boost::shared_ptr<TimeMergeAgency> TimeMergeAgencySPtr;
 
 namespace ooxml {
 
+class CorePropertiesPart;
+typedef boost::shared_ptr<CorePropertiesPart> CorePropertiesPartSPtr;
 class Part;
 typedef boost::shared_ptr<Part> PartSPtr;
+class RelationshipPart;
+typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
+struct PartTest;
+template <class Document>
+struct PartDispatchRow;
 class PartDirectory;
 typedef boost::shared_ptr<PartDirectory> PartDirectorySPtr;
 class UniquePartManager;
@@ -62,6 +73,19 @@ public:
         static const orvek::DescriptorSPtr thumbnail;           // "ooxml thumbnail"
         static const orvek::DescriptorSPtr ooxmlDirectoryGroup; // "ooxml directory group"
         static const orvek::DescriptorSPtr ooxmlPartDictionary; // "ooxml part dictionary"
+    };
+
+    // One part handed to its row of the dispatch (part_dispatch.h).
+    struct PartCall {
+        const PartSPtr& part;
+        // The handler of the part's relationships part, for rows that ask
+        // for it; empty when none was made yet.
+        RelationshipPartSPtr relationships;
+        // The part is of this document's input: the handler explains it.
+        // Otherwise the base document only makes the handler that will pack
+        // the merged part.
+        bool own;
+        orvek::ObjectSPtr& out;
     };
 
     explicit OoxmlDocument(const primitive::LocalPathSPtr& path);
@@ -113,6 +137,13 @@ public:
                                                      const orvek::DescriptorSPtr& descriptor,
                                                      orvek::ObjectSPtr& result);
 
+    // The format's dispatch of a part the merge hands back. qv::unable here.
+    [[nodiscard]] virtual qv::ECode explainPart(const PartSPtr& part, orvek::ObjectSPtr& out);
+
+    // The handler made for the relationships part at relsPath; empty until
+    // that part is reached.
+    const RelationshipPartSPtr& relationshipHandler(const PartPathSPtr& relsPath) const;
+
     const PathRemap& pathRemap() const { return mPathRemap; }
     PathRemap& mutablePathRemap() { return mPathRemap; }
     const RelationshipTypeMap& relationshipTypeReplacements() const { return mRelationshipTypeReplacements; }
@@ -145,6 +176,45 @@ protected:
     [[nodiscard]] static qv::ECode cloneUniquelyRelatedParts(const UniquePartManagerSPtr& uniqueParts,
                                                              RecordMap& records);
 
+    // What every package format does with an object to explain: the whole
+    // file by explainWholeFile, a package part by explainPart (its failures
+    // log the part's path); the directories' collections and entries, the
+    // package's containers and the format's `leaves` qv::unable; anything
+    // else to the handlers.
+    [[nodiscard]] qv::ECode explainPackageObject(const orvek::ObjectSPtr& object,
+                                                 std::initializer_list<orvek::DescriptorSPtr> leaves,
+                                                 orvek::ObjectSPtr& out);
+    // The whole file into the format's document group. qv::unable here.
+    [[nodiscard]] virtual qv::ECode explainWholeFile(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
+    // What every package format does with a merged object to pack: nothing
+    // for an empty one, the merged document group (described by `group`) by
+    // packWholeFile, anything else to the handlers ("unable to pack object"
+    // naming the descriptor).
+    [[nodiscard]] qv::ECode packPackageObject(const orvek::ObjectSPtr& merged, const orvek::DescriptorSPtr& group,
+                                              orvek::ObjectSPtr& out);
+    // The merged document group into a temporary package. qv::unable here.
+    [[nodiscard]] virtual qv::ECode packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out);
+
+    // The part by the first of the rows whose test matches; qv::unexpected
+    // when its second test fails; qv::unable with "unknown open xml part"
+    // for a part of this input that no row takes (qv::ok for another input's).
+    template <class Format>
+    [[nodiscard]] qv::ECode dispatchPart(const std::vector<PartDispatchRow<Format>>& rows, const PartSPtr& part,
+                                         orvek::ObjectSPtr& out);
+    // Subscribes a new handler to the observer notifier, which owns it, and
+    // has it explain a part of this input.
+    template <class Handler>
+    [[nodiscard]] qv::ECode adopt(const boost::shared_ptr<Handler>& handler, const PartCall& call);
+    [[nodiscard]] qv::ECode subscribe(const boost::shared_ptr<orvek::SubDocument>& handler);
+
+    // Rows every package format has: extended and core properties (one
+    // handler for all versions) and relationships parts (kept by path).
+    [[nodiscard]] qv::ECode explainAppProperties(const PartCall& call);
+    [[nodiscard]] qv::ECode explainCoreProperties(const PartCall& call);
+    [[nodiscard]] qv::ECode explainRelationships(const PartCall& call);
+    // Sees a relationships handler before it is subscribed. Nothing here.
+    virtual void relationshipHandlerMade(const RelationshipPartSPtr& handler);
+
     // The format's directories, in claiming order.
     std::vector<PartDirectorySPtr> mDirectories;
     orvek::TimeMergeAgencySPtr mTimeAgency;
@@ -153,6 +223,9 @@ protected:
     RelationshipTypeMap mRelationshipTypeReplacements;
 
 private:
+    [[nodiscard]] qv::ECode openPartCall(const PartTest& other, bool relationships, PartCall& call);
+    [[nodiscard]] qv::ECode unknownPart(const PartSPtr& part);
+
     // Reads "/docProps/core.xml": modified date (the source's time for the
     // agency) and author into the metadata.
     [[nodiscard]] qv::ECode initDocumentProperties(const PartSPtr& part, OoxmlMetadataPartial::Builder& metadata);
@@ -168,6 +241,8 @@ private:
     std::string mAuthor;
     // Guards mPathRemap against notices of collections merged concurrently.
     boost::mutex mRemapMutex;
+    std::unordered_map<PartPathSPtr, RelationshipPartSPtr, PartPath::hasher, PartPath::hasher> relationshipHandlers_;
+    CorePropertiesPartSPtr coreProperties_;
 };
 
 typedef boost::shared_ptr<OoxmlDocument> OoxmlDocumentSPtr;

@@ -9,6 +9,9 @@
 #include "open_xml/part/relationship_part_mixin.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/descriptor/descriptor_manager.h"
+#include "orvek/object/dictionary.h"
+#include "orvek/object/xml_blob.h"
+#include "orvek/xml/xml_element_transformer.h"
 
 #include <libxml/tree.h>
 
@@ -22,6 +25,17 @@ orvek::DescriptorSPtr partDescriptor(const orvek::DescriptorManagerSPtr& manager
     return orvek::DescriptorFactory::create(prefix->value() + " - " + type->value() + "@" + path);
 }
 
+bool hasDescriptor(const orvek::ObjectSPtr& object, std::initializer_list<const orvek::DescriptorSPtr*> descriptors) {
+    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
+    if (!descriptor)
+        return false;
+    for (const orvek::DescriptorSPtr* candidate : descriptors) {
+        if (descriptor == *candidate)
+            return true;
+    }
+    return false;
+}
+
 qv::ECode readPart(const orvek::ObjectSPtr& object, const RelationshipPartSPtr& relationships, xml::XmlDocSPtr& doc,
                    xmlNode*& root) {
     const PartSPtr part = viewAs<PartPartial>(object);
@@ -33,6 +47,20 @@ qv::ECode readPart(const orvek::ObjectSPtr& object, const RelationshipPartSPtr& 
         return QV_FAIL(qv::null, "the part has no root element");
     if (relationships && !relationships->remapIndex().empty())
         QV_TRY(RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
+    return qv::ok;
+}
+
+qv::ECode explainChildrenByName(const orvek::ObjectPartial::ESourceId& source, const xml::XmlDocSPtr& doc,
+                                xmlNode* parent, const orvek::DescriptorSPtr& dictionary,
+                                const orvek::DescriptorSPtr& entry, const std::vector<xml::ElementId>& excluded,
+                                const std::vector<xml::ElementId>& notCanonical, orvek::ObjectSPtr& out) {
+    orvek::XmlBlob::Builder entries;
+    entries.set_source(source).set_descriptor(entry);
+    orvek::DictionaryPartial::Builder children;
+    children.set_source(source).set_descriptor(dictionary);
+    QV_TRY(orvek::XmlElementTransformer::transformIntoElementDictionaryByElementName(doc, parent, excluded,
+                                                                                     notCanonical, entries, children));
+    out = children.finalize();
     return qv::ok;
 }
 

@@ -375,7 +375,7 @@ qv::ECode RelationshipPart::explain(const orvek::ObjectSPtr& object, const PathR
 
 qv::ECode RelationshipPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) {
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
-    if (descriptor && (descriptor == relationshipDescriptor_ || descriptor == setDescriptor_))
+    if (hasDescriptor(object, {&relationshipDescriptor_, &setDescriptor_}))
         return QV_FAIL(qv::unable, nullptr);
     if (descriptor && descriptor == thumbnailDescriptor_) {
         result.reset();

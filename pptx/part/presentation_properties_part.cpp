@@ -59,69 +59,15 @@ const xml::Sort::IndexMap& presentationProperties() {
     return order;
 }
 
-bool isOwn(const orvek::ObjectSPtr& object, std::initializer_list<const orvek::DescriptorSPtr*> own) {
-    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
-    for (const orvek::DescriptorSPtr* candidate : own) {
-        if (descriptor && descriptor == *candidate)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 PresentationPropertiesPart::PresentationPropertiesPart(const orvek::DocumentSPtr& document,
                                                        const ooxml::RelationshipPartSPtr& relationships)
-    : PartBase(document), relationships_(relationships) {
-    setRootElement(xns::p, xml::NamespaceHref::nil, xelem::presentationPr);
-    dictionary_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::singleElements, thePath->value());
-    entry_ = ooxml::partDescriptor(descriptorManager(), desc::prefix, desc::presentationPr, thePath->value());
-}
+    : ElementDictionaryPart(document, relationships, thePath,
+                            Layout{desc::prefix, desc::singleElements, desc::presentationPr, xns::p,
+                                   xelem::presentationPr, presentationProperties(), true}) {}
 
 PresentationPropertiesPart::~PresentationPropertiesPart() = default;
-
-qv::ECode PresentationPropertiesPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
-    xml::XmlDocSPtr doc;
-    xmlNode* root = nullptr;
-    QV_TRY(ooxml::readPart(object, relationships_, doc, root));
-    orvek::XmlBlob::Builder blob;
-    blob.set_source(source()).set_descriptor(entry_);
-    orvek::DictionaryPartial::Builder dictionary;
-    dictionary.set_source(source()).set_descriptor(dictionary_);
-    QV_TRY(orvek::XmlElementTransformer::transformIntoElementDictionaryByElementName(doc, root, {}, {}, blob,
-                                                                                     dictionary));
-    out = dictionary.finalize();
-    return qv::ok;
-}
-
-qv::ECode PresentationPropertiesPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
-    if (isOwn(object, {&dictionary_, &entry_}))
-        return QV_FAIL(qv::unable, nullptr);
-    return qv::notInterested;
-}
-
-qv::ECode PresentationPropertiesPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
-    if (!isOwn(object, {&dictionary_}))
-        return qv::notInterested;
-    QV_TRY(pack(object, out));
-    return qv::ok;
-}
-
-qv::ECode PresentationPropertiesPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
-    const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    const orvek::DictionarySPtr dictionary = ooxml::viewAs<orvek::DictionaryPartial>(object);
-    if (!root || !dictionary)
-        return QV_FAIL(qv::null, nullptr);
-    QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(dictionary, root, documents_));
-    if (!getNamespace(xns::p))
-        return QV_FAIL(qv::null, nullptr);
-    QV_TRY(xml::XmlNode::promoteNamespaces(root));
-    QV_TRY(xml::Sort::elementChildren(root, presentationProperties(), xml::Compare::keepOrder));
-    QV_TRY(ooxml::finishPack(*this, doc, root, &documents_, out));
-    return qv::ok;
-}
 
 TableStylesPart::TableStylesPart(const orvek::DocumentSPtr& document, const orvek::TimeMergeAgencySPtr& agency,
                                  const ooxml::RelationshipPartSPtr& relationships)
@@ -168,13 +114,13 @@ qv::ECode TableStylesPart::explain(const orvek::ObjectSPtr& object, orvek::Objec
 }
 
 qv::ECode TableStylesPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
-    if (isOwn(object, {&group_, &default_, &dictionary_, &tblStyle_}))
+    if (ooxml::hasDescriptor(object, {&group_, &default_, &dictionary_, &tblStyle_}))
         return QV_FAIL(qv::unable, nullptr);
     return qv::notInterested;
 }
 
 qv::ECode TableStylesPart::onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
-    if (!isOwn(object, {&group_}))
+    if (!ooxml::hasDescriptor(object, {&group_}))
         return qv::notInterested;
     QV_TRY(pack(object, out));
     return qv::ok;

@@ -10,6 +10,7 @@
 #include "core/xml/primitive/attribute_name.h"
 #include "core/xml/primitive/element_name.h"
 #include "core/xml/primitive/namespace_name.h"
+#include "open_xml/part/common/element_dictionary_part.h"
 #include "open_xml/part/markup_compatibility_part_mixin.h"
 #include "open_xml/part/part_base.h"
 #include "orvek/descriptor/descriptor_prefix.h"
@@ -27,7 +28,9 @@ typedef boost::shared_ptr<TimeMergeAgency> TimeMergeAgencySPtr;
 
 namespace pptx {
 
-class PresentationPropertiesPart : public ooxml::PartBase {
+// Packed in the order prnPr, htmlPubPr, webPr, showPr, clrMru, extLst;
+// another child qv::notFound.
+class PresentationPropertiesPart : public ooxml::ElementDictionaryPart {
 public:
     static const ooxml::ContentTypeSPtr theContentType;
     static const ooxml::PartPathSPtr thePath; // "/ppt/presProps.xml"
@@ -49,21 +52,6 @@ public:
 
     ooxml::PartPathSPtr path() const override { return thePath; }
     ooxml::ContentTypeSPtr contentType() const override { return theContentType; }
-
-    // The dictionary of the children; qv::null for an object that is not a
-    // part, qv::notUnique for a name given twice.
-    [[nodiscard]] qv::ECode explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
-    // In the order prnPr, htmlPubPr, webPr, showPr, clrMru, extLst;
-    // qv::notFound for another child.
-    [[nodiscard]] qv::ECode pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
-    [[nodiscard]] qv::ECode onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
-    [[nodiscard]] qv::ECode onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
-
-private:
-    ooxml::MarkupCompatibilityPartMixin::DocSet documents_;
-    orvek::DescriptorSPtr dictionary_;
-    orvek::DescriptorSPtr entry_;
-    ooxml::RelationshipPartSPtr relationships_;
 };
 
 class TableStylesPart : public ooxml::PartBase {

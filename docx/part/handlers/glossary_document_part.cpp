@@ -6,6 +6,7 @@
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/part/handlers/numbering_part.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/relationship_part.h"
@@ -137,8 +138,7 @@ qv::ECode GlossaryDocumentPart::explain(const orvek::ObjectSPtr& object, orvek::
 }
 
 qv::ECode GlossaryDocumentPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
-    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
-    if (descriptor && (descriptor == desc::docParts || descriptor == desc::docPart))
+    if (ooxml::hasDescriptor(object, {&desc::docParts, &desc::docPart}))
         return QV_FAIL(qv::unable, nullptr);
     return qv::notInterested;
 }

@@ -582,8 +582,7 @@ qv::ECode NumberingPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr
 }
 
 qv::ECode NumberingPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
-    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
-    if (descriptor && (descriptor == expandedNumSet_ || descriptor == expandedNum_))
+    if (ooxml::hasDescriptor(object, {&expandedNumSet_, &expandedNum_}))
         return QV_FAIL(qv::unable, nullptr);
     return qv::notInterested;
 }

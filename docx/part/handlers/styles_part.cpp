@@ -149,13 +149,10 @@ qv::ECode StylesPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr
 }
 
 qv::ECode StylesPart::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr&) {
-    const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
-    for (const orvek::DescriptorSPtr* own : {&docDefaultsBlob_, &latentStyleElement_, &latentStylesDictionary_,
-                                             &latentStylesDictionaryAttr_, &latentStylesPropDictionary_,
-                                             &stylesDictionary_, &styleElement_}) {
-        if (descriptor && descriptor == *own)
-            return QV_FAIL(qv::unable, theNotImplemented);
-    }
+    if (ooxml::hasDescriptor(object, {&docDefaultsBlob_, &latentStyleElement_, &latentStylesDictionary_,
+                                      &latentStylesDictionaryAttr_, &latentStylesPropDictionary_, &stylesDictionary_,
+                                      &styleElement_}))
+        return QV_FAIL(qv::unable, theNotImplemented);
     return qv::notInterested;
 }
 

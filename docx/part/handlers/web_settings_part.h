@@ -9,16 +9,7 @@
 
 #include "core/xml/primitive/element_name.h"
 #include "core/xml/primitive/namespace_name.h"
-#include "open_xml/part/markup_compatibility_part_mixin.h"
-#include "open_xml/part/part_base.h"
-#include "open_xml/part/relationship_part_mixin.h"
-#include "orvek/descriptor/descriptor_prefix.h"
-#include "orvek/descriptor/descriptor_type.h"
-
-namespace ooxml {
-class RelationshipPart;
-typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
-} // namespace ooxml
+#include "open_xml/part/common/element_dictionary_part.h"
 
 namespace docx {
 
@@ -26,9 +17,7 @@ namespace docx {
 extern const char* const web_settings[];
 extern const std::size_t web_settingsCount;
 
-class WebSettingsPart : public ooxml::PartBase,
-                        private ooxml::MarkupCompatibilityPartMixin,
-                        private ooxml::RelationshipPartMixin {
+class WebSettingsPart : public ooxml::ElementDictionaryPart {
 public:
     static const ooxml::ContentTypeSPtr theContentType;
     static const ooxml::PartPathSPtr thePath; // "/word/webSettings.xml"
@@ -51,20 +40,6 @@ public:
 
     ooxml::PartPathSPtr path() const override { return thePath; }
     ooxml::ContentTypeSPtr contentType() const override { return theContentType; }
-
-    // The dictionary of the children; qv::notUnique "settings key is not unique:
-    // key = ..." for two of one name, qv::null for an object that is not a part.
-    [[nodiscard]] qv::ECode explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
-    // Own objects: qv::unable; others qv::notInterested.
-    [[nodiscard]] qv::ECode onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
-    [[nodiscard]] qv::ECode onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
-    [[nodiscard]] qv::ECode pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
-
-private:
-    DocSet documents_;
-    orvek::DescriptorSPtr singleElements_;
-    orvek::DescriptorSPtr webSetting_;
-    ooxml::RelationshipPartSPtr relationships_;
 };
 
 typedef boost::shared_ptr<WebSettingsPart> WebSettingsPartSPtr;

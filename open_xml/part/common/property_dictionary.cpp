@@ -4,6 +4,7 @@
 #include "core/xml/algorithm/sort.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
 #include "orvek/object/dictionary.h"
@@ -43,13 +44,8 @@ qv::ECode explainPropertyDictionary(const PartBase& handler, const orvek::Object
         return QV_FAIL(qv::null, nullptr);
     xml::XmlDocSPtr doc;
     QV_TRY(part->getXmlDoc(doc));
-    orvek::XmlBlob::Builder blobBuilder;
-    blobBuilder.set_source(handler.source()).set_descriptor(property);
-    orvek::DictionaryPartial::Builder builder;
-    builder.set_source(handler.source()).set_descriptor(dictionary);
-    QV_TRY(orvek::XmlElementTransformer::transformIntoElementDictionaryByElementName(
-        doc, xmlDocGetRootElement(doc.get()), {}, notCanonical, blobBuilder, builder));
-    out = builder.finalize();
+    QV_TRY(explainChildrenByName(handler.source(), doc, xmlDocGetRootElement(doc.get()), dictionary, property, {},
+                                 notCanonical, out));
     return qv::ok;
 }
 
