@@ -38,6 +38,17 @@ bool removable(const xmlNode* node, const xmlNode* start) {
     return true;
 }
 
+bool named(const xmlChar* localName, const xmlNs* ns, const Purifier::QualifiedName& name) {
+    return ns && ns->href && xmlStrEqual(localName, BAD_CAST name.name.c_str()) && xmlStrEqual(ns->href, name.uri);
+}
+
+bool hasChildElement(const xmlNode* node) {
+    for (const xmlNode* child = node->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE)
+            return true;
+    return false;
+}
+
 } // namespace
 
 Purifier::Purifier() = default;
@@ -49,6 +60,14 @@ void Purifier::registerXPath(const std::string& expression, const std::vector<Na
 
 void Purifier::registerEmptyElement(const NamespaceName& prefix, const ElementName& name) {
     emptyElementRules.insert(ElementId(prefix, name));
+}
+
+void Purifier::registerAttributeAt(const std::vector<QualifiedName>& path, const QualifiedName& attribute) {
+    pathAttributeRules.emplace_back(path, attribute);
+}
+
+void Purifier::registerBareElement(const QualifiedName& parent, const QualifiedName& element) {
+    bareElementRules.emplace_back(parent, element);
 }
 
 void Purifier::registerAttributeValue(const AttributeId& attribute) {
@@ -91,16 +110,22 @@ qv::ECode Purifier::purify(xmlNode* node) const {
     if (!xpathRules.empty())
         QV_TRY(purifyXPath(node));
 
-    if (!globalAttributeRules.empty() || !elementAttributeRules.empty()) {
-        for (xmlNode* current = node; current; current = XmlElement::nextDocElement(current, node)) {
-            if (current->type != XML_ELEMENT_NODE || !current->properties)
+    if (!globalAttributeRules.empty() || !elementAttributeRules.empty() || !pathAttributeRules.empty() ||
+        !bareElementRules.empty()) {
+        xmlNode* current = node;
+        while (current) {
+            if (current->type == XML_ELEMENT_NODE && current->properties && !pathAttributeRules.empty())
+                removePathAttributes(current);
+            if (current->type == XML_ELEMENT_NODE && current != node && isBareElement(current)) {
+                xmlNode* const next = XmlElement::nextNotChildElement(current, node);
+                xmlUnlinkNode(current);
+                xmlFreeNode(current);
+                current = next;
                 continue;
-            purifyProperties(globalAttributeRules, current);
-            if (elementAttributeRules.empty())
-                continue;
-            const auto rules = elementAttributeRules.find(identity(current));
-            if (rules != elementAttributeRules.end())
-                purifyProperties(rules->second, current);
+            }
+            if (current->type == XML_ELEMENT_NODE && current->properties)
+                purifyProperties(current);
+            current = XmlElement::nextDocElement(current, node);
         }
     }
 
@@ -157,6 +182,45 @@ qv::ECode Purifier::purifyXPath(xmlNode* node) const {
         xmlXPathFreeContext(context);
     }
     return qv::ok;
+}
+
+bool Purifier::matchesPath(const xmlNode* element, const std::vector<QualifiedName>& path) const {
+    for (auto step = path.rbegin(); step != path.rend(); ++step, element = element->parent) {
+        if (!element || element->type != XML_ELEMENT_NODE || !named(element->name, element->ns, *step))
+            return false;
+    }
+    return true;
+}
+
+bool Purifier::isBareElement(const xmlNode* element) const {
+    const xmlNode* const parent = element->parent;
+    if (element->properties || !parent || parent->type != XML_ELEMENT_NODE)
+        return false;
+    for (const auto& rule : bareElementRules)
+        if (named(element->name, element->ns, rule.second) && named(parent->name, parent->ns, rule.first))
+            return !hasChildElement(element);
+    return false;
+}
+
+void Purifier::removePathAttributes(xmlNode* element) const {
+    for (const auto& rule : pathAttributeRules) {
+        if (!matchesPath(element, rule.first))
+            continue;
+        for (xmlAttr* attribute = element->properties; attribute; attribute = attribute->next)
+            if (named(attribute->name, attribute->ns, rule.second)) {
+                xmlRemoveProp(attribute);
+                break;
+            }
+    }
+}
+
+void Purifier::purifyProperties(xmlNode* element) const {
+    purifyProperties(globalAttributeRules, element);
+    if (elementAttributeRules.empty())
+        return;
+    const auto rules = elementAttributeRules.find(identity(element));
+    if (rules != elementAttributeRules.end())
+        purifyProperties(rules->second, element);
 }
 
 void Purifier::purifyProperties(const AttributeRules& rules, xmlNode* element) {

@@ -448,10 +448,7 @@ qv::ECode RevisionPartMixin::cleanUpRsids(xmlNode* root) {
         return qv::ok;
     xmlNode* node = root;
     while (node) {
-        for (const char* name : rsidAttributes)
-            if (xmlAttr* attribute = wnames::attributeNode(node, w, name))
-                xmlRemoveProp(attribute);
-        if (node != root && is(node, w, "rsid")) {
+        if (cleanUpRsid(node, w) && node != root) {
             xmlNode* const next = xml::XmlElement::nextNotChildElement(node, root);
             xmlUnlinkNode(node);
             xmlFreeNode(node);
@@ -461,6 +458,16 @@ qv::ECode RevisionPartMixin::cleanUpRsids(xmlNode* root) {
         node = xml::XmlElement::nextDocElement(node, root);
     }
     return qv::ok;
+}
+
+bool RevisionPartMixin::cleanUpRsid(xmlNode* node, const xmlNs* w) {
+    if (!wnames::isElement(node))
+        return false;
+    if (node->properties)
+        for (const char* name : rsidAttributes)
+            if (xmlAttr* attribute = wnames::attributeNode(node, w, name))
+                xmlRemoveProp(attribute);
+    return is(node, w, "rsid");
 }
 
 } // namespace docx
