@@ -110,49 +110,52 @@ qv::ECode Purifier::purify(xmlNode* node) const {
     if (!xpathRules.empty())
         QV_TRY(purifyXPath(node));
 
-    if (!globalAttributeRules.empty() || !elementAttributeRules.empty() || !pathAttributeRules.empty() ||
-        !bareElementRules.empty()) {
-        xmlNode* current = node;
-        while (current) {
-            if (current->type == XML_ELEMENT_NODE && current->properties && !pathAttributeRules.empty())
+    // One walk: the attribute rules on the way down, the registered empty
+    // elements on the way up, so that an element is judged after its
+    // children, and a parent they leave empty is removed as well.
+    const bool attributes = !globalAttributeRules.empty() || !elementAttributeRules.empty() ||
+                            !pathAttributeRules.empty() || !bareElementRules.empty();
+    if (!attributes && emptyElementRules.empty())
+        return qv::ok;
+    xmlNode* current = node;
+    while (current) {
+        if (attributes && current->type == XML_ELEMENT_NODE) {
+            if (current->properties && !pathAttributeRules.empty())
                 removePathAttributes(current);
-            if (current->type == XML_ELEMENT_NODE && current != node && isBareElement(current)) {
-                xmlNode* const next = XmlElement::nextNotChildElement(current, node);
+            if (current != node && isBareElement(current)) {
+                xmlNode* const next = current->next;
+                xmlNode* const parent = current->parent;
                 xmlUnlinkNode(current);
                 xmlFreeNode(current);
-                current = next;
+                current = next ? next : finishUpwards(parent, node);
                 continue;
             }
-            if (current->type == XML_ELEMENT_NODE && current->properties)
+            if (current->properties)
                 purifyProperties(current);
-            current = XmlElement::nextDocElement(current, node);
         }
-    }
-
-    // Registered empty elements, from the leaves up. A parent left without
-    // children is looked at again, as a leaf.
-    if (emptyElementRules.empty())
-        return qv::ok;
-    xmlNode* const end = XmlElement::nextNotChildElement(node, nullptr);
-    xmlNode* current = node;
-    while (current && current != end) {
-        xmlNode* leaf = current;
-        while (detail::hasChildList(leaf))
-            leaf = leaf->children;
-        xmlNode* next = XmlElement::nextNotChildElement(leaf, nullptr);
-        const bool hasAttributes = leaf->type == XML_ELEMENT_NODE && leaf->properties;
-        if (!hasAttributes && emptyElementRules.count(identity(leaf))) {
-            xmlNode* parent = leaf->parent;
-            xmlUnlinkNode(leaf);
-            xmlFreeNode(leaf);
-            if (leaf == node)
-                break;
-            if (!parent->children)
-                next = parent;
-        }
-        current = next;
+        current = detail::hasChildList(current) ? current->children : finishUpwards(current, node);
     }
     return qv::ok;
+}
+
+xmlNode* Purifier::finishUpwards(xmlNode* done, const xmlNode* start) const {
+    while (done) {
+        xmlNode* const next = done->next;
+        xmlNode* const parent = done->parent;
+        const bool top = done == start;
+        const bool hasAttributes = done->type == XML_ELEMENT_NODE && done->properties;
+        if (!detail::hasChildList(done) && !hasAttributes && !emptyElementRules.empty() &&
+            emptyElementRules.count(identity(done))) {
+            xmlUnlinkNode(done);
+            xmlFreeNode(done);
+        }
+        if (top)
+            return nullptr;
+        if (next)
+            return next;
+        done = parent;
+    }
+    return nullptr;
 }
 
 qv::ECode Purifier::purifyXPath(xmlNode* node) const {

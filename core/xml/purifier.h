@@ -67,8 +67,8 @@ public:
                                 const AttributeValue& value);
 
     // Applies the XPath rules (in registration order), then the attribute
-    // rules (with the two kinds above), then removes registered empty
-    // elements from the leaves up.
+    // rules (with the two kinds above) and removes registered empty
+    // elements from the leaves up, each element after its subtree.
     // Pass the root element of a parsed part. A failure of the XPath step
     // is passed on and the later steps do not run.
     [[nodiscard]] qv::ECode purify(xmlNode* node) const;
@@ -81,6 +81,11 @@ private:
     static void purifyProperties(const AttributeRules& rules, xmlNode* element);
     bool matchesPath(const xmlNode* element, const std::vector<QualifiedName>& path) const;
     bool isBareElement(const xmlNode* element) const;
+    // Removes `done`, whose subtree is purified, when it is a registered
+    // empty element, then does the same for each ancestor up to `start`
+    // whose last child it was; answers the next node to walk down into, or
+    // null after `start`.
+    xmlNode* finishUpwards(xmlNode* done, const xmlNode* start) const;
     void removePathAttributes(xmlNode* element) const;
     // The attribute rules on one element.
     void purifyProperties(xmlNode* element) const;

@@ -9,6 +9,9 @@
 #include "docx/part/w_names.h"
 #include "orvek/system/global_memory_manager.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -463,10 +466,18 @@ qv::ECode RevisionPartMixin::cleanUpRsids(xmlNode* root) {
 bool RevisionPartMixin::cleanUpRsid(xmlNode* node, const xmlNs* w) {
     if (!wnames::isElement(node))
         return false;
-    if (node->properties)
-        for (const char* name : rsidAttributes)
-            if (xmlAttr* attribute = wnames::attributeNode(node, w, name))
-                xmlRemoveProp(attribute);
+    // One look at each attribute: all the save ids start with "rsid".
+    xmlAttr* attribute = node->properties;
+    while (attribute) {
+        xmlAttr* const next = attribute->next;
+        const char* const name = reinterpret_cast<const char*>(attribute->name);
+        if (w && std::strncmp(name, "rsid", 4) == 0 && attribute->ns &&
+            (attribute->ns == w || xmlStrEqual(attribute->ns->prefix, w->prefix)) &&
+            std::any_of(std::begin(rsidAttributes), std::end(rsidAttributes),
+                        [name](const char* rsid) { return std::strcmp(name, rsid) == 0; }))
+            xmlRemoveProp(attribute);
+        attribute = next;
+    }
     return is(node, w, "rsid");
 }
 
