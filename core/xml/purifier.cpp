@@ -8,6 +8,8 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
+
 namespace xml {
 
 namespace {
@@ -42,6 +44,19 @@ bool named(const xmlChar* localName, const xmlNs* ns, const Purifier::QualifiedN
     return ns && ns->href && xmlStrEqual(localName, BAD_CAST name.name.c_str()) && xmlStrEqual(ns->href, name.uri);
 }
 
+// A cheap first test before the names are hashed.
+bool namedAsAny(const xmlChar* name, const std::vector<std::string>& names) {
+    for (const std::string& candidate : names)
+        if (xmlStrEqual(name, BAD_CAST candidate.c_str()))
+            return true;
+    return false;
+}
+
+void addName(std::vector<std::string>& names, const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
 bool hasChildElement(const xmlNode* node) {
     for (const xmlNode* child = node->children; child; child = child->next)
         if (child->type == XML_ELEMENT_NODE)
@@ -60,6 +75,7 @@ void Purifier::registerXPath(const std::string& expression, const std::vector<Na
 
 void Purifier::registerEmptyElement(const NamespaceName& prefix, const ElementName& name) {
     emptyElementRules.insert(ElementId(prefix, name));
+    addName(emptyElementNames, name.text());
 }
 
 void Purifier::registerAttributeAt(const std::vector<QualifiedName>& path, const QualifiedName& attribute) {
@@ -85,6 +101,7 @@ void Purifier::registerAttributeValue(const NamespaceName& prefix, const Attribu
 
 void Purifier::registerAttributeValue(const ElementId& element, const AttributeId& attribute) {
     elementAttributeRules[element][attribute] = std::nullopt;
+    addName(attributeRuleElementNames, element.elementName().text());
 }
 
 void Purifier::registerAttributeValue(const NamespaceName& elementPrefix, const ElementName& elementName,
@@ -95,6 +112,7 @@ void Purifier::registerAttributeValue(const NamespaceName& elementPrefix, const 
 void Purifier::registerAttributeValue(const ElementId& element, const AttributeId& attribute,
                                       const AttributeValue& value) {
     elementAttributeRules[element][attribute] = value;
+    addName(attributeRuleElementNames, element.elementName().text());
 }
 
 void Purifier::registerAttributeValue(const NamespaceName& elementPrefix, const ElementName& elementName,
@@ -144,7 +162,7 @@ xmlNode* Purifier::finishUpwards(xmlNode* done, const xmlNode* start) const {
         xmlNode* const parent = done->parent;
         const bool top = done == start;
         const bool hasAttributes = done->type == XML_ELEMENT_NODE && done->properties;
-        if (!detail::hasChildList(done) && !hasAttributes && !emptyElementRules.empty() &&
+        if (!detail::hasChildList(done) && !hasAttributes && namedAsAny(done->name, emptyElementNames) &&
             emptyElementRules.count(identity(done))) {
             xmlUnlinkNode(done);
             xmlFreeNode(done);
@@ -219,7 +237,7 @@ void Purifier::removePathAttributes(xmlNode* element) const {
 
 void Purifier::purifyProperties(xmlNode* element) const {
     purifyProperties(globalAttributeRules, element);
-    if (elementAttributeRules.empty())
+    if (!namedAsAny(element->name, attributeRuleElementNames))
         return;
     const auto rules = elementAttributeRules.find(identity(element));
     if (rules != elementAttributeRules.end())

@@ -92,6 +92,9 @@ private:
 
     std::vector<std::pair<std::string, std::vector<Namespace>>> xpathRules;
     std::unordered_set<ElementId> emptyElementRules;
+    // The local names of the element rules, to pass most elements by.
+    std::vector<std::string> emptyElementNames;
+    std::vector<std::string> attributeRuleElementNames;
     AttributeRules globalAttributeRules;
     std::unordered_map<ElementId, AttributeRules> elementAttributeRules;
     std::vector<std::pair<std::vector<QualifiedName>, QualifiedName>> pathAttributeRules;
