@@ -61,8 +61,9 @@ bool freeLeavesFirst(xmlNode* top, const mem::MemoryManager* manager, std::set<x
 // Points every namespace reference in the subtree of top (top included) at
 // a declaration on the root element of its scope, found by URI and added
 // there when missing. Visits only the subtree. qv::unexpected when a declaration
-// cannot be made.
-[[nodiscard]] qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root);
+// cannot be made. declaresBelow, when given, tells whether an element of the
+// subtree other than top declares namespaces.
+[[nodiscard]] qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root, bool* declaresBelow = nullptr);
 // Removes the declarations in the subtree of top that repeat one in scope,
 // and declares what a reference out of scope needs. qv::systemError or qv::unexpected when the
 // library fails; nothing to do for a node that is not an element.

@@ -8,6 +8,8 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
+
 namespace xml {
 
 namespace {
@@ -38,6 +40,30 @@ bool removable(const xmlNode* node, const xmlNode* start) {
     return true;
 }
 
+bool named(const xmlChar* localName, const xmlNs* ns, const Purifier::QualifiedName& name) {
+    return ns && ns->href && xmlStrEqual(localName, BAD_CAST name.name.c_str()) && xmlStrEqual(ns->href, name.uri);
+}
+
+// A cheap first test before the names are hashed.
+bool namedAsAny(const xmlChar* name, const std::vector<std::string>& names) {
+    for (const std::string& candidate : names)
+        if (xmlStrEqual(name, BAD_CAST candidate.c_str()))
+            return true;
+    return false;
+}
+
+void addName(std::vector<std::string>& names, const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
+bool hasChildElement(const xmlNode* node) {
+    for (const xmlNode* child = node->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE)
+            return true;
+    return false;
+}
+
 } // namespace
 
 Purifier::Purifier() = default;
@@ -49,6 +75,15 @@ void Purifier::registerXPath(const std::string& expression, const std::vector<Na
 
 void Purifier::registerEmptyElement(const NamespaceName& prefix, const ElementName& name) {
     emptyElementRules.insert(ElementId(prefix, name));
+    addName(emptyElementNames, name.text());
+}
+
+void Purifier::registerAttributeAt(const std::vector<QualifiedName>& path, const QualifiedName& attribute) {
+    pathAttributeRules.emplace_back(path, attribute);
+}
+
+void Purifier::registerBareElement(const QualifiedName& parent, const QualifiedName& element) {
+    bareElementRules.emplace_back(parent, element);
 }
 
 void Purifier::registerAttributeValue(const AttributeId& attribute) {
@@ -66,6 +101,7 @@ void Purifier::registerAttributeValue(const NamespaceName& prefix, const Attribu
 
 void Purifier::registerAttributeValue(const ElementId& element, const AttributeId& attribute) {
     elementAttributeRules[element][attribute] = std::nullopt;
+    addName(attributeRuleElementNames, element.elementName().text());
 }
 
 void Purifier::registerAttributeValue(const NamespaceName& elementPrefix, const ElementName& elementName,
@@ -76,6 +112,7 @@ void Purifier::registerAttributeValue(const NamespaceName& elementPrefix, const 
 void Purifier::registerAttributeValue(const ElementId& element, const AttributeId& attribute,
                                       const AttributeValue& value) {
     elementAttributeRules[element][attribute] = value;
+    addName(attributeRuleElementNames, element.elementName().text());
 }
 
 void Purifier::registerAttributeValue(const NamespaceName& elementPrefix, const ElementName& elementName,
@@ -91,43 +128,52 @@ qv::ECode Purifier::purify(xmlNode* node) const {
     if (!xpathRules.empty())
         QV_TRY(purifyXPath(node));
 
-    if (!globalAttributeRules.empty() || !elementAttributeRules.empty()) {
-        for (xmlNode* current = node; current; current = XmlElement::nextDocElement(current, node)) {
-            if (current->type != XML_ELEMENT_NODE || !current->properties)
-                continue;
-            purifyProperties(globalAttributeRules, current);
-            if (elementAttributeRules.empty())
-                continue;
-            const auto rules = elementAttributeRules.find(identity(current));
-            if (rules != elementAttributeRules.end())
-                purifyProperties(rules->second, current);
-        }
-    }
-
-    // Registered empty elements, from the leaves up. A parent left without
-    // children is looked at again, as a leaf.
-    if (emptyElementRules.empty())
+    // One walk: the attribute rules on the way down, the registered empty
+    // elements on the way up, so that an element is judged after its
+    // children, and a parent they leave empty is removed as well.
+    const bool attributes = !globalAttributeRules.empty() || !elementAttributeRules.empty() ||
+                            !pathAttributeRules.empty() || !bareElementRules.empty();
+    if (!attributes && emptyElementRules.empty())
         return qv::ok;
-    xmlNode* const end = XmlElement::nextNotChildElement(node, nullptr);
     xmlNode* current = node;
-    while (current && current != end) {
-        xmlNode* leaf = current;
-        while (detail::hasChildList(leaf))
-            leaf = leaf->children;
-        xmlNode* next = XmlElement::nextNotChildElement(leaf, nullptr);
-        const bool hasAttributes = leaf->type == XML_ELEMENT_NODE && leaf->properties;
-        if (!hasAttributes && emptyElementRules.count(identity(leaf))) {
-            xmlNode* parent = leaf->parent;
-            xmlUnlinkNode(leaf);
-            xmlFreeNode(leaf);
-            if (leaf == node)
-                break;
-            if (!parent->children)
-                next = parent;
+    while (current) {
+        if (attributes && current->type == XML_ELEMENT_NODE) {
+            if (current->properties && !pathAttributeRules.empty())
+                removePathAttributes(current);
+            if (current != node && isBareElement(current)) {
+                xmlNode* const next = current->next;
+                xmlNode* const parent = current->parent;
+                xmlUnlinkNode(current);
+                xmlFreeNode(current);
+                current = next ? next : finishUpwards(parent, node);
+                continue;
+            }
+            if (current->properties)
+                purifyProperties(current);
         }
-        current = next;
+        current = detail::hasChildList(current) ? current->children : finishUpwards(current, node);
     }
     return qv::ok;
+}
+
+xmlNode* Purifier::finishUpwards(xmlNode* done, const xmlNode* start) const {
+    while (done) {
+        xmlNode* const next = done->next;
+        xmlNode* const parent = done->parent;
+        const bool top = done == start;
+        const bool hasAttributes = done->type == XML_ELEMENT_NODE && done->properties;
+        if (!detail::hasChildList(done) && !hasAttributes && namedAsAny(done->name, emptyElementNames) &&
+            emptyElementRules.count(identity(done))) {
+            xmlUnlinkNode(done);
+            xmlFreeNode(done);
+        }
+        if (top)
+            return nullptr;
+        if (next)
+            return next;
+        done = parent;
+    }
+    return nullptr;
 }
 
 qv::ECode Purifier::purifyXPath(xmlNode* node) const {
@@ -157,6 +203,45 @@ qv::ECode Purifier::purifyXPath(xmlNode* node) const {
         xmlXPathFreeContext(context);
     }
     return qv::ok;
+}
+
+bool Purifier::matchesPath(const xmlNode* element, const std::vector<QualifiedName>& path) const {
+    for (auto step = path.rbegin(); step != path.rend(); ++step, element = element->parent) {
+        if (!element || element->type != XML_ELEMENT_NODE || !named(element->name, element->ns, *step))
+            return false;
+    }
+    return true;
+}
+
+bool Purifier::isBareElement(const xmlNode* element) const {
+    const xmlNode* const parent = element->parent;
+    if (element->properties || !parent || parent->type != XML_ELEMENT_NODE)
+        return false;
+    for (const auto& rule : bareElementRules)
+        if (named(element->name, element->ns, rule.second) && named(parent->name, parent->ns, rule.first))
+            return !hasChildElement(element);
+    return false;
+}
+
+void Purifier::removePathAttributes(xmlNode* element) const {
+    for (const auto& rule : pathAttributeRules) {
+        if (!matchesPath(element, rule.first))
+            continue;
+        for (xmlAttr* attribute = element->properties; attribute; attribute = attribute->next)
+            if (named(attribute->name, attribute->ns, rule.second)) {
+                xmlRemoveProp(attribute);
+                break;
+            }
+    }
+}
+
+void Purifier::purifyProperties(xmlNode* element) const {
+    purifyProperties(globalAttributeRules, element);
+    if (!namedAsAny(element->name, attributeRuleElementNames))
+        return;
+    const auto rules = elementAttributeRules.find(identity(element));
+    if (rules != elementAttributeRules.end())
+        purifyProperties(rules->second, element);
 }
 
 void Purifier::purifyProperties(const AttributeRules& rules, xmlNode* element) {

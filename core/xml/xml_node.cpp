@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace xml {
 
@@ -84,26 +85,41 @@ xmlNs* rootDeclaration(xmlNode* root, xmlNs* old, bool forAttribute) {
 
 } // namespace
 
-qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root) {
+qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root, bool* declaresBelow) {
+    if (declaresBelow)
+        *declaresBelow = false;
     if (!root || root->type != XML_ELEMENT_NODE)
         return qv::ok;
-    // Each declaration is looked up once per role.
+    // Each declaration is looked up once per role; the last one answered
+    // first, as neighbours mostly share their namespace.
     std::unordered_map<const xmlNs*, xmlNs*> forElements;
     std::unordered_map<const xmlNs*, xmlNs*> forAttributes;
-    auto resolve = [root](std::unordered_map<const xmlNs*, xmlNs*>& cache, xmlNs* old, bool forAttribute) {
-        auto found = cache.find(old);
-        if (found != cache.end())
-            return found->second;
-        xmlNs* ns = rootDeclaration(root, old, forAttribute);
+    std::pair<const xmlNs*, xmlNs*> lastElement(nullptr, nullptr);
+    std::pair<const xmlNs*, xmlNs*> lastAttribute(nullptr, nullptr);
+    auto resolve = [root](std::unordered_map<const xmlNs*, xmlNs*>& cache, std::pair<const xmlNs*, xmlNs*>& last,
+                          xmlNs* old, bool forAttribute) {
+        if (old == last.first)
+            return last.second;
+        xmlNs* const ns = [&] {
+            auto found = cache.find(old);
+            if (found != cache.end())
+                return found->second;
+            xmlNs* declared = rootDeclaration(root, old, forAttribute);
+            if (declared)
+                cache.emplace(old, declared);
+            return declared;
+        }();
         if (ns)
-            cache.emplace(old, ns);
+            last = {old, ns};
         return ns;
     };
     for (xmlNode* node = top; node; node = XmlElement::nextDocElement(node, top)) {
         if (node->type != XML_ELEMENT_NODE)
             continue;
+        if (declaresBelow && node->nsDef && node != top)
+            *declaresBelow = true;
         if (node->ns) {
-            xmlNs* ns = resolve(forElements, node->ns, false);
+            xmlNs* ns = resolve(forElements, lastElement, node->ns, false);
             if (!ns)
                 return QV_FAIL(qv::unexpected, nullptr);
             node->ns = ns;
@@ -111,7 +127,7 @@ qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root) {
         for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
             if (!attribute->ns)
                 continue;
-            xmlNs* ns = resolve(forAttributes, attribute->ns, true);
+            xmlNs* ns = resolve(forAttributes, lastAttribute, attribute->ns, true);
             if (!ns)
                 return QV_FAIL(qv::unexpected, nullptr);
             attribute->ns = ns;
@@ -277,8 +293,12 @@ qv::ECode XmlNode::promoteNamespaces(xmlNode* node) {
     if (!node)
         return QV_FAIL(qv::null, "no node to promote namespaces from");
     xmlNode* root = detail::scopeRoot(node);
-    QV_TRY(detail::pointAtRootDeclarations(root, root));
-    QV_TRY(detail::removeRedundantDeclarations(node));
+    bool declaresBelow = true;
+    QV_TRY(detail::pointAtRootDeclarations(root, root, &declaresBelow));
+    // Every name now refers to a declaration on the root: with none below
+    // it there is nothing redundant to remove.
+    if (node != root || declaresBelow)
+        QV_TRY(detail::removeRedundantDeclarations(node));
     return qv::ok;
 }
 

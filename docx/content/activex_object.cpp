@@ -74,14 +74,17 @@ qv::ECode ActiveXObject::scrubOLEObjectObjectIDs(xmlNode* root) {
     xmlNs* const o = lookUp(root, xns::o);
     if (!o)
         return qv::ok;
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        if (!is(node, o, xelem::OLEObject))
-            continue;
-        for (const char* name : {xattr::ShapeID, xattr::ObjectID})
-            if (attributeOf(node, nullptr, name))
-                setValue(node, nullptr, name, "");
-    }
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
+        scrubOLEObjectObjectID(node, o);
     return qv::ok;
+}
+
+void ActiveXObject::scrubOLEObjectObjectID(xmlNode* node, const xmlNs* o) {
+    if (!is(node, o, xelem::OLEObject))
+        return;
+    for (const char* name : {xattr::ShapeID, xattr::ObjectID})
+        if (attributeOf(node, nullptr, name))
+            setValue(node, nullptr, name, "");
 }
 
 qv::ECode ActiveXObject::scrubActiveXObjectShapes(xmlNode* root) {
@@ -89,15 +92,18 @@ qv::ECode ActiveXObject::scrubActiveXObjectShapes(xmlNode* root) {
     xmlNs* const v = lookUp(root, xns::v);
     if (!w || !v)
         return qv::ok;
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        if (!is(node->parent, w, xelem::object))
-            continue;
-        if (is(node, v, xelem::shape) && attributeOf(node, nullptr, xattr::id))
-            setValue(node, nullptr, xattr::id, "");
-        else if (is(node, w, xelem::control) && attributeOf(node, w, xattr::shapeid))
-            setValue(node, w, xattr::shapeid, "");
-    }
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
+        scrubActiveXObjectShape(node, w, v);
     return qv::ok;
+}
+
+void ActiveXObject::scrubActiveXObjectShape(xmlNode* node, xmlNs* w, const xmlNs* v) {
+    if (!w || !v || !is(node->parent, w, xelem::object))
+        return;
+    if (is(node, v, xelem::shape) && attributeOf(node, nullptr, xattr::id))
+        setValue(node, nullptr, xattr::id, "");
+    else if (is(node, w, xelem::control) && attributeOf(node, w, xattr::shapeid))
+        setValue(node, w, xattr::shapeid, "");
 }
 
 qv::ECode ActiveXObject::regenerateOLEObjectObjectIDs(xmlNode* root, const DocxDocumentContextSPtr& context) {

@@ -47,6 +47,9 @@ public:
     // The id of a v:shape and the w:shapeid of a w:control directly in a
     // w:object become empty.
     [[nodiscard]] static qv::ECode scrubActiveXObjectShapes(xmlNode* root);
+    // The two for one element, with o, w and v looked up at the root.
+    static void scrubOLEObjectObjectID(xmlNode* node, const xmlNs* o);
+    static void scrubActiveXObjectShape(xmlNode* node, xmlNs* w, const xmlNs* v);
     // An OLE object with an empty ShapeID gets the next shape number, shared
     // with the shape without id before it in the same w:object; an empty
     // ObjectID becomes "_" and the next object number.

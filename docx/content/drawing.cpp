@@ -67,12 +67,18 @@ std::string Drawing::appendTrailingIndexNumber(const std::string& name, std::int
 }
 
 qv::ECode Drawing::scrubDocPrId(xmlNode* root) {
-    forEachDocPr(root, [](xmlNode* docPr) {
-        xmlSetProp(docPr, xmlChars(xattr::id), xmlChars(""));
-        if (xmlAttr* name = plain(docPr, xattr::name))
-            xmlSetProp(docPr, xmlChars(xattr::name), xmlChars(removeTrailingIndexNumber(valueText(name)).c_str()));
-    });
+    xmlNs* const wp = root ? xml::XmlNode::searchNamespace(root, xml::NamespaceName(xns::wp)) : nullptr;
+    for (xmlNode* node = wp ? root : nullptr; node; node = xml::XmlElement::nextDocElement(node, root))
+        scrubDocPr(node, wp);
     return qv::ok;
+}
+
+void Drawing::scrubDocPr(xmlNode* node, const xmlNs* wp) {
+    if (!wp || !isDocPr(node, wp))
+        return;
+    xmlSetProp(node, xmlChars(xattr::id), xmlChars(""));
+    if (xmlAttr* name = plain(node, xattr::name))
+        xmlSetProp(node, xmlChars(xattr::name), xmlChars(removeTrailingIndexNumber(valueText(name)).c_str()));
 }
 
 qv::ECode Drawing::regenerateDocPrId(xmlNode* root, const DocxDocumentContextSPtr& context) {

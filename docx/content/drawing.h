@@ -32,6 +32,8 @@ public:
 
     // Every wp:docPr gets an empty id and its name loses its index number.
     [[nodiscard]] static qv::ECode scrubDocPrId(xmlNode* root);
+    // The same for one element, when it is a docPr in wp (looked up at the root).
+    static void scrubDocPr(xmlNode* node, const xmlNs* wp);
     // Every wp:docPr gets the next drawing number n as id and, when named,
     // the name followed by n.
     [[nodiscard]] static qv::ECode regenerateDocPrId(xmlNode* root, const DocxDocumentContextSPtr& context);

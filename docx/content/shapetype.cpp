@@ -76,19 +76,27 @@ qv::ECode Shapetype::scrubShapetypeIds(xmlNode* root) {
         return qv::ok;
     xmlNode* node = root;
     while (node) {
-        if (node != root && inV(node, v) && named(node, xelem::shapetype)) {
+        if (scrubShapetypeId(node, v) && node != root) {
             xmlNode* const next = xml::XmlElement::nextNotChildElement(node, root);
             xmlUnlinkNode(node);
             xmlFreeNode(node);
             node = next;
             continue;
         }
-        if (inV(node, v) && isShapeKind(node))
-            if (xmlAttr* id = xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(xattr::id), nullptr))
-                xmlRemoveProp(id);
         node = xml::XmlElement::nextDocElement(node, root);
     }
     return qv::ok;
+}
+
+bool Shapetype::scrubShapetypeId(xmlNode* node, const xmlNs* v) {
+    if (!inV(node, v))
+        return false;
+    if (named(node, xelem::shapetype))
+        return true;
+    if (isShapeKind(node))
+        if (xmlAttr* id = xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(xattr::id), nullptr))
+            xmlRemoveProp(id);
+    return false;
 }
 
 qv::ECode Shapetype::getShapetypeId(xmlNode* const& node, std::string& id) {

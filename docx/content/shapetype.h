@@ -57,6 +57,9 @@ public:
                                                      std::vector<orvek::BlobSPtr>& shapetypes);
     // Removes the templates left in the part and the id of every VML shape.
     [[nodiscard]] static qv::ECode scrubShapetypeIds(xmlNode* root);
+    // The same for one element with v looked up at the root: true for a
+    // template, which the caller removes; a shape loses its id.
+    static bool scrubShapetypeId(xmlNode* node, const xmlNs* v);
     // The node's id; qv::null without one.
     [[nodiscard]] static qv::ECode getShapetypeId(xmlNode* const& node, std::string& id);
 

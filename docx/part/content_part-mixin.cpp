@@ -49,6 +49,76 @@ bool smartTagPrAttrCmp(xmlNode* a, xmlNode* b) {
     return xmlStrcmp(attrName(a), attrName(b)) < 0;
 }
 
+// A section in a paragraph's properties with a header or footer of its own.
+bool ownsHeaderOrFooter(xmlNode* node) {
+    if (!wnames::isNamed(node, "sectPr") || !wnames::isNamed(node->parent, C::xelem::pPr))
+        return false;
+    for (xmlNode* child = node->children; child; child = child->next)
+        if (xml::XmlElement::isElement(child, xml::NamespaceName(C::xns::w), xml::ElementName(C::xelem::headerReference)) ||
+            xml::XmlElement::isElement(child, xml::NamespaceName(C::xns::w), xml::ElementName(C::xelem::footerReference)))
+            return true;
+    return false;
+}
+
+xmlNs* namespaceAt(xmlNode* root, const char* prefix) {
+    return xml::XmlNode::searchNamespace(root, xml::NamespaceName(prefix));
+}
+
+// The removals and id scrubs that each look at one element at a time, done
+// in one walk: on each element in the order they had as walks of their own.
+// A null namespace leaves a step out.
+struct ElementScrubs {
+    const xmlNs* pageBreaks = nullptr;
+    const xmlNs* rsids = nullptr;
+    const xmlNs* proofErrors = nullptr;
+    const xmlNs* docPrs = nullptr;
+    const xmlNs* shapes = nullptr;
+    const xmlNs* oleObjects = nullptr;
+    xmlNs* controlsW = nullptr;
+    const xmlNs* controlsV = nullptr;
+    const xmlNs* numberingChanges = nullptr;
+
+    // True when the element is to be removed with its subtree; the root
+    // never is.
+    bool scrub(xmlNode* node, bool root) const {
+        if (!root && wnames::is(node, pageBreaks, ParagraphPartMixin::xelem::lastRenderedPageBreak))
+            return true;
+        if (rsids && RevisionPartMixin::cleanUpRsid(node, rsids) && !root)
+            return true;
+        if (!root && wnames::is(node, proofErrors, AnnotationPartMixin::xelem::proofErr))
+            return true;
+        Drawing::scrubDocPr(node, docPrs);
+        if (shapes && Shapetype::scrubShapetypeId(node, shapes) && !root)
+            return true;
+        ActiveXObject::scrubOLEObjectObjectID(node, oleObjects);
+        ActiveXObject::scrubActiveXObjectShape(node, controlsW, controlsV);
+        NumberingPartMixin::scrubNumberingChangeId(node, numberingChanges);
+        return false;
+    }
+
+    // Walks root and its descendants; `sections`, when given, tells whether
+    // a section other than the last has a header or footer of its own.
+    void run(xmlNode* root, bool* sections) const {
+        xmlNode* node = root;
+        while (node) {
+            if (node->type != XML_ELEMENT_NODE) {
+                node = xml::XmlElement::nextDocElement(node, root);
+                continue;
+            }
+            if (scrub(node, node == root)) {
+                xmlNode* const next = xml::XmlElement::nextNotChildElement(node, root);
+                xmlUnlinkNode(node);
+                xmlFreeNode(node);
+                node = next;
+                continue;
+            }
+            if (sections && !*sections && ownsHeaderOrFooter(node))
+                *sections = true;
+            node = xml::XmlElement::nextDocElement(node, root);
+        }
+    }
+};
+
 } // namespace
 
 ContentPurifier::ContentPurifier() {
@@ -59,10 +129,11 @@ ContentPurifier::ContentPurifier() {
     const xml::NamespaceName w(C::xns::w);
     const xml::NamespaceName m(C::xns::m);
     const xml::NamespaceName w14(C::xns::w14);
-    const xml::Namespace wNamespace(w, table->getNamespaceHref(w));
-    const xml::Namespace mNamespace(m, table->getNamespaceHref(m));
 
-    registerXPath("//w:p/w:pPr/w:rPr/w:rFonts/@w:hint", {wNamespace});
+    const xml::NamespaceHref wUri = table->getNamespaceHref(w);
+    const xml::NamespaceHref mUri = table->getNamespaceHref(m);
+    registerAttributeAt({{wUri, C::xelem::p}, {wUri, C::xelem::pPr}, {wUri, C::xelem::rPr}, {wUri, C::xelem::rFonts}},
+                        {wUri, C::xattr::hint});
     registerEmptyElement(w, xml::ElementName(C::xelem::rFonts));
     registerAttributeValue(w, xml::ElementName(C::xelem::tblW), w, xml::AttributeName(C::xattr::w),
                            xml::AttributeValue(C::xval::_0));
@@ -73,8 +144,7 @@ ContentPurifier::ContentPurifier() {
         registerEmptyElement(w, xml::ElementName(name));
     for (const char* name : {C::xelem::ctrlPr, C::xelem::e, C::xelem::sSup, C::xelem::sSupPr})
         registerEmptyElement(m, xml::ElementName(name));
-    // Linear: each superscript argument is tested once.
-    registerXPath("//m:sSup/m:sup[not(@*)][not(*)]", {mNamespace});
+    registerBareElement({mUri, C::xelem::sSup}, {mUri, C::xelem::sup});
     registerAttributeValue(w14, xml::AttributeName(C::xattr::paraId));
     registerAttributeValue(w14, xml::AttributeName(C::xattr::textId));
 }
@@ -131,29 +201,36 @@ qv::ECode ContentPartMixin::preprocessContent(const ooxml::RelationshipManagerSP
     }
     if (found.holdsAny({xelem::smartTagPr}))
         QV_TRY(sortSmartTagPrChildren(root));
+    ElementScrubs scrubs;
     if (found.holdsAny({ParagraphPartMixin::xelem::lastRenderedPageBreak}))
-        QV_TRY(cleanupLastRenderedPageBreak(root));
-    QV_TRY(cleanUpRsids(root));
+        scrubs.pageBreaks = namespaceAt(root, ParagraphPartMixin::xns::w);
+    scrubs.rsids = namespaceAt(root, RevisionPartMixin::xns::w);
     if (found.holdsAny({AnnotationPartMixin::xelem::proofErr}))
-        QV_TRY(cleanUpProofErr(root));
+        scrubs.proofErrors = namespaceAt(root, AnnotationPartMixin::xns::w);
     if (found.holdsAny({Drawing::xelem::docPr}))
-        QV_TRY(scrubDocPrId(root));
+        scrubs.docPrs = namespaceAt(root, Drawing::xns::wp);
     if (found.holdsAny({Shapetype::xelem::shapetype, Shapetype::xelem::shape, Shapetype::xelem::group,
                         Shapetype::xelem::arc, Shapetype::xelem::curve, Shapetype::xelem::line, Shapetype::xelem::oval,
                         Shapetype::xelem::polyline, Shapetype::xelem::rect, Shapetype::xelem::roundrect}))
-        QV_TRY(scrubShapetypeIds(root));
+        scrubs.shapes = namespaceAt(root, Shapetype::xns::v);
     if (found.holdsAny({Shapetype::xelem::OLEObject}))
-        QV_TRY(scrubOLEObjectObjectIDs(root));
-    if (found.holdsAny({Shapetype::xelem::object}))
-        QV_TRY(scrubActiveXObjectShapes(root));
+        scrubs.oleObjects = namespaceAt(root, ActiveXObject::xns::o);
+    if (found.holdsAny({Shapetype::xelem::object})) {
+        scrubs.controlsW = namespaceAt(root, ActiveXObject::xns::w);
+        scrubs.controlsV = namespaceAt(root, ActiveXObject::xns::v);
+    }
     if (found.holdsAny({NumberingPartMixin::xelem::numberingChange}))
-        QV_TRY(scrubNumberingChangeIds(root));
+        scrubs.numberingChanges = namespaceAt(root, NumberingPartMixin::xns::w);
+    // Joining runs and purifying keep sections as they are: the walk finds
+    // the one to refuse, and the check that reports it runs where it did.
+    bool ownSections = false;
+    scrubs.run(root, found.holdsAny({"sectPr"}) ? &ownSections : nullptr);
     QV_TRY(ParagraphPartMixin::combineRuns(root));
     QV_TRY(gPurifier->purify(root));
     if (found.holdsAny(trackChangeCheckElements()))
         QV_TRY_MSG(checkForTrackChanges(root),
                    "Merging of docx files that already contain track changes is not supported.");
-    if (found.holdsAny({"sectPr"}))
+    if (ownSections)
         QV_TRY_MSG(checkForMultipleSectionsWithHeadersOrFooters(root),
                    "Merging of docx files with multiple sections that have different headers or footers is not "
                    "supported.");
@@ -211,14 +288,9 @@ qv::ECode ContentPartMixin::fixMultiplyReferencedParts(const ooxml::Relationship
 }
 
 qv::ECode ContentPartMixin::checkForMultipleSectionsWithHeadersOrFooters(xmlNode* root) {
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        if (!wnames::isNamed(node, "sectPr") || !wnames::isNamed(node->parent, xelem::pPr))
-            continue;
-        for (xmlNode* child = node->children; child; child = child->next)
-            if (xml::XmlElement::isElement(child, xml::NamespaceName(xns::w), xml::ElementName(xelem::headerReference)) ||
-                xml::XmlElement::isElement(child, xml::NamespaceName(xns::w), xml::ElementName(xelem::footerReference)))
-                return QV_FAIL(qv::reject, nullptr);
-    }
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
+        if (ownsHeaderOrFooter(node))
+            return QV_FAIL(qv::reject, nullptr);
     return qv::ok;
 }
 

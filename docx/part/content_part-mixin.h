@@ -75,6 +75,7 @@ public:
         static constexpr const char* trPr = "trPr";
     };
     struct xattr {
+        static constexpr const char* hint = "hint";
         static constexpr const char* id = "id";
         static constexpr const char* name = "name";
         static constexpr const char* paraId = "paraId";

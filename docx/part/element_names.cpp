@@ -2,19 +2,25 @@
 
 #include "core/xml/xml_element.h"
 
+#include <cstdint>
+
 namespace docx {
 
 ElementNames::ElementNames(xmlNode* root) {
     // Parsed names are shared through the document's dictionary: the walk
-    // compares pointers and turns the few distinct ones into strings.
+    // compares pointers, first with a small table of those already seen,
+    // and turns the few distinct ones into strings.
     std::unordered_set<const xmlChar*> seen;
-    const xmlChar* last = nullptr;
+    const xmlChar* recent[64] = {};
     for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        if (node->type != XML_ELEMENT_NODE || !node->name || node->name == last)
+        if (node->type != XML_ELEMENT_NODE || !node->name)
             continue;
-        last = node->name;
-        if (seen.insert(last).second)
-            names_.insert(reinterpret_cast<const char*>(last));
+        const xmlChar*& slot = recent[(reinterpret_cast<std::uintptr_t>(node->name) >> 3) % 64];
+        if (slot == node->name)
+            continue;
+        slot = node->name;
+        if (seen.insert(node->name).second)
+            names_.insert(reinterpret_cast<const char*>(node->name));
     }
 }
 

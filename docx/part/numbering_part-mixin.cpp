@@ -30,10 +30,14 @@ qv::ECode NumberingPartMixin::scrubNumberingChangeIds(xmlNode* root) {
     if (!w)
         return qv::ok;
     for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
-        if (wnames::is(node, w, xelem::numberingChange))
-            if (xmlAttr* id = wnames::attributeNode(node, w, xattr::id))
-                xmlRemoveProp(id);
+        scrubNumberingChangeId(node, w);
     return qv::ok;
+}
+
+void NumberingPartMixin::scrubNumberingChangeId(xmlNode* node, const xmlNs* w) {
+    if (wnames::is(node, w, xelem::numberingChange))
+        if (xmlAttr* id = wnames::attributeNode(node, w, xattr::id))
+            xmlRemoveProp(id);
 }
 
 qv::ECode NumberingPartMixin::regenerateNumberingChangeIds(xmlNode* root) {

@@ -53,6 +53,8 @@ public:
 
     // Removes the w:id of every w:numberingChange.
     [[nodiscard]] static qv::ECode scrubNumberingChangeIds(xmlNode* root);
+    // The same for one element, with w looked up at the root.
+    static void scrubNumberingChangeId(xmlNode* node, const xmlNs* w);
     // Numbers the w:numberingChange marks 1, 2, 3, ... in document order.
     [[nodiscard]] static qv::ECode regenerateNumberingChangeIds(xmlNode* root);
     // Rewrites the w:val of every numId element through the index. A value

@@ -9,6 +9,9 @@
 #include "docx/part/w_names.h"
 #include "orvek/system/global_memory_manager.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -448,10 +451,7 @@ qv::ECode RevisionPartMixin::cleanUpRsids(xmlNode* root) {
         return qv::ok;
     xmlNode* node = root;
     while (node) {
-        for (const char* name : rsidAttributes)
-            if (xmlAttr* attribute = wnames::attributeNode(node, w, name))
-                xmlRemoveProp(attribute);
-        if (node != root && is(node, w, "rsid")) {
+        if (cleanUpRsid(node, w) && node != root) {
             xmlNode* const next = xml::XmlElement::nextNotChildElement(node, root);
             xmlUnlinkNode(node);
             xmlFreeNode(node);
@@ -461,6 +461,24 @@ qv::ECode RevisionPartMixin::cleanUpRsids(xmlNode* root) {
         node = xml::XmlElement::nextDocElement(node, root);
     }
     return qv::ok;
+}
+
+bool RevisionPartMixin::cleanUpRsid(xmlNode* node, const xmlNs* w) {
+    if (!wnames::isElement(node))
+        return false;
+    // One look at each attribute: all the save ids start with "rsid".
+    xmlAttr* attribute = node->properties;
+    while (attribute) {
+        xmlAttr* const next = attribute->next;
+        const char* const name = reinterpret_cast<const char*>(attribute->name);
+        if (w && std::strncmp(name, "rsid", 4) == 0 && attribute->ns &&
+            (attribute->ns == w || xmlStrEqual(attribute->ns->prefix, w->prefix)) &&
+            std::any_of(std::begin(rsidAttributes), std::end(rsidAttributes),
+                        [name](const char* rsid) { return std::strcmp(name, rsid) == 0; }))
+            xmlRemoveProp(attribute);
+        attribute = next;
+    }
+    return is(node, w, "rsid");
 }
 
 } // namespace docx

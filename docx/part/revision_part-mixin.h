@@ -74,6 +74,9 @@ public:
     [[nodiscard]] static qv::ECode checkForTrackChanges(xmlNode* root);
     // Removes the revision save ids of root and its descendants, and w:rsid elements.
     [[nodiscard]] static qv::ECode cleanUpRsids(xmlNode* root);
+    // The same for one element, with w looked up at the root: true for a
+    // w:rsid, which the caller removes.
+    static bool cleanUpRsid(xmlNode* node, const xmlNs* w);
     // Block elements that may stay in a result as tracked deletions.
     static bool nodeCanHaveRevisionInfo(const std::string& name);
 

@@ -109,6 +109,59 @@ TEST_F(PurifierTest, XPathNeverRemovesThePurifiedNodeOrItsAncestors) {
     EXPECT_EQ("<r><x><y/></x></r>", markup(root(doc)));
 }
 
+// The path and bare-element rules remove what the XPath expressions they
+// stand for select, matching namespaces by URI, before the attribute rules.
+TEST_F(PurifierTest, PathAndBareElementRulesSelectWhatTheirXPathSelects) {
+    const NamespaceName m("m");
+    const NamespaceHref mUri("urn:m");
+    const std::vector<Namespace> bindings{Namespace(w, wUri), Namespace(m, mUri)};
+    Purifier byXPath;
+    byXPath.registerXPath("//w:p/w:pPr/w:rPr/w:rFonts/@w:hint", bindings);
+    byXPath.registerXPath("//m:sSup/m:sup[not(@*)][not(*)]", bindings);
+    Purifier byRules;
+    byRules.registerAttributeAt({{wUri, "p"}, {wUri, "pPr"}, {wUri, "rPr"}, {wUri, "rFonts"}}, {wUri, "hint"});
+    byRules.registerBareElement({mUri, "sSup"}, {mUri, "sup"});
+    for (Purifier* purifier : {&byXPath, &byRules}) {
+        purifier->registerAttributeValue(m, AttributeName("k"));
+        purifier->registerEmptyElement(w, ElementName("rFonts"));
+    }
+    const std::string decl = wDecl + " xmlns:m=\"urn:m\" xmlns:x=\"urn:w\" xmlns:o=\"urn:o\"";
+    struct Row {
+        const char* body;
+        const char* expected;
+    } rows[] = {
+        {"<w:p><w:pPr><w:rPr><w:rFonts w:hint=\"eastAsia\" w:ascii=\"A\"/></w:rPr></w:pPr></w:p>",
+         "<w:p><w:pPr><w:rPr><w:rFonts w:ascii=\"A\"/></w:rPr></w:pPr></w:p>"},
+        // Emptied, the element goes with the empty-element rules.
+        {"<w:p><w:pPr><w:rPr><w:rFonts w:hint=\"cs\"/></w:rPr></w:pPr></w:p>", "<w:p><w:pPr><w:rPr/></w:pPr></w:p>"},
+        // Another prefix bound to the URI matches; the right names elsewhere do not.
+        {"<x:p><x:pPr><x:rPr><x:rFonts x:hint=\"cs\" o:hint=\"1\" hint=\"2\"/></x:rPr></x:pPr></x:p>",
+         "<x:p><x:pPr><x:rPr><x:rFonts o:hint=\"1\" hint=\"2\"/></x:rPr></x:pPr></x:p>"},
+        {"<w:r><w:rPr><w:rFonts w:hint=\"cs\"/></w:rPr></w:r>", "<w:r><w:rPr><w:rFonts w:hint=\"cs\"/></w:rPr></w:r>"},
+        {"<w:p><w:pPr><w:rFonts w:hint=\"cs\"/></w:pPr></w:p>", "<w:p><w:pPr><w:rFonts w:hint=\"cs\"/></w:pPr></w:p>"},
+        {"<o:p><w:pPr><w:rPr><w:rFonts w:hint=\"cs\"/></w:rPr></w:pPr></o:p>",
+         "<o:p><w:pPr><w:rPr><w:rFonts w:hint=\"cs\"/></w:rPr></w:pPr></o:p>"},
+        // A bare argument goes, text or not; one with an attribute or a child stays.
+        {"<m:sSup><m:e/><m:sup/><m:sup>2</m:sup><m:sup m:k=\"1\"/><m:sup><m:r/></m:sup></m:sSup>",
+         "<m:sSup><m:e/><m:sup/><m:sup><m:r/></m:sup></m:sSup>"},
+        {"<m:sSub><m:sup/></m:sSub>", "<m:sSub><m:sup/></m:sSub>"},
+        // Judged on the tree as parsed: the inner argument goes, the outer one keeps its emptied place.
+        {"<m:sSup><m:sup><m:sSup><m:sup/></m:sSup></m:sup></m:sSup>",
+         "<m:sSup><m:sup><m:sSup/></m:sup></m:sSup>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.body);
+        const std::string open = "<w:body" + decl + ">";
+        const std::string input = open + row.body + "</w:body>";
+        EXPECT_EQ(open + row.expected + "</w:body>", purified(byRules, input));
+        EXPECT_EQ(purified(byXPath, input), purified(byRules, input));
+    }
+    // The purified node itself stays.
+    XmlDocSPtr doc = parse("<m:sSup xmlns:m=\"urn:m\"><m:sup/></m:sSup>");
+    EXPECT_EQ(qv::ok, byRules.purify(root(doc)->children));
+    EXPECT_EQ("<m:sSup xmlns:m=\"urn:m\"><m:sup/></m:sSup>", markup(root(doc)));
+}
+
 TEST_F(PurifierTest, FailuresAndNoRules) {
     Purifier none;
     EXPECT_EQ("<r a=\"1\"><x/></r>", purified(none, "<r a=\"1\"><x/></r>"));

@@ -285,6 +285,12 @@ TEST_F(XmlNodeTest, PromoteNamespacesDeclaresEverythingOnceAtTheRoot) {
               "<w:p><w:q xmlns:x=\"urn:w\"/></w:p><c:chart c:k=\"1\"/>"
               "<default:m xmlns=\"urn:m\"><default:n/></default:m></w:d>",
               markup(root(doc)));
+    // Declared at the root only: the tree stays as it is.
+    const std::string flat = "<w:d xmlns:w=\"urn:w\" xmlns=\"urn:m\"><w:t xml:space=\"preserve\"> a </w:t>"
+                             "<n w:k=\"1\"/></w:d>";
+    XmlDocSPtr rootOnly = parse(flat);
+    ASSERT_EQ(qv::ok, XmlNode::promoteNamespaces(root(rootOnly)));
+    EXPECT_EQ(flat, markup(root(rootOnly)));
     XmlDocSPtr textual = parse("<a>t</a>");
     EXPECT_EQ(qv::ok, XmlNode::promoteNamespaces(root(textual)->children));
     EXPECT_EQ(qv::null, XmlNode::promoteNamespaces(nullptr));

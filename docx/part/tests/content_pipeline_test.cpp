@@ -99,6 +99,45 @@ TEST_F(ContentPipelineTest, EachPreprocessingStep) {
     }
 }
 
+// The removals and id scrubs share one walk of the part; on elements that
+// several of them touch, nested in each other, the result is the one they
+// gave as walks of their own, one after the other.
+TEST_F(ContentPipelineTest, TheScrubsInOneWalkActAsTheyDidOneAfterAnother) {
+    const std::string rsid = " w:rsidR=\"00A1\" w:rsidRPr=\"00B2\"";
+    const std::string rows[] = {
+        // Shapes in an object: the id a template scrub removes is not blanked again.
+        pipelinePara("<w:r" + rsid + "><w:object" + rsid + "><v:shapetype id=\"t1\"><v:shape id=\"in\"/></v:shapetype>"
+                     "<v:shape id=\"_x0000_i1025\" type=\"#t1\"/><w:control w:shapeid=\"s1\" r:id=\"rId1\"/>"
+                     "<o:OLEObject ShapeID=\"_x0000_i1025\" ObjectID=\"_139\"/></w:object></w:r>"),
+        // Removed elements holding others the walk would act on.
+        pipelinePara("<w:r><w:lastRenderedPageBreak><w:proofErr/><w:rsid w:val=\"1\"/></w:lastRenderedPageBreak>"
+                     "<w:t>a</w:t></w:r><w:proofErr" + rsid + "><wp:docPr id=\"3\" name=\"P 3\"/></w:proofErr>"
+                     "<w:rsid" + rsid + "/>" + pipelineRun("b")),
+        // A drawing's id, in runs that join afterwards.
+        pipelinePara("<w:pPr><w:rPr" + rsid + "><w:b/></w:rPr></w:pPr>"
+                     "<w:r><w:drawing><wp:inline><wp:docPr id=\"4\" name=\" Picture 12 \"/></wp:inline></w:drawing></w:r>" +
+                     pipelineRun("c") + "<w:r" + rsid + "><w:t>d</w:t></w:r>"),
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        Body walked(row, docxtest::theOtherNamespaces);
+        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, walked.doc, walked.root)) << docxtest::takeMessages();
+        Body passes(row, docxtest::theOtherNamespaces);
+        xmlNode* const root = passes.root;
+        ASSERT_EQ(qv::ok, docx::ParagraphPartMixin::cleanupLastRenderedPageBreak(root));
+        ASSERT_EQ(qv::ok, docx::RevisionPartMixin::cleanUpRsids(root));
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpProofErr(root));
+        ASSERT_EQ(qv::ok, docx::Drawing::scrubDocPrId(root));
+        ASSERT_EQ(qv::ok, docx::Shapetype::scrubShapetypeIds(root));
+        ASSERT_EQ(qv::ok, docx::ActiveXObject::scrubOLEObjectObjectIDs(root));
+        ASSERT_EQ(qv::ok, docx::ActiveXObject::scrubActiveXObjectShapes(root));
+        ASSERT_EQ(qv::ok, docx::ParagraphPartMixin::combineRuns(root));
+        ASSERT_EQ(qv::ok, docx::gPurifier->purify(root));
+        EXPECT_EQ(passes.inner(), walked.inner());
+        EXPECT_NE(row, walked.inner());
+    }
+}
+
 TEST_F(ContentPipelineTest, BookmarksAndPermissionRangesAreReportedAsNotKept) {
     Body body(pipelinePara("<w:bookmarkStart w:id=\"0\" w:name=\"x\"/>" + pipelineRun("a") + "<w:bookmarkEnd w:id=\"0\"/>"));
     lgrtest::LogCapture log;
