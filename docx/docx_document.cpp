@@ -149,8 +149,9 @@ const std::vector<DocxDocument::DispatchRow>& DocxDocument::dispatchTable() {
     return rows;
 }
 
-DocxDocument::DocxDocument(const primitive::LocalPathSPtr& path)
-    : ooxml::OoxmlDocument(path), context_(boost::make_shared<DocxDocumentContext>()),
+DocxDocument::DocxDocument(const primitive::LocalPathSPtr& path, const MergeOptions& options,
+                           const ooxml::MergeOptions& packageOptions)
+    : ooxml::OoxmlDocument(path), context_(boost::make_shared<DocxDocumentContext>(options, packageOptions)),
       shapetype_(boost::make_shared<Shapetype>()) {
     init();
 }

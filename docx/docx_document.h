@@ -13,6 +13,8 @@
 // qv::unexpected), whether the part's relationships handler is looked
 // up, and the member that makes the handler.
 
+#include "docx/configuration/docx_merge_options.h"
+#include "open_xml/configuration/ooxml_merge_options.h"
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/part/relationship_part.h"
 
@@ -95,7 +97,10 @@ public:
     // The rows, tried top to bottom; the first whose test matches decides.
     static const std::vector<DispatchRow>& dispatchTable();
 
-    explicit DocxDocument(const primitive::LocalPathSPtr& path);
+    // The options are those the merge started with; the document's context
+    // carries them to its parts.
+    explicit DocxDocument(const primitive::LocalPathSPtr& path, const MergeOptions& options = MergeOptions(),
+                          const ooxml::MergeOptions& packageOptions = ooxml::MergeOptions());
     ~DocxDocument() override;
 
     boost::shared_ptr<DocxDocument> shared_from_this();

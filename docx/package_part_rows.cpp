@@ -64,7 +64,7 @@ qv::ECode DocxDocument::explainDrawing(const PartCall& call) {
 
 qv::ECode DocxDocument::explainRelationships(const PartCall& call) {
     const ooxml::RelationshipPartSPtr handler =
-        boost::make_shared<ooxml::RelationshipPart>(shared_from_this(), call.part->path());
+        boost::make_shared<ooxml::RelationshipPart>(shared_from_this(), call.part->path(), context_);
     relationshipHandlers_[call.part->path()] = handler;
     QV_TRY(subscribe(handler));
     if (call.own)

@@ -9,7 +9,9 @@
 // the layouts are grouped by master and, on request, the conflicted slides
 // get "MERGE CONFLICT" comments.
 
+#include "open_xml/configuration/ooxml_merge_options.h"
 #include "open_xml/document/ooxml_document.h"
+#include "pptx/configuration/pptx_merge_options.h"
 #include "pptx/part/conflict_comments-mixin.h"
 
 #include <unordered_map>
@@ -48,7 +50,10 @@ public:
         static const orvek::DescriptorSPtr pptxViewProps; // "pptx view props"
     };
 
-    explicit PptxDocument(const primitive::LocalPathSPtr& path);
+    // The options are those the merge started with; the document's context
+    // carries them to its directories and parts.
+    explicit PptxDocument(const primitive::LocalPathSPtr& path, const MergeOptions& options = MergeOptions(),
+                          const ooxml::MergeOptions& packageOptions = ooxml::MergeOptions());
     ~PptxDocument() override;
 
     boost::shared_ptr<PptxDocument> shared_from_this();
