@@ -90,7 +90,7 @@ ActiveXBinDirectory::ActiveXBinDirectory(const PartPathSPtr& root)
     const orvek::DescriptorSPtr Name::desc::item = DescriptorFactory::create(text " item");         \
     const orvek::DescriptorSPtr Name::desc::set = DescriptorFactory::create(text " set");           \
     Name::Name(const PartPathSPtr& root)                                                            \
-        : NumberedPartDirectory(root, folder, {stem, &MergeOptions::offsetOption}, contentType, \
+        : NumberedPartDirectory(root, folder, {stem, &MergeOptions::offsetOption}, contentType,     \
                                 desc::complex, desc::item, desc::set) {}
 
 DOVETEL_DIRECTORY_DEFINITIONS(ActiveXDirectory, "active x", "application/vnd.ms-office.activeX+xml", "/activeX/",
@@ -219,7 +219,7 @@ qv::ECode ChartChartDirectory::saveXmlPartRelEntryPostprocess(const PartPathSPtr
     const orvek::DescriptorSPtr Name::desc::set = DescriptorFactory::create(text " set");           \
     Name::Name()                                                                                    \
         : NumberedPartDirectory(PartPathSPtr(), "/customXml/",                                      \
-                                {stem, &MergeOptions::customXmlFilesIdOffset}, contentType,   \
+                                {stem, &MergeOptions::customXmlFilesIdOffset}, contentType,         \
                                 desc::complex, desc::item, desc::set) {}
 
 DOVETEL_CUSTOM_XML_DEFINITIONS(CustomXmlPropsDirectory, "custom xml props",
