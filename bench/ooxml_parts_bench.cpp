@@ -12,6 +12,7 @@
 #include "core/global/global_object_manager.h"
 #include "core/xml/string_output_buffer.h"
 #include "core/xml/xml_element.h"
+#include "open_xml/configuration/ooxml_merge_options.h"
 #include "open_xml/part/content_type_part.h"
 #include "open_xml/part/xml_part.h"
 #include "orvek/document/document.h"
@@ -139,7 +140,7 @@ qv::ECode readPackage(const std::string& file, Reading& reading) {
     const auto output = boost::make_shared<ooxml::ContentTypePart>(document);
     QV_TRY(output->initWithMap(types));
     xml::XmlDocSPtr generated;
-    QV_TRY(output->generateXml(generated));
+    QV_TRY(output->generateXml(ooxml::MergeOptions().revision, generated));
     std::string text;
     QV_TRY(xml::StringOutputBuffer::convert(generated, text));
     reading.contentTypesBytes = text.size();

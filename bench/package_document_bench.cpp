@@ -57,16 +57,16 @@ public:
 
     qv::ECode roundTrip() {
         static const orvek::DescriptorSPtr descriptor = orvek::DescriptorFactory::create("bench package");
-        const auto context = boost::make_shared<ooxml::OoxmlDocumentContext>();
         orvek::ObjectSPtr whole, group, packed;
         BenchMetadata::Builder metadata;
         QV_TRY(getObject(whole));
-        QV_TRY(explainDocument(whole, descriptor, metadata, context, group));
-        QV_TRY(packDocument(group, boost::make_shared<ooxml::UniquePartManager>(), "docx", context, packed));
+        QV_TRY(explainDocument(whole, descriptor, metadata, context_, group));
+        QV_TRY(packDocument(group, boost::make_shared<ooxml::UniquePartManager>(), "docx", context_, packed));
         return qv::ok;
     }
 
 protected:
+    ooxml::OoxmlDocumentContextSPtr packageContext() const override { return context_; }
     qv::ECode checkMyFileType() override { return qv::ok; }
     bool partIsCanonical(const ooxml::PartPathSPtr&, const ooxml::ContentTypeSPtr&) override { return true; }
     qv::ECode registerAgencies(const ooxml::ContentTypeSPtr&, ooxml::PartPartial::Builder&) override { return qv::ok; }
@@ -74,6 +74,9 @@ protected:
         return qv::ok;
     }
     bool shouldIgnoreRelationship(const ooxml::PartSPtr&, const ooxml::RelationshipSPtr&) override { return false; }
+
+private:
+    const ooxml::OoxmlDocumentContextSPtr context_ = boost::make_shared<ooxml::OoxmlDocumentContext>();
 };
 
 qv::ECode ours(const std::string& file) {

@@ -130,8 +130,9 @@ const std::vector<DocxDocument::DispatchRow>& DocxDocument::dispatchTable() {
     return rows;
 }
 
-DocxDocument::DocxDocument(const primitive::LocalPathSPtr& path)
-    : ooxml::OoxmlDocument(path), context_(boost::make_shared<DocxDocumentContext>()),
+DocxDocument::DocxDocument(const primitive::LocalPathSPtr& path, const MergeOptions& options,
+                           const ooxml::MergeOptions& packageOptions)
+    : ooxml::OoxmlDocument(path), context_(boost::make_shared<DocxDocumentContext>(options, packageOptions)),
       shapetype_(boost::make_shared<Shapetype>()) {
     init();
 }
@@ -203,6 +204,10 @@ qv::ECode DocxDocument::packWholeFile(const orvek::ObjectSPtr& merged, orvek::Ob
 
 qv::ECode DocxDocument::explainPart(const ooxml::PartSPtr& part, orvek::ObjectSPtr& out) {
     return dispatchPart(dispatchTable(), part, out);
+}
+
+ooxml::OoxmlDocumentContextSPtr DocxDocument::packageContext() const {
+    return context_;
 }
 
 qv::ECode DocxDocument::checkMyFileType() {

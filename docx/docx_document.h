@@ -10,6 +10,8 @@
 //
 // The dispatch is a table of rows (dispatchTable, part_dispatch.h).
 
+#include "docx/configuration/docx_merge_options.h"
+#include "open_xml/configuration/ooxml_merge_options.h"
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/part/relationship_part.h"
 
@@ -57,7 +59,10 @@ public:
     // The rows, tried top to bottom; the first whose test matches decides.
     static const std::vector<DispatchRow>& dispatchTable();
 
-    explicit DocxDocument(const primitive::LocalPathSPtr& path);
+    // The options are those the merge started with; the document's context
+    // carries them to its parts.
+    explicit DocxDocument(const primitive::LocalPathSPtr& path, const MergeOptions& options = MergeOptions(),
+                          const ooxml::MergeOptions& packageOptions = ooxml::MergeOptions());
     ~DocxDocument() override;
 
     boost::shared_ptr<DocxDocument> shared_from_this();
@@ -98,6 +103,7 @@ protected:
     [[nodiscard]] qv::ECode packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out) override;
     // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and
     // "/word/document.xml", else qv::unrecognized.
+    ooxml::OoxmlDocumentContextSPtr packageContext() const override;
     [[nodiscard]] qv::ECode checkMyFileType() override;
     bool partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml::ContentTypeSPtr& contentType) override;
     [[nodiscard]] qv::ECode registerAgencies(const ooxml::ContentTypeSPtr& contentType,

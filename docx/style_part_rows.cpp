@@ -32,9 +32,9 @@ bool inGlossary(const ooxml::PartSPtr& part) { return part->path()->value().rfin
 qv::ECode DocxDocument::explainNumbering(const PartCall& call) {
     NumberingPartSPtr handler;
     if (call.part->path()->value() == NumberingPart::thePath->value())
-        handler = boost::make_shared<NumberingPart>(shared_from_this(), call.relationships);
+        handler = boost::make_shared<NumberingPart>(shared_from_this(), context_, call.relationships);
     else if (call.part->path()->value() == GlossaryNumberingPart::thePath->value())
-        handler = boost::make_shared<GlossaryNumberingPart>(shared_from_this(), call.relationships);
+        handler = boost::make_shared<GlossaryNumberingPart>(shared_from_this(), context_, call.relationships);
     else
         return QV_FAIL(qv::unexpected, qv::withDetails("numbering part at an unknown path",
                                                        {{"part->path()->value()", call.part->path()->value()}})

@@ -18,7 +18,6 @@
 #include "orvek/object/group.h"
 #include "orvek/object/sequence.h"
 #include "pptx/configuration/pptx_document_context.h"
-#include "pptx/configuration/pptx_merge_configuration.h"
 #include "pptx/directory/handout_master_directory.h"
 #include "pptx/directory/notes_master_directory.h"
 #include "pptx/directory/notes_slide_directory.h"
@@ -59,8 +58,9 @@ const ooxml::PartSPtr* find(const ooxml::OoxmlDocument::PartsByName& parts, cons
 
 } // namespace
 
-PptxDocument::PptxDocument(const primitive::LocalPathSPtr& path)
-    : ooxml::OoxmlDocument(path), context_(boost::make_shared<PptxDocumentContext>()),
+PptxDocument::PptxDocument(const primitive::LocalPathSPtr& path, const MergeOptions& options,
+                           const ooxml::MergeOptions& packageOptions)
+    : ooxml::OoxmlDocument(path), context_(boost::make_shared<PptxDocumentContext>(options, packageOptions)),
       metadata_(PptxMetadataPartial::Builder().finalize()) {
     PresentationDirectories directories = makePresentationDirectories(metadata_, context_);
     mDirectories = std::move(directories.all);
@@ -174,6 +174,10 @@ void PptxDocument::relationshipHandlerMade(const ooxml::RelationshipPartSPtr& ha
         presentation_->setRelationships(handler);
 }
 
+ooxml::OoxmlDocumentContextSPtr PptxDocument::packageContext() const {
+    return context_;
+}
+
 qv::ECode PptxDocument::checkMyFileType() {
     QV_TRY(ooxml::checkPackageHolds(*mReader, PresentationPart::thePath->value()));
     return qv::ok;
@@ -281,7 +285,7 @@ qv::ECode PptxDocument::preprocessDirectoriesBeforePacking(const orvek::ObjectSP
                               << " apart: the newest input's are kept";
         QV_TRY(agency->reportConflict());
     }
-    if (gMergeConfig && gMergeConfig->addConflictComments()) {
+    if (context_->options().addConflictComments) {
         std::size_t index = 0;
         QV_TRY(ooxml::PartDirectory::findDirectory(mDirectories, SlideDirectory::desc::sequence, index));
         const orvek::SequenceSPtr slides = ooxml::viewAs<orvek::SequencePartial>(slideSequence);

@@ -9,7 +9,9 @@
 // the layouts are grouped by master and, on request, the conflicted slides
 // get "MERGE CONFLICT" comments.
 
+#include "open_xml/configuration/ooxml_merge_options.h"
 #include "open_xml/document/ooxml_document.h"
+#include "pptx/configuration/pptx_merge_options.h"
 #include "pptx/part/conflict_comments-mixin.h"
 
 #include <vector>
@@ -36,7 +38,10 @@ public:
         static const orvek::DescriptorSPtr pptxViewProps; // "pptx view props"
     };
 
-    explicit PptxDocument(const primitive::LocalPathSPtr& path);
+    // The options are those the merge started with; the document's context
+    // carries them to its directories and parts.
+    explicit PptxDocument(const primitive::LocalPathSPtr& path, const MergeOptions& options = MergeOptions(),
+                          const ooxml::MergeOptions& packageOptions = ooxml::MergeOptions());
     ~PptxDocument() override;
 
     boost::shared_ptr<PptxDocument> shared_from_this();
@@ -74,6 +79,7 @@ protected:
     void relationshipHandlerMade(const ooxml::RelationshipPartSPtr& handler) override;
     // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and
     // "/ppt/presentation.xml", else qv::unrecognized.
+    ooxml::OoxmlDocumentContextSPtr packageContext() const override;
     [[nodiscard]] qv::ECode checkMyFileType() override;
     bool partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml::ContentTypeSPtr& contentType) override;
     // The view properties go to the newest input.

@@ -6,7 +6,6 @@
 #include "core/global/global_object_manager.h"
 #include "core/memory/heap/heap.h"
 #include "core/memory/memory_configuration.h"
-#include "open_xml/configuration/ooxml_merge_configuration.h"
 
 #include <exception>
 #include <iostream>
@@ -38,11 +37,8 @@ int run(int argc, const char** argv) {
         return 0;
     }
 
-    const std::string revision = revisionText();
-    if (ooxml::gMergeConfig)
-        ooxml::gMergeConfig->setRevision(revision);
     if (options.count("version")) {
-        std::cout << cfg::gBannerLine1 << '\n' << cfg::gBannerLine2 << '\n' << revision << std::endl;
+        std::cout << cfg::gBannerLine1 << '\n' << cfg::gBannerLine2 << '\n' << revisionText() << std::endl;
         return 0;
     }
     if (options.count("merge"))

@@ -2,17 +2,23 @@
 
 #include "apps/dovetel/app_configuration.h"
 #include "apps/dovetel/failure_report.h"
+#include "apps/dovetel/revision.h"
 #include "core/configuration/configuration_manager.h"
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "core/primitive/system/temp_local_file.h"
 #include "core/xml/xml_doc.h"
+#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/docx_document.h"
+#include "open_xml/configuration/ooxml_merge_configuration.h"
 #include "open_xml/document/ooxml_document.h"
 #include "open_xml/document/ooxml_merge_project.h"
+#include "orvek/algorithm/merge_objects_subject.h"
+#include "orvek/configuration/orvek_merge_configuration.h"
 #include "orvek/document/output_document.h"
 #include "orvek/merge_project.h"
 #include "orvek/system/global_memory_manager.h"
+#include "pptx/configuration/pptx_merge_configuration.h"
 #include "pptx/pptx_document.h"
 #include "text/shared_lines.h"
 #include "text/text_document.h"
@@ -30,6 +36,21 @@
 
 int MergeApp::errorLevel_ = 0;
 
+MergeApp::Options MergeApp::parsedOptions() {
+    // The groups exist from start-up on; one missing leaves its defaults.
+    Options options;
+    if (orvek::gMergeConfig)
+        options.text = orvek::gMergeConfig->options;
+    if (ooxml::gMergeConfig)
+        options.package = ooxml::gMergeConfig->options();
+    if (docx::gMergeConfig)
+        options.docx = docx::gMergeConfig->options();
+    if (pptx::gMergeConfig)
+        options.pptx = pptx::gMergeConfig->options();
+    options.package.revision = revisionText();
+    return options;
+}
+
 int MergeApp::main() {
     const boost::program_options::variables_map options = cfg::gManager->variablesMap();
     for (const char* name : {"base_file", "leg1_file", "leg2_file", "result_file"}) {
@@ -42,7 +63,7 @@ int MergeApp::main() {
     if (!qv::isError(code)) {
         try {
             code = merge(gAppConfig->protocol_, gAppConfig->baseFile_, gAppConfig->leg1File_, gAppConfig->leg2File_,
-                         gAppConfig->resultFile_);
+                         gAppConfig->resultFile_, parsedOptions());
         } catch (const std::bad_alloc&) {
             code = QV_FAIL(qv::allocationFailed, "out of memory");
         }
@@ -56,44 +77,46 @@ int MergeApp::main() {
 }
 
 qv::ECode MergeApp::merge(const std::string& protocol, const std::string& baseFile, const std::string& leg1File,
-                          const std::string& leg2File, const std::string& resultFile) {
+                          const std::string& leg2File, const std::string& resultFile, const Options& options) {
     const primitive::LocalPathSPtr base = primitive::LocalPathFactory::create(baseFile);
     const primitive::LocalPathSPtr leg1 = primitive::LocalPathFactory::create(leg1File);
     const primitive::LocalPathSPtr leg2 = primitive::LocalPathFactory::create(leg2File);
     const primitive::LocalPathSPtr result = primitive::LocalPathFactory::create(resultFile);
     if (protocol == "zip-vessa-1.0") {
-        QV_TRY(mergeZip(base, leg1, leg2, result));
+        QV_TRY(mergeZip(base, leg1, leg2, result, options));
         return qv::ok;
     }
     if (protocol == "text-vessa-1.0") {
-        QV_TRY(mergeText(base, leg1, leg2, result));
+        QV_TRY(mergeText(base, leg1, leg2, result, options));
         return qv::ok;
     }
     if (protocol == "docx-vessa-1.0") {
-        QV_TRY_MSG(mergeDocx(base, leg1, leg2, result), "The files could not be merged.");
+        QV_TRY_MSG(mergeDocx(base, leg1, leg2, result, options), "The files could not be merged.");
         return qv::ok;
     }
     if (protocol == "pptx-vessa-1.0") {
-        QV_TRY_MSG(mergePptx(base, leg1, leg2, result), "The files could not be merged.");
+        QV_TRY_MSG(mergePptx(base, leg1, leg2, result, options), "The files could not be merged.");
         return qv::ok;
     }
     return QV_FAIL(qv::unknown, qv::withDetails("unknown format", {{"format", protocol}}).c_str());
 }
 
 qv::ECode MergeApp::mergeZip(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
-                             const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
+                             const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result,
+                             const Options& options) {
     // What the three archives inflate counts against one limit.
     const zip::InflationBudgetSPtr budget =
         std::make_shared<zip::InflationBudget>(zip::ZipArchiveReader::theDefaultMaxTotalSize);
     const orvek::DocumentSPtr baseDocument = boost::make_shared<zip::ZipDocument>(base, budget);
     const orvek::DocumentSPtr leg1Document = boost::make_shared<zip::ZipDocument>(leg1, budget);
     const orvek::DocumentSPtr leg2Document = boost::make_shared<zip::ZipDocument>(leg2, budget);
-    QV_TRY(merge(baseDocument, leg1Document, leg2Document, result));
+    QV_TRY(merge(baseDocument, leg1Document, leg2Document, result, options));
     return qv::ok;
 }
 
 qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
-                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
+                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result,
+                              const Options& options) {
 #ifdef __GLIBC__
     // The lines are millions of small objects, made and freed on several
     // pool threads: a heap per thread keeps what its thread freed out of
@@ -113,7 +136,7 @@ qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primit
             document->shareLines(lines);
     }
     const orvek::MergeProjectSPtr project = boost::make_shared<orvek::MergeProject>();
-    QV_TRY(run(project, documents[0], documents[1], documents[2], result));
+    QV_TRY(run(project, documents[0], documents[1], documents[2], result, options));
     // A text merge leaves no files behind: its tree, one object per line,
     // need not be freed on this thread before the program ends.
     orvek::releaseLater(project);
@@ -121,46 +144,57 @@ qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primit
 }
 
 qv::ECode MergeApp::mergeDocx(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
-                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
-    const docx::DocxDocumentSPtr baseDocument = boost::make_shared<docx::DocxDocument>(base);
+                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result,
+                              const Options& options) {
+    const docx::DocxDocumentSPtr baseDocument =
+        boost::make_shared<docx::DocxDocument>(base, options.docx, options.package);
     QV_TRY(baseDocument->setDocumentRevision(gAppConfig->baseDocumentRevision_));
-    const docx::DocxDocumentSPtr leg1Document = boost::make_shared<docx::DocxDocument>(leg1);
+    const docx::DocxDocumentSPtr leg1Document =
+        boost::make_shared<docx::DocxDocument>(leg1, options.docx, options.package);
     QV_TRY(leg1Document->setDocumentRevision(gAppConfig->leg1DocumentRevision_));
-    const docx::DocxDocumentSPtr leg2Document = boost::make_shared<docx::DocxDocument>(leg2);
+    const docx::DocxDocumentSPtr leg2Document =
+        boost::make_shared<docx::DocxDocument>(leg2, options.docx, options.package);
     QV_TRY(leg2Document->setDocumentRevision(gAppConfig->leg2DocumentRevision_));
-    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result));
+    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result, options));
     return qv::ok;
 }
 
 qv::ECode MergeApp::mergePptx(const primitive::LocalPathSPtr& base, const primitive::LocalPathSPtr& leg1,
-                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result) {
-    const pptx::PptxDocumentSPtr baseDocument = boost::make_shared<pptx::PptxDocument>(base);
+                              const primitive::LocalPathSPtr& leg2, const primitive::LocalPathSPtr& result,
+                              const Options& options) {
+    const pptx::PptxDocumentSPtr baseDocument =
+        boost::make_shared<pptx::PptxDocument>(base, options.pptx, options.package);
     QV_TRY(baseDocument->setDocumentRevision(gAppConfig->baseDocumentRevision_));
-    const pptx::PptxDocumentSPtr leg1Document = boost::make_shared<pptx::PptxDocument>(leg1);
+    const pptx::PptxDocumentSPtr leg1Document =
+        boost::make_shared<pptx::PptxDocument>(leg1, options.pptx, options.package);
     QV_TRY(leg1Document->setDocumentRevision(gAppConfig->leg1DocumentRevision_));
-    const pptx::PptxDocumentSPtr leg2Document = boost::make_shared<pptx::PptxDocument>(leg2);
+    const pptx::PptxDocumentSPtr leg2Document =
+        boost::make_shared<pptx::PptxDocument>(leg2, options.pptx, options.package);
     QV_TRY(leg2Document->setDocumentRevision(gAppConfig->leg2DocumentRevision_));
-    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result));
+    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result, options));
     return qv::ok;
 }
 
 qv::ECode MergeApp::merge(const orvek::DocumentSPtr& base, const orvek::DocumentSPtr& leg1,
-                          const orvek::DocumentSPtr& leg2, const primitive::LocalPathSPtr& result) {
-    QV_TRY(run(boost::make_shared<orvek::MergeProject>(), base, leg1, leg2, result));
+                          const orvek::DocumentSPtr& leg2, const primitive::LocalPathSPtr& result,
+                          const Options& options) {
+    QV_TRY(run(boost::make_shared<orvek::MergeProject>(), base, leg1, leg2, result, options));
     return qv::ok;
 }
 
 qv::ECode MergeApp::mergeOoxml(const ooxml::OoxmlDocumentSPtr& base, const ooxml::OoxmlDocumentSPtr& leg1,
-                               const ooxml::OoxmlDocumentSPtr& leg2, const primitive::LocalPathSPtr& result) {
+                               const ooxml::OoxmlDocumentSPtr& leg2, const primitive::LocalPathSPtr& result,
+                               const Options& options) {
     // Each part is bounded on its own; this bounds them together.
     const xml::RunElementBudget elements;
-    QV_TRY(run(boost::make_shared<ooxml::OoxmlMergeProject>(), base, leg1, leg2, result));
+    QV_TRY(run(boost::make_shared<ooxml::OoxmlMergeProject>(), base, leg1, leg2, result, options));
     return qv::ok;
 }
 
 qv::ECode MergeApp::run(const orvek::MergeProjectSPtr& project, const orvek::DocumentSPtr& base,
                         const orvek::DocumentSPtr& leg1, const orvek::DocumentSPtr& leg2,
-                        const primitive::LocalPathSPtr& result) {
+                        const primitive::LocalPathSPtr& result, const Options& options) {
+    project->subject()->setTextOptions(options.text);
     project->setBaseDocument(base);
     project->setLeg1Document(leg1);
     project->setLeg2Document(leg2);

@@ -3,7 +3,11 @@
 
 #include "core/error/object/error.h"
 #include "core/primitive/system/local_path.h"
+#include "docx/configuration/docx_merge_options.h"
+#include "open_xml/configuration/ooxml_merge_options.h"
+#include "orvek/configuration/text_merge_options.h"
 #include "orvek/document/document.h"
+#include "pptx/configuration/pptx_merge_options.h"
 
 #include <string>
 
@@ -29,43 +33,56 @@ public:
     // The status of the last successful merge: 1 with conflicts, else 0.
     static int errorLevel_;
 
+    // The options of a merge, copied from the parsed option groups when it
+    // starts; the merge hands them to its project and documents.
+    struct Options {
+        orvek::TextMergeOptions text;
+        ooxml::MergeOptions package;
+        docx::MergeOptions docx;
+        pptx::MergeOptions pptx;
+    };
+    // The values of the option groups now, with the program's revision text.
+    static Options parsedOptions();
+
 private:
     friend class MergeAppTest;
     friend class MergeDeterminismTest;
 
     [[nodiscard]] static qv::ECode merge(const std::string& protocol, const std::string& baseFile,
                                          const std::string& leg1File, const std::string& leg2File,
-                                         const std::string& resultFile);
+                                         const std::string& resultFile, const Options& options);
     [[nodiscard]] static qv::ECode mergeZip(const primitive::LocalPathSPtr& base,
                                             const primitive::LocalPathSPtr& leg1,
                                             const primitive::LocalPathSPtr& leg2,
-                                            const primitive::LocalPathSPtr& result);
+                                            const primitive::LocalPathSPtr& result, const Options& options);
     [[nodiscard]] static qv::ECode mergeText(const primitive::LocalPathSPtr& base,
                                              const primitive::LocalPathSPtr& leg1,
                                              const primitive::LocalPathSPtr& leg2,
-                                             const primitive::LocalPathSPtr& result);
+                                             const primitive::LocalPathSPtr& result, const Options& options);
     // Three word-processing documents, each with its revision label.
     [[nodiscard]] static qv::ECode mergeDocx(const primitive::LocalPathSPtr& base,
                                              const primitive::LocalPathSPtr& leg1,
                                              const primitive::LocalPathSPtr& leg2,
-                                             const primitive::LocalPathSPtr& result);
+                                             const primitive::LocalPathSPtr& result, const Options& options);
     // Three presentations, each with its revision label.
     [[nodiscard]] static qv::ECode mergePptx(const primitive::LocalPathSPtr& base,
                                              const primitive::LocalPathSPtr& leg1,
                                              const primitive::LocalPathSPtr& leg2,
-                                             const primitive::LocalPathSPtr& result);
+                                             const primitive::LocalPathSPtr& result, const Options& options);
     [[nodiscard]] static qv::ECode merge(const orvek::DocumentSPtr& base, const orvek::DocumentSPtr& leg1,
-                                         const orvek::DocumentSPtr& leg2, const primitive::LocalPathSPtr& result);
+                                         const orvek::DocumentSPtr& leg2, const primitive::LocalPathSPtr& result,
+                                         const Options& options);
     // The same through the merge project of packages, which puts the time
     // policy in place for the three package documents.
     [[nodiscard]] static qv::ECode mergeOoxml(const ooxml::OoxmlDocumentSPtr& base,
                                               const ooxml::OoxmlDocumentSPtr& leg1,
                                               const ooxml::OoxmlDocumentSPtr& leg2,
-                                              const primitive::LocalPathSPtr& result);
-    // Runs the project over the documents and saves its output.
+                                              const primitive::LocalPathSPtr& result, const Options& options);
+    // Runs the project over the documents, with the options' text-merge
+    // values, and saves its output.
     [[nodiscard]] static qv::ECode run(const orvek::MergeProjectSPtr& project, const orvek::DocumentSPtr& base,
                                        const orvek::DocumentSPtr& leg1, const orvek::DocumentSPtr& leg2,
-                                       const primitive::LocalPathSPtr& result);
+                                       const primitive::LocalPathSPtr& result, const Options& options);
 };
 
 #endif

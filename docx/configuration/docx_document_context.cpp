@@ -1,9 +1,6 @@
 #include "docx/configuration/docx_document_context.h"
 
-#include "docx/configuration/docx_merge_configuration.h"
-
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 
 namespace docx {
@@ -46,21 +43,12 @@ xml::XmlDocSPtr DocxDocumentContext::takeParsedPart(const std::string& path) {
     return doc;
 }
 
-namespace {
-
-const MergeConfiguration& configuration() {
-    assert(gMergeConfig && "the word-processing options exist from start-up level 5");
-    return *gMergeConfig;
-}
-
-} // namespace
-
-DocxDocumentContext::DocxDocumentContext() : DocxDocumentContext(configuration()) {}
-
-DocxDocumentContext::DocxDocumentContext(const MergeConfiguration& config)
-    : objectIds_(config.objectIdOffset()),
-      shapeIds_(config.shapeIdOffset()),
-      drawingIds_(config.drawingIdOffset()),
-      trackChangeIds_(config.trackChangesIdOffset()) {}
+DocxDocumentContext::DocxDocumentContext(const MergeOptions& options, const ooxml::MergeOptions& packageOptions)
+    : ooxml::OoxmlDocumentContext(packageOptions),
+      options_(options),
+      objectIds_(options.objectIdOffset),
+      shapeIds_(options.shapeIdOffset),
+      drawingIds_(options.drawingIdOffset),
+      trackChangeIds_(options.trackChangesIdOffset) {}
 
 } // namespace docx

@@ -2,11 +2,13 @@
 #define DOVETEL_DOCX_CONFIGURATION_DOCX_DOCUMENT_CONTEXT_H
 
 // The context of one word-processing input: what every package context
-// holds, and the counters from which its parts draw object, shape, drawing
-// and tracked-change ids. The counters are shared by the parts of the
-// document and drawn from on pool threads.
+// holds, the word-processing options the merge started with, and the
+// counters from which its parts draw object, shape, drawing and tracked-
+// change ids. The counters are shared by the parts of the document and drawn
+// from on pool threads.
 
 #include "core/xml/xml_doc.h"
+#include "docx/configuration/docx_merge_options.h"
 #include "open_xml/configuration/ooxml_document_context.h"
 
 #include <atomic>
@@ -16,8 +18,6 @@
 #include <string>
 
 namespace docx {
-
-class MergeConfiguration;
 
 // A signed 32-bit id counter seeded with the low 32 bits of an offset.
 // Each draw is one atomic increment and gives the value after it, so the
@@ -39,9 +39,11 @@ private:
 
 class DocxDocumentContext : public ooxml::OoxmlDocumentContext {
 public:
-    // Seeds the counters from gMergeConfig, which must exist.
-    DocxDocumentContext();
-    explicit DocxDocumentContext(const MergeConfiguration& config);
+    // Seeds the counters from the options' id offsets.
+    explicit DocxDocumentContext(const MergeOptions& options = MergeOptions(),
+                                 const ooxml::MergeOptions& packageOptions = ooxml::MergeOptions());
+
+    const MergeOptions& options() const { return options_; }
 
     // The ObjectID of an o:OLEObject.
     std::int64_t nextObjectId() { return objectIds_.next(); }
@@ -62,6 +64,7 @@ public:
     xml::XmlDocSPtr takeParsedPart(const std::string& path);
 
 private:
+    MergeOptions options_;
     IdCounter objectIds_;
     IdCounter shapeIds_;
     IdCounter drawingIds_;

@@ -17,18 +17,27 @@ namespace {
 
 [[maybe_unused]] const bool gRegistered = cfg::registerConfigurationPointer(&gMergeConfig);
 
-po::typed_value<std::int64_t>* offsetValue(const char* key, std::int64_t* field) {
-    return ooxml::offsetOption(key, field, MergeConfiguration::theMaxIdOffset);
+po::typed_value<std::int64_t>* offsetValue(const char* key, MergeOptions* options, std::int64_t MergeOptions::*field) {
+    return ooxml::offsetOption(key, &(options->*field), MergeOptions().*field, MergeConfiguration::theMaxIdOffset);
 }
 
+typedef MergeConfiguration::EWordByWord Mode;
+const std::pair<const char*, Mode> theModeWords[] = {{"no", Mode::no}, {"all", Mode::all}, {"smart", Mode::smart}};
+
 } // namespace
+
+const char* wordByWordName(MergeConfiguration::EWordByWord mode) {
+    for (const auto& word : theModeWords) {
+        if (word.second == mode)
+            return word.first;
+    }
+    return "";
+}
 
 void validate(boost::any& out, const std::vector<std::string>& tokens, MergeConfiguration::EWordByWord*, int) {
     po::validators::check_first_occurrence(out);
     const std::string& token = po::validators::get_single_string(tokens);
-    typedef MergeConfiguration::EWordByWord Mode;
-    const std::pair<const char*, Mode> words[] = {{"no", Mode::no}, {"all", Mode::all}, {"smart", Mode::smart}};
-    for (const auto& word : words) {
+    for (const auto& word : theModeWords) {
         if (boost::algorithm::iequals(token, word.first)) {
             out = boost::any(word.second);
             return;
@@ -39,30 +48,34 @@ void validate(boost::any& out, const std::vector<std::string>& tokens, MergeConf
 
 void MergeConfiguration::addCommonOptions(po::options_description& description) {
     // The library writes into the fields when the values are notified.
-    MergeConfiguration* const self = this;
+    MergeOptions* const self = &options_;
+    const MergeOptions defaults;
     description.add_options()
         ("docx.merge.wordByWord",
-         po::value<EWordByWord>(&self->wordByWord_)->default_value(EWordByWord::smart, "smart"),
+         po::value<EWordByWord>(&self->wordByWord)
+             ->default_value(defaults.wordByWord, wordByWordName(defaults.wordByWord)),
          "word by word algorithm no|all|smart")
         ("docx.merge.autoAcceptTrackChanges",
-         po::value<bool>(&self->autoAcceptTrackChanges_)->default_value(false, "0"),
+         po::value<bool>(&self->autoAcceptTrackChanges)->default_value(defaults.autoAcceptTrackChanges),
          "automatically accept tracked changes in input docs")
-        ("docx.merge.trackChanges", po::value<bool>(&self->trackChanges_)->default_value(false, "0"),
+        ("docx.merge.trackChanges", po::value<bool>(&self->trackChanges)->default_value(defaults.trackChanges),
          "track changes")
-        ("docx.merge.addFieldDirtyFlag", po::value<bool>(&self->addDirtyFlag_)->default_value(false, "0"),
+        ("docx.merge.addFieldDirtyFlag", po::value<bool>(&self->addDirtyFlag)->default_value(defaults.addDirtyFlag),
          "add dirty flag to complex fields in output")
-        ("docx.debug.notesIdOffset", offsetValue("docx.debug.notesIdOffset", &self->notesIdOffset_),
+        ("docx.debug.notesIdOffset", offsetValue("docx.debug.notesIdOffset", self, &MergeOptions::notesIdOffset),
          "endnotes and footnotes id offset")
-        ("docx.debug.numberingIdOffset", offsetValue("docx.debug.numberingIdOffset", &self->numberingIdOffset_),
+        ("docx.debug.numberingIdOffset",
+         offsetValue("docx.debug.numberingIdOffset", self, &MergeOptions::numberingIdOffset),
          "numbering id offset")
-        ("docx.debug.objectIdOffset", offsetValue("docx.debug.objectIdOffset", &self->objectIdOffset_),
+        ("docx.debug.objectIdOffset", offsetValue("docx.debug.objectIdOffset", self, &MergeOptions::objectIdOffset),
          "object id offset")
-        ("docx.debug.shapeIdOffset", offsetValue("docx.debug.shapeIdOffset", &self->shapeIdOffset_),
+        ("docx.debug.shapeIdOffset", offsetValue("docx.debug.shapeIdOffset", self, &MergeOptions::shapeIdOffset),
          "shape id offset")
-        ("docx.debug.wpDocPrIdOffset", offsetValue("docx.debug.wpDocPrIdOffset", &self->drawingIdOffset_),
+        ("docx.debug.wpDocPrIdOffset", offsetValue("docx.debug.wpDocPrIdOffset", self, &MergeOptions::drawingIdOffset),
          "drawings id offset")
         ("docx.debug.trackChangesIdOffset",
-         offsetValue("docx.debug.trackChangesIdOffset", &self->trackChangesIdOffset_), "track changes id offset");
+         offsetValue("docx.debug.trackChangesIdOffset", self, &MergeOptions::trackChangesIdOffset),
+         "track changes id offset");
 }
 
 po::options_description MergeConfiguration::commandLineOptions() {

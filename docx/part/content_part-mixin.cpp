@@ -8,7 +8,6 @@
 #include "core/xml/xml_namespace_manager.h"
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_document_context.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/element_names.h"
 #include "docx/part/w_names.h"
 #include "open_xml/object/relationship.h"
@@ -157,7 +156,8 @@ const char* ContentPartMixin::inputName(const orvek::ObjectPartial::ESourceId& s
     return source == orvek::ObjectPartial::ESourceId::leg1() ? "leg 1" : "leg 2";
 }
 
-qv::ECode ContentPartMixin::preprocessContent(const ooxml::RelationshipManagerSPtr& relationships,
+qv::ECode ContentPartMixin::preprocessContent(const MergeOptions& options,
+                                              const ooxml::RelationshipManagerSPtr& relationships,
                                               const xml::XmlDocSPtr& doc, xmlNode* root, ElementNames* names,
                                               const ooxml::PartSPtr& part) {
     if (!root)
@@ -182,7 +182,7 @@ qv::ECode ContentPartMixin::preprocessContent(const ooxml::RelationshipManagerSP
                                                   {"input", part ? inputName(part->source()) : ""},
                                                   {"removed from this part", std::to_string(unkept)}});
     }
-    if (gMergeConfig && gMergeConfig->autoAcceptTrackChanges()) {
+    if (options.autoAcceptTrackChanges) {
         QV_TRY(acceptAllChanges(doc, root));
         found = ElementNames(root);
     }
@@ -228,7 +228,7 @@ qv::ECode ContentPartMixin::preprocessContent(const ooxml::RelationshipManagerSP
     QV_TRY(ParagraphPartMixin::combineRuns(root));
     QV_TRY(gPurifier->purify(root));
     if (found.holdsAny(trackChangeCheckElements()))
-        QV_TRY_MSG(checkForTrackChanges(root),
+        QV_TRY_MSG(checkForTrackChanges(root, options.autoAcceptTrackChanges),
                    "Merging of docx files that already contain track changes is not supported.");
     if (ownSections)
         QV_TRY_MSG(checkForMultipleSectionsWithHeadersOrFooters(root),

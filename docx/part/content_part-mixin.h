@@ -10,6 +10,7 @@
 #include "core/error/object/error.h"
 #include "core/xml/purifier.h"
 #include "core/xml/xml_doc.h"
+#include "docx/configuration/docx_merge_options.h"
 #include "docx/content/activex_object.h"
 #include "docx/content/drawing.h"
 #include "docx/content/shapetype.h"
@@ -89,13 +90,14 @@ public:
     };
 
     // Normalises one input version of a part: annotations, volatile ids and
-    // empty properties go, tracked changes are accepted when asked, fields
-    // and hyperlinks (with relationships) become complex fields and runs are
-    // joined. qv::reject (or the accept's failure) for tracked changes left, qv::reject
+    // empty properties go, tracked changes are accepted when the options ask,
+    // fields and hyperlinks (with relationships) become complex fields and
+    // runs are joined. qv::reject (or the accept's failure) for tracked changes left, qv::reject
     // for several sections with their own headers or footers. With `names`,
     // the element names the content may hold afterwards. The warning about
     // annotations left out names `part` and its input.
-    [[nodiscard]] static qv::ECode preprocessContent(const ooxml::RelationshipManagerSPtr& relationships,
+    [[nodiscard]] static qv::ECode preprocessContent(const MergeOptions& options,
+                                                     const ooxml::RelationshipManagerSPtr& relationships,
                                                      const xml::XmlDocSPtr& doc, xmlNode* root,
                                                      ElementNames* names = nullptr,
                                                      const ooxml::PartSPtr& part = ooxml::PartSPtr());

@@ -4,7 +4,7 @@
 #include "core/notifier/light_weak_notifier.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
-#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/configuration/docx_document_context.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/revision_part-mixin.h"
 #include "docx/part/w_names.h"
@@ -55,7 +55,7 @@ qv::ECode ContentSequencePartMixin::reformContentSequence(const orvek::ObjectSPt
                                                           const DocxDocumentContextSPtr& context, xmlNode* parent,
                                                           DocSet& docs, bool move) {
     if (!object || !orvek::ObjectFactory::isA(*object, orvek::SequencePartial::staticInprocId()) || !parent ||
-        !parent->doc)
+        !parent->doc || !context)
         return QV_FAIL(qv::null, nullptr);
     xmlNode* const root = xmlDocGetRootElement(parent->doc);
     if (!root)
@@ -67,7 +67,7 @@ qv::ECode ContentSequencePartMixin::reformContentSequence(const orvek::ObjectSPt
     if (sequence->values().empty())
         return qv::ok;
 
-    const bool trackChanges = gMergeConfig && gMergeConfig->trackChanges();
+    const bool trackChanges = context->options().trackChanges;
     // Whether the last element written is a table: two tables in a row
     // would join into one, so an empty paragraph goes between them.
     bool afterTable = false;

@@ -7,7 +7,7 @@
 #include "core/error/qverror.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
-#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/configuration/docx_document_context.h"
 #include "docx/part/revision_part-mixin.h"
 #include "docx/part/w_names.h"
 #include "orvek/descriptor/descriptor.h"
@@ -327,11 +327,13 @@ qv::ECode FieldPartMixin::insertFieldPreview(const FieldDelimiters& fields, xmlN
 
 qv::ECode FieldPartMixin::insertAllFieldPreviews(xmlNode* root, const FieldKeyToPreviewMap& keyToPreview,
                                                  const DocxDocumentContextSPtr& context) {
+    if (!context)
+        return QV_FAIL(qv::null, "field results are put back with their document's context");
     // The results put back bring no fields of their own into this pass.
     FieldDelimiters fields;
     QV_TRY(fields.build(root));
     const std::vector<xmlNode*> begins = fields.begins();
-    const bool dirty = gMergeConfig && gMergeConfig->addDirtyFlag();
+    const bool dirty = context->options().addDirtyFlag;
     std::unordered_map<std::string, unsigned long> occurrences;
     for (xmlNode* begin : begins) {
         xmlNode *separate = nullptr, *end = nullptr;

@@ -4,7 +4,7 @@
 #include "core/xml/algorithm/compare.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
-#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/configuration/docx_document_context.h"
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/story_support.h"
 #include "docx/part/w_names.h"
@@ -101,7 +101,9 @@ qv::ECode NotesPart::onPrepared(const orvek::ObjectSPtr& merged) {
     std::unordered_multimap<unsigned long long, std::pair<NoteId, xmlNode*>> candidates;
     for (const auto& own : ownNotes_)
         candidates.emplace(own.second.checksum, std::make_pair(own.first, own.second.node));
-    std::int64_t counter = gMergeConfig ? gMergeConfig->notesIdOffset() : 0;
+    if (!context_)
+        return QV_FAIL(qv::null, "the notes have no document context to number them by");
+    std::int64_t counter = context_->options().notesIdOffset;
     for (const orvek::BlobSPtr& value : set->values()) {
         xmlNode* const note = noteElementOf(value);
         if (!note)

@@ -4,7 +4,6 @@
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
 #include "core/xml/xml_node_free_bucket.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/field_part-mixin.h"
 #include "docx/part/w_names.h"
 #include "orvek/system/global_memory_manager.h"
@@ -430,14 +429,14 @@ qv::ECode RevisionPartMixin::acceptAllChanges(const xml::XmlDocSPtr& doc, xmlNod
     return qv::ok;
 }
 
-qv::ECode RevisionPartMixin::checkForTrackChanges(xmlNode* root) {
+qv::ECode RevisionPartMixin::checkForTrackChanges(xmlNode* root, bool accepted) {
     xmlNs* const w = root ? xml::XmlNode::searchNamespace(root, xml::NamespaceName(xns::w)) : nullptr;
     if (!w)
         return qv::ok;
     for (xmlNode* node = root->children; node; node = xml::XmlElement::nextDocElement(node, root)) {
         if (!wnames::inNamespace(node, w) || !inSet(trackChangeCheckElements(), node))
             continue;
-        if (gMergeConfig && gMergeConfig->autoAcceptTrackChanges())
+        if (accepted)
             return QV_FAIL(qv::unexpected,
                            "One or more files being merged contain track changes after we auto-accepted them.");
         return QV_FAIL(qv::reject, "One or more files being merged contain track changes.");

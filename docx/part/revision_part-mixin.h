@@ -70,8 +70,8 @@ public:
     [[nodiscard]] static qv::ECode acceptAllChanges(const xml::XmlDocSPtr& doc, xmlNode* root);
     // qv::reject ("One or more files being merged contain track changes.") when
     // a descendant of root marks a tracked change; qv::unexpected with the message
-    // "...after we auto-accepted them." when changes are accepted automatically.
-    [[nodiscard]] static qv::ECode checkForTrackChanges(xmlNode* root);
+    // "...after we auto-accepted them." when the changes were accepted.
+    [[nodiscard]] static qv::ECode checkForTrackChanges(xmlNode* root, bool accepted);
     // Removes the revision save ids of root and its descendants, and w:rsid elements.
     [[nodiscard]] static qv::ECode cleanUpRsids(xmlNode* root);
     // The same for one element, with w looked up at the root: true for a

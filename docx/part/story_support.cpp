@@ -3,7 +3,6 @@
 #include "core/error/qverror.h"
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_document_context.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/content/shapetype.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/content_part-mixin.h"
@@ -33,7 +32,9 @@ qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPar
     const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
     if (!part)
         return QV_FAIL(qv::null, nullptr);
-    doc = context && part->path() ? context->takeParsedPart(part->path()->value()) : xml::XmlDocSPtr();
+    if (!context)
+        return QV_FAIL(qv::null, "a story part is read with its document's context");
+    doc = part->path() ? context->takeParsedPart(part->path()->value()) : xml::XmlDocSPtr();
     if (!doc)
         QV_TRY(part->getXmlDoc(doc));
     root = xmlDocGetRootElement(doc.get());
@@ -43,8 +44,8 @@ qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPar
     // before those are renumbered.
     ElementNames found;
     QV_TRY(ContentPartMixin::preprocessContent(
-        relationships ? relationships->relationshipManager() : ooxml::RelationshipManagerSPtr(), doc, root, &found,
-        part));
+        context->options(), relationships ? relationships->relationshipManager() : ooxml::RelationshipManagerSPtr(),
+        doc, root, &found, part));
     if (relationships && !relationships->remapIndex().empty())
         QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
     if (numbering && !numbering->empty() && found.holdsAny({numberingElems}))
@@ -115,9 +116,7 @@ qv::ECode restoreShapetypes(const ShapetypeSPtr& shapetype,
     return qv::ok;
 }
 
-bool mergesWordByWord() {
-    return !gMergeConfig || gMergeConfig->wordByWord() == MergeConfiguration::EWordByWord::smart;
-}
+bool mergesWordByWord(const MergeOptions& options) { return options.wordByWord == MergeOptions::EWordByWord::smart; }
 
 } // namespace story
 } // namespace docx

@@ -9,6 +9,7 @@
 #include "core/xml/xml_doc.h"
 #include "orvek/document/document.h"
 #include "orvek/object/object-partial.h"
+#include "docx/configuration/docx_merge_options.h"
 #include "docx/part/numbering_part-mixin.h"
 
 #include <utility>
@@ -80,7 +81,7 @@ struct FieldDescriptors {
 
 // Whether the blocks of a body, header or footer merge word by word where
 // they differ.
-bool mergesWordByWord();
+bool mergesWordByWord(const MergeOptions& options);
 
 } // namespace story
 } // namespace docx

@@ -5,7 +5,6 @@
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_document_context.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/content_sequence_part-mixin.h"
@@ -306,10 +305,9 @@ qv::ECode DocumentPart::explainBody(const orvek::ObjectSPtr& object, orvek::Obje
         QV_TRY(observers->subscribe(styleObserver_));
 
     const xml::XmlDocSPtr doc = blob->xmlElement()->doc();
-    const MergeConfiguration::EWordByWord mode =
-        gMergeConfig ? gMergeConfig->wordByWord() : MergeConfiguration::EWordByWord::smart;
+    const MergeOptions::EWordByWord mode = context_->options().wordByWord;
     orvek::ObjectSPtr content;
-    if (mode == MergeConfiguration::EWordByWord::all) {
+    if (mode == MergeOptions::EWordByWord::all) {
         // Every block but the section properties, as one passage.
         std::vector<xml::XmlElementSPtr> blocks;
         for (xmlNode* child = body->children; child; child = child->next) {
@@ -332,7 +330,7 @@ qv::ECode DocumentPart::explainBody(const orvek::ObjectSPtr& object, orvek::Obje
                                                                      xml::ElementName(xelem::sectPr))};
         const story::SequenceDescriptors descriptors = {
             bodySequence_, bodySequenceElement_,
-            mode == MergeConfiguration::EWordByWord::smart ? bodySubsequence_ : orvek::DescriptorSPtr(), true};
+            mode == MergeOptions::EWordByWord::smart ? bodySubsequence_ : orvek::DescriptorSPtr(), true};
         QV_TRY(story::blockSequence(doc, body, excluded, fieldNodePairs_, source(), descriptors, content));
     }
 

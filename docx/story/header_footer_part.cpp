@@ -80,7 +80,8 @@ qv::ECode HeaderFooterPart::explain(const orvek::ObjectSPtr& object, orvek::Obje
     orvek::ObjectSPtr fields;
     QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_}, fieldNodePairs, fields));
     const story::SequenceDescriptors descriptors = {
-        sequence_, sequenceElement_, story::mergesWordByWord() ? subsequence_ : orvek::DescriptorSPtr(), false};
+        sequence_, sequenceElement_,
+        story::mergesWordByWord(context_->options()) ? subsequence_ : orvek::DescriptorSPtr(), false};
     orvek::ObjectSPtr sequence;
     QV_TRY(story::blockSequence(doc, root, {}, fieldNodePairs, source(), descriptors, sequence));
 

@@ -13,7 +13,7 @@
 #include "core/notifier/light_weak_notifier.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
-#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/configuration/docx_document_context.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/field_part-mixin.h"
 #include "docx/part/revision_part-mixin.h"
@@ -37,11 +37,11 @@ namespace {
 using wnames::bad;
 typedef orvek::TextParagraphStyle::Subdivision Subdivision;
 
-bool tracking() { return gMergeConfig && gMergeConfig->trackChanges(); }
-
 // Whether the merge writes a mark for the detail: every change when tracked
 // changes are asked for, conflicts always.
-bool marked(const orvek::MergeDetail& detail) { return tracking() || detail.conflict(); }
+bool marked(const DocxDocumentContext& context, const orvek::MergeDetail& detail) {
+    return context.options().trackChanges || detail.conflict();
+}
 
 bool changes(const orvek::MergeDetail& detail) {
     return detail.action() == orvek::EMergeAction::added() || detail.action() == orvek::EMergeAction::removed();
@@ -125,7 +125,7 @@ struct Runs {
         QV_TRY(FieldPartMixin::appendFieldInstrText(p, hyperlink->instrTextElement(), instruction));
         const xml::XmlElementSPtr& previous = hyperlink->prevInstrTextElement();
         orvek::MergeDetail changed = merged->detail();
-        if (!previous || !previous->node() || !marked(changed)) {
+        if (!previous || !previous->node() || !marked(*context, changed)) {
             fieldRuns.push_back(instruction);
         } else {
             // The target changed: the new instruction inserted, the old one deleted.
@@ -213,7 +213,7 @@ qv::ECode writeMark(const orvek::TextParagraph& paragraph, const ParagraphTextPa
     const orvek::MergeDetail detail = markDetail ? markDetail->detail() : orvek::MergeDetail();
     const bool added = detail.action() == orvek::EMergeAction::added();
     const bool removed = detail.action() == orvek::EMergeAction::removed();
-    const bool mark = markDetail && marked(detail) && (hasProps ? added || removed : removed && provider);
+    const bool mark = markDetail && marked(*context, detail) && (hasProps ? added || removed : removed && provider);
     if (!hasProps && !mark)
         return qv::ok; // an added mark without run properties gets no mark
     xmlNode* const pPr = xml::XmlNode::getOrAddNamedChild(p, bad("pPr"), w, xml::XmlNode::first);
@@ -245,6 +245,8 @@ qv::ECode ParagraphTextPartMixin::makeParagraphs(const orvek::TextPassageSPtr& p
                                              const orvek::DescriptorSPtr& rPrStyle, xmlNode* parent,
                                              const DocxDocumentContextSPtr& context,
                                              std::vector<xmlNode*>& paragraphs) {
+    if (!context)
+        return QV_FAIL(qv::null, "paragraphs are written with their document's context");
     xmlNs* const w = parent ? parent->ns : nullptr;
     if (!w || !xmlStrEqual(w->prefix, bad(xns::w)))
         return QV_FAIL(qv::unexpected, nullptr);
@@ -306,7 +308,7 @@ qv::ECode ParagraphTextPartMixin::makeParagraphs(const orvek::TextPassageSPtr& p
         QV_TRY(paragraph.markStyle(orvek::TextMerge::desc::mergeDetailStyle, found));
         const orvek::MergeDetailStyleSPtr markDetail = boost::dynamic_pointer_cast<orvek::MergeDetailStyle>(found);
         if (markDetail && markDetail->detail().action() == orvek::EMergeAction::removed() &&
-            !marked(markDetail->detail()) && index + 1 < all.size()) {
+            !marked(*context, markDetail->detail()) && index + 1 < all.size()) {
             pending = p;
             continue;
         }
@@ -319,6 +321,8 @@ qv::ECode ParagraphTextPartMixin::addRuns(const orvek::TextParagraphSPtr& paragr
                                       const orvek::DescriptorSPtr& hyperlinkStyle,
                                       const orvek::DescriptorSPtr& rPrStyle, xmlNode* p,
                                       const DocxDocumentContextSPtr& context) {
+    if (!context)
+        return QV_FAIL(qv::null, "runs are written with their document's context");
     if (!xml::XmlNode::searchNamespace(p, xml::NamespaceName(xns::w)))
         return QV_FAIL(qv::null, nullptr);
     Runs runs(*paragraph, provider, hyperlinkStyle, rPrStyle, p, context);
@@ -332,8 +336,10 @@ qv::ECode ParagraphTextPartMixin::applyMergeDetail(const orvek::MergeDetail& det
                                                const DocxDocumentContextSPtr& context) {
     if (runs.empty() || !changes(detail))
         return qv::ok;
+    if (!context)
+        return QV_FAIL(qv::null, "changes are marked with their document's context");
     const bool added = detail.action() == orvek::EMergeAction::added();
-    if (!marked(detail)) {
+    if (!marked(*context, detail)) {
         // A clean change: added text is plain, removed text goes.
         if (!added)
             for (xmlNode* run : runs) {

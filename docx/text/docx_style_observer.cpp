@@ -2,6 +2,7 @@
 
 #include "core/error/qverror.h"
 #include "core/xml/xml_node.h"
+#include "docx/configuration/docx_document_context.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/paragraph_part-mixin.h"
 #include "docx/part/run_part-mixin.h"
@@ -145,6 +146,8 @@ qv::ECode DocxStyleObserver::packMergedStyle(const orvek::ObjectSPtr& merged, or
     const ooxml::PartBaseSPtr part = part_.lock();
     if (!part)
         return QV_FAIL(qv::null, "the style observer's part is gone");
+    if (!context_)
+        return QV_FAIL(qv::null, "the style observer has no document context");
     const orvek::MergedTextStyleSPtr result = orvek::MergedTextStyle::downcast(merged);
     const DocxTextStyleSPtr style = DocxTextStyle::downcast(result ? result->style() : orvek::ObjectSPtr());
     if (!style)
@@ -173,8 +176,8 @@ qv::ECode DocxStyleObserver::packMergedStyle(const orvek::ObjectSPtr& merged, or
         QV_TRY(xml::XmlNode::cloneNodeUnlinked(props->node(), packDoc, copy));
         props = xml::XmlElementFactory::create(copy, packDoc, xml::XmlObject::owned);
     }
-    QV_TRY(DocxTextStyle::makeMergedResult(props, previous, metadata, merged->descriptor(),
-                                           xml::ElementName(propsName), changeName, out));
+    QV_TRY(DocxTextStyle::makeMergedResult(props, previous, metadata, context_->options().trackChanges,
+                                           merged->descriptor(), xml::ElementName(propsName), changeName, out));
     return qv::ok;
 }
 

@@ -3,7 +3,6 @@
 #include "core/error/qverror.h"
 #include "core/xml/algorithm/compare.h"
 #include "core/xml/xml_node.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/revision_part-mixin.h"
 #include "orvek/descriptor/descriptor.h"
@@ -218,7 +217,8 @@ qv::ECode DocxTextStyle::createEmpty(const orvek::ObjectPartial::ESourceId& sour
 }
 
 qv::ECode DocxTextStyle::makeMergedResult(const xml::XmlElementSPtr& props, const xml::XmlElementSPtr& prevProps,
-                                          const DocxMetadataSPtr& metadata, const orvek::DescriptorSPtr& descriptor,
+                                          const DocxMetadataSPtr& metadata, bool trackChanges,
+                                          const orvek::DescriptorSPtr& descriptor,
                                           const xml::ElementName& propsName, const xml::ElementName& changeName,
                                           ObjectSPtr& out) {
     DocxTextStylePartial::Builder builder;
@@ -234,7 +234,7 @@ qv::ECode DocxTextStyle::makeMergedResult(const xml::XmlElementSPtr& props, cons
     xmlNode* copy = nullptr;
     QV_TRY(xml::XmlNode::cloneNodeUnlinked(props->node(), props->doc(), copy));
     const xml::XmlElementSPtr element = xml::XmlElementFactory::create(copy, props->doc(), xml::XmlObject::owned);
-    if (nodeOf(prevProps))
+    if (trackChanges && nodeOf(prevProps))
         QV_TRY(combineNewAndOld(copy, prevProps, metadata, propsName, changeName));
     out = builder.set_propsElement(element).finalize();
     return qv::ok;
@@ -243,7 +243,7 @@ qv::ECode DocxTextStyle::makeMergedResult(const xml::XmlElementSPtr& props, cons
 qv::ECode DocxTextStyle::combineNewAndOld(xmlNode* node, const xml::XmlElementSPtr& prevProps,
                                           const DocxMetadataSPtr& metadata, const xml::ElementName& propsName,
                                           const xml::ElementName& changeName) {
-    if (!gMergeConfig || !gMergeConfig->trackChanges() || !metadata)
+    if (!metadata)
         return qv::ok;
     xmlNs* const w = xml::XmlNode::searchNamespace(node, xml::NamespaceName(RevisionPartMixin::xns::w));
     xmlNode* const change = xmlNewChild(node, w, changeName, nullptr);

@@ -45,16 +45,17 @@ public:
 
     // The packed style of a merged run or paragraph style: a detached copy
     // of props (an empty element when only prevProps is given), ending in a
-    // change mark (changeName) that records prevProps when tracked changes
-    // are written and metadata is given. The inputs are not changed.
+    // change mark (changeName) that records prevProps when trackChanges is
+    // set and metadata is given. The inputs are not changed.
     [[nodiscard]] static qv::ECode makeMergedResult(const xml::XmlElementSPtr& props,
                                                     const xml::XmlElementSPtr& prevProps,
-                                                    const DocxMetadataSPtr& metadata,
+                                                    const DocxMetadataSPtr& metadata, bool trackChanges,
                                                     const orvek::DescriptorSPtr& descriptor,
                                                     const xml::ElementName& propsName,
                                                     const xml::ElementName& changeName, orvek::ObjectSPtr& out);
     // Appends the change mark to node: w:id "_NEED_ID_", the author, the
-    // date when known, and a copy of prevProps (or an empty propsName).
+    // date when known, and a copy of prevProps (or an empty propsName);
+    // nothing without metadata.
     [[nodiscard]] static qv::ECode combineNewAndOld(xmlNode* node, const xml::XmlElementSPtr& prevProps,
                                                     const DocxMetadataSPtr& metadata,
                                                     const xml::ElementName& propsName,

@@ -2,9 +2,11 @@
 #define DOVETEL_OPEN_XML_CONFIGURATION_OOXML_DOCUMENT_CONTEXT_H
 
 // State that the parts and directories of one package input share. Written
-// while its document reads the package (one thread), read afterwards.
+// while its document reads the package (one thread), read afterwards. It
+// carries the package options the merge started with.
 
 #include "core/i18n/locale_name.h"
+#include "open_xml/configuration/ooxml_merge_options.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -24,6 +26,10 @@ public:
     };
     typedef std::array<i18n::DashLocale, 3> Locales;
 
+    explicit OoxmlDocumentContext(const MergeOptions& options = MergeOptions()) : packageOptions_(options) {}
+
+    const MergeOptions& packageOptions() const { return packageOptions_; }
+
     // The input's main theme part; empty until the format document sets it.
     const PartPathSPtr& mainThemePath() const { return mainThemePath_; }
     void setMainThemePath(const PartPathSPtr& path) { mainThemePath_ = path; }
@@ -33,6 +39,7 @@ public:
     Locales& mutableDefaultLocales() { return defaultLocales_; }
 
 private:
+    MergeOptions packageOptions_;
     PartPathSPtr mainThemePath_;
     Locales defaultLocales_;
 };

@@ -15,14 +15,15 @@ namespace {
 
 [[maybe_unused]] const bool gRegistered = cfg::registerConfigurationPointer(&gMergeConfig);
 
-po::typed_value<std::int64_t>* offsetValue(const char* key, std::int64_t* field) {
-    return offsetOption(key, field, MergeConfiguration::theMaxIdOffset);
+po::typed_value<std::int64_t>* offsetValue(const char* key, MergeOptions* options, std::int64_t MergeOptions::*field) {
+    return offsetOption(key, &(options->*field), MergeOptions().*field, MergeConfiguration::theMaxIdOffset);
 }
 
 } // namespace
 
-po::typed_value<std::int64_t>* offsetOption(const char* key, std::int64_t* field, std::int64_t max) {
-    return po::value<std::int64_t>()->default_value(0)->notifier([key, field, max](std::int64_t value) {
+po::typed_value<std::int64_t>* offsetOption(const char* key, std::int64_t* field, std::int64_t defaultValue,
+                                            std::int64_t max) {
+    return po::value<std::int64_t>()->default_value(defaultValue)->notifier([key, field, max](std::int64_t value) {
         if (value < 0 || value > max)
             throw po::error(std::string(key) + " must lie between 0 and " + std::to_string(max) + ", not " +
                             std::to_string(value));
@@ -32,29 +33,35 @@ po::typed_value<std::int64_t>* offsetOption(const char* key, std::int64_t* field
 
 void MergeConfiguration::addCommonOptions(po::options_description& description) {
     // The library writes into the fields when the values are notified.
-    MergeConfiguration* const self = this;
+    MergeOptions* const self = &options_;
     description.add_options()
         ("ooxml.debug.activeXFilesIdOffset",
-         offsetValue("ooxml.debug.activeXFilesIdOffset", &self->activeXFilesIdOffset_), "active x files id offset")
+         offsetValue("ooxml.debug.activeXFilesIdOffset", self, &MergeOptions::activeXFilesIdOffset),
+         "active x files id offset")
         ("ooxml.debug.relationshipIdOffset",
-         offsetValue("ooxml.debug.relationshipIdOffset", &self->relationshipIdOffset_), "relationship id offset")
+         offsetValue("ooxml.debug.relationshipIdOffset", self, &MergeOptions::relationshipIdOffset),
+         "relationship id offset")
         ("ooxml.debug.chartFilesIdOffset",
-         offsetValue("ooxml.debug.chartFilesIdOffset", &self->chartFilesIdOffset_), "chart files id offset")
+         offsetValue("ooxml.debug.chartFilesIdOffset", self, &MergeOptions::chartFilesIdOffset),
+         "chart files id offset")
         ("ooxml.debug.customXmlFilesIdOffset",
-         offsetValue("ooxml.debug.customXmlFilesIdOffset", &self->customXmlFilesIdOffset_),
+         offsetValue("ooxml.debug.customXmlFilesIdOffset", self, &MergeOptions::customXmlFilesIdOffset),
          "custom xml files id offset")
         ("ooxml.debug.embeddingsFilesIdOffset",
-         offsetValue("ooxml.debug.embeddingsFilesIdOffset", &self->embeddingsFilesIdOffset_),
+         offsetValue("ooxml.debug.embeddingsFilesIdOffset", self, &MergeOptions::embeddingsFilesIdOffset),
          "embeddings files id offset")
         ("ooxml.debug.diagramsFilesIdOffset",
-         offsetValue("ooxml.debug.diagramsFilesIdOffset", &self->diagramsFilesIdOffset_),
+         offsetValue("ooxml.debug.diagramsFilesIdOffset", self, &MergeOptions::diagramsFilesIdOffset),
          "diagrams files id offset")
         ("ooxml.debug.drawingFilesIdOffset",
-         offsetValue("ooxml.debug.drawingFilesIdOffset", &self->drawingFilesIdOffset_), "drawing files id offset")
+         offsetValue("ooxml.debug.drawingFilesIdOffset", self, &MergeOptions::drawingFilesIdOffset),
+         "drawing files id offset")
         ("ooxml.debug.mediaFilesIdOffset",
-         offsetValue("ooxml.debug.mediaFilesIdOffset", &self->mediaFilesIdOffset_), "media files id offset")
+         offsetValue("ooxml.debug.mediaFilesIdOffset", self, &MergeOptions::mediaFilesIdOffset),
+         "media files id offset")
         ("ooxml.debug.themeFilesIdOffset",
-         offsetValue("ooxml.debug.themeFilesIdOffset", &self->themeFilesIdOffset_), "theme files id offset");
+         offsetValue("ooxml.debug.themeFilesIdOffset", self, &MergeOptions::themeFilesIdOffset),
+         "theme files id offset");
 }
 
 po::options_description MergeConfiguration::commandLineOptions() {

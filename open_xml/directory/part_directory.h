@@ -140,6 +140,10 @@ public:
     [[nodiscard]] virtual qv::ECode loadXmlRelEntryPreprocess(std::vector<RelationshipSPtr>& relationships);
 
     const PartPathSPtr& path() const { return mPath; }
+    // The context of the directory's document, whose options number the
+    // output entries; the document sets it when it explains its package.
+    void setDocumentContext(const OoxmlDocumentContextSPtr& context) { mDocumentContext = context; }
+    const OoxmlDocumentContextSPtr& documentContext() const { return mDocumentContext; }
     // The folder (with its trailing '/') and its "_rels/" folder.
     void setPath(const PartPathSPtr& path);
     void setContentType(const ContentTypeSPtr& contentType);
@@ -205,6 +209,7 @@ protected:
     orvek::DescriptorSPtr mCollectionDescriptor;
     PathRemap mRemap;
     orvek::ObjectSPtr mResultCollection;
+    OoxmlDocumentContextSPtr mDocumentContext;
 
 private:
     // The relationships of the part; in their normal form when the part's

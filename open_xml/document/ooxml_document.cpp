@@ -224,8 +224,10 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         return QV_FAIL(qv::inaccessible, "there is a circular dependency in the part relationships");
 
     std::vector<orvek::ObjectSPtr> collections;
-    for (const PartDirectorySPtr& directory : mDirectories)
+    for (const PartDirectorySPtr& directory : mDirectories) {
+        directory->setDocumentContext(context);
         QV_TRY(directory->appendEntryCollections(source(), collections, context));
+    }
     const boost::shared_ptr<orvek::IObjectObserver> observer =
         boost::static_pointer_cast<orvek::IObjectObserver>(shared_from_this());
     for (const orvek::ObjectSPtr& collection : collections) {

@@ -150,6 +150,8 @@ public:
     const std::vector<PartDirectorySPtr>& directories() const { return mDirectories; }
 
 protected:
+    // The format's document context, which carries the package options.
+    virtual OoxmlDocumentContextSPtr packageContext() const = 0;
     // qv::ok when the open package is of the format's type.
     [[nodiscard]] virtual qv::ECode checkMyFileType() = 0;
     // False makes the part's blob not canonical.

@@ -105,6 +105,8 @@ qv::ECode OoxmlDocument::packDocument(const orvek::ObjectSPtr& merged, const Uni
                                       const std::string& extension, const OoxmlDocumentContextSPtr& context,
                                       orvek::ObjectSPtr& result) {
     result.reset();
+    if (!context)
+        return QV_FAIL(qv::null, "the package has no document context to write with");
     RecordMap records;
     QV_TRY(getOoxmlParts(merged, context, records));
     QV_TRY(cloneUniquelyRelatedParts(uniqueParts, records));
@@ -163,7 +165,7 @@ qv::ECode OoxmlDocument::packDocument(const orvek::ObjectSPtr& merged, const Uni
         if (!isPackage)
             QV_TRY(RelationshipPartMixin::getRelationshipPath(name, relsPath));
         const boost::shared_ptr<RelationshipPart> handler =
-            boost::make_shared<RelationshipPart>(shared_from_this(), relsPath);
+            boost::make_shared<RelationshipPart>(shared_from_this(), relsPath, context);
         orvek::ObjectSPtr packed;
         QV_TRY(handler->pack(relationships, packed));
         primitive::DataSPtr bytes;
@@ -175,7 +177,7 @@ qv::ECode OoxmlDocument::packDocument(const orvek::ObjectSPtr& merged, const Uni
     const ContentTypePartSPtr contentTypes = boost::make_shared<ContentTypePart>(shared_from_this());
     QV_TRY(contentTypes->initWithMap(types));
     xml::XmlDocSPtr doc;
-    QV_TRY(contentTypes->generateXml(doc));
+    QV_TRY(contentTypes->generateXml(context->packageOptions().revision, doc));
     std::string bytes;
     QV_TRY(xml::StringOutputBuffer::convert(doc, bytes));
     entries.push_back(readyEntry(ContentTypePart::thePath, primitive::DataFactory::create(std::move(bytes))));

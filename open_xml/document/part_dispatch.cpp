@@ -151,7 +151,8 @@ qv::ECode OoxmlDocument::explainCoreProperties(const PartCall& call) {
 }
 
 qv::ECode OoxmlDocument::explainRelationships(const PartCall& call) {
-    const RelationshipPartSPtr handler = boost::make_shared<RelationshipPart>(shared_from_this(), call.part->path());
+    const RelationshipPartSPtr handler =
+        boost::make_shared<RelationshipPart>(shared_from_this(), call.part->path(), packageContext());
     relationshipHandlers_[call.part->path()] = handler;
     relationshipHandlerMade(handler);
     QV_TRY(subscribe(handler));

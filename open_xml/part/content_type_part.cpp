@@ -4,7 +4,6 @@
 #include "core/logger/logger.h"
 #include "core/xml/validator.h"
 #include "core/xml/xml_element.h"
-#include "open_xml/configuration/ooxml_merge_configuration.h"
 #include "open_xml/object/log_text.h"
 #include "open_xml/part/content_type_defaults_manager.h"
 
@@ -171,7 +170,7 @@ qv::ECode ContentTypePart::initWithMap(const TypeMap& types) {
     return qv::ok;
 }
 
-qv::ECode ContentTypePart::generateXml(xml::XmlDocSPtr& doc) const {
+qv::ECode ContentTypePart::generateXml(const std::string& revision, xml::XmlDocSPtr& doc) const {
     const xml::XmlDocSPtr made = xml::XmlDocFactory::create(xml::XmlDoc::standaloneYes);
     if (!made)
         return QV_FAIL(qv::null, nullptr);
@@ -191,7 +190,6 @@ qv::ECode ContentTypePart::generateXml(xml::XmlDocSPtr& doc) const {
     for (const auto& row : sortedByName(overrides_))
         QV_TRY(addEntry(root, xelem::Override, row.second->value(), xattr::PartName, row.first->value()));
 
-    const std::string revision = gMergeConfig ? gMergeConfig->revision() : std::string(MergeConfiguration::theDefaultRevision);
     xmlNode* comment = xmlNewDocComment(made.get(), xml::AttributeValue(theGeneratedComment + revision));
     if (!comment || !xmlAddPrevSibling(root, comment)) {
         xmlFreeNode(comment);

@@ -69,10 +69,10 @@ public:
     // whose type differs from it or whose extension has none.
     [[nodiscard]] qv::ECode initWithMap(const TypeMap& types);
 
-    // The part's document: a comment naming the revision, then "Types" with
-    // the Defaults (".xml", ".rels", ".png": descending extension order) and
-    // the Overrides in part name order.
-    [[nodiscard]] qv::ECode generateXml(xml::XmlDocSPtr& doc) const;
+    // The part's document: a comment naming the program's revision, then
+    // "Types" with the Defaults (".xml", ".rels", ".png": descending
+    // extension order) and the Overrides in part name order.
+    [[nodiscard]] qv::ECode generateXml(const std::string& revision, xml::XmlDocSPtr& doc) const;
 
 private:
     typedef bool (*Order)(const primitive::FileExtensionSPtr&, const primitive::FileExtensionSPtr&);

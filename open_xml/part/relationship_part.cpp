@@ -6,7 +6,6 @@
 #include "core/xml/validator.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
-#include "open_xml/configuration/ooxml_merge_configuration.h"
 #include "open_xml/object/log_text.h"
 #include "open_xml/part/handler_support.h"
 #include "open_xml/part/part.h"
@@ -204,8 +203,10 @@ bool CompareNormalRelationship::operator()(const RelationshipSPtr& a, const Rela
     return a->metaCompare(*b) < 0;
 }
 
-RelationshipPart::RelationshipPart(const orvek::DocumentSPtr& document, const PartPathSPtr& path)
-    : PartBase(document), path_(path), relationshipManager_(boost::make_shared<RelationshipManager>()) {
+RelationshipPart::RelationshipPart(const orvek::DocumentSPtr& document, const PartPathSPtr& path,
+                                   const OoxmlDocumentContextSPtr& context)
+    : PartBase(document), path_(path), context_(context),
+      relationshipManager_(boost::make_shared<RelationshipManager>()) {
     const std::string key = path ? path->value() : std::string();
     groupDescriptor_ = descriptorFor(descriptorManager(), desc::group, key);
     setDescriptor_ = descriptorFor(descriptorManager(), desc::set, key);
@@ -397,7 +398,9 @@ qv::ECode RelationshipPart::onPrepared(const orvek::ObjectSPtr& merged) {
     QV_TRY(mergedMembers(merged, thumbnail, set));
     const PartPathSPtr folder = sourceFolder(path_);
 
-    long n = gMergeConfig ? static_cast<long>(gMergeConfig->relationshipIdOffset()) : 0;
+    if (!context_)
+        return QV_FAIL(qv::null, "the relationships part has no document context to number its ids by");
+    long n = static_cast<long>(context_->packageOptions().relationshipIdOffset);
     if (thumbnail) {
         xmlNode* node = nullptr;
         QV_TRY(elementOf(thumbnail, node));

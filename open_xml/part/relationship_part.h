@@ -18,6 +18,7 @@
 #include "core/xml/primitive/attribute_value.h"
 #include "core/xml/primitive/element_name.h"
 #include "core/xml/primitive/namespace_href.h"
+#include "open_xml/configuration/ooxml_document_context.h"
 #include "open_xml/part/part_base.h"
 #include "open_xml/part/relationship_part_mixin.h"
 #include "orvek/object/i_object_observer.h"
@@ -102,8 +103,10 @@ public:
 
     // The descriptors are those of the document's descriptor manager for the
     // path, so the handlers of one relationships part in the three inputs
-    // share them.
-    RelationshipPart(const orvek::DocumentSPtr& document, const PartPathSPtr& path);
+    // share them. The document's context gives the options the merged ids
+    // follow.
+    RelationshipPart(const orvek::DocumentSPtr& document, const PartPathSPtr& path,
+                     const OoxmlDocumentContextSPtr& context);
     ~RelationshipPart() override;
 
     PartPathSPtr path() const override { return path_; }
@@ -173,6 +176,7 @@ public:
 
 private:
     PartPathSPtr path_;
+    OoxmlDocumentContextSPtr context_;
     RelationshipManagerSPtr relationshipManager_;
     RelationshipManagerSPtr preparedRelationshipManager_;
     orvek::DescriptorSPtr groupDescriptor_;

@@ -12,6 +12,7 @@
 #include "orvek/algorithm/i_activity_observer.h"
 #include "orvek/algorithm/i_merge_objects_observer.h"
 #include "orvek/algorithm/i_merge_policy_observer.h"
+#include "orvek/configuration/text_merge_options.h"
 
 namespace orvek {
 
@@ -91,6 +92,11 @@ public:
     [[nodiscard]] qv::ECode notifyPrepared(const ObjectSPtr& source1, const ObjectSPtr& source2,
                                            const ObjectSPtr& source3, const ObjectSPtr& result) const;
 
+    // The word-level text merge's values for this run; the defaults until
+    // the merge's owner sets them.
+    const TextMergeOptions& textOptions() const { return textOptions_; }
+    void setTextOptions(const TextMergeOptions& options) { textOptions_ = options; }
+
     // Whether preprocessBlob replaces the blob: it has the `preprocess`
     // property (an empty pointer has not).
     static bool needsPreprocess(const BlobSPtr& blob);
@@ -105,6 +111,7 @@ private:
     nfr::WeakNotifier<IMergeObjectsObserver> mergeObjects_;
     nfr::WeakNotifier<IMergePolicyObserver> policies_;
     nfr::WeakNotifier<IActivityObserver> activity_;
+    TextMergeOptions textOptions_;
 };
 
 typedef boost::shared_ptr<MergeObjectsSubject> MergeObjectsSubjectSPtr;

@@ -3,7 +3,6 @@
 #include "core/logger/logger.h"
 #include "orvek/algorithm/conflict_marking.h"
 #include "orvek/algorithm/dtl_ex/dtl_ex.h"
-#include "orvek/configuration/orvek_merge_configuration.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/results/merge_detail_style.h"
 #include "orvek/results/merged_text_item.h"
@@ -68,17 +67,14 @@ bool isParagraphMark(const DiffElement2& element) {
 }
 
 // The share-of-change test: fewer blocks of changes allow a larger share.
-bool fewEnoughChanges(std::uint64_t total, std::uint64_t changed, std::uint64_t blocks) {
-    static const MergeConfiguration defaults;
-    const MergeConfiguration& config = gMergeConfig ? *gMergeConfig : defaults;
-    std::uint64_t limit = config.maxChangedPercentage;
-    const std::uint64_t bonus = config.maxLessChangesBonus;
+bool fewEnoughChanges(const TextMergeOptions& options, std::uint64_t total, std::uint64_t changed,
+                      std::uint64_t blocks) {
+    std::uint64_t limit = options.maxChangedPercentage;
+    const std::uint64_t bonus = options.maxLessChangesBonus;
     if (blocks < bonus)
         limit = limit + ((bonus - blocks) * limit) / bonus;
     return total != 0 && limit >= (changed * 100) / total;
 }
-
-std::uint64_t holeSize() { return gMergeConfig ? gMergeConfig->minSizeOfChangesHole : MergeConfiguration().minSizeOfChangesHole; }
 
 // Equality of change-list entries for the diff of the two legs' lists.
 class DiffCompare2 {
@@ -199,7 +195,7 @@ qv::ECode TextMerge::merge3way(const MergeObjectsSubjectSPtr& subject, const Obj
     return qv::ok;
 }
 
-qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr&, const TextItemizedPassageSPtr& base,
+qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr& subject, const TextItemizedPassageSPtr& base,
                                        const TextItemizedPassageSPtr& leg1, const TextItemizedPassageSPtr& leg2,
                                        TextItemizedPassageSPtr& merged) {
     lgr::ScopeIndicator scope(__PRETTY_FUNCTION__);
@@ -220,8 +216,10 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr&, const Tex
 
     ChangeList list1, list2;
     BaseToLegMap map1, map2;
-    QV_TRY(convert(diff1.getSes(), leg1->items(), list1, map1));
-    QV_TRY(convert(diff2.getSes(), leg2->items(), list2, map2));
+    // Without a subject (no notices either) the defaults apply.
+    const TextMergeOptions options = subject ? subject->textOptions() : TextMergeOptions();
+    QV_TRY(convert(options, diff1.getSes(), leg1->items(), list1, map1));
+    QV_TRY(convert(options, diff2.getSes(), leg2->items(), list2, map2));
 
     Diff<DiffElement2, ChangeList, DiffCompare2> diff(list1, list2);
     QV_TRY(compose(diff));
@@ -246,7 +244,7 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr&, const Tex
             ++blocks;
         inBlock = isChange;
     }
-    if (!fewEnoughChanges(script.size(), changed, blocks))
+    if (!fewEnoughChanges(options, script.size(), changed, blocks))
         return QV_FAIL(qv::pointless, nullptr);
 
     std::vector<MergedItemBuilderSPtr> builders;
@@ -335,10 +333,10 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr&, const Tex
     return qv::ok;
 }
 
-qv::ECode TextMerge::convert(const EditScript& script, const std::vector<TextItemSPtr>& legItems,
-                             ChangeList& changeList, BaseToLegMap& map) {
+qv::ECode TextMerge::convert(const TextMergeOptions& options, const EditScript& script,
+                             const std::vector<TextItemSPtr>& legItems, ChangeList& changeList, BaseToLegMap& map) {
     const std::size_t size = script.size();
-    const std::uint64_t hole = holeSize();
+    const std::uint64_t hole = options.minSizeOfChangesHole;
     std::uint64_t total = 0, changed = 0, blocks = 0;
     changeList.reserve(changeList.size() + size);
     map.reserve(map.size() + size);
@@ -429,7 +427,7 @@ qv::ECode TextMerge::convert(const EditScript& script, const std::vector<TextIte
         ++blocks;
         i = end;
     }
-    if (!fewEnoughChanges(total, changed, blocks))
+    if (!fewEnoughChanges(options, total, changed, blocks))
         return QV_FAIL(qv::pointless, nullptr);
     return qv::ok;
 }

@@ -87,7 +87,8 @@ public:
                                              const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& result);
 
     // The merged items (MergedTextItem) of three passages itemized by word,
-    // conflicts flagged; sends no notices.
+    // conflicts flagged; sends no notices. The subject gives the options
+    // (the defaults without one).
     [[nodiscard]] static qv::ECode merge3wayItemized(const MergeObjectsSubjectSPtr& subject,
                                                      const TextItemizedPassageSPtr& base,
                                                      const TextItemizedPassageSPtr& leg1,
@@ -95,10 +96,11 @@ public:
                                                      TextItemizedPassageSPtr& merged);
 
     // One leg's base-to-leg edit script as change blocks: changes closer than
-    // the configured hole size (and not separated by a paragraph mark) form
+    // the options' hole size (and not separated by a paragraph mark) form
     // one block. qv::pointless when the leg changed too much.
-    [[nodiscard]] static qv::ECode convert(const EditScript& script, const std::vector<TextItemSPtr>& legItems,
-                                           ChangeList& changeList, BaseToLegMap& map);
+    [[nodiscard]] static qv::ECode convert(const TextMergeOptions& options, const EditScript& script,
+                                           const std::vector<TextItemSPtr>& legItems, ChangeList& changeList,
+                                           BaseToLegMap& map);
 
     // The merged items back into a passage: styles merged per run, items
     // whose styles conflict split into their versions, conflicts reported.

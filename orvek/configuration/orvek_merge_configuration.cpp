@@ -15,15 +15,16 @@ namespace {
 } // namespace
 
 void MergeConfiguration::addCommonOptions(po::options_description& description) {
+    const TextMergeOptions defaults;
     description.add_options()
         ("orvek.merge.text.maxLessChangesBonus",
-         po::value<unsigned long>(&maxLessChangesBonus)->default_value(10, "10"),
+         po::value<unsigned long>(&options.maxLessChangesBonus)->default_value(defaults.maxLessChangesBonus),
          "text max less changes bonus")
         ("orvek.merge.text.maxChangedPercentage",
-         po::value<unsigned long>(&maxChangedPercentage)->default_value(50, "50"),
+         po::value<unsigned long>(&options.maxChangedPercentage)->default_value(defaults.maxChangedPercentage),
          "text max changed percentage")
         ("orvek.merge.text.minSizeOfChangesHole",
-         po::value<unsigned long>(&minSizeOfChangesHole)->default_value(4, "4"),
+         po::value<unsigned long>(&options.minSizeOfChangesHole)->default_value(defaults.minSizeOfChangesHole),
          "text min size of changes hole (in grammar items)");
 }
 

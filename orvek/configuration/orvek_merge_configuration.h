@@ -4,6 +4,7 @@
 // The option group of the word-level text merge.
 
 #include "core/configuration/configuration.h"
+#include "orvek/configuration/text_merge_options.h"
 
 #include <cstdint>
 
@@ -17,12 +18,8 @@ public:
     boost::program_options::options_description commandLineOptions() override;
     boost::program_options::options_description configurationOptions() override;
 
-    // Below this many blocks of changes, the allowed share of changes grows.
-    unsigned long maxLessChangesBonus = 10;
-    // Largest share of changed items, in percent, merged word by word.
-    unsigned long maxChangedPercentage = 50;
-    // Changes closer than this many unchanged items form one block.
-    unsigned long minSizeOfChangesHole = 4;
+    // The parsed values; a merge takes a copy when it starts.
+    TextMergeOptions options;
 
     void addCommonOptions(boost::program_options::options_description& description);
 };
@@ -30,6 +27,7 @@ public:
 typedef boost::shared_ptr<MergeConfiguration> MergeConfigurationSPtr;
 
 // Null until start-up level 5; holds the parsed values from level 7 on.
+// Read only where a merge starts.
 extern MergeConfigurationSPtr gMergeConfig;
 
 } // namespace orvek

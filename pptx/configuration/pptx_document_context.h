@@ -2,14 +2,16 @@
 #define DOVETEL_PPTX_CONFIGURATION_PPTX_DOCUMENT_CONTEXT_H
 
 // The context of one presentation input: what every package context holds,
-// the slide order read from the presentation part, and what the directories
-// and parts hand each other while the merged result is written (which
-// layouts belong to which master, which notes slide to which slide, the
-// comments queued for conflicted slides, the master and layout ids). It
-// belongs to one document and is used by one thread at a time.
+// the presentation options the merge started with, the slide order read from
+// the presentation part, and what the directories and parts hand each other
+// while the merged result is written (which layouts belong to which master,
+// which notes slide to which slide, the comments queued for conflicted
+// slides, the master and layout ids). It belongs to one document and is used
+// by one thread at a time.
 
 #include "open_xml/configuration/ooxml_document_context.h"
 #include "open_xml/object/part_path.h"
+#include "pptx/configuration/pptx_merge_options.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -37,6 +39,13 @@ public:
                                ooxml::PartPath::hasher>
         PathMap;
     typedef std::vector<ooxml::PartPathSPtr> PathList;
+
+    explicit PptxDocumentContext(const MergeOptions& options = MergeOptions(),
+                                 const ooxml::MergeOptions& packageOptions = ooxml::MergeOptions())
+        : ooxml::OoxmlDocumentContext(packageOptions), options_(options) {}
+
+    // The presentation options the merge started with.
+    const MergeOptions& options() const { return options_; }
 
     // The current id of the master and layout lists, then the counter
     // moves on: ids drawn from one context never repeat.
@@ -73,6 +82,7 @@ private:
     typedef std::unordered_map<ooxml::PartPathSPtr, PathList, ooxml::PartPath::hasher, ooxml::PartPath::hasher>
         LayoutMap;
 
+    MergeOptions options_;
     std::uint64_t masterLayoutId_ = theFirstMasterLayoutId;
     std::vector<PendingComment> pendingComments_;
     LayoutMap masterLayouts_;

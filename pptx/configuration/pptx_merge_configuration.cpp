@@ -15,31 +15,35 @@ namespace {
 
 [[maybe_unused]] const bool gRegistered = cfg::registerConfigurationPointer(&gMergeConfig);
 
-po::typed_value<std::int64_t>* offsetValue(const char* key, std::int64_t* field) {
-    return ooxml::offsetOption(key, field, ooxml::MergeConfiguration::theMaxIdOffset);
+po::typed_value<std::int64_t>* offsetValue(const char* key, MergeOptions* options, std::int64_t MergeOptions::*field) {
+    // The default is that of the field in fresh options.
+    return ooxml::offsetOption(key, &(options->*field), MergeOptions().*field,
+                                ooxml::MergeConfiguration::theMaxIdOffset);
 }
 
 } // namespace
 
 void MergeConfiguration::addCommonOptions(po::options_description& description) {
     // The library writes into the fields when the values are notified.
-    MergeConfiguration* const self = this;
+    MergeOptions* const self = &options_;
     description.add_options()
         ("pptx.merge.addConflictComments",
-         po::value<bool>(&self->addConflictComments_)->default_value(false, "0"),
+         po::value<bool>(&self->addConflictComments)->default_value(MergeOptions().addConflictComments),
          "add comments describing merge conflicts")
         ("pptx.debug.commentFilesIdOffset",
-         offsetValue("pptx.debug.commentFilesIdOffset", &self->commentFilesIdOffset_), "comment files id offset")
+         offsetValue("pptx.debug.commentFilesIdOffset", self, &MergeOptions::commentFilesIdOffset),
+         "comment files id offset")
         ("pptx.debug.notesSlideFilesIdOffset",
-         offsetValue("pptx.debug.notesSlideFilesIdOffset", &self->notesSlideFilesIdOffset_),
+         offsetValue("pptx.debug.notesSlideFilesIdOffset", self, &MergeOptions::notesSlideFilesIdOffset),
          "notesSlide files id offset")
         ("pptx.debug.slideFilesIdOffset",
-         offsetValue("pptx.debug.slideFilesIdOffset", &self->slideFilesIdOffset_), "slide files id offset")
+         offsetValue("pptx.debug.slideFilesIdOffset", self, &MergeOptions::slideFilesIdOffset),
+         "slide files id offset")
         ("pptx.debug.slideLayoutFilesIdOffset",
-         offsetValue("pptx.debug.slideLayoutFilesIdOffset", &self->slideLayoutFilesIdOffset_),
+         offsetValue("pptx.debug.slideLayoutFilesIdOffset", self, &MergeOptions::slideLayoutFilesIdOffset),
          "slideLayout files id offset")
         ("pptx.debug.slideMasterFilesIdOffset",
-         offsetValue("pptx.debug.slideMasterFilesIdOffset", &self->slideMasterFilesIdOffset_),
+         offsetValue("pptx.debug.slideMasterFilesIdOffset", self, &MergeOptions::slideMasterFilesIdOffset),
          "slideMaster files id offset");
 }
 

@@ -1,11 +1,12 @@
 #ifndef DOVETEL_PPTX_CONFIGURATION_PPTX_MERGE_CONFIGURATION_H
 #define DOVETEL_PPTX_CONFIGURATION_PPTX_MERGE_CONFIGURATION_H
 
-// The option group of the presentation merge: whether conflicted slides get
-// a comment, and the offsets added to the numbers of renumbered comment,
-// notes slide, slide, layout and master files (for tests and debugging).
+// The option group of the presentation merge, filled from the command line
+// and the configuration file; a merge copies its values into each
+// document's context when it starts.
 
 #include "core/configuration/configuration.h"
+#include "pptx/configuration/pptx_merge_options.h"
 
 #include <cstdint>
 
@@ -23,25 +24,17 @@ public:
     // the package layer's largest offset fails the option parsing.
     void addCommonOptions(boost::program_options::options_description& description);
 
-    bool addConflictComments() const { return addConflictComments_; }
-    std::int64_t commentFilesIdOffset() const { return commentFilesIdOffset_; }
-    std::int64_t notesSlideFilesIdOffset() const { return notesSlideFilesIdOffset_; }
-    std::int64_t slideFilesIdOffset() const { return slideFilesIdOffset_; }
-    std::int64_t slideLayoutFilesIdOffset() const { return slideLayoutFilesIdOffset_; }
-    std::int64_t slideMasterFilesIdOffset() const { return slideMasterFilesIdOffset_; }
+    // The parsed values.
+    const MergeOptions& options() const { return options_; }
 
 private:
-    bool addConflictComments_ = false;
-    std::int64_t commentFilesIdOffset_ = 0;
-    std::int64_t notesSlideFilesIdOffset_ = 0;
-    std::int64_t slideFilesIdOffset_ = 0;
-    std::int64_t slideLayoutFilesIdOffset_ = 0;
-    std::int64_t slideMasterFilesIdOffset_ = 0;
+    MergeOptions options_;
 };
 
 typedef boost::shared_ptr<MergeConfiguration> MergeConfigurationSPtr;
 
 // Null until start-up level 5; holds the parsed values from level 7 on.
+// Read only where a merge starts.
 extern MergeConfigurationSPtr gMergeConfig;
 
 } // namespace pptx

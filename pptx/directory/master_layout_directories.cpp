@@ -29,7 +29,7 @@ const orvek::DescriptorSPtr SlideLayoutDirectory::desc::slideLayoutSet =
 
 SlideMasterDirectory::SlideMasterDirectory()
     : NumberedDirectory("/ppt/slideMasters/", CollectionType::set(), desc::complex,
-                        SlideMasterPart::desc::slideMaster, desc::set, &MergeConfiguration::slideMasterFilesIdOffset,
+                        SlideMasterPart::desc::slideMaster, desc::set, &MergeOptions::slideMasterFilesIdOffset,
                         "/ppt/slideMasters/slideMaster0.xml") {}
 
 qv::ECode SlideMasterDirectory::loadXmlPartEntryPreprocess(const ooxml::PartSPtr&, const ooxml::PartMap&,
@@ -58,7 +58,7 @@ qv::ECode SlideMasterDirectory::saveXmlPartRelEntryPostprocess(const ooxml::Part
 SlideLayoutDirectory::SlideLayoutDirectory()
     : NumberedDirectory("/ppt/slideLayouts/", CollectionType::set(), desc::complex,
                         SlideLayoutPart::desc::slideLayout, desc::slideLayoutSet,
-                        &MergeConfiguration::slideLayoutFilesIdOffset, "/ppt/slideLayouts/slideLayout0.xml") {}
+                        &MergeOptions::slideLayoutFilesIdOffset, "/ppt/slideLayouts/slideLayout0.xml") {}
 
 qv::ECode SlideLayoutDirectory::loadXmlPartEntryPreprocess(const ooxml::PartSPtr& part, const ooxml::PartMap& parts,
                                                            xml::XmlElementSPtr root) {

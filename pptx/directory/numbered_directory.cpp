@@ -1,5 +1,6 @@
 #include "pptx/directory/numbered_directory.h"
 
+#include "core/error/qverror.h"
 #include "open_xml/object/relationship.h"
 #include "pptx/configuration/pptx_document_context.h"
 
@@ -24,8 +25,11 @@ qv::ECode NumberedDirectory::itemPathForIndex(const ooxml::PartPathSPtr& path, s
         out = name_;
         return qv::ok;
     }
+    const PptxDocumentContext* const context = presentationContext(mDocumentContext);
+    if (!context)
+        return QV_FAIL(qv::null, "the directory has no document context to number its entries by");
     // The options bound the offset far below overflow.
-    const std::int64_t offset = gMergeConfig ? (*gMergeConfig.*offset_)() : 0;
+    const std::int64_t offset = context->options().*offset_;
     const std::uint64_t number = static_cast<std::uint64_t>(offset) + index + 1;
     out = (name_ ? name_ : path)->replaceFilenameIndex(ooxml::PartPath::fromLeadingDot, number);
     return qv::ok;

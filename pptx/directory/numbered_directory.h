@@ -7,7 +7,7 @@
 // after a name pattern; a singleton keeps one fixed name.
 
 #include "open_xml/directory/part_directory.h"
-#include "pptx/configuration/pptx_merge_configuration.h"
+#include "pptx/configuration/pptx_merge_options.h"
 
 #include <cstdint>
 
@@ -24,7 +24,7 @@ public:
                                   const ooxml::RelationshipTypeSPtr& type);
 
 protected:
-    typedef std::int64_t (MergeConfiguration::*Offset)() const;
+    typedef std::int64_t MergeOptions::*Offset;
 
     // name: the pattern or fixed name ("/ppt/slideMasters/slideMaster0.xml");
     // null names each entry after its own path. offset null: name is fixed.

@@ -40,11 +40,11 @@ const orvek::DescriptorSPtr HandoutMasterDirectory::desc::set = orvek::Descripto
 
 CommentDirectory::CommentDirectory()
     : NumberedDirectory("/ppt/comments/", CollectionType::set(), desc::complex, CommentPart::desc::comment, desc::set,
-                        &MergeConfiguration::commentFilesIdOffset) {}
+                        &MergeOptions::commentFilesIdOffset) {}
 
 NotesSlideDirectory::NotesSlideDirectory()
     : NumberedDirectory("/ppt/notesSlides/", CollectionType::set(), desc::complex,
-                        NotesSlidePart::desc::notesSlide, desc::set, &MergeConfiguration::notesSlideFilesIdOffset) {}
+                        NotesSlidePart::desc::notesSlide, desc::set, &MergeOptions::notesSlideFilesIdOffset) {}
 
 qv::ECode NotesSlideDirectory::loadXmlPartEntryPreprocess(const ooxml::PartSPtr&, const ooxml::PartMap&,
                                                           xml::XmlElementSPtr root) {

@@ -23,7 +23,7 @@ const orvek::DescriptorSPtr SlideDirectory::desc::sequence = orvek::DescriptorFa
 
 SlideDirectory::SlideDirectory(const PptxMetadataSPtr& metadata, const PptxDocumentContextSPtr& context)
     : NumberedDirectory("/ppt/slides/", CollectionType::sequence(), desc::complex, SlidePart::desc::slide,
-                        desc::sequence, &MergeConfiguration::slideFilesIdOffset),
+                        desc::sequence, &MergeOptions::slideFilesIdOffset),
       metadata_(metadata), context_(context) {}
 
 qv::ECode SlideDirectory::appendEntryCollections(const ESourceId& source, std::vector<orvek::ObjectSPtr>& collections,

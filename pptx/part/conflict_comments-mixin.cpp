@@ -10,7 +10,6 @@
 #include "orvek/object/object_factory.h"
 #include "orvek/results/merged_blob.h"
 #include "pptx/configuration/pptx_document_context.h"
-#include "pptx/configuration/pptx_merge_configuration.h"
 #include "pptx/object/pptx_metadata.h"
 #include "pptx/part/comment_authors_part.h"
 #include "pptx/part/comment_part.h"
@@ -166,7 +165,8 @@ qv::ECode ConflictCommentsMixin::addCommentsToDocumentParts(const PptxDocumentCo
             ooxml::PartPathSPtr name;
             for (std::uint64_t j = 1; !name || parts.count(name); ++j) {
                 name = CommentPart::thePathPattern->replaceFilenameIndex(
-                    ooxml::PartPath::fromLeadingDot, static_cast<std::uint64_t>(gMergeConfig->commentFilesIdOffset()) + j);
+                    ooxml::PartPath::fromLeadingDot,
+                    static_cast<std::uint64_t>(context->options().commentFilesIdOffset) + j);
             }
             commentsPart = boost::make_shared<ooxml::OoxmlPart>();
             commentsPart->set_path(name);

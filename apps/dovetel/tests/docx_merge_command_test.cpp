@@ -43,12 +43,14 @@ protected:
         useOwnTemporaryFolder();
     }
 
-    RunResult merge(const std::string& base, const std::string& leg1, const std::string& leg2) {
+    RunResult merge(const std::string& base, const std::string& leg1, const std::string& leg2,
+                    const std::string& options = std::string()) {
         fs::remove_all(dir / "logs");
         fs::remove(dir / "result.docx");
         // The parsed parts' releases still queued at exit are run, not
         // dropped, so a leak checker sees only real leaks.
-        return run("-m -b '" + base + "' -1 '" + leg1 + "' -2 '" + leg2 + "' -r result.docx --memory.profiling 1");
+        return run("-m -b '" + base + "' -1 '" + leg1 + "' -2 '" + leg2 + "' -r result.docx --memory.profiling 1 " +
+                   options);
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -292,6 +294,40 @@ TEST_F(DocxMergeCommandTest, SettingsChangedByBothLegs) {
     expectFailure(merge("base.docx", "leg1.docx", "leg2.docx"),
                   {"unable to explain docx word setting: view",
                    "unable to explain docx word setting: (const char*)node->name = view"});
+}
+
+// Each option group's values given on the command line reach the merge:
+// one paragraph both legs edit apart merges word by word, with or without
+// change marks, or is a conflict when the options keep it whole.
+TEST_F(DocxMergeCommandTest, CommandLineOptionsReachTheMerge) {
+    wordPackage("one two three four five six").write(path("base.docx"));
+    wordPackage("one 2 three four five six").write(path("leg1.docx"));
+    wordPackage("one two three four five 6").write(path("leg2.docx"));
+    const struct {
+        const char* options;
+        int status;
+        bool marked;
+    } rows[] = {
+        {"", 0, false},
+        {"--docx.merge.trackChanges 1", 0, true},
+        {"--docx.merge.wordByWord no", 1, false},
+        {"--orvek.merge.text.maxChangedPercentage 0 --orvek.merge.text.maxLessChangesBonus 0", 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.options);
+        const RunResult r = merge("base.docx", "leg1.docx", "leg2.docx", row.options);
+        ASSERT_EQ(row.status, r.status) << r.log;
+        const auto entries = result();
+        const std::string& document = entries.at("/word/document.xml");
+        EXPECT_EQ(row.marked, document.find("<w:ins ") != std::string::npos) << document;
+        if (row.status == 0) {
+            EXPECT_NE(std::string::npos, document.find("<w:t>2</w:t>")) << document;
+            EXPECT_NE(std::string::npos, document.find("<w:t>6</w:t>")) << document;
+        }
+        // The program's revision text is written into the content types.
+        EXPECT_NE(std::string::npos,
+                  entries.at("/[Content_Types].xml").find("Vandrel Software - Rev. dovetel-files/"));
+    }
 }
 
 } // namespace docx_merge_command_test

@@ -61,7 +61,7 @@ protected:
             merge_determinism_test::PoolWorkers pool(workers);
             EXPECT_EQ(qv::ok, MergeApp::merge(protocol, scratchPath("base" + extension),
                                               scratchPath("leg1" + extension), scratchPath("leg2" + extension),
-                                              result));
+                                              result, MergeApp::Options()));
             // Merged trees are released on the memory manager, which would
             // otherwise drop them at the end of the process.
             orvek::gMemoryManager->drain();

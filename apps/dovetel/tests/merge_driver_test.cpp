@@ -22,7 +22,8 @@ class MergeAppTest : public dovetel_test::ProgramTest {
 protected:
     qv::ECode mergeText(const std::string& base, const std::string& leg1, const std::string& leg2) {
         const qv::ECode code = MergeApp::merge("text-vessa-1.0", (dir / base).string(), (dir / leg1).string(),
-                                               (dir / leg2).string(), (dir / "result.txt").string());
+                                               (dir / leg2).string(), (dir / "result.txt").string(),
+                                               MergeApp::Options());
         // The merged tree is released on the memory manager.
         orvek::gMemoryManager->drain();
         return code;
@@ -33,9 +34,10 @@ protected:
         const auto document = [this](const char* name) {
             return boost::make_shared<packagetest::TestPackageDocument>((dir / name).string());
         };
-        const qv::ECode code = MergeApp::mergeOoxml(document("base.docx"), document("leg1.docx"),
-                                                    document("leg2.docx"),
-                                                    primitive::LocalPathFactory::create((dir / "result.docx").string()));
+        const qv::ECode code =
+            MergeApp::mergeOoxml(document("base.docx"), document("leg1.docx"), document("leg2.docx"),
+                                 primitive::LocalPathFactory::create((dir / "result.docx").string()),
+                                 MergeApp::Options());
         // Merged trees are released on the memory manager, which would
         // otherwise leave them to the end of the process.
         const qv::ErrorSPtr report = qv::handleError();

@@ -24,10 +24,11 @@ const char* const theOffsetKeys[] = {
 };
 
 std::int64_t offsetOf(const docx::MergeConfiguration& config, const std::string& key) {
+    const docx::MergeOptions& options = config.options();
     const std::pair<const char*, std::int64_t> values[] = {
-        {theOffsetKeys[0], config.notesIdOffset()},  {theOffsetKeys[1], config.numberingIdOffset()},
-        {theOffsetKeys[2], config.objectIdOffset()}, {theOffsetKeys[3], config.shapeIdOffset()},
-        {theOffsetKeys[4], config.drawingIdOffset()}, {theOffsetKeys[5], config.trackChangesIdOffset()},
+        {theOffsetKeys[0], options.notesIdOffset},  {theOffsetKeys[1], options.numberingIdOffset},
+        {theOffsetKeys[2], options.objectIdOffset}, {theOffsetKeys[3], options.shapeIdOffset},
+        {theOffsetKeys[4], options.drawingIdOffset}, {theOffsetKeys[5], options.trackChangesIdOffset},
     };
     for (const auto& value : values)
         if (key == value.first)
@@ -82,8 +83,9 @@ TEST(DocxMergeConfigurationTest, HelpListsTheTenOptionsInOrderWithTheirDefaults)
     fileHelp << config.configurationOptions();
     EXPECT_EQ(0u, fileHelp.str().find("Docx Merge Configuration:"));
 
-    EXPECT_EQ(Mode::smart, config.wordByWord());
-    EXPECT_FALSE(config.autoAcceptTrackChanges() || config.trackChanges() || config.addDirtyFlag());
+    EXPECT_EQ(Mode::smart, config.options().wordByWord);
+    const docx::MergeOptions& options = config.options();
+    EXPECT_FALSE(options.autoAcceptTrackChanges || options.trackChanges || options.addDirtyFlag);
     for (const char* key : theOffsetKeys)
         EXPECT_EQ(0, offsetOf(config, key)) << key;
 }
@@ -103,10 +105,10 @@ TEST(DocxMergeConfigurationTest, WordByWordTakesTheThreeWordsInAnyCaseOnce) {
         docx::MergeConfiguration config;
         if (row.accepted) {
             parseCommandLine(config, {"--docx.merge.wordByWord", row.value});
-            EXPECT_EQ(row.mode, config.wordByWord());
+            EXPECT_EQ(row.mode, config.options().wordByWord);
             docx::MergeConfiguration fromFile;
             parseFile(fromFile, std::string("docx.merge.wordByWord = ") + row.value + "\n");
-            EXPECT_EQ(row.mode, fromFile.wordByWord());
+            EXPECT_EQ(row.mode, fromFile.options().wordByWord);
         } else {
             try {
                 parseCommandLine(config, {"--docx.merge.wordByWord", row.value});
@@ -114,7 +116,7 @@ TEST(DocxMergeConfigurationTest, WordByWordTakesTheThreeWordsInAnyCaseOnce) {
             } catch (const po::validation_error& e) {
                 EXPECT_EQ(po::validation_error::invalid_option_value, e.kind());
             }
-            EXPECT_EQ(Mode::smart, config.wordByWord());
+            EXPECT_EQ(Mode::smart, config.options().wordByWord);
         }
     }
     docx::MergeConfiguration config;
@@ -126,7 +128,8 @@ TEST(DocxMergeConfigurationTest, SwitchesAndOffsetsFromCommandLineAndFile) {
     docx::MergeConfiguration config;
     parseCommandLine(config, {"--docx.merge.autoAcceptTrackChanges", "1", "--docx.merge.trackChanges", "true",
                               "--docx.merge.addFieldDirtyFlag", "yes"});
-    EXPECT_TRUE(config.autoAcceptTrackChanges() && config.trackChanges() && config.addDirtyFlag());
+    const docx::MergeOptions& options = config.options();
+    EXPECT_TRUE(options.autoAcceptTrackChanges && options.trackChanges && options.addDirtyFlag);
     EXPECT_THROW(parseCommandLine(config, {"--docx.merge.trackChanges"}), po::error) << "a value is required";
 
     for (const char* key : theOffsetKeys) {
@@ -165,7 +168,7 @@ TEST(DocxMergeConfigurationTest, OffsetsWhoseIdsWouldNotFit32BitsAreRefused) {
 TEST(DocxDocumentContextTest, CountersStartAfterTheirOffsets) {
     docx::MergeConfiguration config;
     parseCommandLine(config, {"--docx.debug.wpDocPrIdOffset", "1000", "--docx.debug.trackChangesIdOffset", "7"});
-    docx::DocxDocumentContext context(config);
+    docx::DocxDocumentContext context(config.options());
     EXPECT_EQ(1, context.nextObjectId());
     EXPECT_EQ(1, context.nextShapeId());
     EXPECT_EQ(1001, context.nextDrawingId());
@@ -174,7 +177,7 @@ TEST(DocxDocumentContextTest, CountersStartAfterTheirOffsets) {
     EXPECT_EQ(2, context.nextObjectId());
     EXPECT_TRUE(context.defaultLocales()[2].name().empty());
 
-    docx::DocxDocumentContext other(config);
+    docx::DocxDocumentContext other(config.options());
     EXPECT_EQ(1001, other.nextDrawingId()) << "each document counts on its own";
 }
 
@@ -199,8 +202,7 @@ TEST(DocxDocumentContextTest, CountersTakeTheLow32BitsAndWrap) {
 }
 
 TEST(DocxDocumentContextTest, ConcurrentDrawsNeverRepeatAnId) {
-    docx::MergeConfiguration config;
-    docx::DocxDocumentContext context(config);
+    docx::DocxDocumentContext context;
     const int perThread = 2000;
     std::vector<std::vector<std::int64_t>> drawn(4);
     std::vector<std::thread> threads;

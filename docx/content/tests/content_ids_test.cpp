@@ -21,8 +21,7 @@ using docx::Drawing;
 using docx::Shapetype;
 
 docx::DocxDocumentContextSPtr context(const std::vector<std::string>& arguments = {}) {
-    docxtest::ScopedDocxOptions options(arguments);
-    return boost::make_shared<docx::DocxDocumentContext>();
+    return docxtest::docxContext(arguments);
 }
 
 std::string docPr(const std::string& attributes) { return "<w:r><w:drawing><wp:inline><wp:docPr" + attributes + "/></wp:inline></w:drawing></w:r>"; }

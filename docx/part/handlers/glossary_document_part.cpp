@@ -69,7 +69,10 @@ qv::ECode GlossaryDocumentPart::explain(const orvek::ObjectSPtr& object, orvek::
                                                     {{"glossaryDocument->name", root ? nameOf(root) : std::string()}});
         return QV_FAIL(qv::unexpected, message.c_str());
     }
-    QV_TRY(preprocessContent(relationships_ ? relationships_->relationshipManager() : ooxml::RelationshipManagerSPtr(),
+    if (!context_)
+        return QV_FAIL(qv::null, "the glossary is read with its document's context");
+    QV_TRY(preprocessContent(context_->options(),
+                             relationships_ ? relationships_->relationshipManager() : ooxml::RelationshipManagerSPtr(),
                              doc, root, nullptr, part));
     // Building blocks keep their images and links, and their lists follow
     // the glossary's renumbered numbering.

@@ -6,7 +6,7 @@
 #include "core/xml/validator.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
-#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/configuration/docx_document_context.h"
 #include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/part.h"
@@ -253,12 +253,13 @@ qv::ECode writePictureBullets(const xml::XmlDocSPtr& doc, xmlNode* root) {
 
 } // namespace
 
-NumberingPart::NumberingPart(const orvek::DocumentSPtr& document, const ooxml::RelationshipPartSPtr& relationships)
-    : NumberingPart(document, relationships, thePath) {}
+NumberingPart::NumberingPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
+                             const ooxml::RelationshipPartSPtr& relationships)
+    : NumberingPart(document, context, relationships, thePath) {}
 
-NumberingPart::NumberingPart(const orvek::DocumentSPtr& document, const ooxml::RelationshipPartSPtr& relationships,
-                             const ooxml::PartPathSPtr& path)
-    : PartBase(document), path_(path), relationships_(relationships), remapIndex_(0) {
+NumberingPart::NumberingPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
+                             const ooxml::RelationshipPartSPtr& relationships, const ooxml::PartPathSPtr& path)
+    : PartBase(document), path_(path), context_(context), relationships_(relationships), remapIndex_(0) {
     remapIndex_.max_load_factor(1.0);
     setRootElement(xns::w, xml::NamespaceHref::nil, xelem::numbering);
     if (path->value() == thePath->value()) {
@@ -273,8 +274,9 @@ NumberingPart::NumberingPart(const orvek::DocumentSPtr& document, const ooxml::R
 NumberingPart::~NumberingPart() = default;
 
 GlossaryNumberingPart::GlossaryNumberingPart(const orvek::DocumentSPtr& document,
+                                             const DocxDocumentContextSPtr& context,
                                              const ooxml::RelationshipPartSPtr& relationships)
-    : NumberingPart(document, relationships, thePath) {}
+    : NumberingPart(document, context, relationships, thePath) {}
 
 GlossaryNumberingPart::~GlossaryNumberingPart() = default;
 
@@ -497,7 +499,9 @@ qv::ECode NumberingPart::onPrepared(const orvek::ObjectSPtr& merged) {
 
     // The first handler told numbers the shared elements; the others see the ids.
     if (!wAttribute(nodes.front(), xattr::numId)) {
-        std::int64_t counter = gMergeConfig ? gMergeConfig->numberingIdOffset() : 0;
+        if (!context_)
+            return QV_FAIL(qv::null, "the numbering has no document context to number its definitions by");
+        std::int64_t counter = context_->options().numberingIdOffset;
         for (xmlNode* node : nodes)
             QV_TRY(setOwnAttribute(node, xattr::numId, std::to_string(++counter)));
     }

@@ -31,6 +31,9 @@ typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
 
 namespace docx {
 
+class DocxDocumentContext;
+typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
+
 class NumberingPart : public ooxml::PartBase,
                       public orvek::IObjectObserver,
                       private ooxml::MarkupCompatibilityPartMixin,
@@ -74,9 +77,10 @@ public:
         static const xml::AttributeName val;
     };
 
-    // relationships (may be empty) renumber the picture bullets' images.
-    explicit NumberingPart(const orvek::DocumentSPtr& document,
-                           const ooxml::RelationshipPartSPtr& relationships = ooxml::RelationshipPartSPtr());
+    // relationships (may be empty) renumber the picture bullets' images; the
+    // context's options give the first number of the merged definitions.
+    NumberingPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
+                  const ooxml::RelationshipPartSPtr& relationships = ooxml::RelationshipPartSPtr());
     ~NumberingPart() override;
 
     ooxml::PartPathSPtr path() const override { return path_; }
@@ -108,11 +112,12 @@ public:
     [[nodiscard]] qv::ECode onPackObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) override;
 
 protected:
-    NumberingPart(const orvek::DocumentSPtr& document, const ooxml::RelationshipPartSPtr& relationships,
-                  const ooxml::PartPathSPtr& path);
+    NumberingPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
+                  const ooxml::RelationshipPartSPtr& relationships, const ooxml::PartPathSPtr& path);
 
 private:
     ooxml::PartPathSPtr path_;
+    DocxDocumentContextSPtr context_;
     ooxml::RelationshipPartSPtr relationships_;
     orvek::DescriptorSPtr expandedNum_;
     orvek::DescriptorSPtr expandedNumSet_;
@@ -130,8 +135,8 @@ class GlossaryNumberingPart : public NumberingPart {
 public:
     static const ooxml::PartPathSPtr thePath; // "/word/glossary/numbering.xml"
 
-    explicit GlossaryNumberingPart(const orvek::DocumentSPtr& document,
-                                   const ooxml::RelationshipPartSPtr& relationships = ooxml::RelationshipPartSPtr());
+    GlossaryNumberingPart(const orvek::DocumentSPtr& document, const DocxDocumentContextSPtr& context,
+                          const ooxml::RelationshipPartSPtr& relationships = ooxml::RelationshipPartSPtr());
     ~GlossaryNumberingPart() override;
 };
 

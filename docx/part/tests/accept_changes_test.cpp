@@ -1,12 +1,10 @@
 // Accepting the tracked changes of an input, refusing inputs that still
 // hold some, and removing revision save ids.
 
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/revision_part-mixin.h"
 #include "docx/part/tests/docx_part_test_support.h"
 
 #include <boost/make_shared.hpp>
-#include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
@@ -41,7 +39,7 @@ void check(const Row& row) {
         return;
     }
     EXPECT_EQ(row.out, body.inner());
-    EXPECT_EQ(qv::ok, docx::RevisionPartMixin::checkForTrackChanges(body.root)) << docxtest::takeMessages();
+    EXPECT_EQ(qv::ok, docx::RevisionPartMixin::checkForTrackChanges(body.root, false)) << docxtest::takeMessages();
 }
 
 TEST(AcceptChangesTest, InsertionsStayDeletionsAndPropertyChangesGo) {
@@ -164,41 +162,27 @@ TEST(AcceptChangesTest, CellsAndMoves) {
         check(row);
 }
 
-class TrackChangesCheckTest : public ::testing::Test {
-protected:
-    void SetUp() override { saved = docx::gMergeConfig; }
-    void TearDown() override { docx::gMergeConfig = saved; }
-    docx::MergeConfigurationSPtr saved;
-};
-
-TEST_F(TrackChangesCheckTest, RemainingMarksAreRefused) {
-    docx::gMergeConfig.reset();
+TEST(TrackChangesCheckTest, RemainingMarksAreRefused) {
     Body inserted(p("<w:ins w:id=\"1\">" + r("x") + "</w:ins>"));
-    EXPECT_EQ(qv::reject, docx::RevisionPartMixin::checkForTrackChanges(inserted.root));
+    EXPECT_EQ(qv::reject, docx::RevisionPartMixin::checkForTrackChanges(inserted.root, false));
     EXPECT_NE(std::string::npos,
               docxtest::takeMessages().find("One or more files being merged contain track changes."));
 
-    docx::gMergeConfig = boost::make_shared<docx::MergeConfiguration>();
     Body stray(p(r("x") + "<w:moveFromRangeEnd w:id=\"3\"/>"));
     ASSERT_EQ(qv::ok, docx::RevisionPartMixin::acceptAllChanges(stray.doc, stray.root));
-    EXPECT_EQ(qv::reject, docx::RevisionPartMixin::checkForTrackChanges(stray.root)) << "auto-accept off";
+    EXPECT_EQ(qv::reject, docx::RevisionPartMixin::checkForTrackChanges(stray.root, false)) << "auto-accept off";
     qv::resetError();
 
-    const char* argv[] = {"test", "--docx.merge.autoAcceptTrackChanges", "1"};
-    namespace po = boost::program_options;
-    po::variables_map map;
-    po::store(po::parse_command_line(3, argv, docx::gMergeConfig->commandLineOptions()), map);
-    po::notify(map);
-    EXPECT_EQ(qv::unexpected, docx::RevisionPartMixin::checkForTrackChanges(stray.root));
+    EXPECT_EQ(qv::unexpected, docx::RevisionPartMixin::checkForTrackChanges(stray.root, true));
     EXPECT_NE(std::string::npos,
               docxtest::takeMessages().find(
                   "One or more files being merged contain track changes after we auto-accepted them."));
 
     // Attributes do not count; nor does the root itself.
     Body clean("<w:p w:rsidDel=\"1\"/>");
-    EXPECT_EQ(qv::ok, docx::RevisionPartMixin::checkForTrackChanges(clean.root));
+    EXPECT_EQ(qv::ok, docx::RevisionPartMixin::checkForTrackChanges(clean.root, true));
     Body ins("<w:ins/>");
-    EXPECT_EQ(qv::ok, docx::RevisionPartMixin::checkForTrackChanges(ins.root->children));
+    EXPECT_EQ(qv::ok, docx::RevisionPartMixin::checkForTrackChanges(ins.root->children, true));
 }
 
 TEST(RsidCleanupTest, RevisionSaveIdsGoEverywhere) {
@@ -220,7 +204,7 @@ TEST(AcceptChangesTest, NothingHappensWithoutTheWordNamespace) {
     const xml::XmlDocSPtr doc = xmltest::parse(markup);
     xmlNode* const root = xmltest::root(doc);
     EXPECT_EQ(qv::ok, docx::RevisionPartMixin::acceptAllChanges(doc, root));
-    EXPECT_EQ(qv::ok, docx::RevisionPartMixin::checkForTrackChanges(root));
+    EXPECT_EQ(qv::ok, docx::RevisionPartMixin::checkForTrackChanges(root, false));
     EXPECT_EQ(qv::ok, docx::RevisionPartMixin::cleanUpRsids(root));
     EXPECT_EQ(markup, xmltest::markup(root));
     EXPECT_TRUE(docx::RevisionPartMixin::nodeCanHaveRevisionInfo("_beforeEnd"));

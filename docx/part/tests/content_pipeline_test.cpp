@@ -93,7 +93,7 @@ TEST_F(ContentPipelineTest, EachPreprocessingStep) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Body body(row.in, docxtest::theOtherNamespaces);
-        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent(hyperlinks(), body.doc, body.root))
+        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent(docx::MergeOptions(), hyperlinks(), body.doc, body.root))
             << docxtest::takeMessages();
         EXPECT_EQ(row.out, body.inner());
     }
@@ -121,7 +121,7 @@ TEST_F(ContentPipelineTest, TheScrubsInOneWalkActAsTheyDidOneAfterAnother) {
     for (const std::string& row : rows) {
         SCOPED_TRACE(row);
         Body walked(row, docxtest::theOtherNamespaces);
-        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, walked.doc, walked.root)) << docxtest::takeMessages();
+        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent(docx::MergeOptions(), {}, walked.doc, walked.root)) << docxtest::takeMessages();
         Body passes(row, docxtest::theOtherNamespaces);
         xmlNode* const root = passes.root;
         ASSERT_EQ(qv::ok, docx::ParagraphPartMixin::cleanupLastRenderedPageBreak(root));
@@ -141,23 +141,22 @@ TEST_F(ContentPipelineTest, TheScrubsInOneWalkActAsTheyDidOneAfterAnother) {
 TEST_F(ContentPipelineTest, BookmarksAndPermissionRangesAreReportedAsNotKept) {
     Body body(pipelinePara("<w:bookmarkStart w:id=\"0\" w:name=\"x\"/>" + pipelineRun("a") + "<w:bookmarkEnd w:id=\"0\"/>"));
     lgrtest::LogCapture log;
-    ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, body.doc, body.root));
+    ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent(docx::MergeOptions(), {}, body.doc, body.root));
     const std::vector<std::string> warnings = log.warnings();
     ASSERT_EQ(1u, warnings.size());
     EXPECT_NE(std::string::npos, warnings[0].find("bookmarks and permission ranges are not kept")) << warnings[0];
 
     Body plain(pipelinePara(pipelineRun("a")));
     lgrtest::LogCapture quiet;
-    ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, plain.doc, plain.root));
+    ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent(docx::MergeOptions(), {}, plain.doc, plain.root));
     EXPECT_TRUE(quiet.warnings().empty());
 }
 
 TEST_F(ContentPipelineTest, InputsTheMergeDoesNotSupportAreRefused) {
     const std::string inserted = pipelinePara("<w:ins w:id=\"1\" w:author=\"a\">" + pipelineRun("x") + "</w:ins>");
     {
-        docxtest::ScopedDocxOptions options({});
         Body body(inserted);
-        EXPECT_EQ(qv::reject, ContentPartMixin::preprocessContent({}, body.doc, body.root));
+        EXPECT_EQ(qv::reject, ContentPartMixin::preprocessContent(docx::MergeOptions(), {}, body.doc, body.root));
         const std::string messages = docxtest::takeMessages();
         EXPECT_NE(std::string::npos,
                   messages.find("Merging of docx files that already contain track changes is not supported."))
@@ -165,22 +164,25 @@ TEST_F(ContentPipelineTest, InputsTheMergeDoesNotSupportAreRefused) {
         EXPECT_NE(std::string::npos, messages.find("One or more files being merged contain track changes."));
     }
     {
-        docxtest::ScopedDocxOptions options({"--docx.merge.autoAcceptTrackChanges=1"});
+        const docx::MergeOptions accepting = docxtest::docxOptions({"--docx.merge.autoAcceptTrackChanges=1"});
         Body body(inserted);
-        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, body.doc, body.root)) << docxtest::takeMessages();
+        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent(accepting, {}, body.doc, body.root))
+            << docxtest::takeMessages();
         EXPECT_EQ(pipelinePara(pipelineRun("x")), body.inner());
     }
 
     const std::string footer = "<w:footerReference w:type=\"default\" r:id=\"rId1\"/>";
     Body twoSections(pipelinePara("<w:pPr><w:sectPr>" + footer + "</w:sectPr></w:pPr>") + pipelinePara(pipelineRun("x")) + "<w:sectPr/>",
                      docxtest::theOtherNamespaces);
-    EXPECT_EQ(qv::reject, ContentPartMixin::preprocessContent({}, twoSections.doc, twoSections.root));
+    EXPECT_EQ(qv::reject,
+              ContentPartMixin::preprocessContent(docx::MergeOptions(), {}, twoSections.doc, twoSections.root));
     EXPECT_NE(std::string::npos,
               docxtest::takeMessages().find("Merging of docx files with multiple sections that have different headers "
                                             "or footers is not supported."));
     Body lastSection(pipelinePara("<w:pPr><w:sectPr/></w:pPr>") + pipelinePara(pipelineRun("x")) + "<w:sectPr>" + footer + "</w:sectPr>",
                      docxtest::theOtherNamespaces);
-    EXPECT_EQ(qv::ok, ContentPartMixin::preprocessContent({}, lastSection.doc, lastSection.root));
+    EXPECT_EQ(qv::ok,
+              ContentPartMixin::preprocessContent(docx::MergeOptions(), {}, lastSection.doc, lastSection.root));
 }
 
 TEST_F(ContentPipelineTest, PurifierRules) {
@@ -221,11 +223,7 @@ TEST_F(ContentPipelineTest, SmartTagPropertiesNeedNamedAttributes) {
 }
 
 TEST_F(ContentPipelineTest, PostprocessingGivesFreshIdsAndUniqueNames) {
-    docx::DocxDocumentContextSPtr context;
-    {
-        docxtest::ScopedDocxOptions options({"--docx.debug.wpDocPrIdOffset=100"});
-        context = boost::make_shared<docx::DocxDocumentContext>();
-    }
+    const docx::DocxDocumentContextSPtr context = docxtest::docxContext({"--docx.debug.wpDocPrIdOffset=100"});
     const std::string in =
         pipelinePara("<w:r><w:drawing><wp:inline><wp:docPr id=\"\" name=\"Picture\"/></wp:inline></w:drawing></w:r>"
           "<w:r><w:object><v:shape/><o:OLEObject ShapeID=\"\" ObjectID=\"\"/></w:object></w:r>"

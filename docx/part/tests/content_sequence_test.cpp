@@ -7,7 +7,6 @@
 #include "core/notifier/light_weak_notifier.h"
 #include "core/xml/xml_element.h"
 #include "docx/configuration/docx_document_context.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/tests/merge_options.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/tests/docx_part_test_support.h"
@@ -18,7 +17,6 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
@@ -50,7 +48,7 @@ public:
     }
 };
 
-docx::MergeConfigurationSPtr sequenceConfiguration(bool trackChanges) {
+docx::MergeOptions sequenceConfiguration(bool trackChanges) {
     return docxtest::mergeOptions(std::string("docx.merge.trackChanges=") + (trackChanges ? "1" : "0"));
 }
 
@@ -63,13 +61,11 @@ struct Item {
 class ContentSequenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = docx::gMergeConfig;
         notifier = boost::make_shared<Notifier>();
         provider = boost::make_shared<Provider>();
         ASSERT_EQ(qv::ok, notifier->subscribe(provider));
     }
     void TearDown() override {
-        docx::gMergeConfig = saved;
         EXPECT_FALSE(qv::handleError()) << "a report was left behind";
     }
 
@@ -96,8 +92,8 @@ protected:
     // Writes the sequence under an empty body and gives its markup.
     std::string reform(const orvek::ObjectSPtr& merged, bool trackChanges, std::set<xml::XmlDocSPtr>& docs,
                        bool move = false) {
-        docx::gMergeConfig = sequenceConfiguration(trackChanges);
-        const auto context = boost::make_shared<docx::DocxDocumentContext>(*docx::gMergeConfig);
+        options = sequenceConfiguration(trackChanges);
+        const auto context = boost::make_shared<docx::DocxDocumentContext>(options);
         Body output("");
         const qv::ECode code =
             docx::ContentSequencePartMixin::reformContentSequence(merged, notifier, context, output.root, docs, move);
@@ -105,7 +101,7 @@ protected:
         return output.inner();
     }
 
-    docx::MergeConfigurationSPtr saved;
+    docx::MergeOptions options;
     boost::shared_ptr<Notifier> notifier;
     boost::shared_ptr<Provider> provider;
 };
@@ -189,7 +185,7 @@ TEST_F(ContentSequenceTest, AnUnchangedSequenceOfPlainBlobsIsWrittenAsIs) {
 TEST_F(ContentSequenceTest, RefusesWhatItCannotWriteUnder) {
     const Body input(P);
     const orvek::ObjectSPtr merged = sequence(input, {{"p", kept, {}}});
-    const auto context = boost::make_shared<docx::DocxDocumentContext>(*sequenceConfiguration(false));
+    const auto context = boost::make_shared<docx::DocxDocumentContext>(sequenceConfiguration(false));
     const xml::XmlDocSPtr foreign = xmltest::parse("<body xmlns='urn:other'/>");
     std::set<xml::XmlDocSPtr> docs;
     const struct {

@@ -45,7 +45,7 @@ TEST(CorpusAcceptTest, TrackedChangesAreAcceptedWithoutLosingText) {
             continue;
         }
         xmlNode* const root = xmlDocGetRootElement(doc.get());
-        if (!qv::isError(docx::RevisionPartMixin::checkForTrackChanges(root)))
+        if (!qv::isError(docx::RevisionPartMixin::checkForTrackChanges(root, true)))
             continue;
         qv::resetError();
         ++withChanges;

@@ -58,7 +58,7 @@ TEST(CorpusContentTest, PreprocessingAndPostprocessingKeepTheText) {
     xmltest::startUp();
     if (!docx::gPurifier)
         docx::gPurifier = boost::make_shared<docx::ContentPurifier>();
-    docxtest::ScopedDocxOptions options({"--docx.merge.autoAcceptTrackChanges=1"});
+    const docx::MergeOptions options = docxtest::docxOptions({"--docx.merge.autoAcceptTrackChanges=1"});
     int parts = 0;
     int refusedSections = 0;
     for (const std::string& file : files) {
@@ -90,7 +90,7 @@ TEST(CorpusContentTest, PreprocessingAndPostprocessingKeepTheText) {
             xmlNode* const root = xmlDocGetRootElement(doc.get());
             const std::string expected = docxtest::textOf(root, true);
             const qv::ECode code = docx::ContentPartMixin::preprocessContent(
-                rels.empty() ? ooxml::RelationshipManagerSPtr() : readRelationships(rels), doc, root);
+                options, rels.empty() ? ooxml::RelationshipManagerSPtr() : readRelationships(rels), doc, root);
             if (code == qv::reject) {
                 const std::string messages = docxtest::takeMessages();
                 EXPECT_NE(std::string::npos, messages.find("multiple sections")) << messages;

@@ -2,6 +2,7 @@
 
 #include "core/primitive/tests/corpus_folder.h"
 #include "core/xml/xml_element.h"
+#include "docx/configuration/docx_merge_configuration.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
@@ -106,19 +107,20 @@ std::string takeMessages() {
     return report ? report->messageStack() : std::string();
 }
 
-ScopedDocxOptions::ScopedDocxOptions(const std::vector<std::string>& arguments) : saved_(docx::gMergeConfig) {
-    docx::gMergeConfig = boost::make_shared<docx::MergeConfiguration>();
+docx::MergeOptions docxOptions(const std::vector<std::string>& arguments) {
+    docx::MergeConfiguration group;
     std::vector<const char*> argv = {"test"};
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
     namespace po = boost::program_options;
     po::variables_map map;
-    po::store(po::parse_command_line(static_cast<int>(argv.size()), argv.data(),
-                                     docx::gMergeConfig->commandLineOptions()),
-              map);
+    po::store(po::parse_command_line(static_cast<int>(argv.size()), argv.data(), group.commandLineOptions()), map);
     po::notify(map);
+    return group.options();
 }
 
-ScopedDocxOptions::~ScopedDocxOptions() { docx::gMergeConfig = saved_; }
+docx::DocxDocumentContextSPtr docxContext(const std::vector<std::string>& arguments) {
+    return boost::make_shared<docx::DocxDocumentContext>(docxOptions(arguments));
+}
 
 } // namespace docxtest

@@ -6,7 +6,7 @@
 
 #include "core/xml/tests/xml_test_support.h"
 
-#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/configuration/docx_document_context.h"
 
 #include <string>
 #include <vector>
@@ -49,17 +49,10 @@ bool corpusDocxFiles(std::vector<std::string>& files);
 std::string takeMessages();
 
 // Word-processing options parsed from arguments such as
-// "--docx.merge.addFieldDirtyFlag=1" are the process's while it lives.
-class ScopedDocxOptions {
-public:
-    explicit ScopedDocxOptions(const std::vector<std::string>& arguments);
-    ~ScopedDocxOptions();
-    ScopedDocxOptions(const ScopedDocxOptions&) = delete;
-    ScopedDocxOptions& operator=(const ScopedDocxOptions&) = delete;
-
-private:
-    docx::MergeConfigurationSPtr saved_;
-};
+// "--docx.merge.addFieldDirtyFlag=1"; the defaults for the rest.
+docx::MergeOptions docxOptions(const std::vector<std::string>& arguments);
+// A document context with those options.
+docx::DocxDocumentContextSPtr docxContext(const std::vector<std::string>& arguments);
 
 } // namespace docxtest
 

@@ -5,13 +5,11 @@
 
 #include "core/xml/xml_element.h"
 #include "docx/configuration/docx_document_context.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/tests/merge_options.h"
 #include "docx/part/tests/docx_part_test_support.h"
 #include "orvek/object/dictionary.h"
 
 #include <boost/make_shared.hpp>
-#include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
@@ -28,18 +26,13 @@ std::string previewField(const std::string& instruction, const std::string& resu
 }
 std::string previewPara(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
 
-docx::MergeConfigurationSPtr previewConfiguration(bool dirty) {
+docx::MergeOptions previewConfiguration(bool dirty) {
     return docxtest::mergeOptions(std::string("docx.merge.addFieldDirtyFlag=") + (dirty ? "1" : "0"));
 }
 
 class FieldPreviewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved = docx::gMergeConfig;
-        docx::gMergeConfig = previewConfiguration(false);
-    }
     void TearDown() override {
-        docx::gMergeConfig = saved;
         EXPECT_FALSE(qv::handleError()) << "a report was left behind";
     }
 
@@ -52,13 +45,13 @@ protected:
         return body.inner();
     }
     std::string insert(Body& body, const docx::FieldKeyToPreviewMap& keyToPreview) {
-        const auto context = boost::make_shared<docx::DocxDocumentContext>(*docx::gMergeConfig);
+        const auto context = boost::make_shared<docx::DocxDocumentContext>(options);
         EXPECT_EQ(qv::ok, FieldPartMixin::insertAllFieldPreviews(body.root, keyToPreview, context))
             << docxtest::takeMessages();
         return body.inner();
     }
 
-    docx::MergeConfigurationSPtr saved;
+    docx::MergeOptions options = previewConfiguration(false);
 };
 
 TEST_F(FieldPreviewTest, ResultsLeaveAndComeBack) {
@@ -129,7 +122,7 @@ TEST_F(FieldPreviewTest, KeysReadInstructionsFormDataAndNestedFields) {
 }
 
 TEST_F(FieldPreviewTest, DirtyFlagsAndRefusals) {
-    docx::gMergeConfig = previewConfiguration(true);
+    options = previewConfiguration(true);
     Body body(previewPara(previewField(" PAGE ", run("1")) + previewField(" CITATION x ", run("c")) + previewField(" citation ", run("d"))));
     docx::FieldKeyToPreviewMap keyToPreview;
     docx::FieldNodePairs pairs;

@@ -6,7 +6,6 @@
 
 #include "core/xml/xml_element.h"
 #include "docx/configuration/docx_document_context.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/tests/merge_options.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/tests/part_merge_support.h"
@@ -15,7 +14,6 @@
 #include "orvek/object/xml_blob.h"
 
 #include <boost/make_shared.hpp>
-#include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
@@ -44,12 +42,12 @@ ooxml::PartSPtr notesPart(const std::string& text) {
     return part;
 }
 
-docx::MergeConfigurationSPtr configuration(const std::string& offset) {
+docx::MergeOptions configuration(const std::string& offset) {
     return docxtest::mergeOptions("docx.debug.notesIdOffset=" + offset);
 }
 
-boost::shared_ptr<FootnotesPart> makePart(const orvek::DocumentSPtr& document) {
-    return boost::make_shared<FootnotesPart>(document, boost::make_shared<docx::DocxDocumentContext>(*docx::gMergeConfig),
+boost::shared_ptr<FootnotesPart> makePart(const orvek::DocumentSPtr& document, const docx::MergeOptions& options) {
+    return boost::make_shared<FootnotesPart>(document, boost::make_shared<docx::DocxDocumentContext>(options),
                                              ooxml::RelationshipPartSPtr());
 }
 
@@ -71,25 +69,21 @@ std::string written(const std::string& text) {
 
 class NotesPartTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved = docx::gMergeConfig;
-        docx::gMergeConfig = configuration("0");
-    }
     void TearDown() override {
-        docx::gMergeConfig = saved;
         EXPECT_FALSE(qv::handleError()) << "a report was left behind";
     }
-    docx::MergeConfigurationSPtr saved;
+    docx::MergeOptions options = configuration("0");
 };
 
 TEST_F(NotesPartTest, NotesAddedByBothLegsAreNumberedFromTheOffsetInSetOrder) {
-    docx::gMergeConfig = configuration("100");
+    options = configuration("100");
     const std::string separator = note("-1", "", "separator");
     const std::string texts[3] = {notes(separator + note("1", "a")),
                                   notes(separator + note("1", "a") + note("2", "b")),
                                   notes(separator + note("5", "c") + note("1", "a"))};
     const ooxmltest::PartMerge merged = ooxmltest::mergePart(
-        FootnotesPart::thePath->value(), FootnotesPart::theContentType->value(), texts, &makePart,
+        FootnotesPart::thePath->value(), FootnotesPart::theContentType->value(), texts,
+        [this](const orvek::DocumentSPtr& document) { return makePart(document, options); },
         [](ooxml::PartBase& handler, const orvek::ObjectSPtr& part, orvek::ObjectSPtr& out) {
             return static_cast<FootnotesPart&>(handler).explain(part, out);
         });
@@ -101,9 +95,9 @@ TEST_F(NotesPartTest, NotesAddedByBothLegsAreNumberedFromTheOffsetInSetOrder) {
 }
 
 TEST_F(NotesPartTest, EachHandlerMapsItsOwnIdsAndThePackWritesCopies) {
-    docx::gMergeConfig = configuration("10");
-    const auto base = makePart(ooxmltest::makeDocument());
-    const auto leg = makePart(ooxmltest::makeDocument());
+    options = configuration("10");
+    const auto base = makePart(ooxmltest::makeDocument(), options);
+    const auto leg = makePart(ooxmltest::makeDocument(), options);
     orvek::ObjectSPtr baseSet, legSet;
     ASSERT_EQ(qv::ok, base->explain(notesPart(notes(note("1", "a") + note("2", "b"))), baseSet))
         << ooxmltest::takeMessages();
@@ -125,7 +119,7 @@ TEST_F(NotesPartTest, EachHandlerMapsItsOwnIdsAndThePackWritesCopies) {
     EXPECT_EQ("11:a 12:b 13:a", written(bytes->bytes()));
     EXPECT_TRUE(base->notNormalTypeSet().empty());
 
-    const auto other = makePart(ooxmltest::makeDocument());
+    const auto other = makePart(ooxmltest::makeDocument(), options);
     orvek::ObjectSPtr otherSet;
     ASSERT_EQ(qv::ok, other->explain(notesPart(notes(note("1", "a"))), otherSet));
     ASSERT_EQ(qv::ok, other->onPrepared(otherSet));
@@ -138,7 +132,7 @@ TEST_F(NotesPartTest, EachHandlerMapsItsOwnIdsAndThePackWritesCopies) {
 // has said which it refers to, only those and the special notes are written,
 // copies of repeated references included.
 TEST_F(NotesPartTest, ThePackWritesOnlyTheNotesTheDocumentRefersTo) {
-    const auto handler = makePart(ooxmltest::makeDocument());
+    const auto handler = makePart(ooxmltest::makeDocument(), options);
     orvek::ObjectSPtr set;
     ASSERT_EQ(qv::ok, handler->explain(notesPart(notes(note("-1", "", "separator") + note("1", "a") + note("2", "b") +
                                                        note("3", "c"))),
@@ -155,7 +149,7 @@ TEST_F(NotesPartTest, ThePackWritesOnlyTheNotesTheDocumentRefersTo) {
 }
 
 TEST_F(NotesPartTest, SpecialNotesAreListedAndBadInputsRefused) {
-    const auto handler = makePart(ooxmltest::makeDocument());
+    const auto handler = makePart(ooxmltest::makeDocument(), options);
     orvek::ObjectSPtr set;
     ASSERT_EQ(qv::ok, handler->explain(notesPart(notes(note("-1", "", "separator") + note("0", "", "continuationSeparator") +
                                                        note("1", "a"))),
@@ -176,7 +170,7 @@ TEST_F(NotesPartTest, SpecialNotesAreListedAndBadInputsRefused) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.code, makePart(ooxmltest::makeDocument())->explain(notesPart(row.text), set));
+        EXPECT_EQ(row.code, makePart(ooxmltest::makeDocument(), options)->explain(notesPart(row.text), set));
         ooxmltest::takeMessages();
     }
 }

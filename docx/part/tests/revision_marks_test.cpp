@@ -2,13 +2,11 @@
 // order in which they take their ids.
 
 #include "docx/configuration/docx_document_context.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/revision_part-mixin.h"
 #include "docx/part/tests/docx_part_test_support.h"
 #include "orvek/results/merge_action.h"
 
 #include <boost/make_shared.hpp>
-#include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
@@ -25,14 +23,7 @@ std::string A(const std::string& id) {
 }
 
 docx::DocxDocumentContextSPtr context(const std::string& offset = "0") {
-    docx::MergeConfiguration config;
-    const std::string value = "--docx.debug.trackChangesIdOffset=" + offset;
-    const char* argv[] = {"test", value.c_str()};
-    namespace po = boost::program_options;
-    po::variables_map map;
-    po::store(po::parse_command_line(2, argv, config.commandLineOptions()), map);
-    po::notify(map);
-    return boost::make_shared<docx::DocxDocumentContext>(config);
+    return docxtest::docxContext({"--docx.debug.trackChangesIdOffset=" + offset});
 }
 
 qv::ECode mark(Body& body, const orvek::EMergeAction& action, const docx::DocxDocumentContextSPtr& ids,

@@ -6,7 +6,6 @@
 
 #include "core/xml/xml_element.h"
 #include "docx/configuration/docx_document_context.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/tests/merge_options.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/tests/part_merge_support.h"
@@ -18,7 +17,6 @@
 #include "orvek/object/xml_blob.h"
 
 #include <boost/make_shared.hpp>
-#include <boost/program_options.hpp>
 #include <functional>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
@@ -49,12 +47,13 @@ ooxml::PartSPtr mainPart(const std::string& text) {
     return part;
 }
 
-docx::MergeConfigurationSPtr configuration(const std::string& wordByWord) {
+docx::MergeOptions configuration(const std::string& wordByWord) {
     return docxtest::mergeOptions("docx.merge.wordByWord=" + wordByWord);
 }
 
-boost::shared_ptr<DocumentPart> makePart(const orvek::DocumentSPtr& document) {
-    return boost::make_shared<DocumentPart>(document, boost::make_shared<docx::DocxDocumentContext>(*docx::gMergeConfig),
+boost::shared_ptr<DocumentPart> makePart(const orvek::DocumentSPtr& document,
+                                         const docx::MergeOptions& options = docx::MergeOptions()) {
+    return boost::make_shared<DocumentPart>(document, boost::make_shared<docx::DocxDocumentContext>(options),
                                             orvek::TimeMergeAgencySPtr(), ooxml::RelationshipPartSPtr(),
                                             docx::EndnotesPartSPtr(), docx::FootnotesPartSPtr(),
                                             docx::DocxMetadataSPtr());
@@ -62,24 +61,20 @@ boost::shared_ptr<DocumentPart> makePart(const orvek::DocumentSPtr& document) {
 
 class DocumentPartTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved = docx::gMergeConfig;
-        docx::gMergeConfig = configuration("no");
-    }
     void TearDown() override {
-        docx::gMergeConfig = saved;
         EXPECT_FALSE(qv::handleError()) << "a report was left behind";
     }
 
     ooxmltest::PartMerge merge(const std::string (&texts)[3]) {
         return ooxmltest::mergePart(
-            DocumentPart::thePath->value(), DocumentPart::theContentType->value(), texts, &makePart,
+            DocumentPart::thePath->value(), DocumentPart::theContentType->value(), texts,
+            [this](const orvek::DocumentSPtr& document) { return makePart(document, options); },
             [](ooxml::PartBase& handler, const orvek::ObjectSPtr& part, orvek::ObjectSPtr& out) {
                 return static_cast<DocumentPart&>(handler).explain(part, out);
             });
     }
 
-    docx::MergeConfigurationSPtr saved;
+    docx::MergeOptions options = configuration("no");
 };
 
 // The merged part's body, without the declarations of the root.
@@ -110,7 +105,7 @@ std::string paragraphTexts(const std::string& body) {
 }
 
 TEST_F(DocumentPartTest, ExplainsBackgroundBodyAndFieldSet) {
-    const auto part = makePart(ooxmltest::makeDocument());
+    const auto part = makePart(ooxmltest::makeDocument(), options);
     orvek::ObjectSPtr out;
     ASSERT_EQ(qv::ok, part->explain(mainPart(document(p("a") + theSectPr, "<w:background w:color='FF0000'/>")), out))
         << ooxmltest::takeMessages();
@@ -140,7 +135,7 @@ TEST_F(DocumentPartTest, ExplainsBackgroundBodyAndFieldSet) {
 }
 
 TEST_F(DocumentPartTest, ExplainsTheBodyAndItsSectionProperties) {
-    const auto part = makePart(ooxmltest::makeDocument());
+    const auto part = makePart(ooxmltest::makeDocument(), options);
     orvek::ObjectSPtr group;
     ASSERT_EQ(qv::ok, part->explain(mainPart(document(p("a") + tbl("b", "c") + theSectPr)), group));
     const orvek::ObjectSPtr body = orvek::GroupPartial::downcast(group)->values()[1];
@@ -164,8 +159,10 @@ TEST_F(DocumentPartTest, ExplainsTheBodyAndItsSectionProperties) {
     EXPECT_TRUE(page->blobs()[0] && page->blobs()[1]);
     EXPECT_FALSE(page->blobs()[2] || page->blobs()[3]) << "no pgBorders, no pgNumType";
 
-    docx::gMergeConfig = configuration("smart");
-    ASSERT_EQ(qv::ok, part->onExplainObject(body, explained));
+    // A document whose options ask for smart word-by-word merges.
+    const auto smart = makePart(ooxmltest::makeDocument(), configuration("smart"));
+    ASSERT_EQ(qv::ok, smart->explain(mainPart(document(p("a") + tbl("b", "c") + theSectPr)), group));
+    ASSERT_EQ(qv::ok, smart->onExplainObject(orvek::GroupPartial::downcast(group)->values()[1], explained));
     EXPECT_TRUE(orvek::SequencePartial::downcast(orvek::GroupPartial::downcast(explained)->values()[0])
                     ->subsequenceDescriptor());
 
@@ -192,7 +189,7 @@ TEST_F(DocumentPartTest, ExplainsTheBodyAndItsSectionProperties) {
 }
 
 TEST_F(DocumentPartTest, AnswersForItsOwnObjectsOnly) {
-    const auto part = makePart(ooxmltest::makeDocument());
+    const auto part = makePart(ooxmltest::makeDocument(), options);
     orvek::ObjectSPtr group;
     ASSERT_EQ(qv::ok, part->explain(mainPart(document(p("a"), "<w:background/>")), group));
     const auto& members = orvek::GroupPartial::downcast(group)->values();
@@ -217,7 +214,7 @@ TEST_F(DocumentPartTest, AnswersForItsOwnObjectsOnly) {
     }
 
     // Another input's body reaches the base's handler only to be packed later.
-    const auto other = makePart(ooxmltest::makeDocument());
+    const auto other = makePart(ooxmltest::makeDocument(), options);
     orvek::ObjectSPtr otherGroup;
     ASSERT_EQ(qv::ok, other->explain(mainPart(document(p("b"))), otherGroup));
     const orvek::ObjectSPtr otherBody = orvek::GroupPartial::downcast(otherGroup)->values()[1];
@@ -292,7 +289,7 @@ TEST_F(DocumentPartTest, AParagraphChangedByBothLegsMergesWordByWord) {
     leg2.replace(leg2.find("six"), 3, "SIX");
     for (const char* mode : {"smart", "all"}) {
         SCOPED_TRACE(mode);
-        docx::gMergeConfig = configuration(mode);
+        options = configuration(mode);
         const ooxmltest::PartMerge merged = merge({document(bold + p("seven") + theSectPr),
                                                    document(leg1 + p("seven") + theSectPr),
                                                    document(leg2 + p("seven") + theSectPr)});
@@ -315,7 +312,7 @@ TEST_F(DocumentPartTest, ParagraphsWithoutTextFormMergeAsBlocks) {
     std::string leg1 = pageBreak, leg2 = pageBreak;
     leg1.replace(leg1.find("one"), 3, "ONE");
     leg2.replace(leg2.find("three"), 5, "THREE");
-    docx::gMergeConfig = configuration("smart");
+    options = configuration("smart");
     const ooxmltest::PartMerge merged =
         merge({document(pageBreak + theSectPr), document(leg1 + theSectPr), document(leg2 + theSectPr)});
     ASSERT_EQ(qv::ok, merged.code) << merged.report;

@@ -238,14 +238,15 @@ orvek::TextStyleSPtr linkStyle(const xml::XmlElementSPtr& instr, const xml::XmlE
         .finalize();
 }
 
-// The markup written for the paragraphs under a fresh w:body.
-std::string write(const std::vector<orvek::TextParagraphSPtr>& paragraphs,
+// The markup written for the paragraphs under a fresh w:body, with a fresh
+// context of the options.
+std::string write(const docx::MergeOptions& options, const std::vector<orvek::TextParagraphSPtr>& paragraphs,
                   const docx::ParagraphTextPartMixin::ProviderSPtr& provider, qv::ECode expected = qv::ok) {
     Body out("");
     orvek::TextPassage::Builder passage;
     *passage.mutable_paragraphs() = paragraphs;
     std::vector<xmlNode*> written;
-    const auto context = boost::make_shared<docx::DocxDocumentContext>(docx::MergeConfiguration());
+    const auto context = boost::make_shared<docx::DocxDocumentContext>(options);
     EXPECT_EQ(expected, docx::ParagraphTextPartMixin::makeParagraphs(passage.finalize(), provider,
                                                                  texttest::theLinkDescriptor, theParagraphDescriptor,
                                                                  texttest::theRunDescriptor, out.root, context, written));
@@ -280,7 +281,7 @@ TEST_F(TextPassageTest, MergedParagraphsAreWrittenAsRuns) {
     Merged partial;
     partial.text = "Hello you";
     partial.range(0, 5, runStyle());
-    EXPECT_EQ("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>", write({partial.paragraph()}, provider))
+    EXPECT_EQ("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>", write(options(), {partial.paragraph()}, provider))
         << "text no style covers is not written";
 
     Merged equal;
@@ -288,7 +289,7 @@ TEST_F(TextPassageTest, MergedParagraphsAreWrittenAsRuns) {
     equal.range(0, 1, runStyle(bold));
     equal.range(1, 2, runStyle(bold));
     EXPECT_EQ("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>b</w:t></w:r></w:p>",
-              write({equal.paragraph()}, provider));
+              write(options(), {equal.paragraph()}, provider));
 
     Merged linked;
     linked.text = "abcd";
@@ -297,7 +298,7 @@ TEST_F(TextPassageTest, MergedParagraphsAreWrittenAsRuns) {
     linked.range(0, 4, linkStyle(newLink));
     EXPECT_EQ("<w:p>" + fldBegin + newInstr + fldSeparate +
                   "<w:r><w:t>ab</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>cd</w:t></w:r>" + fldEnd + "</w:p>",
-              write({linked.paragraph()}, provider))
+              write(options(), {linked.paragraph()}, provider))
         << "one field over two runs";
 
     Merged twoLinks;
@@ -308,7 +309,7 @@ TEST_F(TextPassageTest, MergedParagraphsAreWrittenAsRuns) {
     EXPECT_EQ("<w:p>" + fldBegin + newInstr + fldSeparate + "<w:r><w:t>a</w:t></w:r>" + fldEnd + fldBegin +
                   "<w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \"old\" </w:instrText></w:r>" + fldSeparate +
                   "<w:r><w:t>b</w:t></w:r>" + fldEnd + "</w:p>",
-              write({twoLinks.paragraph()}, provider));
+              write(options(), {twoLinks.paragraph()}, provider));
 
     Merged retargeted;
     retargeted.text = "a";
@@ -318,15 +319,16 @@ TEST_F(TextPassageTest, MergedParagraphsAreWrittenAsRuns) {
                   "</w:ins><w:del w:id=\"2\" w:author=\"Ann\" w:date=\"2012-03-04T05:06:07\"><w:r><w:delInstrText "
                   "xml:space=\"preserve\"> HYPERLINK \"old\" </w:delInstrText></w:r></w:del>" +
                   fldSeparate + "<w:r><w:t>a</w:t></w:r>" + fldEnd + "</w:p>",
-              write({retargeted.paragraph()}, provider));
+              write(options(), {retargeted.paragraph()}, provider));
 
     Merged added;
     added.text = "ab";
     added.range(0, 2, runStyle());
     added.range(1, 2, detailStyle(orvek::EMergeAction::added(), orvek::EMergeSource::leg1()));
     EXPECT_EQ("<w:p><w:r><w:t>a</w:t></w:r>" + ins + "<w:r><w:t>b</w:t></w:r></w:ins></w:p>",
-              write({added.paragraph()}, provider));
-    const std::string anonymous = write({added.paragraph()}, docx::ParagraphTextPartMixin::ProviderSPtr());
+              write(options(), {added.paragraph()}, provider));
+    const std::string anonymous =
+        write(options(), {added.paragraph()}, docx::ParagraphTextPartMixin::ProviderSPtr());
     EXPECT_NE(std::string::npos, anonymous.find("<w:ins w:id=\"1\" w:author=\"unknown author\" w:date=\""))
         << anonymous;
 
@@ -338,14 +340,15 @@ TEST_F(TextPassageTest, MergedParagraphsAreWrittenAsRuns) {
     properties.markStyles.push_back(detailStyle(orvek::EMergeAction::removed(), orvek::EMergeSource::leg2()));
     EXPECT_EQ("<w:p><w:pPr><w:pStyle w:val=\"Title\"/><w:jc w:val=\"left\"/><w:rPr><w:del w:id=\"1\" "
               "w:author=\"Ann\" w:date=\"2012-03-04T05:06:07\"/></w:rPr></w:pPr></w:p>",
-              write({properties.paragraph()}, provider))
+              write(options(), {properties.paragraph()}, provider))
         << "properties in schema order, a removed mark marked";
     Merged addedMark;
     addedMark.markStyles.push_back(detailStyle(orvek::EMergeAction::added(), orvek::EMergeSource::leg2()));
-    EXPECT_EQ("<w:p/>", write({addedMark.paragraph()}, provider)) << "an added mark without properties";
+    EXPECT_EQ("<w:p/>", write(options(), {addedMark.paragraph()}, provider))
+        << "an added mark without properties";
     addedMark.markStyles.push_back(runStyle(bold));
     EXPECT_EQ("<w:p><w:pPr><w:rPr>" + ins.substr(0, ins.size() - 1) + "/><w:b/></w:rPr></w:pPr></w:p>",
-              write({addedMark.paragraph()}, provider));
+              write(options(), {addedMark.paragraph()}, provider));
 
     Body wrong("");
     wrong.root->ns = nullptr;
@@ -353,7 +356,7 @@ TEST_F(TextPassageTest, MergedParagraphsAreWrittenAsRuns) {
     EXPECT_EQ(qv::unexpected, docx::ParagraphTextPartMixin::makeParagraphs(
                                   orvek::TextPassage::Builder().finalize(), provider, texttest::theLinkDescriptor,
                                   theParagraphDescriptor, texttest::theRunDescriptor, wrong.root,
-                                  docx::DocxDocumentContextSPtr(), written));
+                                  context(), written));
     qv::resetError();
 }
 
@@ -368,7 +371,8 @@ TEST_F(TextPassageTest, WithoutTrackedChangesOnlyConflictsAreMarked) {
     clean.range(0, 3, runStyle());
     clean.range(0, 1, detailStyle(orvek::EMergeAction::removed(), orvek::EMergeSource::leg1()));
     clean.range(2, 3, detailStyle(orvek::EMergeAction::added(), orvek::EMergeSource::leg2()));
-    EXPECT_EQ("<w:p><w:r><w:t>b</w:t></w:r><w:r><w:t>c</w:t></w:r></w:p>", write({clean.paragraph()}, provider))
+    EXPECT_EQ("<w:p><w:r><w:t>b</w:t></w:r><w:r><w:t>c</w:t></w:r></w:p>",
+              write(options(), {clean.paragraph()}, provider))
         << "removed text dropped, added text plain";
 
     Merged conflict;
@@ -378,7 +382,7 @@ TEST_F(TextPassageTest, WithoutTrackedChangesOnlyConflictsAreMarked) {
     conflict.range(1, 2, detailStyle(orvek::EMergeAction::added(), orvek::EMergeSource::leg2(), true));
     EXPECT_EQ("<w:p><w:ins w:id=\"1\" w:author=\"Ann\" w:date=\"2012-03-04T05:06:07\"><w:r><w:t>x</w:t></w:r></w:ins>"
               "<w:ins w:id=\"2\" w:author=\"Ann\" w:date=\"2012-03-04T05:06:07\"><w:r><w:t>y</w:t></w:r></w:ins></w:p>",
-              write({conflict.paragraph()}, provider))
+              write(options(), {conflict.paragraph()}, provider))
         << "both versions of a conflict marked";
 
     // A paragraph mark removed cleanly joins the paragraph to the next.
@@ -389,7 +393,7 @@ TEST_F(TextPassageTest, WithoutTrackedChangesOnlyConflictsAreMarked) {
     second.text = "two";
     second.range(0, 3, runStyle());
     EXPECT_EQ("<w:p><w:r><w:t xml:space=\"preserve\">one </w:t></w:r><w:r><w:t>two</w:t></w:r></w:p>",
-              write({first.paragraph(), second.paragraph()}, provider));
+              write(options(), {first.paragraph(), second.paragraph()}, provider));
 }
 
 // Resolves style triples the way the merge project does: a merge of the
@@ -446,7 +450,7 @@ protected:
             documents[i]->set_descriptorManager(manager);
             EXPECT_EQ(qv::ok, documents[i]->provider()->subscribe(provider));
             parts[i] = boost::make_shared<texttest::StylePart>(documents[i], "/word/document.xml");
-            observers[i] = boost::make_shared<docx::DocxStyleObserver>(parts[i], docx::DocxDocumentContextSPtr());
+            observers[i] = boost::make_shared<docx::DocxStyleObserver>(parts[i], context());
             inputs.emplace_back(new Body(bodies[i]));
             std::vector<xml::XmlElementSPtr> paragraphs;
             for (xmlNode* p = inputs.back()->root->children; p; p = p->next)
@@ -467,7 +471,6 @@ protected:
         EXPECT_EQ(expected, code) << docxtest::takeMessages();
         if (qv::isError(code))
             return std::string();
-        const auto context = boost::make_shared<docx::DocxDocumentContext>(docx::MergeConfiguration());
         orvek::ObjectSPtr sequence;
         std::string markup;
         {
@@ -475,7 +478,7 @@ protected:
             EXPECT_EQ(qv::ok, docx::TextPassagePartMixin::textPassageToSequence(
                                   merged, documents[0]->provider(), observers[0]->hyperlinkDocxStyleDescriptor(),
                                   observers[0]->pPrDocxStyleDescriptor(), observers[0]->rPrDocxStyleDescriptor(),
-                                  context, parts[0]->getPackXmlDoc(), sequence));
+                                  context(), parts[0]->getPackXmlDoc(), sequence));
         }
         for (const auto& value : orvek::Sequence::downcast(sequence)->values())
             markup += markupOf(orvek::XmlBlobPartial::downcast(value)->xmlElement());
@@ -554,7 +557,7 @@ TEST_F(TextPassageTest, RangesOfASequenceBecomePassages) {
         sequence.mutable_values()->push_back(value);
     }
     const orvek::SequenceSPtr values = sequence.finalize();
-    const auto context = boost::make_shared<docx::DocxDocumentContext>(docx::MergeConfiguration());
+    const auto context = boost::make_shared<docx::DocxDocumentContext>();
     const orvek::ObjectSPtr range = orvek::SubSequence::Builder()
                                         .set_sequence(values)
                                         .set_fromIndex(0)

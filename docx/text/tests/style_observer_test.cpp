@@ -46,13 +46,14 @@ public:
 };
 
 struct Input {
-    Input(const orvek::DescriptorManagerSPtr& manager, const Source& source, const std::string& path = "/word/document.xml") {
+    Input(const orvek::DescriptorManagerSPtr& manager, const Source& source,
+          const docx::DocxDocumentContextSPtr& context, const std::string& path = "/word/document.xml") {
         document = ooxmltest::makeDocument();
         document->set_source(source);
         document->set_descriptorManager(manager);
         EXPECT_EQ(qv::ok, document->provider()->subscribe(provider));
         part = boost::make_shared<StylePart>(document, path);
-        observer = boost::make_shared<docx::DocxStyleObserver>(part, docx::DocxDocumentContextSPtr());
+        observer = boost::make_shared<docx::DocxStyleObserver>(part, context);
     }
     orvek::DocumentSPtr document;
     boost::shared_ptr<Provider> provider = boost::make_shared<Provider>();
@@ -87,8 +88,8 @@ orvek::ObjectSPtr mergedRunStyle(const Input& input, const EMergeSource& source,
 }
 
 TEST_F(StyleObserverTest, DescriptorsArePerPartPath) {
-    Input base(manager, Source::base()), leg1(manager, Source::leg1());
-    Input header(manager, Source::base(), "/word/header1.xml");
+    Input base(manager, Source::base(), context()), leg1(manager, Source::leg1(), context());
+    Input header(manager, Source::base(), context(), "/word/header1.xml");
     EXPECT_EQ(base.observer->rPrDocxStyleDescriptor(), leg1.observer->rPrDocxStyleDescriptor());
     EXPECT_EQ(base.observer->hyperlinkDocxStyleDescriptor(), leg1.observer->hyperlinkDocxStyleDescriptor());
     EXPECT_NE(base.observer->rPrDocxStyleDescriptor(), header.observer->rPrDocxStyleDescriptor());
@@ -97,7 +98,7 @@ TEST_F(StyleObserverTest, DescriptorsArePerPartPath) {
 }
 
 TEST_F(StyleObserverTest, ExplainsARunStyleIntoItsPropertyChildren) {
-    Input input(manager, Source::leg1());
+    Input input(manager, Source::leg1(), context());
     Body body("<w:rPr><w:b/><w:color w:val=\"FF0000\"/></w:rPr><w:rPr><w:b/><w:b/></w:rPr>");
     xmlNode* const props = body.root->children;
 
@@ -151,7 +152,7 @@ TEST_F(StyleObserverTest, ExplainsARunStyleIntoItsPropertyChildren) {
 
 TEST_F(StyleObserverTest, PacksMergedStylesWithChangeMarks) {
     setTrackChanges(true);
-    Input input(manager, Source::base());
+    Input input(manager, Source::base(), context());
     Body body("<w:rPr><w:b/></w:rPr>");
     xmlNode* const bold = body.root->children;
     const auto pack = [&input](const orvek::ObjectSPtr& merged) {
@@ -181,6 +182,7 @@ TEST_F(StyleObserverTest, PacksMergedStylesWithChangeMarks) {
                                       .finalize())));
     // Tracked changes off: the plain element.
     setTrackChanges(false);
+    input = Input(manager, Source::base(), context());
     EXPECT_EQ("<w:rPr/>", pack(mergedRunStyle(input, EMergeSource::leg1(),
                                               docx::DocxTextStylePartial::Builder()
                                                   .set_prevPropsElement(element(body, bold))
@@ -203,7 +205,8 @@ TEST_F(StyleObserverTest, PacksMergedStylesWithChangeMarks) {
 
 TEST_F(StyleObserverTest, ConflictingRunStylesMergePropertyByProperty) {
     setTrackChanges(true);
-    Input base(manager, Source::base()), leg1(manager, Source::leg1()), leg2(manager, Source::leg2());
+    Input base(manager, Source::base(), context()), leg1(manager, Source::leg1(), context()),
+        leg2(manager, Source::leg2(), context());
     Body body("<w:rPr><w:sz w:val=\"20\"/></w:rPr>"
               "<w:rPr><w:sz w:val=\"20\"/><w:color w:val=\"FF0000\"/></w:rPr>"
               "<w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr>");

@@ -5,7 +5,6 @@
 #include "docx/text/docx_text_style.h"
 
 #include "core/xml/xml_element.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/tests/docx_part_test_support.h"
 #include "docx/text/tests/text_test_support.h"
@@ -209,7 +208,7 @@ TEST(TextStyleTest, TwoWayTwinAndSingleMerges) {
     EXPECT_EQ(texttest::theRunDescriptor->value() + " : <w:rPr><w:b/></w:rPr>\n", dumped.str());
 }
 
-class MergedResultTest : public texttest::TrackChangesTest {};
+class MergedResultTest : public ::testing::Test {};
 
 TEST_F(MergedResultTest, ChangeMarksRecordThePreviousProperties) {
     Body body("<w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr>"
@@ -246,13 +245,12 @@ TEST_F(MergedResultTest, ChangeMarksRecordThePreviousProperties) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        setTrackChanges(row.trackChanges);
         const std::string before = body.inner();
         orvek::ObjectSPtr out;
         ASSERT_EQ(qv::ok, docx::DocxTextStyle::makeMergedResult(
                               element(body, row.props), row.previous ? element(body, row.previous) : nullptr,
-                              row.metadata, texttest::theRunDescriptor, xml::ElementName(row.propsName),
-                              xml::ElementName(row.changeName), out));
+                              row.metadata, row.trackChanges, texttest::theRunDescriptor,
+                              xml::ElementName(row.propsName), xml::ElementName(row.changeName), out));
         const auto style = docx::DocxTextStyle::downcast(out);
         EXPECT_EQ(texttest::theRunDescriptor, style->descriptor());
         EXPECT_FALSE(style->exist_source());
@@ -263,14 +261,13 @@ TEST_F(MergedResultTest, ChangeMarksRecordThePreviousProperties) {
     }
 
     // An empty merged element stands for removed properties.
-    setTrackChanges(true);
     Body empty("<w:rPr/>");
     orvek::ObjectSPtr out;
     ASSERT_EQ(qv::ok, docx::DocxTextStyle::makeMergedResult(element(empty, empty.root->children), nullptr, author,
-                                                            texttest::theRunDescriptor, xml::ElementName("rPr"),
+                                                            true, texttest::theRunDescriptor, xml::ElementName("rPr"),
                                                             xml::ElementName("rPrChange"), out));
     EXPECT_EQ("<w:rPr/>", markupOf(docx::DocxTextStyle::downcast(out)->propsElement()));
-    ASSERT_EQ(qv::ok, docx::DocxTextStyle::makeMergedResult(nullptr, nullptr, author, texttest::theRunDescriptor,
+    ASSERT_EQ(qv::ok, docx::DocxTextStyle::makeMergedResult(nullptr, nullptr, author, true, texttest::theRunDescriptor,
                                                             xml::ElementName("rPr"), xml::ElementName("rPrChange"),
                                                             out));
     EXPECT_FALSE(docx::DocxTextStyle::downcast(out)->propsElement());

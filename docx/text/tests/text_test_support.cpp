@@ -2,7 +2,6 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/program_options.hpp>
 #include <boost/regex.hpp>
 
 namespace texttest {
@@ -46,15 +45,8 @@ qv::ECode Provider::obtainMetadata(const orvek::EMergeSource& source, orvek::Obj
     return qv::ok;
 }
 
-void TrackChangesTest::TearDown() { docx::gMergeConfig = saved_; }
-
 void TrackChangesTest::setTrackChanges(bool on) {
-    docx::gMergeConfig = boost::make_shared<docx::MergeConfiguration>();
-    const char* argv[] = {"test", "--docx.merge.trackChanges", on ? "1" : "0"};
-    namespace po = boost::program_options;
-    po::variables_map map;
-    po::store(po::parse_command_line(3, argv, docx::gMergeConfig->commandLineOptions()), map);
-    po::notify(map);
+    context_ = docxtest::docxContext({"--docx.merge.trackChanges", on ? "1" : "0"});
 }
 
 } // namespace texttest

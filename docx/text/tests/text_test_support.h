@@ -5,7 +5,7 @@
 // without namespace declarations, metadata and the tracked-changes option.
 
 #include "core/xml/xml_element.h"
-#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/configuration/docx_document_context.h"
 #include "docx/object/docx_metadata.h"
 #include "docx/part/tests/docx_part_test_support.h"
 #include "open_xml/part/part_base.h"
@@ -50,16 +50,17 @@ public:
     qv::ECode obtainMetadata(const orvek::EMergeSource& source, orvek::ObjectSPtr& out) override;
 };
 
-// Restores the word-processing options after each test.
+// A test with a document context whose docx.merge.trackChanges is set or
+// not; off until the test says otherwise.
 class TrackChangesTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved_ = docx::gMergeConfig; }
-    void TearDown() override;
-    // A fresh option group with docx.merge.trackChanges set or not.
+    // A fresh context with the option set or not.
     void setTrackChanges(bool on);
+    const docx::DocxDocumentContextSPtr& context() const { return context_; }
+    const docx::MergeOptions& options() const { return context_->options(); }
 
 private:
-    docx::MergeConfigurationSPtr saved_;
+    docx::DocxDocumentContextSPtr context_ = docxtest::docxContext({});
 };
 
 } // namespace texttest

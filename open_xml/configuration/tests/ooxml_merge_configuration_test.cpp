@@ -23,12 +23,13 @@ const char* const theKeys[] = {
 };
 
 std::int64_t offsetOf(ooxml::MergeConfiguration& config, const std::string& key) {
+    const ooxml::MergeOptions& options = config.options();
     const std::pair<const char*, std::int64_t> values[] = {
-        {theKeys[0], config.activeXFilesIdOffset()},   {theKeys[1], config.relationshipIdOffset()},
-        {theKeys[2], config.chartFilesIdOffset()},     {theKeys[3], config.customXmlFilesIdOffset()},
-        {theKeys[4], config.embeddingsFilesIdOffset()}, {theKeys[5], config.diagramsFilesIdOffset()},
-        {theKeys[6], config.drawingFilesIdOffset()},   {theKeys[7], config.mediaFilesIdOffset()},
-        {theKeys[8], config.themeFilesIdOffset()},
+        {theKeys[0], options.activeXFilesIdOffset},   {theKeys[1], options.relationshipIdOffset},
+        {theKeys[2], options.chartFilesIdOffset},     {theKeys[3], options.customXmlFilesIdOffset},
+        {theKeys[4], options.embeddingsFilesIdOffset}, {theKeys[5], options.diagramsFilesIdOffset},
+        {theKeys[6], options.drawingFilesIdOffset},   {theKeys[7], options.mediaFilesIdOffset},
+        {theKeys[8], options.themeFilesIdOffset},
     };
     for (const auto& value : values)
         if (key == value.first)
@@ -43,7 +44,7 @@ using cfgtest::parseFile;
 TEST(OoxmlMergeConfigurationTest, HelpListsTheNineOffsetsInOrder) {
     ooxml::MergeConfiguration config;
     EXPECT_EQ("OoxmlMerge", config.name());
-    EXPECT_EQ("Dummy Revision", config.revision());
+    EXPECT_EQ("Dummy Revision", config.options().revision);
     std::ostringstream help;
     help << config.commandLineOptions();
     const std::string text = help.str();
@@ -85,12 +86,12 @@ TEST(OoxmlMergeConfigurationTest, OffsetsOutOfRangeAreRefused) {
             EXPECT_EQ("ooxml.debug.themeFilesIdOffset must lie between 0 and " + max + ", not " + value,
                       std::string(e.what()));
         }
-        EXPECT_EQ(0, config.themeFilesIdOffset()) << "nothing stored";
+        EXPECT_EQ(0, config.options().themeFilesIdOffset) << "nothing stored";
         EXPECT_THROW(parseFile(config, "ooxml.debug.mediaFilesIdOffset = " + value + "\n"), po::error);
     }
     ooxml::MergeConfiguration config;
     parseCommandLine(config, {"--ooxml.debug.relationshipIdOffset", max});
-    EXPECT_EQ(ooxml::MergeConfiguration::theMaxIdOffset, config.relationshipIdOffset());
+    EXPECT_EQ(ooxml::MergeConfiguration::theMaxIdOffset, config.options().relationshipIdOffset);
     EXPECT_THROW(parseCommandLine(config, {"--ooxml.debug.relationshipIdOffset", "99999999999999999999"}), po::error);
     EXPECT_THROW(parseCommandLine(config, {"--ooxml.debug.relationshipIdOffset", "ten"}), po::error);
 }

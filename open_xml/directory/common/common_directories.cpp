@@ -44,8 +44,10 @@ NumberedPartDirectory::NumberedPartDirectory(const PartPathSPtr& root, const cha
 }
 
 qv::ECode NumberedPartDirectory::itemPathForIndex(const PartPathSPtr& path, std::size_t index, PartPathSPtr& out) {
+    if (!mDocumentContext)
+        return QV_FAIL(qv::null, "the directory has no document context to number its entries by");
     // The options bound the offset far below overflow.
-    const std::int64_t offset = gMergeConfig ? (*gMergeConfig.*mNaming.offset)() : 0;
+    const std::int64_t offset = mDocumentContext->packageOptions().*mNaming.offset;
     const std::uint64_t number = static_cast<std::uint64_t>(offset) + index + mFirstIndex;
     if (!mNaming.stem) {
         out = path->replaceFilenameIndex(PartPath::fromLeadingDot, number);
@@ -63,14 +65,14 @@ const orvek::DescriptorSPtr EmbeddingsDirectory::desc::item = DescriptorFactory:
 const orvek::DescriptorSPtr EmbeddingsDirectory::desc::set = DescriptorFactory::create("embeddings set");
 
 EmbeddingsDirectory::EmbeddingsDirectory(const PartPathSPtr& root)
-    : NumberedPartDirectory(root, "/embeddings/", {nullptr, &MergeConfiguration::embeddingsFilesIdOffset},
+    : NumberedPartDirectory(root, "/embeddings/", {nullptr, &MergeOptions::embeddingsFilesIdOffset},
                             ContentTypeSPtr(), desc::item, orvek::DescriptorSPtr(), desc::set) {}
 
 const orvek::DescriptorSPtr MediaDirectory::desc::item = DescriptorFactory::create("media item");
 const orvek::DescriptorSPtr MediaDirectory::desc::set = DescriptorFactory::create("media set");
 
 MediaDirectory::MediaDirectory(const PartPathSPtr& root)
-    : NumberedPartDirectory(root, "/media/", {nullptr, &MergeConfiguration::mediaFilesIdOffset}, ContentTypeSPtr(),
+    : NumberedPartDirectory(root, "/media/", {nullptr, &MergeOptions::mediaFilesIdOffset}, ContentTypeSPtr(),
                             desc::item, orvek::DescriptorSPtr(), desc::set) {}
 
 const ContentTypeSPtr ActiveXBinDirectory::contentType = type("application/vnd.ms-office.activeX");
@@ -78,7 +80,7 @@ const orvek::DescriptorSPtr ActiveXBinDirectory::desc::item = DescriptorFactory:
 const orvek::DescriptorSPtr ActiveXBinDirectory::desc::set = DescriptorFactory::create("active x bin set");
 
 ActiveXBinDirectory::ActiveXBinDirectory(const PartPathSPtr& root)
-    : NumberedPartDirectory(root, "/activeX/", {nullptr, &MergeConfiguration::activeXFilesIdOffset}, contentType,
+    : NumberedPartDirectory(root, "/activeX/", {nullptr, &MergeOptions::activeXFilesIdOffset}, contentType,
                             desc::item, orvek::DescriptorSPtr(), desc::set) {}
 
 // Directories of one XML content type and a fixed stem.
@@ -88,7 +90,7 @@ ActiveXBinDirectory::ActiveXBinDirectory(const PartPathSPtr& root)
     const orvek::DescriptorSPtr Name::desc::item = DescriptorFactory::create(text " item");         \
     const orvek::DescriptorSPtr Name::desc::set = DescriptorFactory::create(text " set");           \
     Name::Name(const PartPathSPtr& root)                                                            \
-        : NumberedPartDirectory(root, folder, {stem, &MergeConfiguration::offsetOption}, contentType, \
+        : NumberedPartDirectory(root, folder, {stem, &MergeOptions::offsetOption}, contentType,     \
                                 desc::complex, desc::item, desc::set) {}
 
 DOVETEL_DIRECTORY_DEFINITIONS(ActiveXDirectory, "active x", "application/vnd.ms-office.activeX+xml", "/activeX/",
@@ -123,7 +125,7 @@ const orvek::DescriptorSPtr ThemeDirectory::desc::themeComplex = DescriptorFacto
 const orvek::DescriptorSPtr ThemeDirectory::desc::themeSet = DescriptorFactory::create("theme set");
 
 ThemeDirectory::ThemeDirectory(const PartPathSPtr& root)
-    : NumberedPartDirectory(root, "/theme/", {"theme", &MergeConfiguration::themeFilesIdOffset}, ContentTypeSPtr(),
+    : NumberedPartDirectory(root, "/theme/", {"theme", &MergeOptions::themeFilesIdOffset}, ContentTypeSPtr(),
                             desc::themeComplex, ThemePart::desc::theme, desc::themeSet) {
     mFirstIndex = 2;
 }
@@ -154,7 +156,7 @@ const orvek::DescriptorSPtr DrawingBinaryDirectory::desc::drawingComplex =
 const orvek::DescriptorSPtr DrawingBinaryDirectory::desc::drawingSet = DescriptorFactory::create("drawing binary set");
 
 DrawingBinaryDirectory::DrawingBinaryDirectory(const PartPathSPtr& root)
-    : NumberedPartDirectory(root, "/drawings/", {nullptr, &MergeConfiguration::drawingFilesIdOffset},
+    : NumberedPartDirectory(root, "/drawings/", {nullptr, &MergeOptions::drawingFilesIdOffset},
                             ContentTypeSPtr(), desc::drawingComplex, orvek::DescriptorSPtr(), desc::drawingSet) {}
 
 bool DrawingBinaryDirectory::isEntryPart(const PartSPtr& part) const {
@@ -170,7 +172,7 @@ const orvek::DescriptorSPtr DrawingVmlDirectory::desc::item;
 const orvek::DescriptorSPtr DrawingVmlDirectory::desc::set = DescriptorFactory::create("drawing vml set");
 
 DrawingVmlDirectory::DrawingVmlDirectory(const PartPathSPtr& root)
-    : NumberedPartDirectory(root, "/drawings/", {nullptr, &MergeConfiguration::drawingFilesIdOffset}, contentType,
+    : NumberedPartDirectory(root, "/drawings/", {nullptr, &MergeOptions::drawingFilesIdOffset}, contentType,
                             desc::complex, desc::item, desc::set) {}
 
 const ContentTypeSPtr DrawingXmlDirectory::contentType =
@@ -180,7 +182,7 @@ const orvek::DescriptorSPtr DrawingXmlDirectory::desc::item = DescriptorFactory:
 const orvek::DescriptorSPtr DrawingXmlDirectory::desc::set = DescriptorFactory::create("drawing xml set");
 
 DrawingXmlDirectory::DrawingXmlDirectory(const PartPathSPtr& root)
-    : NumberedPartDirectory(root, "/drawings/", {nullptr, &MergeConfiguration::drawingFilesIdOffset}, contentType,
+    : NumberedPartDirectory(root, "/drawings/", {nullptr, &MergeOptions::drawingFilesIdOffset}, contentType,
                             desc::complex, desc::item, desc::set) {}
 
 // Charts.
@@ -217,7 +219,7 @@ qv::ECode ChartChartDirectory::saveXmlPartRelEntryPostprocess(const PartPathSPtr
     const orvek::DescriptorSPtr Name::desc::set = DescriptorFactory::create(text " set");           \
     Name::Name()                                                                                    \
         : NumberedPartDirectory(PartPathSPtr(), "/customXml/",                                      \
-                                {stem, &MergeConfiguration::customXmlFilesIdOffset}, contentType,   \
+                                {stem, &MergeOptions::customXmlFilesIdOffset}, contentType,         \
                                 desc::complex, desc::item, desc::set) {}
 
 DOVETEL_CUSTOM_XML_DEFINITIONS(CustomXmlPropsDirectory, "custom xml props",

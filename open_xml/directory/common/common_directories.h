@@ -9,7 +9,7 @@
 // their position: number offset + index + 1, where offset is the folder's
 // ooxml.debug option (themes + 2; the main theme is always theme1.xml).
 
-#include "open_xml/configuration/ooxml_merge_configuration.h"
+#include "open_xml/configuration/ooxml_merge_options.h"
 #include "open_xml/directory/part_directory.h"
 #include "open_xml/object/relationship_type.h"
 
@@ -27,7 +27,7 @@ public:
     qv::ECode itemPathForIndex(const PartPathSPtr& path, std::size_t index, PartPathSPtr& out) override;
 
 protected:
-    typedef std::int64_t (MergeConfiguration::*Offset)() const;
+    typedef std::int64_t MergeOptions::*Offset;
     // Either a fixed stem or, when stem is empty, the old name with its
     // trailing digits replaced by the number.
     struct Naming {

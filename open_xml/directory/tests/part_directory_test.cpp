@@ -49,7 +49,7 @@ public:
         setPath(PartPathFactory::create("/word/media/"));
     }
     qv::ECode itemPathForIndex(const PartPathSPtr& path, std::size_t index, PartPathSPtr& out) override {
-        const std::int64_t offset = ooxml::gMergeConfig ? ooxml::gMergeConfig->mediaFilesIdOffset() : 0;
+        const std::int64_t offset = mDocumentContext ? mDocumentContext->packageOptions().mediaFilesIdOffset : 0;
         out = PartPathFactory::create(mPath->value() + "image" + std::to_string(offset + std::int64_t(index) + 1) +
                                       path->extension(ooxml::PartPath::fromLeadingDot)->value());
         return qv::ok;
@@ -431,8 +431,8 @@ TEST(PartDirectoryTest, MediaRenumberingAndDroppedParts) {
     EXPECT_NE(std::string::npos, text.find("Target=\"../media/image2.png\""));
 
     // With the media offset the first number is 11.
-    const ooxmltest::ScopedMergeOptions options({"--ooxml.debug.mediaFilesIdOffset=10"});
     MediaDirectory fresh;
+    fresh.setDocumentContext(ooxmltest::packageContext({"--ooxml.debug.mediaFilesIdOffset=10"}));
     ASSERT_EQ(qv::ok, fresh.pathsOfCollection(merged, paths));
     EXPECT_EQ("/word/media/image11.png", paths[0]->value());
     EXPECT_EQ("/word/media/image12.png", paths[1]->value());

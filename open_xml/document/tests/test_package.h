@@ -61,6 +61,7 @@ public:
     static const ooxml::UniquePartManagerSPtr& uniqueParts();
 
 protected:
+    ooxml::OoxmlDocumentContextSPtr packageContext() const override { return context_; }
     qv::ECode checkMyFileType() override;
     bool partIsCanonical(const ooxml::PartPathSPtr&, const ooxml::ContentTypeSPtr&) override { return true; }
     qv::ECode registerAgencies(const ooxml::ContentTypeSPtr&, ooxml::PartPartial::Builder&) override { return qv::ok; }

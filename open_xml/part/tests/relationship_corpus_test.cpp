@@ -85,7 +85,8 @@ TEST(RelationshipCorpusTest, EveryRelationshipsPartRoundTrips) {
                 }
             }
 
-            const ooxml::RelationshipPartSPtr handler = boost::make_shared<ooxml::RelationshipPart>(document, path);
+            const ooxml::RelationshipPartSPtr handler =
+                boost::make_shared<ooxml::RelationshipPart>(document, path, ooxmltest::packageContext());
             orvek::ObjectSPtr group;
             ASSERT_EQ(qv::ok, handler->explain(ooxmltest::makePart(path->value(), theCorpusRelsType, bytes), {}, {}, group))
                 << ooxmltest::takeMessages();

@@ -92,8 +92,9 @@ struct Input {
 };
 
 Input explain(const orvek::DocumentSPtr& document, const std::string& relsPath, const std::string& elements,
-              const ooxml::PathRemap& remap = {}, const ooxml::PartRelationshipTypeMap& types = {}) {
-    Input input{boost::make_shared<RelationshipPart>(document, PartPathFactory::create(relsPath)), {}};
+              const ooxml::PathRemap& remap = {}, const ooxml::PartRelationshipTypeMap& types = {},
+              const ooxml::OoxmlDocumentContextSPtr& context = ooxmltest::packageContext()) {
+    Input input{boost::make_shared<RelationshipPart>(document, PartPathFactory::create(relsPath), context), {}};
     const ooxml::PartSPtr part =
         ooxmltest::makePart(relsPath, theRelsType, ooxmltest::relationshipsXml(elements), document->source());
     EXPECT_EQ(qv::ok, input.handler->explain(part, remap, types, input.group)) << ooxmltest::takeMessages();
@@ -166,7 +167,8 @@ TEST(RelationshipPartTest, MalformedRelationshipsAreRefused) {
 
         // Explaining refuses the same parts.
         const RelationshipPartSPtr handler =
-            boost::make_shared<RelationshipPart>(ooxmltest::makeDocument(), PartPathFactory::create(theDocumentRels));
+            boost::make_shared<RelationshipPart>(ooxmltest::makeDocument(), PartPathFactory::create(theDocumentRels),
+                                             ooxmltest::packageContext());
         orvek::ObjectSPtr group;
         EXPECT_EQ(row.code, handler->explain(ooxmltest::makePart(theDocumentRels, theRelsType, row.text), {}, {}, group));
         qv::resetError();
@@ -200,7 +202,8 @@ TEST(RelationshipPartTest, WritingAListOfRelationships) {
         RelationshipSPtr(),
     };
     const RelationshipPartSPtr handler =
-        boost::make_shared<RelationshipPart>(ooxmltest::makeDocument(), PartPathFactory::create(theDocumentRels));
+        boost::make_shared<RelationshipPart>(ooxmltest::makeDocument(), PartPathFactory::create(theDocumentRels),
+                                             ooxmltest::packageContext());
     orvek::ObjectSPtr part;
     ASSERT_EQ(qv::ok, handler->pack(list, part));
     EXPECT_EQ(theDocumentRels, ooxml::PartPartial::downcast(part)->path()->value());
@@ -289,20 +292,23 @@ TEST(RelationshipPartTest, ExplainRenumberAndWriteThePackageRelationships) {
 // one merged group: each maps its own ids to the merged ones. A target that
 // the input's remap drops is never written; external targets are not remapped.
 TEST(RelationshipPartTest, ThreeInputsRenumberOneMergedGroup) {
-    const ooxmltest::ScopedMergeOptions options({"--ooxml.debug.relationshipIdOffset=10"});
+    const ooxml::OoxmlDocumentContextSPtr context =
+        ooxmltest::packageContext({"--ooxml.debug.relationshipIdOffset=10"});
     const auto manager = boost::make_shared<orvek::DescriptorManager>();
     const std::string image1 = relationshipXml("rId1", ooxmltest::theImageType, "media/image1.png");
     const std::string link = relationshipXml("rId2", ooxmltest::theHyperlinkType, "http://example.com/", "External");
-    const Input base = explain(ooxmltest::makeDocument(ESourceId::base(), manager), theDocumentRels, image1 + link);
+    const Input base =
+        explain(ooxmltest::makeDocument(ESourceId::base(), manager), theDocumentRels, image1 + link, {}, {}, context);
     const Input leg1 = explain(ooxmltest::makeDocument(ESourceId::leg1(), manager), theDocumentRels,
                                relationshipXml("rId5", ooxmltest::theHyperlinkType, "http://example.com/", "External") +
                                    relationshipXml("image1", ooxmltest::theImageType, "media/image1.png") +
-                                   relationshipXml("rId7", ooxmltest::theImageType, "media/image2.png"));
+                                   relationshipXml("rId7", ooxmltest::theImageType, "media/image2.png"),
+                               {}, {}, context);
     const ooxml::PathRemap dropImage1 = {
         {PartPathFactory::create("/word/media/image1.png"), ooxml::RelationshipPartMixin::dropped},
         {PartPathFactory::create("http://example.com/"), PartPathFactory::create("/word/media/other.png")}};
     const Input leg2 = explain(ooxmltest::makeDocument(ESourceId::leg2(), manager), theDocumentRels, image1 + link,
-                               dropImage1);
+                               dropImage1, {}, context);
     EXPECT_EQ(base.group->descriptor(), leg2.group->descriptor());
     EXPECT_EQ(setValuesOf(base.group)[0]->descriptor(), setValuesOf(leg1.group)[0]->descriptor());
     EXPECT_EQ("rId1 image /trash/~~~~/drop\nrId2 hyperlink http://example.com/ external\n",
@@ -336,8 +342,9 @@ TEST(RelationshipPartTest, ThreeInputsRenumberOneMergedGroup) {
 
     // A handler that was not told writes the merged elements themselves,
     // their attributes in the written order.
-    const RelationshipPartSPtr untold = boost::make_shared<RelationshipPart>(
-        ooxmltest::makeDocument(ESourceId::base(), manager), PartPathFactory::create(theDocumentRels));
+    const RelationshipPartSPtr untold =
+        boost::make_shared<RelationshipPart>(ooxmltest::makeDocument(ESourceId::base(), manager),
+                                             PartPathFactory::create(theDocumentRels), ooxmltest::packageContext());
     ASSERT_EQ(qv::ok, untold->pack(merged, part));
     EXPECT_EQ(expected, elementsOf(bytesOf(part)));
 }
@@ -364,7 +371,6 @@ TEST(RelationshipPartTest, EmptyRelationshipsPart) {
 // Referenced ids first in reference order, then the others by type and
 // target; always from rId1, whatever the offset.
 TEST(RelationshipPartTest, NormalFormOfADirectoryEntry) {
-    const ooxmltest::ScopedMergeOptions options({"--ooxml.debug.relationshipIdOffset=10"});
     const std::vector<RelationshipSPtr> list = read(
         "/word/charts/_rels/chart1.xml.rels",
         relationshipXml("rId1", ooxmltest::theImageType, "../media/a.png") +

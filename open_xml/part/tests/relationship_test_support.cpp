@@ -1,5 +1,6 @@
 #include "open_xml/part/tests/relationship_test_support.h"
 
+#include "open_xml/configuration/ooxml_merge_configuration.h"
 #include "open_xml/part/tests/part_test_support.h"
 
 #include <boost/make_shared.hpp>
@@ -11,22 +12,24 @@ const char theImageType[] = "http://schemas.openxmlformats.org/officeDocument/20
 const char theHyperlinkType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 const char theChartType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
 
-ScopedMergeOptions::ScopedMergeOptions(const std::vector<std::string>& arguments) : saved_(ooxml::gMergeConfig) {
+ooxml::MergeOptions packageOptions(const std::vector<std::string>& arguments) {
     namespace po = boost::program_options;
-    const ooxml::MergeConfigurationSPtr config = boost::make_shared<ooxml::MergeConfiguration>();
+    ooxml::MergeConfiguration group;
     std::vector<const char*> argv{"test"};
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
     po::variables_map map;
     po::store(po::command_line_parser(static_cast<int>(argv.size()), argv.data())
-                  .options(config->commandLineOptions())
+                  .options(group.commandLineOptions())
                   .run(),
               map);
     po::notify(map);
-    ooxml::gMergeConfig = config;
+    return group.options();
 }
 
-ScopedMergeOptions::~ScopedMergeOptions() { ooxml::gMergeConfig = saved_; }
+ooxml::OoxmlDocumentContextSPtr packageContext(const std::vector<std::string>& arguments) {
+    return boost::make_shared<ooxml::OoxmlDocumentContext>(packageOptions(arguments));
+}
 
 ooxml::PartSPtr makePart(const std::string& path, const std::string& contentType, const std::string& bytes,
                          const orvek::ObjectPartial::ESourceId& source) {

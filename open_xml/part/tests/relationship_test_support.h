@@ -5,7 +5,7 @@
 // options for one test, parts holding given bytes, documents of the three
 // inputs and relationships part texts.
 
-#include "open_xml/configuration/ooxml_merge_configuration.h"
+#include "open_xml/configuration/ooxml_document_context.h"
 #include "open_xml/object/relationship.h"
 #include "open_xml/part/part.h"
 #include "orvek/descriptor/descriptor_manager.h"
@@ -17,17 +17,10 @@
 namespace ooxmltest {
 
 // The package options parsed from command-line arguments (such as
-// "--ooxml.debug.relationshipIdOffset=10") are the process's while it lives.
-class ScopedMergeOptions {
-public:
-    explicit ScopedMergeOptions(const std::vector<std::string>& arguments);
-    ~ScopedMergeOptions();
-    ScopedMergeOptions(const ScopedMergeOptions&) = delete;
-    ScopedMergeOptions& operator=(const ScopedMergeOptions&) = delete;
-
-private:
-    ooxml::MergeConfigurationSPtr saved_;
-};
+// "--ooxml.debug.relationshipIdOffset=10"); the defaults for the rest.
+ooxml::MergeOptions packageOptions(const std::vector<std::string>& arguments);
+// A document context with those options.
+ooxml::OoxmlDocumentContextSPtr packageContext(const std::vector<std::string>& arguments = {});
 
 // A part of that path and content type whose bytes are the text.
 ooxml::PartSPtr makePart(const std::string& path, const std::string& contentType, const std::string& bytes,

@@ -1,7 +1,7 @@
 #include "orvek/algorithm/text_merge.h"
 
 #include "orvek/algorithm/dtl_ex/dtl_ex.h"
-#include "orvek/configuration/orvek_merge_configuration.h"
+#include "orvek/configuration/text_merge_options.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/results/merge_detail_style.h"
 #include "orvek/results/merged_text_item.h"
@@ -189,12 +189,8 @@ protected:
         observer = boost::make_shared<Observer>();
         ASSERT_EQ(qv::ok, subject->subscribeMergeObjects(observer));
         ASSERT_EQ(qv::ok, subject->subscribeActivity(observer));
-        saved = *gMergeConfig;
     }
     void TearDown() override {
-        gMergeConfig->maxLessChangesBonus = saved.maxLessChangesBonus;
-        gMergeConfig->maxChangedPercentage = saved.maxChangedPercentage;
-        gMergeConfig->minSizeOfChangesHole = saved.minSizeOfChangesHole;
         ValueStyle::singleFails = false;
         ValueStyle::twinsFail = false;
         EXPECT_FALSE(qv::handleError()) << "a report was left behind";
@@ -211,7 +207,6 @@ protected:
 
     MergeObjectsSubjectSPtr subject;
     boost::shared_ptr<Observer> observer;
-    MergeConfiguration saved;
 };
 
 TEST_F(TextMergeTest, WordMergeCases) {
@@ -284,14 +279,21 @@ TEST_F(TextMergeTest, ShareOfChangeLimits) {
     struct Case {
         const char* name;
         std::vector<std::string> base;
+        unsigned long bonus, percentage;
         qv::ECode code;
     };
     const std::vector<Case> cases = {
-        {"19 of 20 changed in one block", {""}, qv::ok},
-        {"20 of 20 changed in one block", {}, qv::pointless},
+        {"19 of 20 changed in one block", {""}, 10, 50, qv::ok},
+        {"20 of 20 changed in one block", {}, 10, 50, qv::pointless},
+        {"no bonus for few blocks", {""}, 0, 50, qv::pointless},
+        {"every share allowed", {""}, 0, 100, qv::ok},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        TextMergeOptions options;
+        options.maxLessChangesBonus = c.bonus;
+        options.maxChangedPercentage = c.percentage;
+        subject->setTextOptions(options);
         ObjectSPtr result;
         const ObjectSPtr base = passage(c.base, theBase);
         EXPECT_EQ(c.code, TextMerge::merge3way(subject, base, passage({"a b c d e f g h i j"}, theLeg1),
@@ -472,11 +474,12 @@ TEST_F(TextMergeTest, HolesBetweenChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gMergeConfig->minSizeOfChangesHole = c.hole;
+        TextMergeOptions options;
+        options.minSizeOfChangesHole = c.hole;
         const Script script = makeScript(c.pattern);
         TextMerge::ChangeList list;
         TextMerge::BaseToLegMap map;
-        ASSERT_EQ(qv::ok, TextMerge::convert(script.script, script.legItems, list, map));
+        ASSERT_EQ(qv::ok, TextMerge::convert(options, script.script, script.legItems, list, map));
         EXPECT_EQ(c.blocks, changeRuns(list));
         // Bridged items are removed and added again, never mapped.
         std::size_t unchanged = 0;
@@ -495,7 +498,7 @@ TEST_F(TextMergeTest, BlockKeepsEqualTailUnchanged) {
     script.legItems[6] = baseItem;
     TextMerge::ChangeList list;
     TextMerge::BaseToLegMap map;
-    ASSERT_EQ(qv::ok, TextMerge::convert(script.script, script.legItems, list, map));
+    ASSERT_EQ(qv::ok, TextMerge::convert(TextMergeOptions(), script.script, script.legItems, list, map));
     std::string types;
     for (const auto& element : list)
         types += char('0' + element.type);

@@ -35,10 +35,10 @@ TEST(EngineGlobals, StartUpMakesThePoolTheMemoryManagerAndTheOptionGroup) {
     ASSERT_TRUE(orvek::gThreadPool);
     ASSERT_TRUE(orvek::gMemoryManager);
     ASSERT_TRUE(orvek::gMergeConfig);
-    // Without options the text merge sees the defaults.
-    EXPECT_EQ(10u, orvek::gMergeConfig->maxLessChangesBonus);
-    EXPECT_EQ(50u, orvek::gMergeConfig->maxChangedPercentage);
-    EXPECT_EQ(4u, orvek::gMergeConfig->minSizeOfChangesHole);
+    // Without options the group holds the defaults.
+    EXPECT_EQ(10u, orvek::gMergeConfig->options.maxLessChangesBonus);
+    EXPECT_EQ(50u, orvek::gMergeConfig->options.maxChangedPercentage);
+    EXPECT_EQ(4u, orvek::gMergeConfig->options.minSizeOfChangesHole);
     EXPECT_EQ("OrvekMerge", orvek::gMergeConfig->name());
 }
 
@@ -104,9 +104,9 @@ TEST(MergeConfiguration, KeysFromCommandLineAndFile) {
             args.push_back(file.c_str());
         }
         ASSERT_EQ(qv::ok, manager.parse(static_cast<int>(args.size()), args.data()));
-        EXPECT_EQ(row.bonus, config->maxLessChangesBonus);
-        EXPECT_EQ(row.percentage, config->maxChangedPercentage);
-        EXPECT_EQ(row.hole, config->minSizeOfChangesHole);
+        EXPECT_EQ(row.bonus, config->options.maxLessChangesBonus);
+        EXPECT_EQ(row.percentage, config->options.maxChangedPercentage);
+        EXPECT_EQ(row.hole, config->options.minSizeOfChangesHole);
     }
 }
 

@@ -24,10 +24,11 @@ const char* const theOffsetKeys[] = {
 };
 
 std::int64_t offsetOf(const pptx::MergeConfiguration& config, const std::string& key) {
+    const pptx::MergeOptions& options = config.options();
     const std::pair<const char*, std::int64_t> values[] = {
-        {theOffsetKeys[0], config.commentFilesIdOffset()},     {theOffsetKeys[1], config.notesSlideFilesIdOffset()},
-        {theOffsetKeys[2], config.slideFilesIdOffset()},       {theOffsetKeys[3], config.slideLayoutFilesIdOffset()},
-        {theOffsetKeys[4], config.slideMasterFilesIdOffset()},
+        {theOffsetKeys[0], options.commentFilesIdOffset},     {theOffsetKeys[1], options.notesSlideFilesIdOffset},
+        {theOffsetKeys[2], options.slideFilesIdOffset},       {theOffsetKeys[3], options.slideLayoutFilesIdOffset},
+        {theOffsetKeys[4], options.slideMasterFilesIdOffset},
     };
     for (const auto& value : values)
         if (key == value.first)
@@ -66,7 +67,7 @@ TEST(PptxMergeConfigurationTest, HelpListsTheSixOptionsInOrderWithTheirDefaults)
     fileHelp << config.configurationOptions();
     EXPECT_EQ(0u, fileHelp.str().find("Pptx Merge Configuration:"));
 
-    EXPECT_FALSE(config.addConflictComments());
+    EXPECT_FALSE(config.options().addConflictComments);
     for (const char* key : theOffsetKeys)
         EXPECT_EQ(0, offsetOf(config, key)) << key;
 }
@@ -74,10 +75,10 @@ TEST(PptxMergeConfigurationTest, HelpListsTheSixOptionsInOrderWithTheirDefaults)
 TEST(PptxMergeConfigurationTest, ValuesFromCommandLineAndFile) {
     pptx::MergeConfiguration config;
     parseCommandLine(config, {"--pptx.merge.addConflictComments", "1"});
-    EXPECT_TRUE(config.addConflictComments());
+    EXPECT_TRUE(config.options().addConflictComments);
     pptx::MergeConfiguration fromFile;
     parseFile(fromFile, "pptx.merge.addConflictComments = true\n");
-    EXPECT_TRUE(fromFile.addConflictComments());
+    EXPECT_TRUE(fromFile.options().addConflictComments);
 
     for (const char* key : theOffsetKeys) {
         SCOPED_TRACE(key);

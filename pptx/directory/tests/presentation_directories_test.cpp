@@ -22,6 +22,7 @@
 #include "orvek/object/file_binary.h"
 #include "orvek/object/sequence.h"
 #include "orvek/object/set.h"
+#include "pptx/configuration/pptx_merge_configuration.h"
 #include "pptx/directory/notes_slide_directory.h"
 #include "pptx/part/notes_slide_part.h"
 #include "pptx/part/slide_layout_part.h"
@@ -91,7 +92,12 @@ Package presentationPackage() {
     return package;
 }
 
-void setOption(const std::string& option) { cfgtest::parseCommandLine(*pptx::gMergeConfig, {option}); }
+// A presentation context with the option given as on the command line.
+pptx::PptxDocumentContextSPtr contextWith(const std::string& option) {
+    pptx::MergeConfiguration group;
+    cfgtest::parseCommandLine(group, {option});
+    return boost::make_shared<pptx::PptxDocumentContext>(group.options());
+}
 
 class PresentationDirectoriesTest : public ziptest::ScratchTest {
 protected:
@@ -180,13 +186,14 @@ TEST_F(PresentationDirectoriesTest, ReadingOrdersSlidesAndCutsTheCrossLinks) {
     EXPECT_EQ("/ppt/slides/slide1.xml", pathOf(slides[1]));
     EXPECT_NE(std::string::npos, markupOf(slides[0]).find("<a:r><a:t>slide 2</a:t></a:r>")) << "cleaned";
     for (const auto& row : std::vector<std::pair<int, std::string>>{{0, "slide1.xml"}, {5, "slide6.xml"}}) {
-        setOption("--pptx.debug.slideFilesIdOffset=" + std::to_string(row.first));
+        document->slides()->setDocumentContext(
+            contextWith("--pptx.debug.slideFilesIdOffset=" + std::to_string(row.first)));
         ooxml::PartPathSPtr name;
         ASSERT_EQ(qv::ok, document->slides()->pathForIndex(
                               orvek::ComplexBlobPartial::downcast(slides[0])->blobs()[0], 0, name));
         EXPECT_EQ("/ppt/slides/" + row.second, name->value());
     }
-    setOption("--pptx.debug.slideFilesIdOffset=0");
+    document->slides()->setDocumentContext(document->context());
 
     // The notes slide has lost its slide link, kept the rest.
     const auto notes = valuesOf(document->collectionOf(pptx::NotesSlideDirectory::desc::set));

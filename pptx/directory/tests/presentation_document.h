@@ -34,6 +34,7 @@ public:
     orvek::ObjectSPtr collectionOf(const orvek::DescriptorSPtr& descriptor) const;
 
 protected:
+    ooxml::OoxmlDocumentContextSPtr packageContext() const override { return context_; }
     qv::ECode checkMyFileType() override;
     bool partIsCanonical(const ooxml::PartPathSPtr&, const ooxml::ContentTypeSPtr&) override { return true; }
     qv::ECode registerAgencies(const ooxml::ContentTypeSPtr&, ooxml::PartPartial::Builder&) override { return qv::ok; }

@@ -3,7 +3,6 @@
 #include "docx/part/handlers/glossary_document_part.h"
 
 #include "docx/configuration/docx_document_context.h"
-#include "docx/configuration/docx_merge_configuration.h"
 #include "docx/part/handlers/tests/handler_test_support.h"
 
 #include <boost/make_shared.hpp>
@@ -21,11 +20,10 @@ ooxmltest::PartMerge mergeGlossary(const std::string (&blocks)[3]) {
     const std::string texts[3] = {docxtest::wordPart("glossaryDocument", "<w:docParts>" + blocks[0] + "</w:docParts>"),
                                   docxtest::wordPart("glossaryDocument", "<w:docParts>" + blocks[1] + "</w:docParts>"),
                                   docxtest::wordPart("glossaryDocument", "<w:docParts>" + blocks[2] + "</w:docParts>")};
-    const auto config = docx::gMergeConfig ? docx::gMergeConfig : boost::make_shared<docx::MergeConfiguration>();
     return docxtest::mergeWith<GlossaryDocumentPart>(
         "/word/glossary/document.xml", GlossaryDocumentPart::theContentType->value(), texts,
-        [config](const orvek::DocumentSPtr& d) {
-            return boost::make_shared<GlossaryDocumentPart>(d, boost::make_shared<docx::DocxDocumentContext>(*config),
+        [](const orvek::DocumentSPtr& d) {
+            return boost::make_shared<GlossaryDocumentPart>(d, boost::make_shared<docx::DocxDocumentContext>(),
                                                             ooxml::RelationshipPartSPtr());
         });
 }

@@ -9,11 +9,10 @@
 #include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
-#include "docx/configuration/docx_merge_configuration.h"
+#include "docx/part/tests/docx_part_test_support.h"
 #include "docx/part/handlers/tests/handler_test_support.h"
 
 #include <boost/make_shared.hpp>
-#include <boost/program_options.hpp>
 
 #include <map>
 #include <mutex>
@@ -46,14 +45,17 @@ struct Handlers {
     std::map<int, boost::shared_ptr<NumberingPart>> bySource;
 };
 
-ooxmltest::PartMerge mergeNumbering(const std::string (&children)[3], Handlers* handlers = nullptr) {
+// The options are command-line arguments of the word-processing options.
+ooxmltest::PartMerge mergeNumbering(const std::string (&children)[3], Handlers* handlers = nullptr,
+                                    const std::vector<std::string>& options = {}) {
+    const docx::DocxDocumentContextSPtr context = docxtest::docxContext(options);
     const std::string texts[3] = {docxtest::wordPart("numbering", children[0]),
                                   docxtest::wordPart("numbering", children[1]),
                                   docxtest::wordPart("numbering", children[2])};
     return docxtest::mergeWith<NumberingPart>(
         "/word/numbering.xml", NumberingPart::theContentType->value(), texts,
-        [handlers](const orvek::DocumentSPtr& d) {
-            const auto made = boost::make_shared<NumberingPart>(d);
+        [handlers, context](const orvek::DocumentSPtr& d) {
+            const auto made = boost::make_shared<NumberingPart>(d, context);
             if (handlers) {
                 std::lock_guard<std::mutex> lock(handlers->mutex);
                 handlers->bySource[static_cast<int>(made->source().value())] = made;
@@ -107,25 +109,6 @@ std::string outline(const std::string& text) {
     return found;
 }
 
-// Sets the numbering id offset for the life of the object.
-class NumberingOffset {
-public:
-    explicit NumberingOffset(const std::string& offset) : saved_(docx::gMergeConfig) {
-        namespace po = boost::program_options;
-        const auto config = boost::make_shared<docx::MergeConfiguration>();
-        const std::string option = "--docx.debug.numberingIdOffset=" + offset;
-        const char* argv[] = {"test", option.c_str()};
-        po::variables_map map;
-        po::store(po::command_line_parser(2, argv).options(config->commandLineOptions()).run(), map);
-        po::notify(map);
-        docx::gMergeConfig = config;
-    }
-    ~NumberingOffset() { docx::gMergeConfig = saved_; }
-
-private:
-    docx::MergeConfigurationSPtr saved_;
-};
-
 TEST(NumberingPartTest, ListsAddedByBothLegsAreRenumberedFromTheOffset) {
     const std::string common = abstractNum(0, level(0, "A")) + num(1, 0);
     // Leg 2 gives its list the ids leg 1 gave another list.
@@ -137,9 +120,9 @@ TEST(NumberingPartTest, ListsAddedByBothLegsAreRenumberedFromTheOffset) {
                                      common + abstractNum(5, level(0, "C")) + num(2, 5)};
     for (const char* offset : {"0", "100"}) {
         SCOPED_TRACE(offset);
-        const NumberingOffset set(offset);
         Handlers handlers;
-        const ooxmltest::PartMerge merge = mergeNumbering(children, &handlers);
+        const ooxmltest::PartMerge merge =
+            mergeNumbering(children, &handlers, {std::string("--docx.debug.numberingIdOffset=") + offset});
         ASSERT_EQ(qv::ok, merge.code) << merge.report;
         const int first = std::stoi(offset) + 1;
         const std::string a = std::to_string(first), b = std::to_string(first + 1), c = std::to_string(first + 2);
@@ -222,7 +205,7 @@ TEST(NumberingPartTest, EachListIsExpandedIntoASelfContainedDefinition) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const xml::XmlDocSPtr doc = ooxmltest::parse(docxtest::wordPart("numbering", row.children));
-        const auto handler = boost::make_shared<NumberingPart>(ooxmltest::makeDocument());
+        const auto handler = boost::make_shared<NumberingPart>(ooxmltest::makeDocument(), docxtest::docxContext({}));
         ASSERT_EQ(qv::ok, handler->initWithXml(doc)) << ooxmltest::takeMessages();
         EXPECT_EQ(row.expanded, expanded(doc));
         std::string written;
@@ -248,7 +231,7 @@ TEST(NumberingPartTest, AListThatCannotBeExpandedIsLoggedAtError) {
         SCOPED_TRACE(row.name);
         lgrtest::LogCapture capture;
         const xml::XmlDocSPtr doc = ooxmltest::parse(docxtest::wordPart("numbering", row.children));
-        const auto handler = boost::make_shared<NumberingPart>(ooxmltest::makeDocument());
+        const auto handler = boost::make_shared<NumberingPart>(ooxmltest::makeDocument(), docxtest::docxContext({}));
         ASSERT_EQ(qv::ok, handler->initWithXml(doc)) << ooxmltest::takeMessages();
         const std::string logged = capture.text();
         EXPECT_NE(std::string::npos, logged.find(std::string("Error: invalidDataFormat (403)\n") + row.logged))
@@ -279,7 +262,7 @@ TEST(NumberingPartTest, BrokenDefinitionsFailTheExplanation) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const xml::XmlDocSPtr doc = ooxmltest::parse(docxtest::wordPart("numbering", row.children));
-        const auto handler = boost::make_shared<NumberingPart>(ooxmltest::makeDocument());
+        const auto handler = boost::make_shared<NumberingPart>(ooxmltest::makeDocument(), docxtest::docxContext({}));
         EXPECT_EQ(row.code, handler->initWithXml(doc));
         EXPECT_NE(std::string::npos, ooxmltest::takeMessages().find(row.message));
     }

@@ -5,6 +5,7 @@
 
 #include "core/xml/xml_element.h"
 #include "docx/part/handlers/numbering_part.h"
+#include "docx/part/tests/docx_part_test_support.h"
 #include "docx/part/handlers/tests/handler_test_support.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -181,7 +182,7 @@ TEST(StylesPartTest, ListReferencesFollowTheRenumbering) {
     const ooxmltest::PartMerge lists = docxtest::mergeWith<docx::NumberingPart>(
         "/word/numbering.xml", docx::NumberingPart::theContentType->value(), numbering,
         [&](const orvek::DocumentSPtr& d) {
-            const auto made = boost::make_shared<docx::NumberingPart>(d);
+            const auto made = boost::make_shared<docx::NumberingPart>(d, docxtest::docxContext({}));
             std::lock_guard<std::mutex> lock(mutex);
             handlers[static_cast<int>(made->source().value())] = made;
             return made;

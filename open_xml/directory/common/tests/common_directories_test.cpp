@@ -34,9 +34,12 @@ PartPathSPtr path(const std::string& text) { return PartPathFactory::create(text
 struct Catalogue {
     std::vector<PartDirectorySPtr> directories;
     std::vector<std::string> names;
-    OoxmlDocumentContextSPtr context = boost::make_shared<OoxmlDocumentContext>();
+    OoxmlDocumentContextSPtr context;
 
-    explicit Catalogue(const std::string& rootText, const std::string& mainTheme = std::string()) {
+    // The options are command-line arguments of the package options.
+    explicit Catalogue(const std::string& rootText, const std::string& mainTheme = std::string(),
+                       const std::vector<std::string>& options = {})
+        : context(ooxmltest::packageContext(options)) {
         if (!mainTheme.empty())
             context->setMainThemePath(path(mainTheme));
         const PartPathSPtr root = path(rootText);
@@ -62,6 +65,8 @@ struct Catalogue {
         add<DiagramsDrawingDirectory>("DiagramsDrawing", root);
         add<DiagramsLayoutDirectory>("DiagramsLayout", root);
         add<DiagramsQuickstyleDirectory>("DiagramsQuickstyle", root);
+        for (const PartDirectorySPtr& directory : directories)
+            directory->setDocumentContext(context);
     }
 
     template <class Directory>
@@ -263,8 +268,8 @@ TEST(CommonDirectoriesTest, OutputNames) {
         {"CustomXml", "/customXml/item1.xml", 0, "/customXml/item61.xml"},
         {"DiagramsLayout", "/word/diagrams/layout1.xml", 0, "/word/diagrams/layout71.xml"},
     };
-    const auto check = [](const Row* begin, const Row* end) {
-        Catalogue word("word", "/word/theme/theme3.xml");
+    const auto check = [](const Row* begin, const Row* end, const std::vector<std::string>& options) {
+        Catalogue word("word", "/word/theme/theme3.xml", options);
         for (const Row* row = begin; row != end; ++row) {
             SCOPED_TRACE(std::string(row->directory) + " " + row->oldPath);
             PartPathSPtr out;
@@ -272,15 +277,12 @@ TEST(CommonDirectoriesTest, OutputNames) {
             EXPECT_EQ(row->expected, out->value());
         }
     };
-    check(std::begin(plain), std::end(plain));
-    {
-        const ooxmltest::ScopedMergeOptions options(
-            {"--ooxml.debug.chartFilesIdOffset=10", "--ooxml.debug.themeFilesIdOffset=5",
-             "--ooxml.debug.mediaFilesIdOffset=20", "--ooxml.debug.embeddingsFilesIdOffset=30",
-             "--ooxml.debug.activeXFilesIdOffset=40", "--ooxml.debug.drawingFilesIdOffset=50",
-             "--ooxml.debug.customXmlFilesIdOffset=60", "--ooxml.debug.diagramsFilesIdOffset=70"});
-        check(std::begin(offsets), std::end(offsets));
-    }
+    check(std::begin(plain), std::end(plain), {});
+    check(std::begin(offsets), std::end(offsets),
+          {"--ooxml.debug.chartFilesIdOffset=10", "--ooxml.debug.themeFilesIdOffset=5",
+           "--ooxml.debug.mediaFilesIdOffset=20", "--ooxml.debug.embeddingsFilesIdOffset=30",
+           "--ooxml.debug.activeXFilesIdOffset=40", "--ooxml.debug.drawingFilesIdOffset=50",
+           "--ooxml.debug.customXmlFilesIdOffset=60", "--ooxml.debug.diagramsFilesIdOffset=70"});
 
     // The presentation folders name alike; custom XML stays at the package root.
     Catalogue ppt("ppt");
@@ -414,6 +416,7 @@ TEST(CommonDirectoriesTest, TheMainThemeFoldsIntoTheThemeSet) {
     const BlobSPtr other = themeEntry("theme1.xml");
     {
         ThemeDirectory themes(path("word"));
+        themes.setDocumentContext(ooxmltest::packageContext());
         ObjectSPtr singleton = mainThemeDictionary({main}, ThemeMainDirectory::desc::set);
         ObjectSPtr collection = themeSet({other}, ThemeDirectory::desc::themeSet);
         EXPECT_EQ("/word/theme/theme2.xml ", pathsOf(themes, collection));
@@ -448,6 +451,7 @@ TEST(CommonDirectoriesTest, TheMainThemeFoldsIntoTheThemeSet) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ThemeDirectory themes(path("word"));
+        themes.setDocumentContext(ooxmltest::packageContext());
         ObjectSPtr singleton = row.singleton;
         ObjectSPtr collection = row.collection;
         EXPECT_EQ(row.code, themes.addEntryFromSingleton(singleton, collection));

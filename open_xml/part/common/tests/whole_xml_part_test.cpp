@@ -103,7 +103,8 @@ TEST(WholeXmlPartTest, RelationshipIdsFollowTheirRenumbering) {
         ooxmltest::makeDocument(orvek::ObjectPartial::ESourceId::base(), boost::make_shared<orvek::DescriptorManager>());
     const std::string relsPath = "/word/theme/_rels/theme1.xml.rels";
     const auto relationships =
-        boost::make_shared<ooxml::RelationshipPart>(document, ooxml::PartPathFactory::create(relsPath));
+        boost::make_shared<ooxml::RelationshipPart>(document, ooxml::PartPathFactory::create(relsPath),
+                                                    ooxmltest::packageContext());
     const std::string text = theme("t", "<a:blip r:embed='rId7'/><a:blip r:embed='rId3'/>");
 
     orvek::ObjectSPtr unchanged;
