@@ -141,25 +141,25 @@ DocxDocument::~DocxDocument() = default;
 
 void DocxDocument::init() {
     const ooxml::PartPathSPtr word = ooxml::PartPathFactory::create("word");
-    mDirectories.push_back(boost::make_shared<ooxml::EmbeddingsDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::MediaDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::ActiveXBinDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::ActiveXDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::ThemeMainDirectory>(word, context_));
-    mDirectories.push_back(boost::make_shared<ooxml::ThemeDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::DrawingBinaryDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::DrawingVmlDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::DrawingXmlDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::ChartColorsDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::ChartStyleDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::ChartChartDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::CustomXmlPropsDirectory>());
-    mDirectories.push_back(boost::make_shared<ooxml::CustomXmlDirectory>());
-    mDirectories.push_back(boost::make_shared<ooxml::DiagramsColorsDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::DiagramsDataDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::DiagramsDrawingDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::DiagramsLayoutDirectory>(word));
-    mDirectories.push_back(boost::make_shared<ooxml::DiagramsQuickstyleDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::EmbeddingsDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::MediaDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::ActiveXBinDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::ActiveXDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::ThemeMainDirectory>(word, context_));
+    directories_.push_back(boost::make_shared<ooxml::ThemeDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::DrawingBinaryDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::DrawingVmlDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::DrawingXmlDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::ChartColorsDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::ChartStyleDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::ChartChartDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::CustomXmlPropsDirectory>());
+    directories_.push_back(boost::make_shared<ooxml::CustomXmlDirectory>());
+    directories_.push_back(boost::make_shared<ooxml::DiagramsColorsDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::DiagramsDataDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::DiagramsDrawingDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::DiagramsLayoutDirectory>(word));
+    directories_.push_back(boost::make_shared<ooxml::DiagramsQuickstyleDirectory>(word));
 }
 
 boost::shared_ptr<DocxDocument> DocxDocument::shared_from_this() {
@@ -211,7 +211,7 @@ ooxml::OoxmlDocumentContextSPtr DocxDocument::packageContext() const {
 }
 
 qv::ECode DocxDocument::checkMyFileType() {
-    QV_TRY(ooxml::checkPackageHolds(*mReader, theMainDocumentPath));
+    QV_TRY(ooxml::checkPackageHolds(*reader_, theMainDocumentPath));
     return qv::ok;
 }
 

@@ -34,7 +34,7 @@ NumberingRemapSPtr remapOf(const NumberingPartSPtr& numbering) {
 
 qv::ECode DocxDocument::explainDocumentPart(const PartCall& call) {
     const DocumentPartSPtr handler = boost::make_shared<DocumentPart>(
-        shared_from_this(), context_, mTimeAgency, call.relationships, endnotes_, footnotes_, metadata_,
+        shared_from_this(), context_, timeAgency_, call.relationships, endnotes_, footnotes_, metadata_,
         remapOf(numbering_), shapetype_);
     QV_TRY(adopt(handler, call));
     return qv::ok;

@@ -49,7 +49,7 @@ qv::ECode DocxDocument::explainNumbering(const PartCall& call) {
 
 qv::ECode DocxDocument::explainStyles(const PartCall& call) {
     const auto handler =
-        boost::make_shared<StylesPart>(shared_from_this(), call.part->path(), call.part->contentType(), mTimeAgency);
+        boost::make_shared<StylesPart>(shared_from_this(), call.part->path(), call.part->contentType(), timeAgency_);
     handler->setNumberingPart(inGlossary(call.part) ? glossaryNumbering_ : numbering_);
     QV_TRY(adopt(handler, call));
     return qv::ok;

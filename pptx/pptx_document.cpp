@@ -63,7 +63,7 @@ PptxDocument::PptxDocument(const primitive::LocalPathSPtr& path, const MergeOpti
     : ooxml::OoxmlDocument(path), context_(boost::make_shared<PptxDocumentContext>(options, packageOptions)),
       metadata_(PptxMetadataPartial::Builder().finalize()) {
     PresentationDirectories directories = makePresentationDirectories(metadata_, context_);
-    mDirectories = std::move(directories.all);
+    directories_ = std::move(directories.all);
     masters_ = directories.masters;
     layouts_ = directories.layouts;
     slides_ = directories.slides;
@@ -163,7 +163,7 @@ qv::ECode PptxDocument::explainPresentationProperties(const PartCall& call) {
 }
 
 qv::ECode PptxDocument::explainTableStyles(const PartCall& call) {
-    QV_TRY(adopt(boost::make_shared<TableStylesPart>(shared_from_this(), mTimeAgency, call.relationships), call));
+    QV_TRY(adopt(boost::make_shared<TableStylesPart>(shared_from_this(), timeAgency_, call.relationships), call));
     return qv::ok;
 }
 
@@ -179,7 +179,7 @@ ooxml::OoxmlDocumentContextSPtr PptxDocument::packageContext() const {
 }
 
 qv::ECode PptxDocument::checkMyFileType() {
-    QV_TRY(ooxml::checkPackageHolds(*mReader, PresentationPart::thePath->value()));
+    QV_TRY(ooxml::checkPackageHolds(*reader_, PresentationPart::thePath->value()));
     return qv::ok;
 }
 
@@ -203,8 +203,8 @@ qv::ECode PptxDocument::registerAgencies(const ooxml::ContentTypeSPtr& contentTy
     if (!contentType || !contentType->isEqual(*ViewPropsPart::theContentType))
         return qv::ok;
     part.set_descriptor(desc::pptxViewProps);
-    if (mTimeAgency)
-        QV_TRY(mTimeAgency->registerObject(desc::pptxViewProps, orvek::ObjectMergeAgency::Predicate()));
+    if (timeAgency_)
+        QV_TRY(timeAgency_->registerObject(desc::pptxViewProps, orvek::ObjectMergeAgency::Predicate()));
     return qv::ok;
 }
 
@@ -266,7 +266,7 @@ qv::ECode PptxDocument::preprocessDirectoriesBeforePacking(const orvek::ObjectSP
         QV_TRY(layouts_->extractMasterRelationship(i, orvek::ComplexBlobPartial::downcast(layouts[i]), *context_));
 
     // Notes both legs changed apart: the newest input's, counted.
-    const orvek::TimeMergeAgencySPtr agency = mTimeAgency;
+    const orvek::TimeMergeAgencySPtr agency = timeAgency_;
     const SlideArbiter newest = [agency](const orvek::BlobSPtr& leg1, const orvek::BlobSPtr& leg2, bool& first) {
         first = true;
         if (!agency)
@@ -287,10 +287,10 @@ qv::ECode PptxDocument::preprocessDirectoriesBeforePacking(const orvek::ObjectSP
     }
     if (context_->options().addConflictComments) {
         std::size_t index = 0;
-        QV_TRY(ooxml::PartDirectory::findDirectory(mDirectories, SlideDirectory::desc::sequence, index));
+        QV_TRY(ooxml::PartDirectory::findDirectory(directories_, SlideDirectory::desc::sequence, index));
         const orvek::SequenceSPtr slides = ooxml::viewAs<orvek::SequencePartial>(slideSequence);
         QV_TRY(addConflictComments(provider(), slides ? slides->values() : std::vector<orvek::BlobSPtr>(),
-                                   mDirectories[index], context_));
+                                   directories_[index], context_));
     }
     return qv::ok;
 }

@@ -26,12 +26,12 @@ const orvek::DescriptorSPtr ZipDocument::desc::zipInternalFile =
     orvek::DescriptorFactory::create("zip internal file");
 
 ZipDocument::ZipDocument(const primitive::LocalPathSPtr& file, const InflationBudgetSPtr& budget)
-    : mFilePath(file), mBudget(budget) {}
+    : filePath_(file), budget_(budget) {}
 
 ZipDocument::~ZipDocument() = default;
 
 qv::ECode ZipDocument::getObject(orvek::ObjectSPtr& object) {
-    QV_TRY(orvek::FileBinary::wholeFile(mFilePath, source(), desc::wholeZipFile, object));
+    QV_TRY(orvek::FileBinary::wholeFile(filePath_, source(), desc::wholeZipFile, object));
     return qv::ok;
 }
 
@@ -42,13 +42,13 @@ qv::ECode ZipDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Obj
     if (!object || object->descriptor() != desc::wholeZipFile)
         return QV_FAIL(qv::unable, nullptr);
 
-    mReader = boost::make_shared<ZipArchiveReader>();
-    if (mBudget)
-        mReader->shareBudget(mBudget);
-    QV_TRY(mReader->open(mFilePath));
-    LGR_LOG(lgr::Analyze) << "Opened Archive File : " << mFilePath->value();
+    reader_ = boost::make_shared<ZipArchiveReader>();
+    if (budget_)
+        reader_->shareBudget(budget_);
+    QV_TRY(reader_->open(filePath_));
+    LGR_LOG(lgr::Analyze) << "Opened Archive File : " << filePath_->value();
     std::vector<ZipArchiveReader::Files> files;
-    QV_TRY(mReader->getZipFiles(files));
+    QV_TRY(reader_->getZipFiles(files));
 
     orvek::DictionaryPartial::Builder dictionary;
     dictionary.set_source(source()).set_descriptor(desc::zipDictionary);
@@ -62,7 +62,7 @@ qv::ECode ZipDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Obj
                                   .set_crc(file.crc)
                                   .set_path(file.path)
                                   .finalize();
-        entry->setReader(mReader);
+        entry->setReader(reader_);
         pairs.push_back(orvek::DictionaryPair::Builder().set_key(file.path->value()).set_value(entry).finalize());
         LGR_LOG(lgr::Analyze) << "Path : " << file.path->value() << " | crc : " << file.crc;
     }
@@ -94,10 +94,10 @@ qv::ECode ZipDocument::packObject(const orvek::ObjectSPtr& object, orvek::Object
                            }});
     }
     // Refused before any work when the entries cannot all be inflated.
-    if (mBudget && !mBudget->fits(total)) {
+    if (budget_ && !budget_->fits(total)) {
         const std::string message = qv::withDetails("The merged archive would inflate to more than the limit",
                                                     {{"size", std::to_string(total)},
-                                                     {"limit", std::to_string(mBudget->limit())}});
+                                                     {"limit", std::to_string(budget_->limit())}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
 
@@ -105,7 +105,7 @@ qv::ECode ZipDocument::packObject(const orvek::ObjectSPtr& object, orvek::Object
     QV_TRY(primitive::TempLocalFile::createByPattern("temp-vorla-file-%%%%%.zip", file));
     // Replacing the previous archive removes it; a failure below drops the
     // new one with `file`.
-    mTempFile.reset();
+    tempFile_.reset();
     {
         ZipArchiveWriter writer;
         QV_TRY(writer.open(file->localPath()));
@@ -113,7 +113,7 @@ qv::ECode ZipDocument::packObject(const orvek::ObjectSPtr& object, orvek::Object
         QV_TRY(addInOrder(writer, entries, now, orvek::gThreadPool, theDeflateHelpers));
         QV_TRY(writer.close());
     }
-    mTempFile = file;
+    tempFile_ = file;
     packed = orvek::FileBinaryPartial::Builder().set_path(file->localPath()).finalize();
     return qv::ok;
 }

@@ -60,10 +60,10 @@ public:
                                                  orvek::OutputDocumentSPtr& output) override;
 
 protected:
-    primitive::LocalPathSPtr mFilePath;
-    ZipArchiveReaderSPtr mReader;
-    primitive::TempLocalFileSPtr mTempFile;
-    InflationBudgetSPtr mBudget;
+    primitive::LocalPathSPtr filePath_;
+    ZipArchiveReaderSPtr reader_;
+    primitive::TempLocalFileSPtr tempFile_;
+    InflationBudgetSPtr budget_;
 };
 
 typedef boost::shared_ptr<ZipDocument> ZipDocumentSPtr;

@@ -126,34 +126,34 @@ PartDirectory::PartDirectory() = default;
 PartDirectory::~PartDirectory() = default;
 
 bool PartDirectory::isEntryPart(const PartSPtr& part) const {
-    if (!part || !part->path() || !mPath || !part->path()->isChild(*mPath))
+    if (!part || !part->path() || !path_ || !part->path()->isChild(*path_))
         return false;
-    return !mContentType || mContentType->isEqual(part->contentType());
+    return !contentType_ || contentType_->isEqual(part->contentType());
 }
 
 bool PartDirectory::isEntryRelationshipPart(const PartSPtr& part) const {
-    return part && part->path() && mRelationshipPath && part->path()->isChild(*mRelationshipPath);
+    return part && part->path() && relationshipPath_ && part->path()->isChild(*relationshipPath_);
 }
 
 bool PartDirectory::isEntryDescriptor(const orvek::DescriptorSPtr& descriptor) const {
-    return descriptor && (descriptor == mItemDescriptor || descriptor == mComplexDescriptor);
+    return descriptor && (descriptor == itemDescriptor_ || descriptor == complexDescriptor_);
 }
 
 bool PartDirectory::isCollectionDescriptor(const orvek::DescriptorSPtr& descriptor) const {
-    return descriptor && descriptor == mCollectionDescriptor;
+    return descriptor && descriptor == collectionDescriptor_;
 }
 
 void PartDirectory::setPath(const PartPathSPtr& path) {
-    mPath = path;
-    mRelationshipPath = path ? *path + *_rels : PartPathSPtr();
+    path_ = path;
+    relationshipPath_ = path ? *path + *_rels : PartPathSPtr();
 }
 
-void PartDirectory::setContentType(const ContentTypeSPtr& contentType) { mContentType = contentType; }
+void PartDirectory::setContentType(const ContentTypeSPtr& contentType) { contentType_ = contentType; }
 
 qv::ECode PartDirectory::findDirectory(const std::vector<PartDirectorySPtr>& directories,
                                        const orvek::DescriptorSPtr& descriptor, std::size_t& index) {
     for (std::size_t i = 0; i < directories.size(); ++i) {
-        if (directories[i] && descriptor && directories[i]->mCollectionDescriptor == descriptor) {
+        if (directories[i] && descriptor && directories[i]->collectionDescriptor_ == descriptor) {
             index = i;
             return qv::ok;
         }
@@ -163,7 +163,7 @@ qv::ECode PartDirectory::findDirectory(const std::vector<PartDirectorySPtr>& dir
 
 qv::ECode PartDirectory::loadEntry(const orvek::DocumentSPtr&, const PartSPtr& part, const PartMap& parts,
                                    ClaimedParts&) {
-    if (mCollectionType == CollectionType::singleton() && !mEntries.empty())
+    if (collectionType_ == CollectionType::singleton() && !entries_.empty())
         return QV_FAIL(qv::unexpected, "more than one entry for a singleton directory");
     if (!part)
         return QV_FAIL(qv::null, "no part to load");
@@ -176,7 +176,7 @@ qv::ECode PartDirectory::loadEntry(const orvek::DocumentSPtr&, const PartSPtr& p
         if (!root || !root->node())
             return QV_FAIL(qv::null, "the XML part has no root element");
         QV_TRY(loadXmlPartEntryPreprocess(part, parts, root));
-        builder.set_descriptor(mItemDescriptor);
+        builder.set_descriptor(itemDescriptor_);
         std::vector<RelationshipSPtr> list;
         QV_TRY(grabRelationships(part->path(), root, parts, true, relationships, list));
         // Taken after the hooks and the renumbering changed the tree.
@@ -191,12 +191,12 @@ qv::ECode PartDirectory::loadEntry(const orvek::DocumentSPtr&, const PartSPtr& p
 
     orvek::ComplexBlob::Builder entry;
     entry.set_source(part->source());
-    entry.set_descriptor(mComplexDescriptor);
+    entry.set_descriptor(complexDescriptor_);
     entry.set_properties(orvek::BlobPartial::EProperties(orvek::BlobPartial::EProperties::canonical().value() |
                                                          orvek::BlobPartial::EProperties::preprocess().value()));
     entry.mutable_blobs()->push_back(item);
     entry.mutable_blobs()->push_back(relationships);
-    mEntries.insert(entry.finalize());
+    entries_.insert(entry.finalize());
     return qv::ok;
 }
 
@@ -296,7 +296,7 @@ qv::ECode PartDirectory::appendEntryCollections(const ESourceId& source, std::ve
                                                 OoxmlDocumentContextSPtr context) {
     // The entries in part path order, so that the same package always gives
     // the same collection.
-    std::vector<BlobSPtr> entries(mEntries.begin(), mEntries.end());
+    std::vector<BlobSPtr> entries(entries_.begin(), entries_.end());
     std::vector<std::pair<std::string, BlobSPtr>> named;
     for (const BlobSPtr& entry : entries)
         named.emplace_back(entryPathText(entry), entry);
@@ -314,10 +314,10 @@ qv::ECode PartDirectory::appendEntryCollections(const ESourceId& source, std::ve
 qv::ECode PartDirectory::makeEntryCollection(const ESourceId& source, const std::vector<BlobSPtr>& entries,
                                              OoxmlDocumentContextSPtr, ObjectSPtr& out) {
     orvek::GroupSPtr metadata;
-    if (mMetadata)
-        QV_TRY(mMetadata->convertToGroup(metadata));
+    if (metadata_)
+        QV_TRY(metadata_->convertToGroup(metadata));
 
-    if (mCollectionType == CollectionType::singleton()) {
+    if (collectionType_ == CollectionType::singleton()) {
         if (entries.empty()) {
             out.reset();
             return qv::ok;
@@ -325,23 +325,23 @@ qv::ECode PartDirectory::makeEntryCollection(const ESourceId& source, const std:
         if (entries.size() > 1)
             return QV_FAIL(qv::impossible, nullptr);
         orvek::DictionaryPartial::Builder dictionary;
-        dictionary.set_source(source).set_descriptor(mCollectionDescriptor).set_metaData(metadata);
+        dictionary.set_source(source).set_descriptor(collectionDescriptor_).set_metaData(metadata);
         dictionary.mutable_pairs()->push_back(
             orvek::DictionaryPair::Builder().set_key(theSingletonKey).set_value(entries.front()).finalize());
         out = dictionary.finalize();
-    } else if (mCollectionType == CollectionType::set()) {
+    } else if (collectionType_ == CollectionType::set()) {
         orvek::SetPartial::Builder set;
         set.set_source(source)
-            .set_descriptor(mCollectionDescriptor)
+            .set_descriptor(collectionDescriptor_)
             .set_metaData(metadata)
             .set_type(orvek::SetPartial::EType::completeConsolidation())
             .set_properties(orvek::SetPartial::EProperties::trackable());
         *set.mutable_values() = entries;
         out = set.finalize();
-    } else if (mCollectionType == CollectionType::sequence()) {
+    } else if (collectionType_ == CollectionType::sequence()) {
         orvek::SequencePartial::Builder sequence;
         sequence.set_source(source)
-            .set_descriptor(mCollectionDescriptor)
+            .set_descriptor(collectionDescriptor_)
             .set_metaData(metadata)
             .set_properties(orvek::SequencePartial::EProperties::trackable());
         *sequence.mutable_values() = entries;
@@ -357,7 +357,7 @@ qv::ECode PartDirectory::collectionValues(const ObjectSPtr& merged, const std::v
     values = &none;
     if (!merged)
         return qv::ok;
-    if (mCollectionType == CollectionType::set()) {
+    if (collectionType_ == CollectionType::set()) {
         if (!ObjectFactory::isA(merged, orvek::SetPartial::staticInprocId()))
             return QV_FAIL(qv::unexpected, nullptr);
         values = &orvek::SetPartial::downcast(merged)->values();
@@ -370,7 +370,7 @@ qv::ECode PartDirectory::collectionValues(const ObjectSPtr& merged, const std::v
 }
 
 qv::ECode PartDirectory::remapEntries(const ESourceId& source, const ObjectSPtr& merged) {
-    mResultCollection = merged;
+    resultCollection_ = merged;
     std::vector<EntrySources> kept;
     QV_TRY(sourcesOfCollection(merged, kept));
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -385,14 +385,14 @@ qv::ECode PartDirectory::remapEntries(const ESourceId& source, const ObjectSPtr&
             QV_TRY(firstMember(entry, sourceItem));
             PartPathSPtr oldPath;
             QV_TRY(pathOfEntry(sourceItem, oldPath));
-            QV_TRY(setRemapWithRelationship(oldPath, newPath, mRemap));
+            QV_TRY(setRemapWithRelationship(oldPath, newPath, remap_));
         }
     }
     return qv::ok;
 }
 
 qv::ECode PartDirectory::addDroppedParts(const ESourceId& source, const ObjectSPtr& merged) {
-    if (mCollectionType == CollectionType::singleton())
+    if (collectionType_ == CollectionType::singleton())
         return qv::ok;
     const std::vector<BlobSPtr>* values = nullptr;
     QV_TRY(collectionValues(merged, values));
@@ -406,21 +406,21 @@ qv::ECode PartDirectory::addDroppedParts(const ESourceId& source, const ObjectSP
             QV_TRY(firstMember(entry, item));
             PartPathSPtr path;
             QV_TRY(pathOfEntry(item, path));
-            mRemap[path] = dropped;
+            remap_[path] = dropped;
         }
     }
     return qv::ok;
 }
 
 qv::ECode PartDirectory::addPathsToRemap(PathRemap& remap) const {
-    for (const auto& record : mRemap)
+    for (const auto& record : remap_)
         remap.insert(record);
     return qv::ok;
 }
 
 qv::ECode PartDirectory::sourcesOfCollection(const ObjectSPtr& merged, std::vector<EntrySources>& out) const {
     out.clear();
-    if (mCollectionType == CollectionType::singleton()) {
+    if (collectionType_ == CollectionType::singleton()) {
         if (!merged)
             return qv::ok;
         if (!ObjectFactory::isA(merged, orvek::DictionaryPartial::staticInprocId()))
@@ -428,7 +428,7 @@ qv::ECode PartDirectory::sourcesOfCollection(const ObjectSPtr& merged, std::vect
         const std::vector<orvek::DictionaryPairSPtr>& pairs = orvek::DictionaryPartial::downcast(merged)->pairs();
         if (pairs.empty() || !pairs.front())
             return qv::ok;
-        out.emplace_back(pairs.front()->value(), std::vector<BlobSPtr>(mEntries.begin(), mEntries.end()));
+        out.emplace_back(pairs.front()->value(), std::vector<BlobSPtr>(entries_.begin(), entries_.end()));
         return qv::ok;
     }
     const std::vector<BlobSPtr>* values = nullptr;
@@ -442,7 +442,7 @@ qv::ECode PartDirectory::sourcesOfCollection(const ObjectSPtr& merged, std::vect
 
 qv::ECode PartDirectory::valuesOfCollection(const ObjectSPtr& merged, std::vector<BlobSPtr>& out) const {
     out.clear();
-    if (mCollectionType == CollectionType::singleton()) {
+    if (collectionType_ == CollectionType::singleton()) {
         if (merged && ObjectFactory::isA(merged, orvek::DictionaryPartial::staticInprocId())) {
             const std::vector<orvek::DictionaryPairSPtr>& pairs = orvek::DictionaryPartial::downcast(merged)->pairs();
             if (pairs.size() == 1 && pairs.front())
@@ -461,7 +461,7 @@ qv::ECode PartDirectory::valuesOfCollection(const ObjectSPtr& merged, std::vecto
 
 qv::ECode PartDirectory::mergedValuesOfCollection(const ObjectSPtr& merged, std::vector<MergedValue>& out) const {
     out.clear();
-    if (mCollectionType == CollectionType::singleton())
+    if (collectionType_ == CollectionType::singleton())
         return qv::ok;
     const std::vector<BlobSPtr>* values = nullptr;
     QV_TRY(collectionValues(merged, values));
@@ -503,10 +503,10 @@ qv::ECode PartDirectory::pathOfEntry(const BlobSPtr& item, PartPathSPtr& out) {
 }
 
 qv::ECode PartDirectory::resultPartPathList(std::vector<PartPathSPtr>& out) {
-    if (!mResultCollection)
+    if (!resultCollection_)
         return QV_FAIL(qv::null, nullptr);
     std::vector<BlobSPtr> entries;
-    QV_TRY(valuesOfCollection(mResultCollection, entries));
+    QV_TRY(valuesOfCollection(resultCollection_, entries));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         BlobSPtr item;
         QV_TRY(firstMember(entries[i], item));
@@ -519,7 +519,7 @@ qv::ECode PartDirectory::resultPartPathList(std::vector<PartPathSPtr>& out) {
 
 qv::ECode PartDirectory::preprocessEntry(const ObjectSPtr& entry, const PathRemap& remap, ObjectSPtr& out) {
     if (!entry || !ObjectFactory::isA(entry, orvek::ComplexBlobPartial::staticInprocId()) ||
-        !entry->descriptor() || entry->descriptor() != mComplexDescriptor)
+        !entry->descriptor() || entry->descriptor() != complexDescriptor_)
         return QV_FAIL(qv::unexpected, nullptr);
     const orvek::ComplexBlobSPtr complex = orvek::ComplexBlobPartial::downcast(entry);
     const std::vector<BlobSPtr>& members = complex->blobs();
@@ -549,8 +549,8 @@ qv::ECode PartDirectory::preprocessEntry(const ObjectSPtr& entry, const PathRema
     orvek::ComplexBlob::Builder builder(*complex);
     *builder.mutable_blobs() = {members[0], relationships};
     const orvek::ComplexBlobSPtr renewed = builder.finalize();
-    mEntries.erase(complex);
-    mEntries.insert(renewed);
+    entries_.erase(complex);
+    entries_.insert(renewed);
     out = renewed;
     return qv::ok;
 }

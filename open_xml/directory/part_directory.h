@@ -119,10 +119,10 @@ public:
                                                            std::vector<orvek::ObjectSPtr>& collections,
                                                            OoxmlDocumentContextSPtr context);
     // Records, for this input, old part path -> output path of every kept
-    // entry (and of its relationships part) in mRemap; keeps the collection.
+    // entry (and of its relationships part) in remap_; keeps the collection.
     [[nodiscard]] virtual qv::ECode remapEntries(const ESourceId& source, const orvek::ObjectSPtr& merged);
     // A copy of this directory's entry whose relationship targets follow the
-    // remap; it replaces the entry in mEntries. qv::unexpected for another
+    // remap; it replaces the entry in entries_. qv::unexpected for another
     // object or an entry without exactly two members.
     [[nodiscard]] virtual qv::ECode preprocessEntry(const orvek::ObjectSPtr& entry, const PathRemap& remap,
                                                     orvek::ObjectSPtr& out);
@@ -139,11 +139,11 @@ public:
                                                                xml::XmlElementSPtr root);
     [[nodiscard]] virtual qv::ECode loadXmlRelEntryPreprocess(std::vector<RelationshipSPtr>& relationships);
 
-    const PartPathSPtr& path() const { return mPath; }
+    const PartPathSPtr& path() const { return path_; }
     // The context of the directory's document, whose options number the
     // output entries; the document sets it when it explains its package.
-    void setDocumentContext(const OoxmlDocumentContextSPtr& context) { mDocumentContext = context; }
-    const OoxmlDocumentContextSPtr& documentContext() const { return mDocumentContext; }
+    void setDocumentContext(const OoxmlDocumentContextSPtr& context) { documentContext_ = context; }
+    const OoxmlDocumentContextSPtr& documentContext() const { return documentContext_; }
     // The folder (with its trailing '/') and its "_rels/" folder.
     void setPath(const PartPathSPtr& path);
     void setContentType(const ContentTypeSPtr& contentType);
@@ -159,7 +159,7 @@ public:
     // Records the drop marker for this input's entries that a merged set or
     // sequence removed; nothing for a singleton.
     [[nodiscard]] qv::ECode addDroppedParts(const ESourceId& source, const orvek::ObjectSPtr& merged);
-    // Adds mRemap's records to the document's remap; paths it holds keep
+    // Adds remap_'s records to the document's remap; paths it holds keep
     // their value. Always qv::ok.
     [[nodiscard]] qv::ECode addPathsToRemap(PathRemap& remap) const;
     // The kept merged entries with the input entries they stand for.
@@ -180,8 +180,8 @@ public:
     // collection; qv::null before remapEntries.
     [[nodiscard]] qv::ECode resultPartPathList(std::vector<PartPathSPtr>& out);
 
-    const EntrySet& entries() const { return mEntries; }
-    const PathRemap& remap() const { return mRemap; }
+    const EntrySet& entries() const { return entries_; }
+    const PathRemap& remap() const { return remap_; }
 
 protected:
     // The relationships blob of the part's relationships part (empty without
@@ -198,18 +198,18 @@ protected:
                                              const std::vector<RelationshipSPtr>& relationships,
                                              const PartMap& parts) const;
 
-    CollectionType mCollectionType;
-    EntrySet mEntries;
-    ContentTypeSPtr mContentType;
-    PartPathSPtr mPath;
-    PartPathSPtr mRelationshipPath;
-    OoxmlMetadataSPtr mMetadata;
-    orvek::DescriptorSPtr mComplexDescriptor;
-    orvek::DescriptorSPtr mItemDescriptor;
-    orvek::DescriptorSPtr mCollectionDescriptor;
-    PathRemap mRemap;
-    orvek::ObjectSPtr mResultCollection;
-    OoxmlDocumentContextSPtr mDocumentContext;
+    CollectionType collectionType_;
+    EntrySet entries_;
+    ContentTypeSPtr contentType_;
+    PartPathSPtr path_;
+    PartPathSPtr relationshipPath_;
+    OoxmlMetadataSPtr metadata_;
+    orvek::DescriptorSPtr complexDescriptor_;
+    orvek::DescriptorSPtr itemDescriptor_;
+    orvek::DescriptorSPtr collectionDescriptor_;
+    PathRemap remap_;
+    orvek::ObjectSPtr resultCollection_;
+    OoxmlDocumentContextSPtr documentContext_;
 
 private:
     // The relationships of the part; in their normal form when the part's

@@ -60,12 +60,12 @@ boost::shared_ptr<OoxmlDocument> OoxmlDocument::shared_from_this() {
 }
 
 qv::ECode OoxmlDocument::setDocumentRevision(const std::string& revision) {
-    mDocumentRevision = boost::algorithm::trim_copy(revision);
+    documentRevision_ = boost::algorithm::trim_copy(revision);
     return qv::ok;
 }
 
 qv::ECode OoxmlDocument::setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) {
-    mTimeAgency = agency;
+    timeAgency_ = agency;
     // A conflicting main theme is the newest input's.
     if (agency)
         QV_TRY(agency->registerObject(ThemeMainDirectory::desc::complex, orvek::ObjectMergeAgency::Predicate()));
@@ -75,16 +75,16 @@ qv::ECode OoxmlDocument::setTimeAgency(const orvek::TimeMergeAgencySPtr& agency)
 qv::ECode OoxmlDocument::updateDuringPackingAfterCloning(RecordMap&) { return qv::ok; }
 
 qv::ECode OoxmlDocument::propertyModifiedDate(boost::posix_time::ptime& date) const {
-    if (!mHasCoreProperties)
+    if (!hasCoreProperties_)
         return QV_FAIL(qv::null, "the package has no core properties");
-    date = mModifiedDate;
+    date = modifiedDate_;
     return qv::ok;
 }
 
 qv::ECode OoxmlDocument::propertyAuthor(std::string& author) const {
-    if (!mHasCoreProperties)
+    if (!hasCoreProperties_)
         return QV_FAIL(qv::null, "the package has no core properties");
-    author = mAuthor;
+    author = author_;
     return qv::ok;
 }
 
@@ -95,45 +95,45 @@ qv::ECode OoxmlDocument::initDocumentProperties(const PartSPtr& part, OoxmlMetad
     std::string author;
     QV_TRY(CorePropertiesPart::readProperties(doc, modified, author));
 
-    mHasCoreProperties = true;
-    mModifiedDate = modified;
-    mAuthor = author;
-    if (mTimeAgency)
-        mTimeAgency->setSourceTime(source(), modified);
-    metadata.set_modifiedDate(modified).set_author(author).set_documentRevision(mDocumentRevision);
+    hasCoreProperties_ = true;
+    modifiedDate_ = modified;
+    author_ = author;
+    if (timeAgency_)
+        timeAgency_->setSourceTime(source(), modified);
+    metadata.set_modifiedDate(modified).set_author(author).set_documentRevision(documentRevision_);
     return qv::ok;
 }
 
 qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::DescriptorSPtr& descriptor,
                                          OoxmlMetadataPartial::Builder& metadata,
                                          const OoxmlDocumentContextSPtr& context, orvek::ObjectSPtr& result) {
-    mReader = boost::make_shared<zip::ZipArchiveReader>();
-    if (mBudget)
-        mReader->shareBudget(mBudget);
-    QV_TRY_MSG(mReader->open(mFilePath),
+    reader_ = boost::make_shared<zip::ZipArchiveReader>();
+    if (budget_)
+        reader_->shareBudget(budget_);
+    QV_TRY_MSG(reader_->open(filePath_),
                "One or more files could not be opened. They could be either corrupted or in another file format");
     QV_TRY_MSG(checkMyFileType(),
                qv::withDetails("Only valid files of the expected type can be merged. One or more files could be "
                                "either corrupted or in another file format",
-                               {{"filename", mFilePath->value()}})
+                               {{"filename", filePath_->value()}})
                    .c_str());
-    LGR_LOG(lgr::Analyze) << "Opened Archive File : " << mFilePath->value();
+    LGR_LOG(lgr::Analyze) << "Opened Archive File : " << filePath_->value();
 
     std::vector<zip::ZipArchiveReader::Files> files;
-    QV_TRY(mReader->getZipFiles(files));
+    QV_TRY(reader_->getZipFiles(files));
     QV_TRY(checkPartNames(files));
 
     const ContentTypePartSPtr contentTypes = boost::make_shared<ContentTypePart>(shared_from_this());
     {
         xml::XmlDocSPtr doc;
-        QV_TRY(contentTypes->uncompress(mReader, doc));
+        QV_TRY(contentTypes->uncompress(reader_, doc));
         QV_TRY(contentTypes->initWithXml(doc));
     }
 
     std::vector<RelationshipSPtr> packageRelationships;
     {
         std::string bytes;
-        QV_TRY(mReader->uncompress(mainRelationshipPath, bytes));
+        QV_TRY(reader_->uncompress(mainRelationshipPath, bytes));
         xml::XmlDocSPtr doc;
         QV_TRY(xml::XmlDoc::parse(mainRelationshipPath->value(), bytes, orvek::gMemoryManager, doc));
         QV_TRY(RelationshipPart::getRelationships(doc, mainRelationshipPath, packageRelationships));
@@ -168,14 +168,14 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         QV_TRY(registerAgencies(contentType, builder));
         if (path->value() == thumbnailName) {
             builder.set_descriptor(desc::thumbnail);
-            if (mTimeAgency)
-                QV_TRY(mTimeAgency->registerObject(desc::thumbnail, orvek::ObjectMergeAgency::Predicate()));
+            if (timeAgency_)
+                QV_TRY(timeAgency_->registerObject(desc::thumbnail, orvek::ObjectMergeAgency::Predicate()));
         }
         const PartSPtr part = builder.finalize();
-        part->setReader(mReader);
+        part->setReader(reader_);
 
         bool claimed = false;
-        for (const PartDirectorySPtr& directory : mDirectories) {
+        for (const PartDirectorySPtr& directory : directories_) {
             if (directory->isEntryPart(part) || directory->isEntryRelationshipPart(part)) {
                 claimed = true;
                 break;
@@ -190,7 +190,7 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         if (path->value() == theCorePropertiesPath) {
             const RelationshipTypeSPtr oldType = RelationshipTypeFactory::create(theOldCorePropertiesType);
             if (RelationshipManager::findRelationship(packageRelationships, oldType, path))
-                mRelationshipTypeReplacements[path->value()] = RelationshipTypeFactory::create(theCorePropertiesType);
+                relationshipTypeReplacements_[path->value()] = RelationshipTypeFactory::create(theCorePropertiesType);
             QV_TRY(initDocumentProperties(part, metadata));
         }
 
@@ -209,7 +209,7 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
     const PartMap partsByPath(allParts.begin(), allParts.end());
     PartDirectory::ClaimedParts claimed;
     const orvek::DocumentSPtr self = shared_from_this();
-    for (const PartDirectorySPtr& directory : mDirectories) {
+    for (const PartDirectorySPtr& directory : directories_) {
         for (PartsByName::value_type& entry : allParts) {
             if (claimed.count(entry.second) || !directory->isEntryPart(entry.second))
                 continue;
@@ -224,7 +224,7 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         return QV_FAIL(qv::inaccessible, "there is a circular dependency in the part relationships");
 
     std::vector<orvek::ObjectSPtr> collections;
-    for (const PartDirectorySPtr& directory : mDirectories) {
+    for (const PartDirectorySPtr& directory : directories_) {
         directory->setDocumentContext(context);
         QV_TRY(directory->appendEntryCollections(source(), collections, context));
     }
@@ -323,11 +323,11 @@ qv::ECode OoxmlDocument::makeDocumentGroup(const orvek::ObjectPartial::ESourceId
 
 qv::ECode OoxmlDocument::preprocessObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& result) {
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
-    for (const PartDirectorySPtr& directory : mDirectories) {
+    for (const PartDirectorySPtr& directory : directories_) {
         if (!directory->isEntryDescriptor(descriptor))
             continue;
-        boost::lock_guard<boost::mutex> lock(mRemapMutex);
-        QV_TRY(directory->preprocessEntry(object, mPathRemap, result));
+        boost::lock_guard<boost::mutex> lock(remapMutex_);
+        QV_TRY(directory->preprocessEntry(object, pathRemap_, result));
         return qv::ok;
     }
     return QV_FAIL(qv::unexpected, nullptr);
@@ -335,13 +335,13 @@ qv::ECode OoxmlDocument::preprocessObject(const orvek::ObjectSPtr& object, orvek
 
 qv::ECode OoxmlDocument::onPrepared(const orvek::ObjectSPtr& merged) {
     const orvek::DescriptorSPtr descriptor = merged ? merged->descriptor() : orvek::DescriptorSPtr();
-    for (const PartDirectorySPtr& directory : mDirectories) {
+    for (const PartDirectorySPtr& directory : directories_) {
         if (!directory->isCollectionDescriptor(descriptor))
             continue;
         QV_TRY(directory->addDroppedParts(source(), merged));
         QV_TRY(directory->remapEntries(source(), merged));
-        boost::lock_guard<boost::mutex> lock(mRemapMutex);
-        QV_TRY(directory->addPathsToRemap(mPathRemap));
+        boost::lock_guard<boost::mutex> lock(remapMutex_);
+        QV_TRY(directory->addPathsToRemap(pathRemap_));
         return qv::ok;
     }
     return qv::ok;
@@ -349,8 +349,8 @@ qv::ECode OoxmlDocument::onPrepared(const orvek::ObjectSPtr& merged) {
 
 qv::ECode OoxmlDocument::objectDropped(const orvek::ObjectSPtr& object) {
     if (isPart(object)) {
-        boost::lock_guard<boost::mutex> lock(mRemapMutex);
-        mPathRemap[PartPartial::downcast(object)->path()] = RelationshipPartMixin::dropped;
+        boost::lock_guard<boost::mutex> lock(remapMutex_);
+        pathRemap_[PartPartial::downcast(object)->path()] = RelationshipPartMixin::dropped;
     }
     return qv::ok;
 }

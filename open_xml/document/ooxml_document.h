@@ -95,7 +95,7 @@ public:
 
     // The input's revision label, white space trimmed at both ends. Always qv::ok.
     [[nodiscard]] qv::ECode setDocumentRevision(const std::string& revision);
-    const std::string& documentRevision() const { return mDocumentRevision; }
+    const std::string& documentRevision() const { return documentRevision_; }
 
     // Keeps the merge's time policy, which then decides the thumbnail and
     // the main theme by the newest input. A format may extend it.
@@ -144,10 +144,10 @@ public:
     // that part is reached.
     const RelationshipPartSPtr& relationshipHandler(const PartPathSPtr& relsPath) const;
 
-    const PathRemap& pathRemap() const { return mPathRemap; }
-    PathRemap& mutablePathRemap() { return mPathRemap; }
-    const RelationshipTypeMap& relationshipTypeReplacements() const { return mRelationshipTypeReplacements; }
-    const std::vector<PartDirectorySPtr>& directories() const { return mDirectories; }
+    const PathRemap& pathRemap() const { return pathRemap_; }
+    PathRemap& mutablePathRemap() { return pathRemap_; }
+    const RelationshipTypeMap& relationshipTypeReplacements() const { return relationshipTypeReplacements_; }
+    const std::vector<PartDirectorySPtr>& directories() const { return directories_; }
 
 protected:
     // The format's document context, which carries the package options.
@@ -218,11 +218,11 @@ protected:
     virtual void relationshipHandlerMade(const RelationshipPartSPtr& handler);
 
     // The format's directories, in claiming order.
-    std::vector<PartDirectorySPtr> mDirectories;
-    orvek::TimeMergeAgencySPtr mTimeAgency;
-    std::string mDocumentRevision;
-    PathRemap mPathRemap;
-    RelationshipTypeMap mRelationshipTypeReplacements;
+    std::vector<PartDirectorySPtr> directories_;
+    orvek::TimeMergeAgencySPtr timeAgency_;
+    std::string documentRevision_;
+    PathRemap pathRemap_;
+    RelationshipTypeMap relationshipTypeReplacements_;
 
 private:
     [[nodiscard]] qv::ECode openPartCall(const PartTest& other, bool relationships, PartCall& call);
@@ -238,11 +238,11 @@ private:
     [[nodiscard]] qv::ECode recordDependencies(const PartsByName& allParts, const PartsByName& unclaimedParts,
                                                const orvek::DependencyManagerSPtr& dependencies);
 
-    bool mHasCoreProperties = false;
-    boost::posix_time::ptime mModifiedDate;
-    std::string mAuthor;
-    // Guards mPathRemap against notices of collections merged concurrently.
-    boost::mutex mRemapMutex;
+    bool hasCoreProperties_ = false;
+    boost::posix_time::ptime modifiedDate_;
+    std::string author_;
+    // Guards pathRemap_ against notices of collections merged concurrently.
+    boost::mutex remapMutex_;
     std::unordered_map<PartPathSPtr, RelationshipPartSPtr, PartPath::hasher, PartPath::hasher> relationshipHandlers_;
     CorePropertiesPartSPtr coreProperties_;
 };

@@ -116,7 +116,7 @@ qv::ECode OoxmlDocument::packDocument(const orvek::ObjectSPtr& merged, const Uni
     QV_TRY(primitive::TempLocalFile::createByPattern("temp-vorla-file-%%%%%." + extension, file));
     // Replacing the previous package removes it; a failure below drops the
     // new one with `file`.
-    mTempFile.reset();
+    tempFile_.reset();
 
     PathSet written;
     for (const RecordMap::value_type& entry : records) {
@@ -188,7 +188,7 @@ qv::ECode OoxmlDocument::packDocument(const orvek::ObjectSPtr& merged, const Uni
                            zip::theDeflateHelpers));
     QV_TRY(writer.close());
 
-    mTempFile = file;
+    tempFile_ = file;
     result = orvek::FileBinaryPartial::Builder().set_path(file->localPath()).finalize();
     return qv::ok;
 }
@@ -206,10 +206,10 @@ qv::ECode OoxmlDocument::getOoxmlParts(const orvek::ObjectSPtr& merged, const Oo
         if (!orvek::ObjectFactory::isA(directoryGroup, orvek::GroupPartial::staticInprocId()))
             return QV_FAIL(qv::unexpected, nullptr);
         const std::vector<orvek::ObjectSPtr>& collections = orvek::GroupPartial::downcast(directoryGroup)->values();
-        if (collections.size() > mDirectories.size())
+        if (collections.size() > directories_.size())
             return QV_FAIL(qv::unexpected, nullptr);
         for (std::size_t i = 0; i < collections.size(); ++i) {
-            const PartDirectorySPtr& directory = mDirectories[i];
+            const PartDirectorySPtr& directory = directories_[i];
             std::vector<orvek::BlobSPtr> entries;
             std::vector<PartPathSPtr> names;
             QV_TRY(directory->valuesOfCollection(collections[i], entries));

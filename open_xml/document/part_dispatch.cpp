@@ -56,7 +56,7 @@ qv::ECode OoxmlDocument::explainPackageObject(const orvek::ObjectSPtr& object,
         }
         return code;
     }
-    for (const PartDirectorySPtr& directory : mDirectories) {
+    for (const PartDirectorySPtr& directory : directories_) {
         // Collections and their entries merge as collections and whole entries.
         if (directory->isCollectionDescriptor(descriptor) || directory->isEntryDescriptor(descriptor))
             return QV_FAIL(qv::unable, nullptr);
@@ -142,7 +142,7 @@ qv::ECode OoxmlDocument::explainAppProperties(const PartCall& call) {
 qv::ECode OoxmlDocument::explainCoreProperties(const PartCall& call) {
     // One handler for the three inputs' versions.
     if (!coreProperties_) {
-        coreProperties_ = boost::make_shared<CorePropertiesPart>(shared_from_this(), mTimeAgency);
+        coreProperties_ = boost::make_shared<CorePropertiesPart>(shared_from_this(), timeAgency_);
         QV_TRY(subscribe(coreProperties_));
     }
     if (call.own)

@@ -12,10 +12,10 @@ NumberedDirectory::NumberedDirectory(const char* folder, CollectionType type, co
                                      const orvek::DescriptorSPtr& item, const orvek::DescriptorSPtr& collection,
                                      Offset offset, const char* name)
     : offset_(offset), name_(name ? ooxml::PartPathFactory::create(name) : ooxml::PartPathSPtr()) {
-    mCollectionType = type;
-    mComplexDescriptor = complex;
-    mItemDescriptor = item;
-    mCollectionDescriptor = collection;
+    collectionType_ = type;
+    complexDescriptor_ = complex;
+    itemDescriptor_ = item;
+    collectionDescriptor_ = collection;
     setPath(ooxml::PartPathFactory::create(folder));
 }
 
@@ -25,7 +25,7 @@ qv::ECode NumberedDirectory::itemPathForIndex(const ooxml::PartPathSPtr& path, s
         out = name_;
         return qv::ok;
     }
-    const PptxDocumentContext* const context = presentationContext(mDocumentContext);
+    const PptxDocumentContext* const context = presentationContext(documentContext_);
     if (!context)
         return QV_FAIL(qv::null, "the directory has no document context to number its entries by");
     // The options bound the offset far below overflow.

@@ -34,12 +34,12 @@ qv::ECode SlideDirectory::appendEntryCollections(const ESourceId& source, std::v
     if (!presentation)
         return QV_FAIL(qv::null, "no presentation context");
     const PptxDocumentContext::PathList& listed = presentation->slideList();
-    if (listed.size() != mEntries.size()) {
+    if (listed.size() != entries_.size()) {
         LGR_LOG(lgr::Warning) << "there are more slides found than there are in the presentation sldIdLst";
     }
 
     std::unordered_map<std::string, orvek::BlobSPtr> byPath;
-    for (const orvek::BlobSPtr& entry : mEntries) {
+    for (const orvek::BlobSPtr& entry : entries_) {
         const std::vector<orvek::BlobSPtr>& members = orvek::ComplexBlobPartial::downcast(entry)->blobs();
         ooxml::PartPathSPtr path;
         QV_TRY(pathOfEntry(members.empty() ? orvek::BlobSPtr() : members.front(), path));

@@ -34,27 +34,27 @@ NumberedPartDirectory::NumberedPartDirectory(const PartPathSPtr& root, const cha
                                              const orvek::DescriptorSPtr& complex,
                                              const orvek::DescriptorSPtr& item, const orvek::DescriptorSPtr& set,
                                              CollectionType type)
-    : mNaming(naming) {
-    mCollectionType = type;
-    mComplexDescriptor = complex;
-    mItemDescriptor = item;
-    mCollectionDescriptor = set;
+    : naming_(naming) {
+    collectionType_ = type;
+    complexDescriptor_ = complex;
+    itemDescriptor_ = item;
+    collectionDescriptor_ = set;
     setContentType(contentType);
     setPath(folderPath(root, folder));
 }
 
 qv::ECode NumberedPartDirectory::itemPathForIndex(const PartPathSPtr& path, std::size_t index, PartPathSPtr& out) {
-    if (!mDocumentContext)
+    if (!documentContext_)
         return QV_FAIL(qv::null, "the directory has no document context to number its entries by");
     // The options bound the offset far below overflow.
-    const std::int64_t offset = mDocumentContext->packageOptions().*mNaming.offset;
-    const std::uint64_t number = static_cast<std::uint64_t>(offset) + index + mFirstIndex;
-    if (!mNaming.stem) {
+    const std::int64_t offset = documentContext_->packageOptions().*naming_.offset;
+    const std::uint64_t number = static_cast<std::uint64_t>(offset) + index + firstIndex_;
+    if (!naming_.stem) {
         out = path->replaceFilenameIndex(PartPath::fromLeadingDot, number);
         return qv::ok;
     }
     const primitive::FileExtensionSPtr extension = path->extension(PartPath::fromLeadingDot);
-    out = PartPathFactory::create(mPath->value() + mNaming.stem + std::to_string(number) +
+    out = PartPathFactory::create(path_->value() + naming_.stem + std::to_string(number) +
                                   (extension ? extension->value() : std::string()));
     return qv::ok;
 }
@@ -103,21 +103,21 @@ const orvek::DescriptorSPtr ThemeMainDirectory::desc::item = DescriptorFactory::
 const orvek::DescriptorSPtr ThemeMainDirectory::desc::set = DescriptorFactory::create("theme main set");
 
 ThemeMainDirectory::ThemeMainDirectory(const PartPathSPtr& root, OoxmlDocumentContextSPtr context)
-    : mContext(std::move(context)) {
-    mCollectionType = CollectionType::singleton();
-    mComplexDescriptor = desc::complex;
-    mItemDescriptor = desc::item;
-    mCollectionDescriptor = desc::set;
+    : context_(std::move(context)) {
+    collectionType_ = CollectionType::singleton();
+    complexDescriptor_ = desc::complex;
+    itemDescriptor_ = desc::item;
+    collectionDescriptor_ = desc::set;
     setPath(folderPath(root, "/theme/"));
 }
 
 bool ThemeMainDirectory::isEntryPart(const PartSPtr& part) const {
-    const PartPathSPtr mainTheme = mContext ? mContext->mainThemePath() : PartPathSPtr();
+    const PartPathSPtr mainTheme = context_ ? context_->mainThemePath() : PartPathSPtr();
     return mainTheme && part && part->path() && part->path()->isEqual(*mainTheme);
 }
 
 qv::ECode ThemeMainDirectory::itemPathForIndex(const PartPathSPtr&, std::size_t, PartPathSPtr& out) {
-    out = PartPathFactory::create(mPath->value() + theFilename);
+    out = PartPathFactory::create(path_->value() + theFilename);
     return qv::ok;
 }
 
@@ -127,7 +127,7 @@ const orvek::DescriptorSPtr ThemeDirectory::desc::themeSet = DescriptorFactory::
 ThemeDirectory::ThemeDirectory(const PartPathSPtr& root)
     : NumberedPartDirectory(root, "/theme/", {"theme", &MergeOptions::themeFilesIdOffset}, ContentTypeSPtr(),
                             desc::themeComplex, ThemePart::desc::theme, desc::themeSet) {
-    mFirstIndex = 2;
+    firstIndex_ = 2;
 }
 
 qv::ECode ThemeDirectory::addEntryFromSingleton(orvek::ObjectSPtr& singleton, orvek::ObjectSPtr& collection) {
@@ -145,7 +145,7 @@ qv::ECode ThemeDirectory::addEntryFromSingleton(orvek::ObjectSPtr& singleton, or
     emptied.mutable_pairs()->clear();
     collection = themes.finalize();
     singleton = emptied.finalize();
-    mFirstIndex = 1;
+    firstIndex_ = 1;
     return qv::ok;
 }
 

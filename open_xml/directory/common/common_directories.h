@@ -42,10 +42,10 @@ protected:
                           CollectionType type = CollectionType::set());
 
     // The number of the entry at index 0, before the offset is added.
-    std::uint64_t mFirstIndex = 1;
+    std::uint64_t firstIndex_ = 1;
 
 private:
-    Naming mNaming;
+    Naming naming_;
 };
 
 class EmbeddingsDirectory : public NumberedPartDirectory {
@@ -106,7 +106,7 @@ public:
     qv::ECode itemPathForIndex(const PartPathSPtr& path, std::size_t index, PartPathSPtr& out) override;
 
 private:
-    OoxmlDocumentContextSPtr mContext;
+    OoxmlDocumentContextSPtr context_;
 };
 
 // The other themes, numbered from 2.

@@ -43,14 +43,14 @@ class MediaDirectory : public PartDirectory {
 public:
     MediaDirectory() : MediaDirectory(CollectionType::set()) {}
     explicit MediaDirectory(CollectionType type) {
-        mCollectionType = type;
-        mComplexDescriptor = gMediaEntry;
-        mCollectionDescriptor = gMediaCollection;
+        collectionType_ = type;
+        complexDescriptor_ = gMediaEntry;
+        collectionDescriptor_ = gMediaCollection;
         setPath(PartPathFactory::create("/word/media/"));
     }
     qv::ECode itemPathForIndex(const PartPathSPtr& path, std::size_t index, PartPathSPtr& out) override {
-        const std::int64_t offset = mDocumentContext ? mDocumentContext->packageOptions().mediaFilesIdOffset : 0;
-        out = PartPathFactory::create(mPath->value() + "image" + std::to_string(offset + std::int64_t(index) + 1) +
+        const std::int64_t offset = documentContext_ ? documentContext_->packageOptions().mediaFilesIdOffset : 0;
+        out = PartPathFactory::create(path_->value() + "image" + std::to_string(offset + std::int64_t(index) + 1) +
                                       path->extension(ooxml::PartPath::fromLeadingDot)->value());
         return qv::ok;
     }
@@ -60,10 +60,10 @@ public:
 class ChartDirectory : public PartDirectory {
 public:
     explicit ChartDirectory(bool stamp = false) : stamp_(stamp) {
-        mCollectionType = CollectionType::set();
-        mItemDescriptor = gChartItem;
-        mComplexDescriptor = gChartEntry;
-        mCollectionDescriptor = gChartCollection;
+        collectionType_ = CollectionType::set();
+        itemDescriptor_ = gChartItem;
+        complexDescriptor_ = gChartEntry;
+        collectionDescriptor_ = gChartCollection;
         setContentType(ooxml::ContentTypeFactory::create(theChartContentType));
         setPath(PartPathFactory::create("/word/charts/"));
     }

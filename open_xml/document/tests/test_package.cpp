@@ -51,10 +51,10 @@ const orvek::DescriptorSPtr MainThemeDirectory::desc::item = orvek::DescriptorFa
 const orvek::DescriptorSPtr MainThemeDirectory::desc::set = orvek::DescriptorFactory::create("test theme main set");
 
 MainThemeDirectory::MainThemeDirectory() {
-    mCollectionType = CollectionType::singleton();
-    mComplexDescriptor = desc::complex;
-    mItemDescriptor = desc::item;
-    mCollectionDescriptor = desc::set;
+    collectionType_ = CollectionType::singleton();
+    complexDescriptor_ = desc::complex;
+    itemDescriptor_ = desc::item;
+    collectionDescriptor_ = desc::set;
     setPath(ooxml::PartPathFactory::create("/theme/"));
 }
 
@@ -68,7 +68,7 @@ const orvek::DescriptorSPtr TestPackageDocument::desc::document = orvek::Descrip
 TestPackageDocument::TestPackageDocument(const std::string& path)
     : ooxml::OoxmlDocument(primitive::LocalPathFactory::create(path)),
       context_(boost::make_shared<ooxml::OoxmlDocumentContext>()) {
-    mDirectories.push_back(boost::make_shared<MainThemeDirectory>());
+    directories_.push_back(boost::make_shared<MainThemeDirectory>());
 }
 
 qv::ECode TestPackageDocument::setTimeAgency(const orvek::TimeMergeAgencySPtr& agency) {
@@ -102,7 +102,7 @@ qv::ECode TestPackageDocument::packObject(const orvek::ObjectSPtr& object, orvek
 
 qv::ECode TestPackageDocument::checkMyFileType() {
     std::vector<zip::ZipArchiveReader::Files> files;
-    QV_TRY(mReader->getZipFiles(files));
+    QV_TRY(reader_->getZipFiles(files));
     std::set<std::string> names;
     for (const zip::ZipArchiveReader::Files& file : files)
         names.insert(file.path->value());

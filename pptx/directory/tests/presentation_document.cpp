@@ -26,7 +26,7 @@ PresentationDocument::PresentationDocument(const std::string& path)
       context_(boost::make_shared<pptx::PptxDocumentContext>()) {
     pptx::PresentationDirectories directories =
         pptx::makePresentationDirectories(pptx::PptxMetadataPartial::Builder().finalize(), context_);
-    mDirectories = std::move(directories.all);
+    directories_ = std::move(directories.all);
     masters_ = directories.masters;
     layouts_ = directories.layouts;
     slides_ = directories.slides;
@@ -82,7 +82,7 @@ qv::ECode PresentationDocument::packObject(const orvek::ObjectSPtr& object, orve
 }
 
 qv::ECode PresentationDocument::checkMyFileType() {
-    QV_TRY(ooxml::checkPackageHolds(*mReader, pptx::PresentationPart::thePath->value()));
+    QV_TRY(ooxml::checkPackageHolds(*reader_, pptx::PresentationPart::thePath->value()));
     return qv::ok;
 }
 
