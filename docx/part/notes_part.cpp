@@ -185,10 +185,9 @@ qv::ECode NotesPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& ou
     notes.swap(written);
 
     const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* const root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return QV_FAIL(qv::null, "the notes part has no output root");
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(packRoot(doc, root, "the notes part has no output root"));
     std::set<xml::XmlDocSPtr> docs;
     QV_TRY(orvek::XmlElementTransformer::reformElementSet(notes, root, docs,
                                                           orvek::XmlElementTransformer::ConfirmAllPredicate()));

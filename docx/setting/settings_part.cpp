@@ -300,10 +300,9 @@ qv::ECode SettingsPart::pack(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out
     if (!group || group->values().size() < 4)
         return QV_FAIL(qv::null, "the merged settings are no group of four");
     const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return QV_FAIL(qv::null, "the settings part has no output root");
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(packRoot(doc, root, "the settings part has no output root"));
     const std::vector<orvek::ObjectSPtr>& values = group->values();
     const orvek::DictionarySPtr singles = ooxml::viewAs<orvek::DictionaryPartial>(values[0]);
     if (!singles)

@@ -538,10 +538,9 @@ qv::ECode DocumentPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr&
     if (!group)
         return QV_FAIL(qv::null, nullptr);
     const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* const root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return QV_FAIL(qv::null, nullptr);
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(packRoot(doc, root));
     xml::XmlElementSPtr background, body;
     QV_TRY(blobMember(group, 0, background));
     QV_TRY(blobMember(group, 1, body));

@@ -127,10 +127,9 @@ qv::ECode HeaderFooterPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectS
         !orvek::ObjectFactory::isA(group->values()[0], orvek::SequencePartial::staticInprocId()))
         return QV_FAIL(qv::null, nullptr);
     const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* const root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return QV_FAIL(qv::null, "the header or footer has no output root");
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(packRoot(doc, root, "the header or footer has no output root"));
     ContentSequencePartMixin::DocSet docs;
     QV_TRY(ContentSequencePartMixin::reformContentSequence(group->values()[0], provider(), context_, root, docs, false));
     QV_TRY(story::restoreShapetypes(shapetype_, provider(), root));

@@ -190,6 +190,14 @@ qv::ECode PartBase::uncompress(const PartSPtr& part, xml::XmlDocSPtr& out) {
     return qv::ok;
 }
 
+qv::ECode PartBase::packRoot(xml::XmlDocSPtr& doc, xmlNode*& root, const char* message) {
+    doc = getPackXmlDoc();
+    root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root)
+        return QV_FAIL(qv::null, message);
+    return qv::ok;
+}
+
 xml::XmlDocSPtr PartBase::getPackXmlDoc() {
     PackLock lock(mutex_);
     if (packXmlDoc_)

@@ -77,6 +77,9 @@ public:
     // element of the handler's root name in its root namespace. The same
     // document afterwards; empty when none can be made.
     xml::XmlDocSPtr getPackXmlDoc();
+    // The output document and its root element, for a pack that holds the
+    // lock; qv::null with the message (none when null) when there is no root.
+    [[nodiscard]] qv::ECode packRoot(xml::XmlDocSPtr& doc, xmlNode*& root, const char* message = nullptr);
     // The declaration of the prefix on the output root: recorded, found in
     // scope, or declared from the content type's namespace table. Null
     // without an output document or when the table lacks the prefix. Make

@@ -355,10 +355,9 @@ qv::ECode PresentationPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectS
     if (!merged || merged->values().size() != theChildCount + 1)
         return QV_FAIL(qv::impossible, nullptr);
     const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return QV_FAIL(qv::null, nullptr);
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(packRoot(doc, root));
     orvek::Group::Builder children;
     children.set_source(merged->source()).set_descriptor(desc::group);
     children.mutable_values()->assign(merged->values().begin(), merged->values().begin() + theChildCount);

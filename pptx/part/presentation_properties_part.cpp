@@ -131,10 +131,9 @@ qv::ECode TableStylesPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSP
     if (!group || group->values().size() != 2)
         return QV_FAIL(qv::impossible, nullptr);
     const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return QV_FAIL(qv::null, nullptr);
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(packRoot(doc, root));
     const orvek::XmlBlobSPtr def = ooxml::viewAs<orvek::XmlBlobPartial>(group->values()[0]);
     xmlAttr* attribute = def && def->xmlAttribute() ? def->xmlAttribute()->attribute() : nullptr;
     xmlChar* value = attribute ? xmlNodeListGetString(attribute->doc, attribute->children, 1) : nullptr;

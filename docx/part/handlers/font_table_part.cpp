@@ -240,10 +240,9 @@ qv::ECode FontTablePart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr
     if (!dictionary)
         return QV_FAIL(qv::null, nullptr);
     const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return QV_FAIL(qv::null, nullptr);
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(packRoot(doc, root));
     QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(dictionary, root, documents_));
     // Fonts carry their name alone: content order is name order.
     QV_TRY(xml::Sort::elementChildren(root, xml::Compare::byContent));

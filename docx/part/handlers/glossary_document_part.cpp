@@ -158,10 +158,9 @@ qv::ECode GlossaryDocumentPart::pack(const orvek::ObjectSPtr& object, orvek::Obj
     if (!group || group->values().size() != 2)
         return QV_FAIL(qv::impossible, nullptr);
     const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return QV_FAIL(qv::null, nullptr);
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(packRoot(doc, root));
     const std::vector<orvek::ObjectSPtr>& values = group->values();
     if (const orvek::XmlBlobSPtr background = ooxml::viewAs<orvek::XmlBlobPartial>(values[0]))
         QV_TRY(xml::XmlElement::cloneElement(background->xmlElement(), root));

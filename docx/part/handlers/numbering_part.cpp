@@ -551,10 +551,9 @@ qv::ECode NumberingPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr
     if (!set)
         return QV_FAIL(qv::null, "the merged numbering is no set");
     const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return QV_FAIL(qv::null, "the numbering part has no output root");
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(packRoot(doc, root, "the numbering part has no output root"));
     DocSet documents;
     QV_TRY(orvek::XmlElementTransformer::reformElementSet(set, root, documents,
                                                           orvek::XmlElementTransformer::ConfirmAllPredicate()));

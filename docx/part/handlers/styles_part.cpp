@@ -165,10 +165,9 @@ qv::ECode StylesPart::onPackObject(const orvek::ObjectSPtr& object, orvek::Objec
 
 qv::ECode StylesPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     const PackLock lock = lockPackXmlDoc();
-    xml::XmlDocSPtr doc = getPackXmlDoc();
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return QV_FAIL(qv::null, nullptr);
+    xml::XmlDocSPtr doc;
+    xmlNode* root = nullptr;
+    QV_TRY(packRoot(doc, root));
     const orvek::GroupSPtr group = ooxml::viewAs<orvek::GroupPartial>(object);
     if (!group || group->values().size() != 4)
         return QV_FAIL(qv::unexpected, nullptr);
