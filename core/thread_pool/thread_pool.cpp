@@ -14,6 +14,8 @@ namespace tpool {
 namespace {
 const auto kIdleRetirement = std::chrono::microseconds(2000000);
 const boost::posix_time::seconds kJoinWindow(5);
+// The pool whose worker this thread is, if any.
+thread_local const ThreadPool* tWorkerOf = nullptr;
 } // namespace
 
 ThreadPool::ThreadPool(int maxThreads, int minThreads) : maxThreads(maxThreads), minThreads(minThreads) {}
@@ -61,12 +63,17 @@ ErrorSPtr ThreadPool::errorHandler(const boost::shared_ptr<ThreadPool>&, const T
 }
 
 void ThreadPool::wait_callback() {
+    // Only a waiting worker takes a worker away from the queue; any other
+    // thread may wait on the workers there are.
+    if (tWorkerOf != this)
+        return;
     boost::unique_lock<boost::mutex> lock(mutex);
     if (startingCount_ + idleCount_ < minThreads)
         startWorkerLocked();
 }
 
 void ThreadPool::exec_loop() {
+    tWorkerOf = this;
     boost::unique_lock<boost::mutex> lock(mutex);
     --startingCount_;
     ++runningCount_;
