@@ -63,11 +63,11 @@ ErrorSPtr ThreadPool::errorHandler(const boost::shared_ptr<ThreadPool>&, const T
 }
 
 void ThreadPool::wait_callback() {
-    // Only a waiting worker takes a worker away from the queue; any other
-    // thread may wait on the workers there are.
-    if (tWorkerOf != this)
-        return;
     boost::unique_lock<boost::mutex> lock(mutex);
+    // A waiting worker takes a worker away from the queue; another thread
+    // adds one only while tasks wait to be taken.
+    if (tWorkerOf != this && tasks.empty())
+        return;
     if (startingCount_ + idleCount_ < minThreads)
         startWorkerLocked();
 }

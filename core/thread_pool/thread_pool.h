@@ -3,8 +3,8 @@
 
 // Worker pool for tasks that may wait on other tasks of the same pool: a
 // worker that starts waiting on a future of its own pool starts one more
-// worker when too few are idle, so nested work cannot starve. Other threads
-// wait without starting workers.
+// worker when too few are idle, so nested work cannot starve. Another thread
+// does so only while tasks wait to be taken.
 
 #include "core/error/qverror.h"
 
