@@ -14,6 +14,8 @@ namespace tpool {
 namespace {
 const auto kIdleRetirement = std::chrono::microseconds(2000000);
 const boost::posix_time::seconds kJoinWindow(5);
+// The pool whose worker this thread is, if any.
+thread_local const ThreadPool* tWorkerOf = nullptr;
 } // namespace
 
 ThreadPool::ThreadPool(int maxThreads, int minThreads) : maxThreads(maxThreads), minThreads(minThreads) {}
@@ -62,11 +64,16 @@ ErrorSPtr ThreadPool::errorHandler(const boost::shared_ptr<ThreadPool>&, const T
 
 void ThreadPool::wait_callback() {
     boost::unique_lock<boost::mutex> lock(mutex);
+    // A waiting worker takes a worker away from the queue; another thread
+    // adds one only while tasks wait to be taken.
+    if (tWorkerOf != this && tasks.empty())
+        return;
     if (startingCount_ + idleCount_ < minThreads)
         startWorkerLocked();
 }
 
 void ThreadPool::exec_loop() {
+    tWorkerOf = this;
     boost::unique_lock<boost::mutex> lock(mutex);
     --startingCount_;
     ++runningCount_;

@@ -2,8 +2,9 @@
 #define DOVETEL_CORE_THREAD_POOL_THREAD_POOL_H
 
 // Worker pool for tasks that may wait on other tasks of the same pool: a
-// thread that starts waiting on a pool future starts one more worker when
-// too few are idle, so nested work cannot starve.
+// worker that starts waiting on a future of its own pool starts one more
+// worker when too few are idle, so nested work cannot starve. Another thread
+// does so only while tasks wait to be taken.
 
 #include "core/error/qverror.h"
 
