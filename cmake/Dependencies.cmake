@@ -1,8 +1,8 @@
-# Boost, ICU, libxml2, minizip and zlib linked from their archives: the
-# program then loads five shared libraries instead of fifteen, and
-# resolves their symbols when it is linked rather than at every start. The
-# compare mode's renderer still loads Xerces-C (and the shared ICU under it)
-# when that mode runs.
+# Boost, ICU, libxml2, minizip, zlib and the C++ runtime linked from their
+# archives: the program then loads three shared libraries instead of
+# fifteen, and resolves their symbols when it is linked rather than at
+# every start. The compare mode's renderer still loads Xerces-C (and the
+# shared ICU under it) when that mode runs.
 if(DOVETEL_SANITIZE OR DOVETEL_FUZZ)
   set(_dovetel_static_default OFF)
 else()
@@ -59,4 +59,10 @@ if(DOVETEL_STATIC_LIBS)
   _dovetel_use_archive(ZLIB::ZLIB z)
   _dovetel_use_archive(LibXml2::LibXml2 xml2 ${DOVETEL_ARCHIVE_lzma} ZLIB::ZLIB ICU::uc m)
   _dovetel_use_archive(PkgConfig::MINIZIP minizip ZLIB::ZLIB)
+  # The C++ runtime from its archives too, in a program at a fixed address:
+  # at start nothing is left to look up or relocate but the C library's
+  # symbols. The runtime's symbols stay inside the program, so the
+  # renderer, which loads the shared runtime, binds to that one only.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS
+    " -no-pie -static-libstdc++ -static-libgcc -Wl,--exclude-libs,libstdc++.a:libgcc.a:libgcc_eh.a")
 endif()
