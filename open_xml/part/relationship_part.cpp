@@ -103,23 +103,6 @@ std::string encodeNonAscii(const std::string& name) {
     return text;
 }
 
-// True when the ".." segments of an absolute path climb above the root.
-bool climbsAboveRoot(const PartPath& path) {
-    std::vector<std::string> segments;
-    path.split(zip::ZipPath::delimiter(), segments);
-    std::size_t depth = 0;
-    for (std::size_t i = 1; i < segments.size(); ++i) {
-        if (segments[i] == primitive::gDotDot) {
-            if (depth == 0)
-                return true;
-            --depth;
-        } else if (segments[i] != primitive::gDot) {
-            ++depth;
-        }
-    }
-    return false;
-}
-
 bool isInternal(const Relationship& relationship) {
     return relationship.targetMode() == ETargetMode::internal();
 }
@@ -257,11 +240,9 @@ qv::ECode RelationshipPart::parseElement(xmlNode* node, const PartPathSPtr& base
         } else {
             targetPath = PartPathFactory::create(decoded);
         }
-        if (climbsAboveRoot(*targetPath))
-            return QV_FAIL(qv::unexpected,
-                           qv::withDetails("relationship target lies outside the package",
-                                           {{"target", logText(target)}, {"id", logText(id.value())}})
-                               .c_str());
+        // ".." segments above the root are dropped, as URI resolution does
+        // (some writers put "../customXml/item1.xml" in the package's own
+        // relationships): a target never leaves the package.
         targetPath = targetPath->evaluateRelativeDotNotation();
     }
 

@@ -115,6 +115,10 @@ TEST(RelationshipPartTest, TargetsResolveAgainstTheSourceFolder) {
         {theDocumentRels, "./media/./a.png", "Internal", "/word/media/a.png"},
         {theDocumentRels, "/word/media/image1.png", "", "/word/media/image1.png"},
         {theDocumentRels, "/word/../customXml/item1.xml", "", "/customXml/item1.xml"},
+        // Nothing lies above the root: such segments are dropped.
+        {thePackageRels, "../customXml/item1.xml", "", "/customXml/item1.xml"},
+        {theDocumentRels, "../../escape.xml", "", "/escape.xml"},
+        {theDocumentRels, "/../escape.xml", "", "/escape.xml"},
         // Non-ASCII bytes are the part name's own; ASCII escapes stay as written.
         {theDocumentRels, "media/%C3%A9t%c3%a9.png", "", "/word/media/\xC3\xA9t\xC3\xA9.png"},
         {theDocumentRels, "media/a%20b%zz%.png", "", "/word/media/a%20b%zz%.png"},
@@ -142,10 +146,6 @@ TEST(RelationshipPartTest, MalformedRelationshipsAreRefused) {
     };
     const std::string valid = relationshipXml("rId1", ooxmltest::theImageType, "media/a.png");
     const Row rows[] = {
-        {"target above the package root", ooxmltest::relationshipsXml(valid + relationshipXml("rId2", ooxmltest::theImageType, "../../escape.xml")),
-         qv::unexpected, "relationship target lies outside the package: target = ../../escape.xml, : id = rId2"},
-        {"absolute target above the root", ooxmltest::relationshipsXml(valid + relationshipXml("rId2", ooxmltest::theImageType, "/../escape.xml")),
-         qv::unexpected, "relationship target lies outside the package: target = /../escape.xml, : id = rId2"},
         {"TargetMode in lower case", ooxmltest::relationshipsXml(valid + relationshipXml("rId2", ooxmltest::theImageType, "http://x", "external")),
          qv::unexpected, "invalid Relationship TargetMode: : (const char *)pTargetMode = external"},
         {"no Target", ooxmltest::relationshipsXml(valid + "<Relationship Id='rId2' Type='t'/>"), qv::null, ""},
