@@ -45,7 +45,7 @@ void logGenericError(void*, const char* format, ...) {
 
 } // namespace
 
-const bool LibXML2ParserInit::initialized = glb::GlobalObjectManager::genericRegister(
+const bool LibXML2ParserInit::initialized = glb::GlobalObjectManager::packageRegister(
     3, &LibXML2ParserInit::initialize, glb::GlobalObjectManager::Initializer());
 
 qv::ECode LibXML2ParserInit::initialize() {
