@@ -12,15 +12,31 @@
 
 namespace {
 
+int startupFailed(int argc, const char** argv, const qv::ErrorSPtr& report) {
+    std::cerr << "dovetel-files: start-up failed: ";
+    if (report)
+        std::cerr << qv::describe(*report);
+    std::cerr << std::endl;
+    return startupFailureStatus(argc, argv);
+}
+
+// Help, the version and a text merge read no package: they leave out the
+// package formats' tables and the XML library.
+bool readsPackages(const boost::program_options::variables_map& options) {
+    if (options.count("help") || options.count("version"))
+        return false;
+    if (options.count("merge"))
+        return !gAppConfig || gAppConfig->protocol_ != "text-vessa-1.0";
+    return options.count("compare") != 0;
+}
+
 int run(int argc, const char** argv) {
-    glb::GlobalObjectManager manager(argc, argv);
-    if (qv::isError(manager.startupResult()) || !cfg::gManager) {
-        std::cerr << "dovetel-files: start-up failed: ";
-        if (manager.startupError())
-            std::cerr << qv::describe(*manager.startupError());
-        std::cerr << std::endl;
-        return startupFailureStatus(argc, argv);
-    }
+    glb::GlobalObjectManager manager(argc, argv, glb::GlobalObjectManager::PackageServices::whenAsked);
+    if (qv::isError(manager.startupResult()) || !cfg::gManager)
+        return startupFailed(argc, argv, manager.startupError());
+    if (readsPackages(cfg::gManager->variablesMap()) &&
+        qv::isError(glb::GlobalObjectManager::startPackageServices()))
+        return startupFailed(argc, argv, qv::handleError());
     warnOfIgnoredOptions();
 #if defined(__SANITIZE_ADDRESS__)
     // The leak checker cannot tell a release dropped at exit from a leak:

@@ -18,6 +18,7 @@
 #include "orvek/document/output_document.h"
 #include "orvek/merge_project.h"
 #include "orvek/system/global_memory_manager.h"
+#include "orvek/system/global_thread_pool.h"
 #include "pptx/configuration/pptx_merge_configuration.h"
 #include "pptx/pptx_document.h"
 #include "text/shared_lines.h"
@@ -27,14 +28,33 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <new>
+
+#include <sys/stat.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 int MergeApp::errorLevel_ = 0;
+
+namespace {
+
+// Bytes of the files; one that cannot be looked at counts nothing (its
+// production reports why).
+std::uint64_t totalBytes(std::initializer_list<const primitive::LocalPathSPtr*> paths) {
+    std::uint64_t total = 0;
+    for (const primitive::LocalPathSPtr* path : paths) {
+        struct stat status;
+        if (::stat((*path)->value().c_str(), &status) == 0 && status.st_size > 0)
+            total += static_cast<std::uint64_t>(status.st_size);
+    }
+    return total;
+}
+
+} // namespace
 
 MergeApp::Options MergeApp::parsedOptions() {
     // The groups exist from start-up on; one missing leaves its defaults.
@@ -125,6 +145,12 @@ qv::ECode MergeApp::mergeText(const primitive::LocalPathSPtr& base, const primit
     // its threads spend some CPU waiting on the one heap's lock.
     mallopt(M_ARENA_MAX, 1);
 #endif
+    // Texts this small are merged sooner, and on far less CPU, than workers
+    // start and hand them round: the pool's tasks run on the threads that
+    // wait for them.
+    std::unique_ptr<tpool::WorkerlessScope> workerless;
+    if (totalBytes({&base, &leg1, &leg2}) <= theWorkerlessTextBytes)
+        workerless = std::make_unique<tpool::WorkerlessScope>(orvek::gThreadPool);
     const text::TextDocumentSPtr documents[3] = {boost::make_shared<text::TextDocument>(base),
                                                  boost::make_shared<text::TextDocument>(leg1),
                                                  boost::make_shared<text::TextDocument>(leg2)};

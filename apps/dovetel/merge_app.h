@@ -9,6 +9,7 @@
 #include "orvek/document/document.h"
 #include "pptx/configuration/pptx_merge_options.h"
 
+#include <cstdint>
 #include <string>
 
 namespace orvek {
@@ -43,6 +44,10 @@ public:
     };
     // The values of the option groups now, with the program's revision text.
     static Options parsedOptions();
+
+    // Three texts of at most this many bytes together are merged on the
+    // thread that runs the merge, without pool workers.
+    static constexpr std::uint64_t theWorkerlessTextBytes = 256 * 1024;
 
 private:
     friend class MergeAppTest;

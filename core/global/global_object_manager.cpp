@@ -4,7 +4,12 @@
 
 namespace glb {
 
-std::multimap<int, GlobalObjectManager::Initializer>& GlobalObjectManager::_initializers() {
+std::multimap<int, GlobalObjectManager::Entry>& GlobalObjectManager::_initializers() {
+    static std::multimap<int, Entry> list;
+    return list;
+}
+
+std::multimap<int, GlobalObjectManager::Initializer>& GlobalObjectManager::_deferredInitializers() {
     static std::multimap<int, Initializer> list;
     return list;
 }
@@ -22,7 +27,14 @@ std::multimap<int, GlobalObjectManager::Initializer>& GlobalObjectManager::_unin
 bool GlobalObjectManager::genericPointerRegister(int level, const Initializer& init,
                                                  const Initializer& uninit) {
     // multimap::insert puts an equal key behind the ones already there.
-    _initializers().insert(std::make_pair(level, init));
+    _initializers().insert(std::make_pair(level, Entry{init, false}));
+    if (uninit)
+        _uninitializers().insert(std::make_pair(level, uninit));
+    return true;
+}
+
+bool GlobalObjectManager::packageRegister(int level, const Initializer& init, const Initializer& uninit) {
+    _initializers().insert(std::make_pair(level, Entry{init, true}));
     if (uninit)
         _uninitializers().insert(std::make_pair(level, uninit));
     return true;
@@ -41,19 +53,24 @@ bool GlobalObjectManager::genericArgRegister(int level, const ArgInitializer& in
     return true;
 }
 
-qv::ECode GlobalObjectManager::callTheInitializers(int argc, const char** argv) {
+qv::ECode GlobalObjectManager::callTheInitializers(int argc, const char** argv, bool deferPackage) {
     auto& plain = _initializers();
     auto& withArgs = _argInitializers();
     auto p = plain.begin();
     auto a = withArgs.begin();
+    std::multimap<int, Initializer> kept;
     // Merge the two level-sorted lists; at equal levels argument initialisers go first.
     while (p != plain.end() || a != withArgs.end()) {
         qv::ECode code;
         if (a != withArgs.end() && (p == plain.end() || a->first <= p->first)) {
             code = a->second(argc, argv);
             ++a;
+        } else if (deferPackage && p->second.package) {
+            kept.insert(kept.end(), std::make_pair(p->first, p->second.init));
+            ++p;
+            continue;
         } else {
-            code = p->second();
+            code = p->second.init();
             ++p;
         }
         if (qv::isError(code)) {
@@ -63,6 +80,19 @@ qv::ECode GlobalObjectManager::callTheInitializers(int argc, const char** argv) 
     }
     plain.clear();
     withArgs.clear();
+    auto& deferred = _deferredInitializers();
+    for (auto& entry : kept)
+        deferred.insert(std::move(entry));
+    return qv::ok;
+}
+
+qv::ECode GlobalObjectManager::startPackageServices() {
+    auto& deferred = _deferredInitializers();
+    while (!deferred.empty()) {
+        const Initializer init = deferred.begin()->second;
+        deferred.erase(deferred.begin());
+        QV_TRY(init());
+    }
     return qv::ok;
 }
 
@@ -76,8 +106,8 @@ qv::ECode GlobalObjectManager::callTheUninitializers() {
     return qv::ok;
 }
 
-GlobalObjectManager::GlobalObjectManager(int argc, const char** argv) {
-    startupResult_ = callTheInitializers(argc, argv);
+GlobalObjectManager::GlobalObjectManager(int argc, const char** argv, PackageServices package) {
+    startupResult_ = callTheInitializers(argc, argv, package == PackageServices::whenAsked);
     if (qv::isError(startupResult_))
         startupError_ = qv::getError();
     else

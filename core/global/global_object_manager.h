@@ -20,8 +20,12 @@ public:
     typedef boost::function<qv::ECode()> Initializer;
     typedef boost::function<qv::ECode(int, const char**)> ArgInitializer;
 
-    // Runs every initialiser; a failure stops the start-up and is kept for main.
-    GlobalObjectManager(int argc, const char** argv);
+    // When the services only package formats use start (packageRegister).
+    enum class PackageServices { atStartUp, whenAsked };
+
+    // Runs every initialiser (the package services' only when they start at
+    // start-up); a failure stops the start-up and is kept for main.
+    GlobalObjectManager(int argc, const char** argv, PackageServices package = PackageServices::atStartUp);
     // Runs the uninitialisers from the highest level down.
     ~GlobalObjectManager();
 
@@ -35,8 +39,15 @@ public:
     static bool genericPointerRegister(int level, const Initializer& init, const Initializer& uninit);
     static bool genericRegister(int level, const Initializer& init, const Initializer& uninit);
     static bool genericArgRegister(int level, const ArgInitializer& init, const Initializer& uninit);
+    // A service only the package formats need (their tables, the XML
+    // library): a run that reads no package can leave it out.
+    static bool packageRegister(int level, const Initializer& init, const Initializer& uninit);
 
-    [[nodiscard]] static qv::ECode callTheInitializers(int argc, const char** argv);
+    // With `deferPackage`, the package services are kept for
+    // startPackageServices instead of run.
+    [[nodiscard]] static qv::ECode callTheInitializers(int argc, const char** argv, bool deferPackage = false);
+    // Runs the package services kept back, in level and registration order.
+    [[nodiscard]] static qv::ECode startPackageServices();
     [[nodiscard]] static qv::ECode callTheUninitializers();
 
     // Creates the singleton behind a global shared pointer unless it exists.
@@ -60,7 +71,12 @@ public:
     }
 
 private:
-    static std::multimap<int, Initializer>& _initializers();
+    struct Entry {
+        Initializer init;
+        bool package;
+    };
+    static std::multimap<int, Entry>& _initializers();
+    static std::multimap<int, Initializer>& _deferredInitializers();
     static std::multimap<int, ArgInitializer>& _argInitializers();
     static std::multimap<int, Initializer>& _uninitializers();
 

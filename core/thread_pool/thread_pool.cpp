@@ -6,8 +6,11 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/thread.hpp>
+#include <boost/weak_ptr.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace tpool {
 
@@ -16,7 +19,40 @@ const auto kIdleRetirement = std::chrono::microseconds(2000000);
 const boost::posix_time::seconds kJoinWindow(5);
 // The pool whose worker this thread is, if any.
 thread_local const ThreadPool* tWorkerOf = nullptr;
+
+std::vector<TaskLocal>& taskLocals() {
+    static std::vector<TaskLocal> list;
+    return list;
+}
+
+// The error report is the first state a task sees: none pending.
+[[maybe_unused]] const bool gReportPerTask = registerTaskLocal(TaskLocal{
+    [] { return std::shared_ptr<void>(std::make_shared<qv::ErrorSPtr>(qv::handleError())); },
+    [](const std::shared_ptr<void>& saved) {
+        qv::resetError();
+        if (const qv::ErrorSPtr& report = *std::static_pointer_cast<qv::ErrorSPtr>(saved))
+            qv::setError(*report);
+    }});
+
+// Runs a task on a thread that is not a worker, as a new worker would.
+template <class Task>
+void runAsOnNewWorker(Task& task) {
+    const std::vector<TaskLocal>& locals = taskLocals();
+    std::vector<std::shared_ptr<void>> saved;
+    saved.reserve(locals.size());
+    for (const TaskLocal& local : locals)
+        saved.push_back(local.setAside());
+    task();
+    for (std::size_t i = locals.size(); i-- > 0;)
+        locals[i].putBack(saved[i]);
+}
+
 } // namespace
+
+bool registerTaskLocal(const TaskLocal& local) {
+    taskLocals().push_back(local);
+    return true;
+}
 
 ThreadPool::ThreadPool(int maxThreads, int minThreads) : maxThreads(maxThreads), minThreads(minThreads) {}
 
@@ -37,11 +73,12 @@ void ThreadPool::startWorkerLocked() {
 Future ThreadPool::schedule(const boost::function<qv::ECode()>& task) {
     boost::shared_ptr<ThreadPool> self = shared_from_this();
     boost::unique_lock<boost::mutex> lock(mutex);
-    if (startingCount_ + runningCount_ < maxThreads)
+    if (!workerless_ && startingCount_ + runningCount_ < maxThreads)
         startWorkerLocked();
     auto function = boost::make_shared<boost::function<qv::ECode()>>(task);
     TaskSPtr packaged = boost::make_shared<Task>(boost::bind(&ThreadPool::errorHandler, self, function));
-    packaged->set_wait_callback(boost::bind(&ThreadPool::wait_callback, self));
+    // The task's own state keeps the callback: it holds the task weakly.
+    packaged->set_wait_callback(boost::bind(&ThreadPool::wait_callback, self, boost::weak_ptr<Task>(packaged)));
     tasks.push_back(packaged);
     condition.notify_all();
     return packaged->get_future();
@@ -62,8 +99,19 @@ ErrorSPtr ThreadPool::errorHandler(const boost::shared_ptr<ThreadPool>&, const T
     return report;
 }
 
-void ThreadPool::wait_callback() {
+void ThreadPool::wait_callback(const boost::weak_ptr<Task>& task) {
     boost::unique_lock<boost::mutex> lock(mutex);
+    if (workerless_) {
+        // The waiting thread runs its task unless another thread took it.
+        const TaskSPtr mine = task.lock();
+        const auto queued = std::find(tasks.begin(), tasks.end(), mine);
+        if (!mine || queued == tasks.end())
+            return;
+        tasks.erase(queued);
+        lock.unlock();
+        runAsOnNewWorker(*mine);
+        return;
+    }
     // A waiting worker takes a worker away from the queue; another thread
     // adds one only while tasks wait to be taken.
     if (tWorkerOf != this && tasks.empty())
@@ -113,10 +161,26 @@ void ThreadPool::join() {
     }
 }
 
+bool ThreadPool::setWorkerless(bool workerless) {
+    boost::unique_lock<boost::mutex> lock(mutex);
+    std::swap(workerless_, workerless);
+    return workerless;
+}
+
 void ThreadPool::finish() {
-    {
-        boost::unique_lock<boost::mutex> lock(mutex);
-        finished = true;
+    for (;;) {
+        std::deque<TaskSPtr> left;
+        {
+            boost::unique_lock<boost::mutex> lock(mutex);
+            finished = true;
+            // Queued tasks no worker is there to take.
+            if (startingCount_ + runningCount_ == 0)
+                left.swap(tasks);
+        }
+        if (left.empty())
+            break;
+        for (const TaskSPtr& task : left)
+            runAsOnNewWorker(*task);
     }
     join();
 }

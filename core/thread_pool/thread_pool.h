@@ -4,7 +4,8 @@
 // Worker pool for tasks that may wait on other tasks of the same pool: a
 // worker that starts waiting on a future of its own pool starts one more
 // worker when too few are idle, so nested work cannot starve. Another thread
-// does so only while tasks wait to be taken.
+// does so only while tasks wait to be taken. A workerless pool starts no
+// worker: each task runs on the thread that waits for it.
 
 #include "core/error/qverror.h"
 
@@ -14,10 +15,43 @@
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/future.hpp>
 #include <boost/thread/mutex.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <deque>
+#include <memory>
+#include <utility>
 
 namespace tpool {
+
+// Thread-local state that a task sees or changes. A task run by a thread
+// that is not a worker (the thread that waits for it on a workerless pool,
+// or the one that finishes the pool) runs with every registered state set
+// aside and fresh, and the thread gets its own back afterwards: the task
+// sees what it would see on a new worker, and the thread finds its state as
+// it left it.
+struct TaskLocal {
+    // Takes this thread's state out, leaving what a new thread starts with.
+    std::shared_ptr<void> (*setAside)();
+    // Drops what the task left and puts the taken state back.
+    void (*putBack)(const std::shared_ptr<void>& saved);
+};
+
+// Registers from a static initialiser; the list is only read once main runs.
+bool registerTaskLocal(const TaskLocal& local);
+
+// Registers a thread_local variable, reached through `variable`, that a new
+// thread starts with as T().
+template <class T, T& (*variable)()>
+bool registerTaskLocalVariable() {
+    return registerTaskLocal(TaskLocal{[] {
+                                           std::shared_ptr<void> saved = std::make_shared<T>(std::move(variable()));
+                                           variable() = T();
+                                           return saved;
+                                       },
+                                       [](const std::shared_ptr<void>& saved) {
+                                           variable() = std::move(*std::static_pointer_cast<T>(saved));
+                                       }});
+}
 
 typedef boost::shared_ptr<qv::Error> ErrorSPtr;
 typedef boost::unique_future<ErrorSPtr> Future;
@@ -32,7 +66,14 @@ public:
     // when it failed without one). Never blocks on the task.
     virtual Future schedule(const boost::function<qv::ECode()>& task);
 
-    // Lets the workers leave once the queue is empty, then joins them.
+    // Workerless, no worker starts: a task runs on the first thread that
+    // waits for it, or on the thread that finishes the pool. For jobs that
+    // are done before a thread would have started. Workers that run go on.
+    // Answers the setting it replaces.
+    bool setWorkerless(bool workerless);
+
+    // Lets the workers leave once the queue is empty, then joins them. With
+    // no worker left, this thread runs what is still queued.
     void finish();
     // Waits until no worker is starting or running; gives up after five
     // silent seconds.
@@ -48,7 +89,7 @@ private:
     typedef boost::shared_ptr<Task> TaskSPtr;
 
     void exec_loop();
-    void wait_callback();
+    void wait_callback(const boost::weak_ptr<Task>& task);
     void startWorkerLocked();
     typedef boost::shared_ptr<boost::function<qv::ECode()>> TaskFunctionSPtr;
     static ErrorSPtr errorHandler(const boost::shared_ptr<ThreadPool>& pool, const TaskFunctionSPtr& task);
@@ -56,6 +97,7 @@ private:
     const int maxThreads;
     const int minThreads;
     bool finished = false;
+    bool workerless_ = false;
     int startingCount_ = 0;
     int runningCount_ = 0;
     int idleCount_ = 0;
@@ -65,6 +107,22 @@ private:
 };
 
 typedef boost::shared_ptr<ThreadPool> ThreadPoolSPtr;
+
+// Keeps a pool workerless while it lives.
+class WorkerlessScope {
+public:
+    explicit WorkerlessScope(const ThreadPoolSPtr& pool) : pool_(pool), was_(pool && pool->setWorkerless(true)) {}
+    ~WorkerlessScope() {
+        if (pool_)
+            pool_->setWorkerless(was_);
+    }
+    WorkerlessScope(const WorkerlessScope&) = delete;
+    WorkerlessScope& operator=(const WorkerlessScope&) = delete;
+
+private:
+    ThreadPoolSPtr pool_;
+    bool was_;
+};
 
 // Waits on a pool future; on failure installs the task's report as this
 // thread's report and answers its code.

@@ -2,6 +2,7 @@
 
 #include "core/global/global_object_manager.h"
 #include "core/logger/logger.h"
+#include "core/thread_pool/thread_pool.h"
 
 #include <libxml/globals.h>
 #include <libxml/parser.h>
@@ -13,10 +14,18 @@
 
 namespace {
 
+// The start of a line the library has not finished on this thread.
+std::string& pendingLine() {
+    thread_local std::string pending;
+    return pending;
+}
+
+[[maybe_unused]] const bool gPendingLinePerTask = tpool::registerTaskLocalVariable<std::string, &pendingLine>();
+
 // The library writes some messages in pieces; each finished line becomes
 // one Warning record.
 void logGenericError(void*, const char* format, ...) {
-    thread_local std::string pending;
+    std::string& pending = pendingLine();
     char buffer[1024];
     va_list args;
     va_start(args, format);
@@ -36,7 +45,7 @@ void logGenericError(void*, const char* format, ...) {
 
 } // namespace
 
-const bool LibXML2ParserInit::initialized = glb::GlobalObjectManager::genericRegister(
+const bool LibXML2ParserInit::initialized = glb::GlobalObjectManager::packageRegister(
     3, &LibXML2ParserInit::initialize, glb::GlobalObjectManager::Initializer());
 
 qv::ECode LibXML2ParserInit::initialize() {

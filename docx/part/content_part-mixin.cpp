@@ -27,7 +27,7 @@ ContentPurifierSPtr gPurifier;
 
 namespace {
 
-[[maybe_unused]] const bool gContentPartMixinRegistered = glb::GlobalObjectManager::genericPointerRegister(
+[[maybe_unused]] const bool gContentPartMixinRegistered = glb::GlobalObjectManager::packageRegister(
     5, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gPurifier); },
     [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gPurifier); });
 

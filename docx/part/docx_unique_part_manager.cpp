@@ -10,7 +10,7 @@ DocxUniquePartManagerSPtr gDocxUniquePartManager;
 
 namespace {
 
-[[maybe_unused]] const bool gDocxUniquePartManagerRegistered = glb::GlobalObjectManager::genericPointerRegister(
+[[maybe_unused]] const bool gDocxUniquePartManagerRegistered = glb::GlobalObjectManager::packageRegister(
     3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gDocxUniquePartManager); },
     [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gDocxUniquePartManager); });
 

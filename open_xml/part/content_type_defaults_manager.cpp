@@ -14,7 +14,7 @@ const primitive::FileExtensionSPtr ContentTypeDefaultsManager::binExtension =
 
 namespace {
 
-[[maybe_unused]] const bool gContentTypeDefaultsManagerRegistered = glb::GlobalObjectManager::genericPointerRegister(
+[[maybe_unused]] const bool gContentTypeDefaultsManagerRegistered = glb::GlobalObjectManager::packageRegister(
     3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gDefaultContentTypes); },
     [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gDefaultContentTypes); });
 

@@ -14,7 +14,7 @@ GlobalNamespaceManagerSPtr gNamespaceManager;
 
 namespace {
 
-[[maybe_unused]] const bool gGlobalNamespaceManagerRegistered = glb::GlobalObjectManager::genericPointerRegister(
+[[maybe_unused]] const bool gGlobalNamespaceManagerRegistered = glb::GlobalObjectManager::packageRegister(
     3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gNamespaceManager); },
     [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gNamespaceManager); });
 

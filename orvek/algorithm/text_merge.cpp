@@ -161,8 +161,14 @@ std::uint64_t textSize(const ObjectSPtr* const versions[3]) {
     return size;
 }
 
-// Scopes of whole-paragraph fallback open on this thread.
+// Scopes of whole-paragraph fallback open on this thread; a task run by a
+// waiting thread starts with none.
 thread_local unsigned gWholeParagraphFallbacks = 0;
+
+unsigned& wholeParagraphFallbacks() { return gWholeParagraphFallbacks; }
+
+[[maybe_unused]] const bool gFallbacksPerTask =
+    tpool::registerTaskLocalVariable<unsigned, &wholeParagraphFallbacks>();
 
 } // namespace
 

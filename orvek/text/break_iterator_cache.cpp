@@ -2,6 +2,7 @@
 
 #include "core/error/qverror.h"
 #include "core/i18n/locale_name.h"
+#include "core/thread_pool/thread_pool.h"
 #include "orvek/text/grammar_part.h"
 
 #include <unicode/brkiter.h>
@@ -33,6 +34,10 @@ ThreadCache& threadCache() {
     thread_local ThreadCache cache;
     return cache;
 }
+
+// An iterator holds the text it walks: a task run by a waiting thread gets
+// its own cache, not the iterators the thread may be using.
+[[maybe_unused]] const bool gCachePerTask = tpool::registerTaskLocalVariable<ThreadCache, &threadCache>();
 
 icu::BreakIterator* createIterator(const EGrammarPart& part, const icu::Locale& locale, UErrorCode& status) {
     if (part == EGrammarPart::word())

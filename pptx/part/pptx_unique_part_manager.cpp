@@ -18,7 +18,7 @@ PptxUniquePartManagerSPtr gPptxUniquePartManager;
 
 namespace {
 
-[[maybe_unused]] const bool gPptxUniquePartManagerRegistered = glb::GlobalObjectManager::genericPointerRegister(
+[[maybe_unused]] const bool gPptxUniquePartManagerRegistered = glb::GlobalObjectManager::packageRegister(
     3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gPptxUniquePartManager); },
     [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gPptxUniquePartManager); });
 

@@ -30,7 +30,7 @@ const xml::AttributeValue SlideTreeMixin::xval::_1{"1"};
 
 namespace {
 
-[[maybe_unused]] const bool gSlideTreeMixinRegistered = glb::GlobalObjectManager::genericPointerRegister(
+[[maybe_unused]] const bool gSlideTreeMixinRegistered = glb::GlobalObjectManager::packageRegister(
     3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gPurifier); },
     [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gPurifier); });
 

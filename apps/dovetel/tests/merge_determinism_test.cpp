@@ -1,7 +1,8 @@
 // The same inputs give the same result file, byte for byte, whatever the
 // number of engine pool workers: zip, text, word-processing and
 // presentation merges with many settled and conflicting changes, run with
-// one worker and with eight.
+// one worker and with eight; text and word-processing merges also with none
+// (every task on the thread that waits for it).
 
 #include "apps/dovetel/merge_app.h"
 #include "apps/dovetel/tests/word_package.h"
@@ -22,11 +23,13 @@ namespace merge_determinism_test {
 
 typedef std::map<std::string, std::string> Entries;
 
-// The engine pool swapped for one of `workers` workers while it lives.
+// The engine pool swapped for one of `workers` workers while it lives; none:
+// a workerless pool.
 class PoolWorkers {
 public:
     explicit PoolWorkers(int workers) : saved_(orvek::gThreadPool) {
         orvek::gThreadPool = boost::make_shared<orvek::GlobalThreadPool>(workers, workers);
+        orvek::gThreadPool->setWorkerless(workers == 0);
     }
     ~PoolWorkers() {
         orvek::gThreadPool->finish();
@@ -122,11 +125,12 @@ TEST_F(MergeDeterminismTest, ZipResultIsTheSameWithOneOrEightWorkers) {
     EXPECT_TRUE(withoutEntryTimes(one) == withoutEntryTimes(eight)) << "the archives differ";
 }
 
-TEST_F(MergeDeterminismTest, TextResultIsTheSameWithOneOrEightWorkers) {
+TEST_F(MergeDeterminismTest, TextResultIsTheSameWithNoneOneOrEightWorkers) {
     // Scattered edits of both legs, some lines edited by both (conflicts),
-    // removals and insertions.
+    // removals and insertions; too much text to be merged without workers
+    // unless the pool has none.
     std::string base, leg1, leg2;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         const std::string line = "line " + std::to_string(i) + " of the text\n";
         base += line;
         leg1 += i % 10 == 0 ? "changed by leg 1: " + line : i % 37 == 0 ? "" : line;
@@ -138,14 +142,17 @@ TEST_F(MergeDeterminismTest, TextResultIsTheSameWithOneOrEightWorkers) {
     ziptest::writeFile(scratchPath("leg1.txt"), leg1);
     ziptest::writeFile(scratchPath("leg2.txt"), leg2);
 
+    ASSERT_LT(MergeApp::theWorkerlessTextBytes, base.size() + leg1.size() + leg2.size());
+
     const std::string one = mergeWith(1, "text-vessa-1.0", ".txt");
     const std::string eight = mergeWith(8, "text-vessa-1.0", ".txt");
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(1, MergeApp::errorLevel_);
     EXPECT_TRUE(one == eight) << "the texts differ";
+    EXPECT_TRUE(one == mergeWith(0, "text-vessa-1.0", ".txt")) << "the texts differ";
 }
 
-TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithOneOrEightWorkers) {
+TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithNoneOneOrEightWorkers) {
     // Paragraphs that both legs change word by word, some the same word two
     // ways (conflicts), bold runs, added paragraphs and a header both change.
     wordtest::Story base, leg1, leg2;
@@ -174,6 +181,7 @@ TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithOneOrEightWorkers) {
     const auto eight = packageEntriesWith(8, "docx-vessa-1.0", ".docx");
     EXPECT_EQ(1, MergeApp::errorLevel_);
     expectSameEntries(one, eight);
+    expectSameEntries(one, packageEntriesWith(0, "docx-vessa-1.0", ".docx"));
 }
 
 TEST_F(MergeDeterminismTest, PresentationIsTheSameWithOneOrEightWorkers) {

@@ -86,6 +86,38 @@ TEST_F(GlobalObjectManagerTest, FailureStopsStartUpAndReachesTheOwner) {
     EXPECT_EQ((std::vector<std::string>{"b:fails"}), traceWithPrefix("b:"));
 }
 
+// Package services start with the rest, in registration order; deferred,
+// they wait until asked and then run in the same order, once.
+TEST_F(GlobalObjectManagerTest, PackageServicesStartWithTheRestOrWhenAsked) {
+    const auto registerAll = [] {
+        GlobalObjectManager::genericRegister(3, step("c:plain3"), GlobalObjectManager::Initializer());
+        GlobalObjectManager::packageRegister(3, step("c:package3"), step("c:~package3"));
+        GlobalObjectManager::packageRegister(5, step("c:package5"), GlobalObjectManager::Initializer());
+        GlobalObjectManager::genericRegister(5, step("c:plain5"), GlobalObjectManager::Initializer());
+    };
+    registerAll();
+    ASSERT_EQ(qv::ok, GlobalObjectManager::callTheInitializers(0, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"c:plain3", "c:package3", "c:package5", "c:plain5"}), traceWithPrefix("c:"));
+    gTrace.clear();
+    EXPECT_EQ(qv::ok, GlobalObjectManager::startPackageServices());
+    EXPECT_TRUE(gTrace.empty());
+
+    registerAll();
+    {
+        GlobalObjectManager manager(0, nullptr, GlobalObjectManager::PackageServices::whenAsked);
+        ASSERT_EQ(qv::ok, manager.startupResult());
+        EXPECT_EQ((std::vector<std::string>{"c:plain3", "c:plain5"}), traceWithPrefix("c:"));
+        gTrace.clear();
+        ASSERT_EQ(qv::ok, GlobalObjectManager::startPackageServices());
+        EXPECT_EQ((std::vector<std::string>{"c:package3", "c:package5"}), traceWithPrefix("c:"));
+        gTrace.clear();
+        ASSERT_EQ(qv::ok, GlobalObjectManager::startPackageServices());
+        EXPECT_TRUE(gTrace.empty());
+    }
+    // Their uninitialisers run at shut-down as any other's.
+    EXPECT_EQ((std::vector<std::string>{"c:~package3", "c:~package3"}), traceWithPrefix("c:"));
+}
+
 struct Counted {
     static int made;
     Counted() { ++made; }

@@ -17,6 +17,11 @@ qv::ECode succeed() { return qv::ok; }
 
 qv::ECode failWithMessage() { return QV_FAIL(qv::unable, "worker failed"); }
 
+// State a task may see on its thread, registered as the engine's is.
+thread_local int tMark = 0;
+int& mark() { return tMark; }
+[[maybe_unused]] const bool gMarkPerTask = tpool::registerTaskLocalVariable<int, &mark>();
+
 // Polls a condition for a while; the pool retires workers asynchronously.
 template <class F>
 bool eventually(F condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
@@ -163,6 +168,80 @@ TEST(ThreadPool, SurplusWorkersRetireAfterIdling) {
     EXPECT_TRUE(eventually([&] { return pool->runningCount() + pool->startingCount() <= 3; }));
     pool->finish();
     EXPECT_EQ(0, pool->runningCount());
+}
+
+// A workerless pool starts no thread: a task runs on the thread that waits
+// for it, as on a new worker. It sees none of that thread's state (the
+// pending report, registered thread-locals), its report still travels
+// through the future, and the thread gets its own state back.
+TEST(ThreadPool, AWorkerlessPoolRunsATaskOnTheWaitingThreadAsOnANewWorker) {
+    auto pool = boost::make_shared<ThreadPool>(2, 2);
+    EXPECT_FALSE(pool->setWorkerless(true));
+    std::thread::id ranOn;
+    int seenMark = -1;
+    bool sawReport = true;
+    tpool::Future future = pool->schedule([&] {
+        ranOn = std::this_thread::get_id();
+        seenMark = mark();
+        sawReport = bool(qv::handleError());
+        mark() = 9;
+        return QV_FAIL(qv::unable, "task failed");
+    });
+    EXPECT_EQ(0, pool->startingCount() + pool->runningCount());
+    mark() = 5;
+    (void)QV_FAIL(qv::notFound, "the caller's own");
+    tpool::ErrorSPtr report = future.get();
+    EXPECT_EQ(std::this_thread::get_id(), ranOn);
+    EXPECT_EQ(0, seenMark);
+    EXPECT_FALSE(sawReport);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(qv::unable, report->code());
+    EXPECT_EQ("task failed", report->messageStack());
+    EXPECT_EQ(5, mark());
+    qv::ErrorSPtr own = qv::handleError();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(qv::notFound, own->code());
+    EXPECT_EQ("the caller's own", own->messageStack());
+
+    // A task waiting on a task runs it in turn; each sees only its own state.
+    int innerSaw = -1, outerKept = -1;
+    tpool::Future outer = pool->schedule([&] {
+        mark() = 7;
+        tpool::Future inner = pool->schedule([&] {
+            innerSaw = mark();
+            mark() = 8;
+            return qv::ok;
+        });
+        const qv::ECode code = tpool::waitForReport(inner);
+        outerKept = mark();
+        return code;
+    });
+    EXPECT_EQ(qv::ok, outer.get()->code());
+    EXPECT_EQ(0, innerSaw);
+    EXPECT_EQ(7, outerKept);
+    EXPECT_EQ(5, mark());
+    mark() = 0;
+
+    // A task nobody waits for runs when the pool finishes.
+    bool ran = false;
+    tpool::Future unwatched = pool->schedule([&] {
+        ran = true;
+        return qv::ok;
+    });
+    EXPECT_EQ(0, pool->startingCount() + pool->runningCount());
+    pool->finish();
+    EXPECT_TRUE(ran);
+
+    // With workers again, a task goes to one.
+    EXPECT_TRUE(pool->setWorkerless(false));
+    std::thread::id workerRan;
+    tpool::Future onWorker = pool->schedule([&] {
+        workerRan = std::this_thread::get_id();
+        return qv::ok;
+    });
+    ASSERT_TRUE(eventually([&] { return onWorker.is_ready(); }));
+    EXPECT_NE(std::this_thread::get_id(), workerRan);
+    pool->finish();
 }
 
 } // namespace thread_pool_test

@@ -32,7 +32,7 @@ const xml::AttributeValue ChartPart::xval::_1{"1"};
 
 namespace {
 
-[[maybe_unused]] const bool gChartPartRegistered = glb::GlobalObjectManager::genericPointerRegister(
+[[maybe_unused]] const bool gChartPartRegistered = glb::GlobalObjectManager::packageRegister(
     3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gPurifier); },
     [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gPurifier); });
 

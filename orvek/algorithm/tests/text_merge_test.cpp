@@ -5,7 +5,9 @@
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/results/merge_detail_style.h"
 #include "orvek/results/merged_text_item.h"
+#include "orvek/system/global_thread_pool.h"
 #include "orvek/system/tests/engine_environment.h"
+#include "orvek/text/break_iterator_cache.h"
 #include "orvek/text/grammar_part.h"
 #include "orvek/text/text_itemized_passage.h"
 #include "orvek/text/text_paragraph.h"
@@ -19,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvek_test {
@@ -347,6 +349,39 @@ TEST_F(TextMergeTest, ConflictsThatMoveParagraphBoundariesArePointless) {
         }
     }
     EXPECT_FALSE(TextMerge::WholeParagraphFallback::active());
+}
+
+// A merge run as a pool task on the thread that waits for it (a workerless
+// pool) behaves as on a worker: it does not see the caller's whole-paragraph
+// scope (the conflict that moves a paragraph boundary merges), and it leaves
+// the caller its scope and its break iterators.
+TEST_F(TextMergeTest, APoolMergeOnTheWaitingThreadDoesNotSeeTheCallersFallback) {
+    const std::vector<std::string> base = {"Paragraph one.", "Paragraph two.", "Paragraph three.", "Paragraph four."};
+    const std::vector<std::string> leg1 = {"Paragraph one.", "Paragraph three.", "Paragraph four."};
+    const std::vector<std::string> leg2 = {"Paragraph one.", "Paragraph two.", "Paragraph four."};
+    const TextMerge::WholeParagraphFallback fallback;
+    const GlobalThreadPoolSPtr engine = gThreadPool;
+    for (const bool workerless : {false, true}) {
+        SCOPED_TRACE(workerless ? "on the waiting thread" : "on a worker");
+        // A new pool: workers an earlier task started would take the task.
+        gThreadPool = boost::make_shared<GlobalThreadPool>();
+        gThreadPool->setWorkerless(workerless);
+        const std::size_t iterators = BreakIteratorCache::createdOnThisThread();
+        std::thread::id ranOn;
+        ObjectSPtr result;
+        TaskFuture merged = gThreadPool->schedule([&] {
+            ranOn = std::this_thread::get_id();
+            return TextMerge::merge3way(subject, passage(base, theBase), passage(leg1, theLeg1),
+                                        passage(leg2, theLeg2), result);
+        });
+        EXPECT_EQ(qv::ok, tpool::waitForReport(merged));
+        EXPECT_TRUE(result);
+        EXPECT_EQ(workerless, ranOn == std::this_thread::get_id());
+        EXPECT_TRUE(TextMerge::WholeParagraphFallback::active());
+        EXPECT_EQ(iterators, BreakIteratorCache::createdOnThisThread());
+        gThreadPool->finish();
+    }
+    gThreadPool = engine;
 }
 
 TEST_F(TextMergeTest, EmptyPassagesArePointless) {
