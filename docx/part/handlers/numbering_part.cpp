@@ -15,7 +15,6 @@
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/object/set.h"
 #include "orvek/system/global_memory_manager.h"
-#include "orvek/xml/xml_element_transformer.h"
 
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
@@ -586,9 +585,17 @@ qv::ECode NumberingPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
     QV_TRY(packRoot(doc, root, "the numbering part has no output root"));
+    // The definitions move out of the inputs: the remap indexes are made,
+    // and this is the definitions' last reader.
     DocSet documents;
-    QV_TRY(orvek::XmlElementTransformer::reformElementSet(set, root, documents,
-                                                          orvek::XmlElementTransformer::ConfirmAllPredicate()));
+    for (const orvek::BlobSPtr& value : set->values()) {
+        const orvek::XmlBlobSPtr blob = ooxml::viewAs<orvek::XmlBlobPartial>(value);
+        if (!blob || !blob->xmlElement())
+            return QV_FAIL(qv::unexpected, "a merged numbering value is no XML element");
+        xmlNode* moved = nullptr;
+        QV_TRY(xml::XmlElement::moveElement(blob->xmlElement(), root, moved));
+        documents.insert(blob->xmlElement()->doc());
+    }
 
     std::vector<xmlNode*> definitions;
     for (xmlNode* child = root->children; child; child = child->next)
