@@ -556,8 +556,10 @@ qv::ECode NumberingPart::onPrepared(const orvek::ObjectSPtr& merged) {
         if (candidates != byChecksum.end()) {
             for (std::size_t i : candidates->second) {
                 xmlNode* candidate = nodes[i];
-                if (candidate->type == node->type && xmlStrEqual(candidate->name, node->name) &&
-                    xml::Compare::compareChildren(candidate, node, xml::Compare::runCombining) == 0) {
+                // This input's own definition, kept by the merge, is equal to itself.
+                if (candidate == node ||
+                    (candidate->type == node->type && xmlStrEqual(candidate->name, node->name) &&
+                     xml::Compare::compareChildren(candidate, node, xml::Compare::runCombining) == 0)) {
                     match = candidate;
                     break;
                 }
