@@ -297,6 +297,8 @@ qv::ECode NumberingPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectS
     if (!part)
         return QV_FAIL(qv::null, nullptr);
     QV_TRY(part->getXmlDoc(partDoc_));
+    // The tree stands for the part from now on: its text is not held beside it.
+    part->releaseData();
     // The picture bullets' images keep pointing at their renumbered relationships.
     if (relationships_ && !relationships_->remapIndex().empty())
         QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationships_->remapIndex(),
