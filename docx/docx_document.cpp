@@ -331,7 +331,13 @@ qv::ECode DocxDocument::readStoryPart(const ooxml::PartSPtr& part, bool template
 }
 
 qv::ECode DocxDocument::readDefaultLocales(const ooxml::PartSPtr& settings) {
-    QV_TRY(SettingsPart::getFontDefaults(settings, context_->mutableDefaultLocales()));
+    xml::XmlDocSPtr doc;
+    QV_TRY(settings->getXmlDoc(doc));
+    QV_TRY(SettingsPart::getFontDefaults(doc, context_->mutableDefaultLocales()));
+    // The settings handler explains this parse rather than parsing the part
+    // again, and the text is not held beside it.
+    context_->keepParsedPart(settings->path()->value(), doc);
+    settings->releaseData();
     return qv::ok;
 }
 

@@ -4,6 +4,7 @@
 #include "docx/docx_document.h"
 
 #include "core/error/qverror.h"
+#include "docx/configuration/docx_document_context.h"
 #include "docx/setting/settings_part.h"
 #include "open_xml/document/part_dispatch.h"
 #include "open_xml/part/part.h"
@@ -18,7 +19,7 @@ qv::ECode DocxDocument::explainSettings(const PartCall& call) {
         QV_TRY(subscribe(settings_));
     }
     if (call.own)
-        QV_TRY(settings_->explain(call.part, call.out));
+        QV_TRY(settings_->explain(call.part, call.out, context_->takeParsedPart(call.part->path()->value())));
     return qv::ok;
 }
 

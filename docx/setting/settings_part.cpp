@@ -153,12 +153,13 @@ GlossarySettingsPart::GlossarySettingsPart(const orvek::DocumentSPtr& document,
                                            const ooxml::RelationshipPartSPtr& relationships)
     : SettingsPart(document, relationships, thePath) {}
 
-qv::ECode SettingsPart::explain(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out) {
+qv::ECode SettingsPart::explain(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out, const xml::XmlDocSPtr& parsed) {
     const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(in);
     if (!part)
         return QV_FAIL(qv::null, "no settings part to explain");
-    xml::XmlDocSPtr doc;
-    QV_TRY(part->getXmlDoc(doc));
+    xml::XmlDocSPtr doc = parsed;
+    if (!doc)
+        QV_TRY(part->getXmlDoc(doc));
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root)
         return QV_FAIL(qv::null, "the settings part has no root element");
@@ -345,7 +346,12 @@ qv::ECode SettingsPart::getFontDefaults(const ooxml::PartSPtr& part, Locales& lo
         return QV_FAIL(qv::null, "no settings part to read the font defaults from");
     xml::XmlDocSPtr doc;
     QV_TRY(part->getXmlDoc(doc));
-    xmlNode* root = xmlDocGetRootElement(doc.get());
+    QV_TRY(getFontDefaults(doc, locales));
+    return qv::ok;
+}
+
+qv::ECode SettingsPart::getFontDefaults(const xml::XmlDocSPtr& doc, Locales& locales) {
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     xmlNode* languages = root ? xml::XmlNode::getNamedChild(root, xns::w, xelem::themeFontLang) : nullptr;
     if (!languages)
         return qv::ok;

@@ -85,8 +85,9 @@ public:
 
     // The part as the group of the four collections (qv::null for an object
     // that is not a part; qv::notUnique for a repeated single setting or
-    // w:smartTagType name).
-    [[nodiscard]] qv::ECode explain(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out);
+    // w:smartTagType name). `parsed`, when given, is the part already parsed.
+    [[nodiscard]] qv::ECode explain(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out,
+                                    const xml::XmlDocSPtr& parsed = xml::XmlDocSPtr());
     [[nodiscard]] qv::ECode onExplainObject(const orvek::ObjectSPtr& in, orvek::ObjectSPtr& out) override;
     // One single setting that the legs changed apart: handed to the
     // observer of its name, or dropped; any other is qv::unable.
@@ -98,6 +99,7 @@ public:
     // The languages of w:themeFontLang: w:bidi, w:eastAsia and w:val into
     // their slots; absent ones leave their slot as it was.
     [[nodiscard]] static qv::ECode getFontDefaults(const ooxml::PartSPtr& part, Locales& locales);
+    [[nodiscard]] static qv::ECode getFontDefaults(const xml::XmlDocSPtr& doc, Locales& locales);
 
     // The notes parts whose special notes (notNormalTypeSet()) the pack
     // lists in w:footnotePr and w:endnotePr. Without one the merged element

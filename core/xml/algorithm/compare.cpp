@@ -21,9 +21,37 @@ int compareNamespaces(const xmlNs* a, const xmlNs* b) {
     return compareText(a->href, b->href);
 }
 
-} // namespace
+// One comparison of two trees. Their names nearly all refer to one or two
+// declarations each, and the trees do not change while they are compared:
+// the last pair of declarations compared is answered without reading their
+// URIs again.
+class Walk {
+public:
+    int nodes(xmlNode* a, xmlNode* b);
+    int attributes(xmlAttr* a, xmlAttr* b);
+    int children(xmlNode* a, xmlNode* b);
+    int elementAttributes(xmlNode* a, xmlNode* b);
 
-int Compare::compare(xmlNode* const& a, xmlNode* const& b, Policy policy) {
+private:
+    int namespaces(const xmlNs* a, const xmlNs* b);
+
+    const xmlNs* lastA_ = nullptr;
+    const xmlNs* lastB_ = nullptr;
+    int lastResult_ = 0;
+};
+
+int Walk::namespaces(const xmlNs* a, const xmlNs* b) {
+    if (a == b)
+        return 0;
+    if (a != lastA_ || b != lastB_) {
+        lastA_ = a;
+        lastB_ = b;
+        lastResult_ = compareNamespaces(a, b);
+    }
+    return lastResult_;
+}
+
+int Walk::nodes(xmlNode* a, xmlNode* b) {
     if (a == b)
         return 0;
     if (!a)
@@ -33,7 +61,7 @@ int Compare::compare(xmlNode* const& a, xmlNode* const& b, Policy policy) {
     // Different kinds order by kind, so the order stays a strict weak ordering.
     if (a->type != b->type)
         return a->type < b->type ? -1 : 1;
-    if (const int result = compareNamespaces(a->ns, b->ns))
+    if (const int result = namespaces(a->ns, b->ns))
         return result;
     if (const int result = compareText(a->name, b->name))
         return result;
@@ -42,31 +70,31 @@ int Compare::compare(xmlNode* const& a, xmlNode* const& b, Policy policy) {
             return result;
     }
     if (a->type == XML_ELEMENT_NODE) {
-        if (const int result = compareElementAttributes(a, b, policy))
+        if (const int result = elementAttributes(a, b))
             return result;
     }
-    return compareChildren(a, b, policy);
+    return children(a, b);
 }
 
-int Compare::compare(xmlAttr* const& a, xmlAttr* const& b, Policy) {
+int Walk::attributes(xmlAttr* a, xmlAttr* b) {
     if (a == b)
         return 0;
     if (!a)
         return -1;
     if (!b)
         return 1;
-    if (const int result = compareNamespaces(a->ns, b->ns))
+    if (const int result = namespaces(a->ns, b->ns))
         return result;
     if (const int result = compareText(a->name, b->name))
         return result;
     return compareText(detail::attributeValueText(a), detail::attributeValueText(b));
 }
 
-int Compare::compareChildren(xmlNode* const& a, xmlNode* const& b, Policy policy) {
+int Walk::children(xmlNode* a, xmlNode* b) {
     xmlNode* childA = a && detail::hasChildList(a) ? a->children : nullptr;
     xmlNode* childB = b && detail::hasChildList(b) ? b->children : nullptr;
     for (; childA && childB; childA = childA->next, childB = childB->next) {
-        if (const int result = compare(childA, childB, policy))
+        if (const int result = nodes(childA, childB))
             return result;
     }
     if (childA)
@@ -76,11 +104,11 @@ int Compare::compareChildren(xmlNode* const& a, xmlNode* const& b, Policy policy
     return 0;
 }
 
-int Compare::compareElementAttributes(xmlNode* const& a, xmlNode* const& b, Policy policy) {
+int Walk::elementAttributes(xmlNode* a, xmlNode* b) {
     xmlAttr* attributeA = a && a->type == XML_ELEMENT_NODE ? a->properties : nullptr;
     xmlAttr* attributeB = b && b->type == XML_ELEMENT_NODE ? b->properties : nullptr;
     for (; attributeA && attributeB; attributeA = attributeA->next, attributeB = attributeB->next) {
-        if (const int result = compare(attributeA, attributeB, policy))
+        if (const int result = attributes(attributeA, attributeB))
             return result;
     }
     if (attributeA)
@@ -88,6 +116,18 @@ int Compare::compareElementAttributes(xmlNode* const& a, xmlNode* const& b, Poli
     if (attributeB)
         return -1;
     return 0;
+}
+
+} // namespace
+
+int Compare::compare(xmlNode* const& a, xmlNode* const& b, Policy) { return Walk().nodes(a, b); }
+
+int Compare::compare(xmlAttr* const& a, xmlAttr* const& b, Policy) { return Walk().attributes(a, b); }
+
+int Compare::compareChildren(xmlNode* const& a, xmlNode* const& b, Policy) { return Walk().children(a, b); }
+
+int Compare::compareElementAttributes(xmlNode* const& a, xmlNode* const& b, Policy) {
+    return Walk().elementAttributes(a, b);
 }
 
 } // namespace xml

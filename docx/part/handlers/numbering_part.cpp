@@ -15,7 +15,6 @@
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/object/set.h"
 #include "orvek/system/global_memory_manager.h"
-#include "orvek/xml/xml_element_transformer.h"
 
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
@@ -157,6 +156,19 @@ qv::ECode inlinePictureBullets(xmlNode* definition, const P::NodeMap& picBullets
     return qv::ok;
 }
 
+// The abstract definition a w:num names, when it names one by a number.
+bool namedAbstractId(xmlNode* num, NumberingId& id) {
+    xmlNode* reference = xml::XmlNode::getNamedChild(num, P::xns::w, P::xelem::abstractNumId);
+    const xmlChar* value = reference ? wAttribute(reference, P::xattr::val) : nullptr;
+    if (!value)
+        return false;
+    if (qv::isError(parseId(value, "abstractNumId", id))) {
+        qv::resetError();
+        return false;
+    }
+    return true;
+}
+
 // Expanded definitions not yet in the tree, freed when the explanation fails.
 struct Unlinked {
     P::NodeMap nodes;
@@ -285,6 +297,8 @@ qv::ECode NumberingPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectS
     if (!part)
         return QV_FAIL(qv::null, nullptr);
     QV_TRY(part->getXmlDoc(partDoc_));
+    // The tree stands for the part from now on: its text is not held beside it.
+    part->releaseData();
     // The picture bullets' images keep pointing at their renumbered relationships.
     if (relationships_ && !relationships_->remapIndex().empty())
         QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationships_->remapIndex(),
@@ -320,6 +334,15 @@ qv::ECode NumberingPart::initWithXml(const xml::XmlDocSPtr& doc) {
         }
     }
 
+    // The inputs' definitions are dropped below: the last list to use one
+    // takes its children instead of copies.
+    std::map<NumberingId, std::size_t> usesLeft;
+    for (xmlNode* child = root->children; child; child = child->next) {
+        NumberingId abstractId;
+        if (isNumberingElement(child, xelem::num) && namedAbstractId(child, abstractId))
+            ++usesLeft[abstractId];
+    }
+
     const xml::XmlNodeFreeBucketSPtr bucket = xml::XmlNodeFreeBucket::create(doc, orvek::gMemoryManager);
     Unlinked made;
     for (xmlNode* child = root->children; child; child = child->next) {
@@ -330,8 +353,11 @@ qv::ECode NumberingPart::initWithXml(const xml::XmlDocSPtr& doc) {
             return QV_FAIL(qv::null, "num with no numId");
         NumberingId id;
         QV_TRY(parseId(value, "numId", id));
+        NumberingId abstractId;
+        const bool lastUse = namedAbstractId(child, abstractId) && --usesLeft[abstractId] == 0;
         xmlNode* expanded = nullptr;
-        const qv::ECode code = expandNumNode(child, doc, abstractNums, picBullets, bucket, expanded);
+        const qv::ECode code =
+            expandNumNode(child, doc, abstractNums, picBullets, bucket, expanded, lastUse ? takeAbstract : copyAbstract);
         if (code == qv::invalidDataFormat) {
             // This list is left out; the others go on.
             const qv::ErrorSPtr report = qv::handleError(code);
@@ -361,9 +387,12 @@ qv::ECode NumberingPart::initWithXml(const xml::XmlDocSPtr& doc) {
 
 qv::ECode NumberingPart::expandNumNode(xmlNode* num, const xml::XmlDocSPtr& doc, const NodeMap& abstractNums,
                                        const NodeMap& picBullets, const xml::XmlNodeFreeBucketSPtr& bucket,
-                                       xmlNode*& out) {
-    xmlNode* copy = nullptr;
-    QV_TRY(copyNode(num, copy));
+                                       xmlNode*& out, AbstractUse use) {
+    // A copy of the document, so that freeing it knows the document's names
+    // in the children it may take from the abstract definition.
+    xmlNode* copy = xmlDocCopyNode(num, doc.get(), 1);
+    if (!copy)
+        return QV_FAIL(qv::null, "the XML library made no copy of the node");
     // Frees the copy on every failure below.
     const xml::XmlElementSPtr holder = xml::XmlElementFactory::create(copy, doc, xml::XmlObject::owned);
 
@@ -392,7 +421,8 @@ qv::ECode NumberingPart::expandNumNode(xmlNode* num, const xml::XmlDocSPtr& doc,
             }
         }
 
-        for (xmlNode* child = abstract->second->children; child; child = child->next) {
+        for (xmlNode *child = abstract->second->children, *next = nullptr; child; child = next) {
+            next = child->next;
             if (!isElement(child))
                 continue;
             std::string level;
@@ -407,8 +437,11 @@ qv::ECode NumberingPart::expandNumNode(xmlNode* num, const xml::XmlDocSPtr& doc,
                        names.count(chars(child->name))) {
                 continue;
             }
-            xmlNode* copied = nullptr;
-            QV_TRY(copyNode(child, copied));
+            xmlNode* copied = child;
+            if (use == takeAbstract)
+                xmlUnlinkNode(child);
+            else
+                QV_TRY(copyNode(child, copied));
             dropTemplateMarks(copied);
             QV_TRY(appendChild(copy, copied));
             if (!level.empty())
@@ -525,8 +558,10 @@ qv::ECode NumberingPart::onPrepared(const orvek::ObjectSPtr& merged) {
         if (candidates != byChecksum.end()) {
             for (std::size_t i : candidates->second) {
                 xmlNode* candidate = nodes[i];
-                if (candidate->type == node->type && xmlStrEqual(candidate->name, node->name) &&
-                    xml::Compare::compareChildren(candidate, node, xml::Compare::runCombining) == 0) {
+                // This input's own definition, kept by the merge, is equal to itself.
+                if (candidate == node ||
+                    (candidate->type == node->type && xmlStrEqual(candidate->name, node->name) &&
+                     xml::Compare::compareChildren(candidate, node, xml::Compare::runCombining) == 0)) {
                     match = candidate;
                     break;
                 }
@@ -554,9 +589,17 @@ qv::ECode NumberingPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
     QV_TRY(packRoot(doc, root, "the numbering part has no output root"));
+    // The definitions move out of the inputs: the remap indexes are made,
+    // and this is the definitions' last reader.
     DocSet documents;
-    QV_TRY(orvek::XmlElementTransformer::reformElementSet(set, root, documents,
-                                                          orvek::XmlElementTransformer::ConfirmAllPredicate()));
+    for (const orvek::BlobSPtr& value : set->values()) {
+        const orvek::XmlBlobSPtr blob = ooxml::viewAs<orvek::XmlBlobPartial>(value);
+        if (!blob || !blob->xmlElement())
+            return QV_FAIL(qv::unexpected, "a merged numbering value is no XML element");
+        xmlNode* moved = nullptr;
+        QV_TRY(xml::XmlElement::moveElement(blob->xmlElement(), root, moved));
+        documents.insert(blob->xmlElement()->doc());
+    }
 
     std::vector<xmlNode*> definitions;
     for (xmlNode* child = root->children; child; child = child->next)

@@ -94,11 +94,16 @@ public:
     // it names a missing definition or level, or overrides with an unknown
     // child, is logged at Error and left out.
     [[nodiscard]] qv::ECode initWithXml(const xml::XmlDocSPtr& doc);
-    // One expanded definition, a new node linked nowhere; num is unchanged.
-    // Cut nodes go to the bucket. Picture bullets are looked up by id.
+    // Whether an expansion copies the abstract definition's children or
+    // takes them (they are not needed after it).
+    enum AbstractUse { copyAbstract, takeAbstract };
+    // One expanded definition, a new node linked nowhere; num is unchanged,
+    // the abstract definition too unless its children are taken. Cut nodes
+    // go to the bucket. Picture bullets are looked up by id.
     [[nodiscard]] static qv::ECode expandNumNode(xmlNode* num, const xml::XmlDocSPtr& doc,
                                                  const NodeMap& abstractNums, const NodeMap& picBullets,
-                                                 const xml::XmlNodeFreeBucketSPtr& bucket, xmlNode*& out);
+                                                 const xml::XmlNodeFreeBucketSPtr& bucket, xmlNode*& out,
+                                                 AbstractUse use = copyAbstract);
     [[nodiscard]] qv::ECode explainInitialized(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
 
     // Numbers the merged definitions (once per merge) and fills this

@@ -195,6 +195,13 @@ TEST(NumberingPartTest, EachListIsExpandedIntoASelfContainedDefinition) {
         {"a later w:num of one id replaces the earlier one", twoLevels + num(1, 0) + "<w:num w:numId='1'/>", ""},
         {"lists are ordered by their old ids", twoLevels + num(7, 0) + "<w:num w:numId='3'><w:a/></w:num>",
          "a | multiLevelType lvl0(1,A) lvl1(1,B)"},
+        {"lists sharing an abstract definition each get all of it",
+         twoLevels + num(1, 0, "<w:lvlOverride w:ilvl='1'><w:startOverride w:val='5'/></w:lvlOverride>") +
+             num(2, 0, "<w:lvlOverride w:ilvl='0'>" + level(0, "X") + "</w:lvlOverride>") + num(3, 0),
+         "multiLevelType lvl0(1,A) lvl1(5,B) | multiLevelType lvl1(1,B) lvl0(1,X) | multiLevelType lvl0(1,A) lvl1(1,B)"},
+        {"a list left out after sharing its definition leaves the others whole",
+         twoLevels + num(1, 0) + num(2, 0, "<w:lvlOverride w:ilvl='4'><w:startOverride w:val='2'/></w:lvlOverride>"),
+         "multiLevelType lvl0(1,A) lvl1(1,B)"},
         {"a list naming a missing abstract definition is left out", twoLevels + num(1, 9) + num(2, 0),
          "multiLevelType lvl0(1,A) lvl1(1,B)"},
         {"a list overriding a missing level is left out",
