@@ -73,24 +73,34 @@ qv::ECode NotesPartMixin::makeNotesUnique(const char* name, xmlNode* start, Dupl
     return qv::ok;
 }
 
+xmlNs* NotesPartMixin::referenceNamespace(xmlNode* start) {
+    return start ? xml::XmlNode::searchNamespace(start, xml::NamespaceName(xns::w)) : nullptr;
+}
+
 qv::ECode NotesPartMixin::updateNoteIds(const RemapIndex& remap, const char* name, xmlNode* start) {
-    xmlNs* const w = start ? xml::XmlNode::searchNamespace(start, xml::NamespaceName(xns::w)) : nullptr;
+    xmlNs* const w = referenceNamespace(start);
     if (!w)
         return qv::ok;
-    for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
-        if (!wnames::is(node, w, name))
-            continue;
-        NoteId id;
-        QV_TRY(getNoteId(node, id));
-        const auto mapped = remap.find(id);
-        if (mapped == remap.end())
-            return QV_FAIL(qv::notFound,
-                           qv::withDetails("old note id was not found in the remap index",
-                                           {{"oldId.value()", std::to_string(id.value())}})
-                               .c_str());
-        if (!xmlSetNsProp(node, w, bad(xattr::id), bad(std::to_string(mapped->second.value()).c_str())))
-            return QV_FAIL(qv::null, "the XML library set no note id");
-    }
+    for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start))
+        if (isReference(node, w, name))
+            QV_TRY(updateNoteId(remap, node, w));
+    return qv::ok;
+}
+
+bool NotesPartMixin::isReference(const xmlNode* node, const xmlNs* w, const char* name) {
+    return wnames::is(node, w, name);
+}
+
+qv::ECode NotesPartMixin::updateNoteId(const RemapIndex& remap, xmlNode* node, xmlNs* w) {
+    NoteId id;
+    QV_TRY(getNoteId(node, id));
+    const auto mapped = remap.find(id);
+    if (mapped == remap.end())
+        return QV_FAIL(qv::notFound, qv::withDetails("old note id was not found in the remap index",
+                                                     {{"oldId.value()", std::to_string(id.value())}})
+                                         .c_str());
+    if (!xmlSetNsProp(node, w, bad(xattr::id), bad(std::to_string(mapped->second.value()).c_str())))
+        return QV_FAIL(qv::null, "the XML library set no note id");
     return qv::ok;
 }
 

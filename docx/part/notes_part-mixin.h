@@ -52,6 +52,13 @@ public:
     // Rewrites the w:id of every w element of that local name through the
     // index; qv::notFound for an id it does not hold.
     [[nodiscard]] static qv::ECode updateNoteIds(const RemapIndex& remap, const char* name, xmlNode* start);
+    // The namespace updateNoteIds matches and writes in, looked up at the
+    // start; null when there is none and so nothing to rewrite.
+    static xmlNs* referenceNamespace(xmlNode* start);
+    // An element updateNoteIds rewrites: that local name in that namespace.
+    static bool isReference(const xmlNode* node, const xmlNs* w, const char* name);
+    // updateNoteIds for one such element.
+    [[nodiscard]] static qv::ECode updateNoteId(const RemapIndex& remap, xmlNode* node, xmlNs* w);
 };
 
 } // namespace docx

@@ -1,6 +1,7 @@
 #include "docx/part/story_support.h"
 
 #include "core/error/qverror.h"
+#include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/content/shapetype.h"
@@ -26,9 +27,66 @@
 namespace docx {
 namespace story {
 
+namespace {
+
+// The elements the renumberings of a story part rewrite, found in one walk.
+// Each renumbering then runs over its own elements, one after the other as
+// when each walked the part, so warnings and failures come in that order.
+// A renumbering with a null namespace is left out.
+class Renumbering {
+public:
+    Renumbering(const ooxml::RelationshipPartMixin::IdRemap& relationships,
+                const NumberingPartMixin::RemapIndex& numbering)
+        : relationshipRemap_(relationships), numberingRemap_(numbering) {}
+
+    void renumberRelationships(xmlNs* r) { references_ = r; }
+    void renumberNumbering(xmlNs* w) { numbering_ = w; }
+    // Only finds them: the caller renumbers notes.
+    void findNotes(NoteReferences& notes) {
+        if (notes.w)
+            notes_.push_back(&notes);
+    }
+
+    qv::ECode run(xmlNode* root) {
+        if (!references_ && !numbering_ && notes_.empty())
+            return qv::ok;
+        find(root);
+        for (xmlNode* node : holders_)
+            QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIdsOf(relationshipRemap_, node, references_));
+        for (xmlNode* node : numIds_)
+            QV_TRY(NumberingPartMixin::updateNumberingId(numberingRemap_, node, numbering_));
+        return qv::ok;
+    }
+
+private:
+    void find(xmlNode* root) {
+        for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
+            if (node->type != XML_ELEMENT_NODE)
+                continue;
+            if (references_ && ooxml::RelationshipPartMixin::mayHoldReferences(node, references_))
+                holders_.push_back(node);
+            if (numbering_ && NumberingPartMixin::isNumberingReference(node))
+                numIds_.push_back(node);
+            for (NoteReferences* notes : notes_)
+                if (NotesPartMixin::isReference(node, notes->w, notes->name))
+                    notes->found.push_back(node);
+        }
+    }
+
+    const ooxml::RelationshipPartMixin::IdRemap& relationshipRemap_;
+    const NumberingPartMixin::RemapIndex& numberingRemap_;
+    xmlNs* references_ = nullptr;
+    xmlNs* numbering_ = nullptr;
+    std::vector<NoteReferences*> notes_;
+    std::vector<xmlNode*> holders_;
+    std::vector<xmlNode*> numIds_;
+};
+
+} // namespace
+
 qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPartSPtr& relationships,
                    const NumberingRemapSPtr& numbering, const DocxDocumentContextSPtr& context,
-                   xml::XmlDocSPtr& doc, xmlNode*& root, ElementNames* names) {
+                   xml::XmlDocSPtr& doc, xmlNode*& root, std::vector<NoteReferences>* notes) {
     const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
     if (!part)
         return QV_FAIL(qv::null, nullptr);
@@ -46,12 +104,29 @@ qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPar
     QV_TRY(ContentPartMixin::preprocessContent(
         context->options(), relationships ? relationships->relationshipManager() : ooxml::RelationshipManagerSPtr(),
         doc, root, &found, part));
+    static const ooxml::RelationshipPartMixin::IdRemap noRelationships;
+    static const NumberingPartMixin::RemapIndex noNumbering;
+    Renumbering renumbering(relationships ? relationships->remapIndex() : noRelationships,
+                            numbering ? *numbering : noNumbering);
     if (relationships && !relationships->remapIndex().empty())
-        QV_TRY(ooxml::RelationshipPartMixin::updateRelationshipIds(relationships->remapIndex(), root));
+        renumbering.renumberRelationships(ooxml::RelationshipPartMixin::referenceNamespace(root));
     if (numbering && !numbering->empty() && found.holdsAny({numberingElems}))
-        QV_TRY(NumberingPartMixin::updateNumberingIds(*numbering, root));
-    if (names)
-        *names = std::move(found);
+        renumbering.renumberNumbering(NumberingPartMixin::referenceNamespace(root));
+    for (std::size_t index = 0; notes && index < notes->size(); ++index) {
+        NoteReferences& references = (*notes)[index];
+        if (references.remap && !references.remap->empty() && found.holdsAny({references.name})) {
+            references.w = NotesPartMixin::referenceNamespace(root);
+            renumbering.findNotes(references);
+        }
+    }
+    QV_TRY(renumbering.run(root));
+    return qv::ok;
+}
+
+qv::ECode renumberNotes(const std::vector<NoteReferences>& notes) {
+    for (const NoteReferences& references : notes)
+        for (xmlNode* node : references.found)
+            QV_TRY(NotesPartMixin::updateNoteId(*references.remap, node, references.w));
     return qv::ok;
 }
 

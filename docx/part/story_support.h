@@ -10,6 +10,7 @@
 #include "orvek/document/document.h"
 #include "orvek/object/object-partial.h"
 #include "docx/configuration/docx_merge_options.h"
+#include "docx/part/notes_part-mixin.h"
 #include "docx/part/numbering_part-mixin.h"
 
 #include <utility>
@@ -24,7 +25,6 @@ namespace docx {
 
 class DocxDocumentContext;
 typedef boost::shared_ptr<DocxDocumentContext> DocxDocumentContextSPtr;
-class ElementNames;
 class Shapetype;
 typedef boost::shared_ptr<Shapetype> ShapetypeSPtr;
 
@@ -32,14 +32,27 @@ namespace story {
 
 typedef std::vector<std::pair<xmlNode*, xmlNode*>> NodePairs;
 
+// The references to the notes of one notes part, by element name, and the
+// merged notes' ids they take. Reading a part finds them (found, in
+// document order, and the namespace w) when there are ids to take.
+struct NoteReferences {
+    const char* name;
+    const NotesPartMixin::RemapIndex* remap;
+    xmlNs* w = nullptr;
+    std::vector<xmlNode*> found;
+};
+
 // The parsed document and root of a package part (else qv::null), its
 // content preprocessed with the input's relationships, then its
 // relationship and list ids renumbered through the handlers' remaps. A
 // parse the context keeps for the part is used instead of parsing again.
-// With `names`, the element names the content may hold.
+// The walk that finds the ids also finds the note references asked for.
 [[nodiscard]] qv::ECode readPart(const orvek::ObjectSPtr& part, const ooxml::RelationshipPartSPtr& relationships,
                                  const NumberingRemapSPtr& numbering, const DocxDocumentContextSPtr& context,
-                                 xml::XmlDocSPtr& doc, xmlNode*& root, ElementNames* names = nullptr);
+                                 xml::XmlDocSPtr& doc, xmlNode*& root, std::vector<NoteReferences>* notes = nullptr);
+// Gives the references found the merged notes' ids, one notes part after
+// the other.
+[[nodiscard]] qv::ECode renumberNotes(const std::vector<NoteReferences>& notes);
 
 struct SequenceDescriptors {
     orvek::DescriptorSPtr sequence, element;

@@ -206,8 +206,12 @@ bool DocumentPart::isOwn(const orvek::ObjectSPtr& object) const {
 qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    ElementNames names;
-    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root, &names));
+    std::vector<story::NoteReferences> notes;
+    if (endnotesPart_)
+        notes.push_back({EndnotesPart::xelem::endnoteReference, &endnotesPart_->remapIndex(), nullptr, {}});
+    if (footnotesPart_)
+        notes.push_back({FootnotesPart::xelem::footnoteReference, &footnotesPart_->remapIndex(), nullptr, {}});
+    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root, &notes));
     // Any other root (a header's, say) is no main document, whichever input holds it.
     if (!wnames::isNamed(root, xelem::document) || !root->ns || !xmlStrEqual(root->ns->prefix, wnames::bad(xns::w))) {
         std::string name = reinterpret_cast<const char*>(root->name);
@@ -216,15 +220,9 @@ qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSP
         return QV_FAIL(qv::unrecognized,
                        qv::withDetails("the main document part holds no w:document", {{"root", name}}).c_str());
     }
-
     // References follow the merged notes' new ids.
-    if (endnotesPart_ && !endnotesPart_->remapIndex().empty() &&
-        names.holdsAny({EndnotesPart::xelem::endnoteReference}))
-        QV_TRY(NotesPartMixin::updateNoteIds(endnotesPart_->remapIndex(), EndnotesPart::xelem::endnoteReference, root));
-    if (footnotesPart_ && !footnotesPart_->remapIndex().empty() &&
-        names.holdsAny({FootnotesPart::xelem::footnoteReference}))
-        QV_TRY(NotesPartMixin::updateNoteIds(footnotesPart_->remapIndex(), FootnotesPart::xelem::footnoteReference,
-                                             root));
+    QV_TRY(story::renumberNotes(notes));
+
 
     orvek::ObjectSPtr fields;
     QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_}, fieldNodePairs_, fields));
