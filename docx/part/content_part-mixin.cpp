@@ -118,6 +118,36 @@ struct ElementScrubs {
     }
 };
 
+// The first walk of a part: the names of its elements, and the bookmarks,
+// comment anchors and permission ranges that are not kept removed with
+// their subtrees on the way, counted as when each kind had a walk of its
+// own, bookmarks first. The names are those the part held before.
+struct UnkeptAnnotations {
+    ElementNames names;
+    std::size_t counted = 0;
+
+    void run(xmlNode* root) {
+        xmlNs* const w = namespaceAt(root, AnnotationPartMixin::xns::w);
+        xmlNode* node = root;
+        while (node) {
+            names.record(node);
+            const AnnotationPartMixin::EUnkept kind =
+                node != root && w ? AnnotationPartMixin::unkeptKind(node, w) : AnnotationPartMixin::EUnkept::none;
+            if (kind == AnnotationPartMixin::EUnkept::none) {
+                node = xml::XmlElement::nextDocElement(node, root);
+                continue;
+            }
+            for (xmlNode* inner = node; inner; inner = xml::XmlElement::nextDocElement(inner, node))
+                names.record(inner);
+            counted += AnnotationPartMixin::unkeptCount(node, kind, w);
+            xmlNode* const next = xml::XmlElement::nextNotChildElement(node, root);
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+            node = next;
+        }
+    }
+};
+
 } // namespace
 
 ContentPurifier::ContentPurifier() {
@@ -166,15 +196,10 @@ qv::ECode ContentPartMixin::preprocessContent(const MergeOptions& options,
         return QV_FAIL(qv::null, "the content purifier is not initialised");
     // Each pass below walks the whole part; one that looks for elements the
     // part does not hold is skipped.
-    ElementNames found(root);
-    std::size_t unkept = 0;
-    if (found.holdsAny({AnnotationPartMixin::xelem::bookmarkStart, AnnotationPartMixin::xelem::bookmarkEnd}))
-        QV_TRY(cleanUpBookmarks(root, &unkept));
-    if (found.holdsAny({AnnotationPartMixin::xelem::commentRangeStart, AnnotationPartMixin::xelem::commentRangeEnd,
-                        AnnotationPartMixin::xelem::commentReference}))
-        QV_TRY(cleanUpCommentRange(root));
-    if (found.holdsAny({AnnotationPartMixin::xelem::permStart, AnnotationPartMixin::xelem::permEnd}))
-        QV_TRY(cleanUpPerm(root, &unkept));
+    UnkeptAnnotations annotations;
+    annotations.run(root);
+    ElementNames found = std::move(annotations.names);
+    const std::size_t unkept = annotations.counted;
     if (unkept) {
         const std::string path = part && part->path() ? part->path()->value() : std::string();
         LGR_LOG(lgr::Warning) << qv::withDetails("bookmarks and permission ranges are not kept in the merged document",

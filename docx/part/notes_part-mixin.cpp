@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace docx {
 
@@ -40,10 +41,25 @@ qv::ECode NotesPartMixin::setNoteId(const NoteId& id, xmlNode* node) {
     return qv::ok;
 }
 
-qv::ECode NotesPartMixin::collectNoteIds(const char* name, xmlNode* start, std::set<NoteId>& ids) {
+void NotesPartMixin::findByName(xmlNode* start, std::vector<Found>& found) {
     for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
-        if (!wnames::isNamed(node, name))
+        if (!wnames::isElement(node))
             continue;
+        for (Found& kind : found)
+            if (wnames::isNamed(node, kind.name))
+                kind.elements.push_back(node);
+    }
+}
+
+qv::ECode NotesPartMixin::collectNoteIds(const char* name, xmlNode* start, std::set<NoteId>& ids) {
+    std::vector<Found> found = {{name, {}}};
+    findByName(start, found);
+    QV_TRY(collectNoteIds(found.front().elements, ids));
+    return qv::ok;
+}
+
+qv::ECode NotesPartMixin::collectNoteIds(const std::vector<xmlNode*>& references, std::set<NoteId>& ids) {
+    for (xmlNode* node : references) {
         NoteId id;
         QV_TRY(getNoteId(node, id));
         ids.insert(id);
@@ -54,19 +70,25 @@ qv::ECode NotesPartMixin::collectNoteIds(const char* name, xmlNode* start, std::
 qv::ECode NotesPartMixin::makeNotesUnique(const char* name, xmlNode* start, Duplicates& duplicates) {
     if (!start)
         return qv::ok;
+    std::vector<Found> found = {{name, {}}};
+    findByName(start, found);
+    QV_TRY(makeNotesUnique(found.front().elements, start->ns, duplicates));
+    return qv::ok;
+}
+
+qv::ECode NotesPartMixin::makeNotesUnique(const std::vector<xmlNode*>& references, xmlNs* ns,
+                                          Duplicates& duplicates) {
     std::set<NoteId> seen;
-    QV_TRY(collectNoteIds(name, start, seen));
+    QV_TRY(collectNoteIds(references, seen));
     std::int64_t largest = seen.empty() ? 0 : std::max<std::int64_t>(0, seen.rbegin()->value());
     seen.clear();
-    for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
-        if (!wnames::isNamed(node, name))
-            continue;
+    for (xmlNode* node : references) {
         NoteId id;
         QV_TRY(getNoteId(node, id));
         if (seen.insert(id).second)
             continue;
         const NoteId fresh(++largest);
-        if (!xmlSetNsProp(node, start->ns, bad(xattr::id), bad(std::to_string(fresh.value()).c_str())))
+        if (!xmlSetNsProp(node, ns, bad(xattr::id), bad(std::to_string(fresh.value()).c_str())))
             return QV_FAIL(qv::null, "the XML library set no note id");
         duplicates[fresh] = id;
     }

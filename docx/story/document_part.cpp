@@ -8,7 +8,6 @@
 #include "docx/object/docx_metadata.h"
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/content_sequence_part-mixin.h"
-#include "docx/part/element_names.h"
 #include "docx/part/notes_part.h"
 #include "docx/part/story_support.h"
 #include "docx/story/paragraph_text_passage.h"
@@ -106,12 +105,35 @@ xmlNode* bodyElementOf(const orvek::XmlBlobSPtr& blob) {
     return blob && blob->xmlElement() ? blob->xmlElement()->node() : nullptr;
 }
 
+// The references to the notes of the parts there are, footnotes first,
+// found in one walk.
+std::vector<NotesPartMixin::Found> findNoteReferences(const FootnotesPartSPtr& footnotes,
+                                                      const EndnotesPartSPtr& endnotes, xmlNode* start) {
+    std::vector<NotesPartMixin::Found> found;
+    if (footnotes)
+        found.push_back({FootnotesPart::xelem::footnoteReference, {}});
+    if (endnotes)
+        found.push_back({EndnotesPart::xelem::endnoteReference, {}});
+    if (!found.empty())
+        NotesPartMixin::findByName(start, found);
+    return found;
+}
+
+// The references of that name among those found.
+const std::vector<xmlNode*>& referencesNamed(const std::vector<NotesPartMixin::Found>& found, const char* name) {
+    for (const NotesPartMixin::Found& kind : found)
+        if (std::strcmp(kind.name, name) == 0)
+            return kind.elements;
+    static const std::vector<xmlNode*> none;
+    return none;
+}
+
 // Tells the notes part which of its notes the packed part refers to.
-qv::ECode referNotes(const NotesPartSPtr& notes, const char* reference, xmlNode* root) {
+qv::ECode referNotes(const NotesPartSPtr& notes, const std::vector<xmlNode*>& references) {
     if (!notes)
         return qv::ok;
     std::set<NoteId> ids;
-    QV_TRY(NotesPartMixin::collectNoteIds(reference, root, ids));
+    QV_TRY(NotesPartMixin::collectNoteIds(references, ids));
     notes->setReferenced(std::move(ids));
     return qv::ok;
 }
@@ -518,13 +540,13 @@ qv::ECode DocumentPart::packBody(const orvek::ObjectSPtr& merged, orvek::ObjectS
         packedDocs_.insert(sectPr->doc());
     }
     // A note referred to twice is copied by the notes part under a new id.
-    const ElementNames names = footnotesPart_ || endnotesPart_ ? ElementNames(body) : ElementNames();
-    if (footnotesPart_ && names.holdsAny({FootnotesPart::xelem::footnoteReference}))
-        QV_TRY(NotesPartMixin::makeNotesUnique(FootnotesPart::xelem::footnoteReference, body,
-                                               footnotesPart_->duplicated()));
-    if (endnotesPart_ && names.holdsAny({EndnotesPart::xelem::endnoteReference}))
-        QV_TRY(NotesPartMixin::makeNotesUnique(EndnotesPart::xelem::endnoteReference, body,
-                                               endnotesPart_->duplicated()));
+    const std::vector<NotesPartMixin::Found> references = findNoteReferences(footnotesPart_, endnotesPart_, body);
+    if (footnotesPart_)
+        QV_TRY(NotesPartMixin::makeNotesUnique(referencesNamed(references, FootnotesPart::xelem::footnoteReference),
+                                               body->ns, footnotesPart_->duplicated()));
+    if (endnotesPart_)
+        QV_TRY(NotesPartMixin::makeNotesUnique(referencesNamed(references, EndnotesPart::xelem::endnoteReference),
+                                               body->ns, endnotesPart_->duplicated()));
     orvek::XmlBlob::Builder blob;
     blob.set_descriptor(body_).set_xmlElement(element);
     QV_TRY(blob.finalize(out));
@@ -559,8 +581,9 @@ qv::ECode DocumentPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr&
     }
     QV_TRY(story::restoreFields(member(group, 2), root, context_));
     QV_TRY(story::restoreShapetypes(shapetype_, provider(), root));
-    QV_TRY(referNotes(footnotesPart_, FootnotesPart::xelem::footnoteReference, root));
-    QV_TRY(referNotes(endnotesPart_, EndnotesPart::xelem::endnoteReference, root));
+    const std::vector<NotesPartMixin::Found> references = findNoteReferences(footnotesPart_, endnotesPart_, root);
+    QV_TRY(referNotes(footnotesPart_, referencesNamed(references, FootnotesPart::xelem::footnoteReference)));
+    QV_TRY(referNotes(endnotesPart_, referencesNamed(references, EndnotesPart::xelem::endnoteReference)));
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(packedDocs_, doc));
     QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_));

@@ -152,6 +152,41 @@ TEST_F(ContentPipelineTest, BookmarksAndPermissionRangesAreReportedAsNotKept) {
     EXPECT_TRUE(quiet.warnings().empty());
 }
 
+// The first walk removes every kind of annotation not kept; nested in each
+// other, they are removed and counted as by the removals one after another,
+// bookmarks first.
+TEST_F(ContentPipelineTest, AnnotationsNestedInEachOtherAreCountedAsOneRemovalAfterAnother) {
+    const std::string bookmark = "<w:bookmarkStart w:id=\"0\" w:name=\"x\"/>";
+    const std::string rows[] = {
+        pipelinePara("<w:permStart w:id=\"1\">" + bookmark + "<w:commentRangeStart w:id=\"2\"/></w:permStart>" +
+                     pipelineRun("a")),
+        pipelinePara("<w:commentRangeStart w:id=\"2\"><w:permEnd w:id=\"1\">" + bookmark +
+                     "</w:permEnd></w:commentRangeStart>" + pipelineRun("a")),
+        pipelinePara("<w:bookmarkEnd w:id=\"0\"><w:permStart w:id=\"1\"/>" + bookmark + "</w:bookmarkEnd>" +
+                     pipelineRun("a") + "<w:permEnd w:id=\"1\"><w:permStart w:id=\"3\"/></w:permEnd>"),
+    };
+    const auto removedCount = [](const std::vector<std::string>& warnings) {
+        const std::string marker = "removed from this part = ";
+        for (const std::string& warning : warnings)
+            if (warning.find(marker) != std::string::npos)
+                return std::stoul(warning.substr(warning.find(marker) + marker.size()));
+        return 0ul;
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        Body walked(row);
+        lgrtest::LogCapture log;
+        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent(docx::MergeOptions(), {}, walked.doc, walked.root));
+        Body passes(row);
+        std::size_t removed = 0;
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpBookmarks(passes.root, &removed));
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpCommentRange(passes.root));
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpPerm(passes.root, &removed));
+        EXPECT_EQ(removed, removedCount(log.warnings()));
+        EXPECT_EQ(pipelinePara(pipelineRun("a")), walked.inner());
+    }
+}
+
 TEST_F(ContentPipelineTest, InputsTheMergeDoesNotSupportAreRefused) {
     const std::string inserted = pipelinePara("<w:ins w:id=\"1\" w:author=\"a\">" + pipelineRun("x") + "</w:ins>");
     {
