@@ -76,6 +76,11 @@ bool freeLeavesFirst(xmlNode* top, const mem::MemoryManager* manager, std::set<x
 // here rather than by the library's walk: it would drop just those and
 // leave every reference as it is.
 [[nodiscard]] qv::ECode settleOnRootDeclarations(xmlNode* top, xmlNode* root);
+// Drops the declarations of the elements (those of the subtree of top that
+// declare, top included unless it is the root) when each repeats one on the
+// root and nothing between top and the root declares; false, with nothing
+// changed, otherwise.
+bool dropRootRepeats(xmlNode* top, xmlNode* root, const std::vector<xmlNode*>& declaring);
 
 // The topmost element above the node (the document's root element when the
 // node is linked into its document), or the node itself.

@@ -144,9 +144,8 @@ bool declaredOnRoot(const xmlNode* root, const xmlNs* ns) {
     return false;
 }
 
-// Drops the declarations of the elements when each repeats one on the root
-// and nothing between top and the root declares; false, with nothing
-// changed, otherwise.
+} // namespace
+
 bool dropRootRepeats(xmlNode* top, xmlNode* root, const std::vector<xmlNode*>& declaring) {
     if (top != root)
         for (const xmlNode* above = top->parent; above && above != root; above = above->parent)
@@ -162,8 +161,6 @@ bool dropRootRepeats(xmlNode* top, xmlNode* root, const std::vector<xmlNode*>& d
     }
     return true;
 }
-
-} // namespace
 
 qv::ECode settleOnRootDeclarations(xmlNode* top, xmlNode* root) {
     std::vector<xmlNode*> declaring;
@@ -337,6 +334,27 @@ qv::ECode XmlNode::promoteNamespaces(xmlNode* node) {
     }
     QV_TRY(detail::pointAtRootDeclarations(root, root));
     QV_TRY(detail::removeRedundantDeclarations(node));
+    return qv::ok;
+}
+
+qv::ECode XmlNode::promoteParsedNamespaces(xmlNode* root, const std::vector<xmlNode*>& declaring) {
+    if (!root)
+        return QV_FAIL(qv::null, "no node to promote namespaces from");
+    if (declaring.empty())
+        return qv::ok;
+    // A declaring element inside the subtree of one before it was walked with it.
+    xmlNode* walked = nullptr;
+    for (xmlNode* top : declaring) {
+        bool inside = false;
+        for (const xmlNode* above = top->parent; walked && above && above != root && !inside; above = above->parent)
+            inside = above == walked;
+        if (inside)
+            continue;
+        QV_TRY(detail::pointAtRootDeclarations(top, root));
+        walked = top;
+    }
+    if (!detail::dropRootRepeats(root, root, declaring))
+        QV_TRY(detail::removeRedundantDeclarations(root));
     return qv::ok;
 }
 

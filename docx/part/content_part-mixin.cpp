@@ -265,9 +265,10 @@ qv::ECode ContentPartMixin::preprocessContent(const MergeOptions& options,
 }
 
 qv::ECode ContentPartMixin::postprocessContent(const ooxml::RelationshipPartSPtr& relationships, xmlNode* root,
-                                               const DocxDocumentContextSPtr& context) {
+                                               const DocxDocumentContextSPtr& context, const ElementNames* names) {
     // None of these passes adds elements: the names found first hold for all.
-    const ElementNames found(root);
+    const ElementNames walked = names ? ElementNames() : ElementNames(root);
+    const ElementNames& found = names ? *names : walked;
     if (found.holdsAny({Drawing::xelem::docPr}))
         QV_TRY(regenerateDocPrId(root, context));
     if (found.holdsAny({NumberingPartMixin::xelem::numberingChange}))
@@ -338,10 +339,17 @@ qv::ECode ContentPartMixin::sortSmartTagPrChildren(xmlNode* root) {
 void ContentPartMixin::reserveIdsOf(xmlNode* root, const DocxDocumentContextSPtr& context) {
     if (!context)
         return;
+    // One walk for both kinds of ids.
     std::int64_t object = 0;
     std::int64_t shape = 0;
-    ActiveXObject::highestIds(root, object, shape);
-    context->reserveIds(Drawing::highestDocPrId(root), object, shape);
+    std::int64_t drawing = 0;
+    const ActiveXObject::IdNamespaces namespaces = ActiveXObject::idNamespaces(root);
+    const xmlNs* const wp = Drawing::docPrNamespace(root);
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
+        ActiveXObject::raiseToHighestIds(node, namespaces, object, shape);
+        Drawing::raiseToHighestDocPrId(node, wp, drawing);
+    }
+    context->reserveIds(drawing, object, shape);
 }
 
 } // namespace docx

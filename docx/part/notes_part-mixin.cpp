@@ -3,6 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
+#include "docx/part/element_names.h"
 #include "docx/part/w_names.h"
 
 #include <algorithm>
@@ -41,10 +42,12 @@ qv::ECode NotesPartMixin::setNoteId(const NoteId& id, xmlNode* node) {
     return qv::ok;
 }
 
-void NotesPartMixin::findByName(xmlNode* start, std::vector<Found>& found) {
+void NotesPartMixin::findByName(xmlNode* start, std::vector<Found>& found, ElementNames* names) {
     for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
         if (!wnames::isElement(node))
             continue;
+        if (names)
+            names->record(node);
         for (Found& kind : found)
             if (wnames::isNamed(node, kind.name))
                 kind.elements.push_back(node);

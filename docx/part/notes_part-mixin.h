@@ -17,6 +17,8 @@
 
 namespace docx {
 
+class ElementNames;
+
 class NotesPartMixin {
 public:
     struct xns {
@@ -49,8 +51,9 @@ public:
         const char* name;
         std::vector<xmlNode*> elements;
     };
-    // Finds the elements of each name in the subtree in one walk.
-    static void findByName(xmlNode* start, std::vector<Found>& found);
+    // Finds the elements of each name in the subtree in one walk; names,
+    // when given, records the name of every element on the way.
+    static void findByName(xmlNode* start, std::vector<Found>& found, ElementNames* names = nullptr);
     // The ids of the elements of that local name (any namespace) in the subtree.
     [[nodiscard]] static qv::ECode collectNoteIds(const char* name, xmlNode* start, std::set<NoteId>& ids);
     // The ids of the elements found.

@@ -8,6 +8,7 @@
 #include "docx/object/docx_metadata.h"
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/content_sequence_part-mixin.h"
+#include "docx/part/element_names.h"
 #include "docx/part/notes_part.h"
 #include "docx/part/story_support.h"
 #include "docx/story/paragraph_text_passage.h"
@@ -106,16 +107,17 @@ xmlNode* bodyElementOf(const orvek::XmlBlobSPtr& blob) {
 }
 
 // The references to the notes of the parts there are, footnotes first,
-// found in one walk.
+// found in one walk; names, when given, gets the names of all elements.
 std::vector<NotesPartMixin::Found> findNoteReferences(const FootnotesPartSPtr& footnotes,
-                                                      const EndnotesPartSPtr& endnotes, xmlNode* start) {
+                                                      const EndnotesPartSPtr& endnotes, xmlNode* start,
+                                                      ElementNames* names = nullptr) {
     std::vector<NotesPartMixin::Found> found;
     if (footnotes)
         found.push_back({FootnotesPart::xelem::footnoteReference, {}});
     if (endnotes)
         found.push_back({EndnotesPart::xelem::endnoteReference, {}});
-    if (!found.empty())
-        NotesPartMixin::findByName(start, found);
+    if (!found.empty() || names)
+        NotesPartMixin::findByName(start, found, names);
     return found;
 }
 
@@ -581,12 +583,16 @@ qv::ECode DocumentPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr&
     }
     QV_TRY(story::restoreFields(member(group, 2), root, context_));
     QV_TRY(story::restoreShapetypes(shapetype_, provider(), root));
-    const std::vector<NotesPartMixin::Found> references = findNoteReferences(footnotesPart_, endnotesPart_, root);
+    // Neither the namespaces nor the markup-compatibility attributes add
+    // elements: the names found with the references serve the postprocessing.
+    ElementNames names;
+    const std::vector<NotesPartMixin::Found> references =
+        findNoteReferences(footnotesPart_, endnotesPart_, root, &names);
     QV_TRY(referNotes(footnotesPart_, referencesNamed(references, FootnotesPart::xelem::footnoteReference)));
     QV_TRY(referNotes(endnotesPart_, referencesNamed(references, EndnotesPart::xelem::endnoteReference)));
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
     QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(packedDocs_, doc));
-    QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_));
+    QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_, &names));
     ooxml::PartSPtr part;
     QV_TRY(packAsPart(doc, part));
     out = part;

@@ -1,3 +1,4 @@
+#include "core/memory/memory_manager.h"
 #include "core/xml/crc64.h"
 #include "core/xml/libxml2_private.h"
 #include "core/xml/tests/xml_test_support.h"
@@ -309,15 +310,25 @@ TEST_F(XmlNodeTest, PromoteNamespacesLeavesWhatTheLibrarysReconcilingLeaves) {
         "<w:d xmlns:w=\"urn:w\"><w:p xmlns:w=\"urn:x\"><w:q xmlns:w=\"urn:w\"><w:r/></w:q></w:p></w:d>",
         // A repeat and another URI under a prefix the root uses.
         "<w:d xmlns:w=\"urn:w\" xmlns:a=\"urn:a\"><a:g xmlns:a=\"urn:a\"/><a:g xmlns:a=\"urn:b\" a:k=\"1\"/></w:d>",
+        // Declarations inside declaring elements, and an attribute of the xml namespace.
+        "<w:d xmlns:w=\"urn:w\"><a:g xmlns:a=\"urn:a\"><b:h xmlns:b=\"urn:b\" xmlns:a=\"urn:a\"><a:i b:k=\"1\"/>"
+        "</b:h></a:g><w:t xml:space=\"preserve\"> </w:t><c:j xmlns:c=\"urn:c\"/></w:d>",
     };
     for (const char* row : rows) {
         SCOPED_TRACE(row);
-        XmlDocSPtr promoted = parse(row);
-        ASSERT_EQ(qv::ok, XmlNode::promoteNamespaces(root(promoted)));
         XmlDocSPtr reconciled = parse(row);
         ASSERT_EQ(qv::ok, detail::pointAtRootDeclarations(root(reconciled), root(reconciled)));
         ASSERT_EQ(qv::ok, detail::removeRedundantDeclarations(root(reconciled)));
+        XmlDocSPtr promoted = parse(row);
+        ASSERT_EQ(qv::ok, XmlNode::promoteNamespaces(root(promoted)));
         EXPECT_EQ(markup(root(reconciled)), markup(root(promoted)));
+        // The parse names the declaring elements; only their subtrees are walked.
+        XmlDocSPtr parsed;
+        std::vector<xmlNode*> declaring;
+        ASSERT_EQ(qv::ok, XmlDoc::parse("row", row, mem::nullMemoryManager, parsed, &declaring));
+        EXPECT_FALSE(declaring.empty());
+        ASSERT_EQ(qv::ok, XmlNode::promoteParsedNamespaces(root(parsed), declaring));
+        EXPECT_EQ(markup(root(reconciled)), markup(root(parsed)));
     }
 }
 
