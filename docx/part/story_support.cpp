@@ -46,9 +46,13 @@ public:
         if (notes.w)
             notes_.push_back(&notes);
     }
+    void findFieldRuns(xmlNs* w, std::vector<xmlNode*>& runs) {
+        fields_ = w;
+        fieldRuns_ = &runs;
+    }
 
     qv::ECode run(xmlNode* root) {
-        if (!references_ && !numbering_ && notes_.empty())
+        if (!references_ && !numbering_ && notes_.empty() && !fieldRuns_)
             return qv::ok;
         find(root);
         for (xmlNode* node : holders_)
@@ -70,6 +74,8 @@ private:
             for (NoteReferences* notes : notes_)
                 if (NotesPartMixin::isReference(node, notes->w, notes->name))
                     notes->found.push_back(node);
+            if (fields_ && FieldPartMixin::holdsFieldChar(fields_, node))
+                fieldRuns_->push_back(node);
         }
     }
 
@@ -78,6 +84,8 @@ private:
     xmlNs* references_ = nullptr;
     xmlNs* numbering_ = nullptr;
     std::vector<NoteReferences*> notes_;
+    xmlNs* fields_ = nullptr;
+    std::vector<xmlNode*>* fieldRuns_ = nullptr;
     std::vector<xmlNode*> holders_;
     std::vector<xmlNode*> numIds_;
 };
@@ -86,7 +94,7 @@ private:
 
 qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPartSPtr& relationships,
                    const NumberingRemapSPtr& numbering, const DocxDocumentContextSPtr& context,
-                   xml::XmlDocSPtr& doc, xmlNode*& root, std::vector<NoteReferences>* notes) {
+                   xml::XmlDocSPtr& doc, xmlNode*& root, PartFinds* finds) {
     const ooxml::PartSPtr part = ooxml::viewAs<ooxml::PartPartial>(object);
     if (!part)
         return QV_FAIL(qv::null, nullptr);
@@ -112,12 +120,14 @@ qv::ECode readPart(const orvek::ObjectSPtr& object, const ooxml::RelationshipPar
         renumbering.renumberRelationships(ooxml::RelationshipPartMixin::referenceNamespace(root));
     if (numbering && !numbering->empty() && found.holdsAny({numberingElems}))
         renumbering.renumberNumbering(NumberingPartMixin::referenceNamespace(root));
-    for (std::size_t index = 0; notes && index < notes->size(); ++index) {
-        NoteReferences& references = (*notes)[index];
-        if (references.remap && !references.remap->empty() && found.holdsAny({references.name})) {
-            references.w = NotesPartMixin::referenceNamespace(root);
-            renumbering.findNotes(references);
+    if (finds) {
+        for (NoteReferences& references : finds->notes) {
+            if (references.remap && !references.remap->empty() && found.holdsAny({references.name})) {
+                references.w = NotesPartMixin::referenceNamespace(root);
+                renumbering.findNotes(references);
+            }
         }
+        renumbering.findFieldRuns(FieldPartMixin::fieldNamespace(root), finds->fieldRuns);
     }
     QV_TRY(renumbering.run(root));
     return qv::ok;
@@ -149,9 +159,10 @@ qv::ECode blockSequence(const xml::XmlDocSPtr& doc, xmlNode* parent, const std::
 }
 
 qv::ECode fieldSet(const xml::XmlDocSPtr& doc, xmlNode* root, const orvek::ObjectPartial::ESourceId& source,
-                   const FieldDescriptors& descriptors, NodePairs& fieldNodePairs, orvek::ObjectSPtr& out) {
+                   const FieldDescriptors& descriptors, NodePairs& fieldNodePairs, orvek::ObjectSPtr& out,
+                   const std::vector<xmlNode*>* fieldRuns) {
     FieldBeginToPreviewMap beginToPreview;
-    QV_TRY(FieldPartMixin::extractAllFieldPreviews(root, doc, beginToPreview));
+    QV_TRY(FieldPartMixin::extractAllFieldPreviews(root, doc, beginToPreview, fieldRuns));
     FieldKeyToPreviewMap keyToPreview;
     QV_TRY(FieldPartMixin::makeKeyPreviewMap(beginToPreview, keyToPreview, fieldNodePairs));
     orvek::XmlBlob::Builder preview;

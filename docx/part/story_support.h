@@ -42,14 +42,22 @@ struct NoteReferences {
     std::vector<xmlNode*> found;
 };
 
+// What the walk that finds the ids to renumber also finds for a handler.
+struct PartFinds {
+    // Those asked for, and found (see NoteReferences).
+    std::vector<NoteReferences> notes;
+    // The runs that hold a field character, in document order.
+    std::vector<xmlNode*> fieldRuns;
+};
+
 // The parsed document and root of a package part (else qv::null), its
 // content preprocessed with the input's relationships, then its
 // relationship and list ids renumbered through the handlers' remaps. A
 // parse the context keeps for the part is used instead of parsing again.
-// The walk that finds the ids also finds the note references asked for.
+// With finds, the same walk finds what they hold.
 [[nodiscard]] qv::ECode readPart(const orvek::ObjectSPtr& part, const ooxml::RelationshipPartSPtr& relationships,
                                  const NumberingRemapSPtr& numbering, const DocxDocumentContextSPtr& context,
-                                 xml::XmlDocSPtr& doc, xmlNode*& root, std::vector<NoteReferences>* notes = nullptr);
+                                 xml::XmlDocSPtr& doc, xmlNode*& root, PartFinds* finds = nullptr);
 // Gives the references found the merged notes' ids, one notes part after
 // the other.
 [[nodiscard]] qv::ECode renumberNotes(const std::vector<NoteReferences>& notes);
@@ -76,10 +84,11 @@ struct FieldDescriptors {
 
 // Cuts the field results out of the content below root into the field set
 // of the part (a dictionary of previews by field key) and appends the node
-// pairs of the fields.
+// pairs of the fields. fieldRuns, when given, are those readPart found.
 [[nodiscard]] qv::ECode fieldSet(const xml::XmlDocSPtr& doc, xmlNode* root,
                                  const orvek::ObjectPartial::ESourceId& source, const FieldDescriptors& descriptors,
-                                 NodePairs& fieldNodePairs, orvek::ObjectSPtr& out);
+                                 NodePairs& fieldNodePairs, orvek::ObjectSPtr& out,
+                                 const std::vector<xmlNode*>* fieldRuns = nullptr);
 // Puts the merged field results (that dictionary, or nothing) back into the
 // fields below root.
 [[nodiscard]] qv::ECode restoreFields(const orvek::ObjectSPtr& previews, xmlNode* root,

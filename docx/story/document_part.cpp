@@ -230,12 +230,12 @@ bool DocumentPart::isOwn(const orvek::ObjectSPtr& object) const {
 qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    std::vector<story::NoteReferences> notes;
+    story::PartFinds finds;
     if (endnotesPart_)
-        notes.push_back({EndnotesPart::xelem::endnoteReference, &endnotesPart_->remapIndex(), nullptr, {}});
+        finds.notes.push_back({EndnotesPart::xelem::endnoteReference, &endnotesPart_->remapIndex(), nullptr, {}});
     if (footnotesPart_)
-        notes.push_back({FootnotesPart::xelem::footnoteReference, &footnotesPart_->remapIndex(), nullptr, {}});
-    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root, &notes));
+        finds.notes.push_back({FootnotesPart::xelem::footnoteReference, &footnotesPart_->remapIndex(), nullptr, {}});
+    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root, &finds));
     // Any other root (a header's, say) is no main document, whichever input holds it.
     if (!wnames::isNamed(root, xelem::document) || !root->ns || !xmlStrEqual(root->ns->prefix, wnames::bad(xns::w))) {
         std::string name = reinterpret_cast<const char*>(root->name);
@@ -245,11 +245,11 @@ qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSP
                        qv::withDetails("the main document part holds no w:document", {{"root", name}}).c_str());
     }
     // References follow the merged notes' new ids.
-    QV_TRY(story::renumberNotes(notes));
+    QV_TRY(story::renumberNotes(finds.notes));
 
 
     orvek::ObjectSPtr fields;
-    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_}, fieldNodePairs_, fields));
+    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_}, fieldNodePairs_, fields, &finds.fieldRuns));
 
     xmlNode* background = nullptr;
     xmlNode* body = nullptr;
