@@ -121,10 +121,14 @@ struct ElementScrubs {
 // The first walk of a part: the names of its elements, and the bookmarks,
 // comment anchors and permission ranges that are not kept removed with
 // their subtrees on the way, counted as when each kind had a walk of its
-// own, bookmarks first. The names are those the part held before.
-struct UnkeptAnnotations {
+// own, bookmarks first. The names are those the part held before. It also
+// finds the hyperlinks left, for their conversion to fields.
+struct FirstWalk {
     ElementNames names;
-    std::size_t counted = 0;
+    std::size_t unkept = 0;
+    std::vector<xmlNode*> hyperlinks;
+    // A hyperlink in run properties, which the scrub of field runs may free.
+    bool hyperlinkInProperties = false;
 
     void run(xmlNode* root) {
         xmlNs* const w = namespaceAt(root, AnnotationPartMixin::xns::w);
@@ -134,17 +138,25 @@ struct UnkeptAnnotations {
             const AnnotationPartMixin::EUnkept kind =
                 node != root && w ? AnnotationPartMixin::unkeptKind(node, w) : AnnotationPartMixin::EUnkept::none;
             if (kind == AnnotationPartMixin::EUnkept::none) {
+                if (node != root && wnames::is(node, w, FieldPartMixin::xelem::hyperlink))
+                    findHyperlink(node);
                 node = xml::XmlElement::nextDocElement(node, root);
                 continue;
             }
             for (xmlNode* inner = node; inner; inner = xml::XmlElement::nextDocElement(inner, node))
                 names.record(inner);
-            counted += AnnotationPartMixin::unkeptCount(node, kind, w);
+            unkept += AnnotationPartMixin::unkeptCount(node, kind, w);
             xmlNode* const next = xml::XmlElement::nextNotChildElement(node, root);
             xmlUnlinkNode(node);
             xmlFreeNode(node);
             node = next;
         }
+    }
+
+    void findHyperlink(xmlNode* hyperlink) {
+        hyperlinks.push_back(hyperlink);
+        for (const xmlNode* above = hyperlink->parent; above && !hyperlinkInProperties; above = above->parent)
+            hyperlinkInProperties = wnames::isNamed(above, FieldPartMixin::xelem::rPr);
     }
 };
 
@@ -196,10 +208,10 @@ qv::ECode ContentPartMixin::preprocessContent(const MergeOptions& options,
         return QV_FAIL(qv::null, "the content purifier is not initialised");
     // Each pass below walks the whole part; one that looks for elements the
     // part does not hold is skipped.
-    UnkeptAnnotations annotations;
-    annotations.run(root);
-    ElementNames found = std::move(annotations.names);
-    const std::size_t unkept = annotations.counted;
+    FirstWalk first;
+    first.run(root);
+    ElementNames found = std::move(first.names);
+    const std::size_t unkept = first.unkept;
     if (unkept) {
         const std::string path = part && part->path() ? part->path()->value() : std::string();
         LGR_LOG(lgr::Warning) << qv::withDetails("bookmarks and permission ranges are not kept in the merged document",
@@ -221,7 +233,13 @@ qv::ECode ContentPartMixin::preprocessContent(const MergeOptions& options,
     if (found.holdsAny({FieldPartMixin::xelem::fldChar, FieldPartMixin::xelem::instrText}))
         QV_TRY(scrubComplexFieldsProperties(doc, root));
     if (relationships && found.holdsAny({FieldPartMixin::xelem::hyperlink})) {
-        QV_TRY(convertHyperlinksToFields(relationships, root));
+        // The steps since the first walk move hyperlinks but keep them and
+        // their order, unless tracked changes were accepted or a hyperlink
+        // lay in run properties.
+        if (options.autoAcceptTrackChanges || first.hyperlinkInProperties)
+            QV_TRY(convertHyperlinksToFields(relationships, root));
+        else
+            QV_TRY(convertHyperlinksToFields(relationships, first.hyperlinks));
         found.add(fieldRuns);
     }
     if (found.holdsAny({xelem::smartTagPr}))

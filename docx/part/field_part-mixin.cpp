@@ -483,6 +483,15 @@ qv::ECode FieldPartMixin::convertHyperlinksToFields(const ooxml::RelationshipMan
     return qv::ok;
 }
 
+qv::ECode FieldPartMixin::convertHyperlinksToFields(const ooxml::RelationshipManagerSPtr& relationships,
+                                                    const std::vector<xmlNode*>& hyperlinks) {
+    // A link inside another is moved with its content, not freed: each is
+    // converted in turn, as the walk of the tree meets them.
+    for (xmlNode* hyperlink : hyperlinks)
+        QV_TRY(convertHyperlinkToFldChars(relationships, hyperlink));
+    return qv::ok;
+}
+
 qv::ECode FieldPartMixin::convertHyperlinkToFldChars(const ooxml::RelationshipManagerSPtr& relationships,
                                                      xmlNode* hyperlink) {
     if (!hyperlink || !hyperlink->parent)

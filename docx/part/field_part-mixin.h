@@ -139,6 +139,10 @@ public:
     // Every w:hyperlink becomes a HYPERLINK field around its content.
     [[nodiscard]] static qv::ECode convertHyperlinksToFields(const ooxml::RelationshipManagerSPtr& relationships,
                                                              xmlNode* root);
+    // The same for the w:hyperlink elements below a root as the caller's
+    // walk found them, in document order: every one there is.
+    [[nodiscard]] static qv::ECode convertHyperlinksToFields(const ooxml::RelationshipManagerSPtr& relationships,
+                                                             const std::vector<xmlNode*>& hyperlinks);
     // One hyperlink: a link with a target (its relationship) or an anchor
     // becomes a field whose arguments are quoted; one with neither gives
     // its content to its parent. qv::null when the relationship is missing.

@@ -187,6 +187,41 @@ TEST_F(ContentPipelineTest, AnnotationsNestedInEachOtherAreCountedAsOneRemovalAf
     }
 }
 
+// The first walk finds the hyperlinks; the fields converted from them are
+// those the walk of the tree after the field steps gives, links nested in
+// links or in simple fields included.
+TEST_F(ContentPipelineTest, HyperlinksFoundByTheFirstWalkBecomeTheFieldsTheirOwnWalkMakes) {
+    const std::string link = "<w:hyperlink r:id=\"rId5\">";
+    const std::string rows[] = {
+        pipelinePara(link + pipelineRun("a") + "<w:hyperlink w:anchor=\"x\">" + pipelineRun("b") +
+                     "</w:hyperlink></w:hyperlink>"),
+        pipelinePara("<w:hyperlink>" + link + pipelineRun("a") + "</w:hyperlink>" + pipelineRun("b") +
+                     "</w:hyperlink><w:bookmarkStart w:id=\"0\" w:name=\"x\">" + link + "</w:hyperlink></w:bookmarkStart>"),
+        pipelinePara("<w:fldSimple w:instr=\" PAGE \">" + link + pipelineRun("1") +
+                     "</w:hyperlink></w:fldSimple><w:fldSimple>" + link + pipelineRun("2") + "</w:hyperlink></w:fldSimple>"),
+        pipelinePara("<w:r><w:rPr>" + link + "</w:hyperlink></w:rPr><w:fldChar w:fldCharType=\"begin\"/></w:r>" + link +
+                     pipelineRun("c") + "</w:hyperlink><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"),
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        Body walked(row, docxtest::theOtherNamespaces);
+        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent(docx::MergeOptions(), hyperlinks(), walked.doc,
+                                                              walked.root))
+            << docxtest::takeMessages();
+        Body passes(row, docxtest::theOtherNamespaces);
+        xmlNode* const root = passes.root;
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpBookmarks(root));
+        ASSERT_EQ(qv::ok, docx::FieldPartMixin::convertSimpleFieldsToComplex(passes.doc, root));
+        ASSERT_EQ(qv::ok, docx::FieldPartMixin::scrubComplexFieldsProperties(passes.doc, root));
+        ASSERT_EQ(qv::ok, docx::FieldPartMixin::convertHyperlinksToFields(hyperlinks(), root));
+        ASSERT_EQ(qv::ok, docx::RevisionPartMixin::cleanUpRsids(root));
+        ASSERT_EQ(qv::ok, docx::ParagraphPartMixin::combineRuns(root));
+        ASSERT_EQ(qv::ok, docx::gPurifier->purify(root));
+        EXPECT_EQ(passes.inner(), walked.inner());
+        EXPECT_EQ(std::string::npos, walked.inner().find("hyperlink"));
+    }
+}
+
 TEST_F(ContentPipelineTest, InputsTheMergeDoesNotSupportAreRefused) {
     const std::string inserted = pipelinePara("<w:ins w:id=\"1\" w:author=\"a\">" + pipelineRun("x") + "</w:ins>");
     {
