@@ -32,7 +32,8 @@ namespace {
 // The elements the renumberings of a story part rewrite, found in one walk.
 // Each renumbering then runs over its own elements, one after the other as
 // when each walked the part, so warnings and failures come in that order.
-// A renumbering with a null namespace is left out.
+// A renumbering with a null namespace is left out. The walk also finds the
+// note references and field-character runs the part's handler asks for.
 class Renumbering {
 public:
     Renumbering(const ooxml::RelationshipPartMixin::IdRemap& relationships,
