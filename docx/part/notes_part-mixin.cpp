@@ -43,15 +43,18 @@ qv::ECode NotesPartMixin::setNoteId(const NoteId& id, xmlNode* node) {
 }
 
 void NotesPartMixin::findByName(xmlNode* start, std::vector<Found>& found, ElementNames* names) {
-    for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start)) {
-        if (!wnames::isElement(node))
-            continue;
-        if (names)
-            names->record(node);
-        for (Found& kind : found)
-            if (wnames::isNamed(node, kind.name))
-                kind.elements.push_back(node);
-    }
+    for (xmlNode* node = start; node; node = xml::XmlElement::nextDocElement(node, start))
+        findInNode(node, found, names);
+}
+
+void NotesPartMixin::findInNode(const xmlNode* node, std::vector<Found>& found, ElementNames* names) {
+    if (!wnames::isElement(node))
+        return;
+    if (names)
+        names->record(node);
+    for (Found& kind : found)
+        if (wnames::isNamed(node, kind.name))
+            kind.elements.push_back(const_cast<xmlNode*>(node));
 }
 
 qv::ECode NotesPartMixin::collectNoteIds(const char* name, xmlNode* start, std::set<NoteId>& ids) {

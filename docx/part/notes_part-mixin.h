@@ -54,6 +54,8 @@ public:
     // Finds the elements of each name in the subtree in one walk; names,
     // when given, records the name of every element on the way.
     static void findByName(xmlNode* start, std::vector<Found>& found, ElementNames* names = nullptr);
+    // The same for one node of a walk of the caller's own.
+    static void findInNode(const xmlNode* node, std::vector<Found>& found, ElementNames* names);
     // The ids of the elements of that local name (any namespace) in the subtree.
     [[nodiscard]] static qv::ECode collectNoteIds(const char* name, xmlNode* start, std::set<NoteId>& ids);
     // The ids of the elements found.

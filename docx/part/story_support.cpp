@@ -186,9 +186,14 @@ qv::ECode restoreFields(const orvek::ObjectSPtr& previews, xmlNode* root, const 
 }
 
 qv::ECode restoreShapetypes(const ShapetypeSPtr& shapetype,
-                            const boost::shared_ptr<orvek::Document::ProviderNotifier>& provider, xmlNode* root) {
-    if (!shapetype)
+                            const boost::shared_ptr<orvek::Document::ProviderNotifier>& provider, xmlNode* root,
+                            const std::function<void(xmlNode*)>& visit) {
+    if (!shapetype) {
+        if (visit)
+            for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
+                visit(node);
         return qv::ok;
+    }
     Shapetype packing = *shapetype;
     for (const orvek::EMergeSource& leg : {orvek::EMergeSource::leg1(), orvek::EMergeSource::leg2()}) {
         DocxMetadataSPtr metadata;
@@ -199,7 +204,7 @@ qv::ECode restoreShapetypes(const ShapetypeSPtr& shapetype,
         other.setShapetypes(metadata->shapetypes());
         packing.addFallbackShapetypes(other);
     }
-    QV_TRY(packing.updateShapetypes(root));
+    QV_TRY(packing.updateShapetypes(root, visit));
     return qv::ok;
 }
 

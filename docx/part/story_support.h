@@ -13,6 +13,7 @@
 #include "docx/part/notes_part-mixin.h"
 #include "docx/part/numbering_part-mixin.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -96,10 +97,12 @@ struct FieldDescriptors {
 
 // Puts back the shapetype templates the packed content uses: the base
 // input's first, then those of leg 1 and leg 2 (read from their metadata)
-// for shapes only a leg has. Nothing without a holder.
+// for shapes only a leg has. Nothing without a holder. visit, when given,
+// is called on each node of the tree left, in document order, by the walk
+// that places the templates (or a walk of its own).
 [[nodiscard]] qv::ECode restoreShapetypes(const ShapetypeSPtr& shapetype,
                                           const boost::shared_ptr<orvek::Document::ProviderNotifier>& provider,
-                                          xmlNode* root);
+                                          xmlNode* root, const std::function<void(xmlNode*)>& visit = nullptr);
 
 // Whether the blocks of a body, header or footer merge word by word where
 // they differ.

@@ -106,18 +106,23 @@ xmlNode* bodyElementOf(const orvek::XmlBlobSPtr& blob) {
     return blob && blob->xmlElement() ? blob->xmlElement()->node() : nullptr;
 }
 
-// The references to the notes of the parts there are, footnotes first,
-// found in one walk; names, when given, gets the names of all elements.
-std::vector<NotesPartMixin::Found> findNoteReferences(const FootnotesPartSPtr& footnotes,
-                                                      const EndnotesPartSPtr& endnotes, xmlNode* start,
-                                                      ElementNames* names = nullptr) {
+// The kinds of references to the notes of the parts there are, footnotes first.
+std::vector<NotesPartMixin::Found> noteReferenceKinds(const FootnotesPartSPtr& footnotes,
+                                                      const EndnotesPartSPtr& endnotes) {
     std::vector<NotesPartMixin::Found> found;
     if (footnotes)
         found.push_back({FootnotesPart::xelem::footnoteReference, {}});
     if (endnotes)
         found.push_back({EndnotesPart::xelem::endnoteReference, {}});
-    if (!found.empty() || names)
-        NotesPartMixin::findByName(start, found, names);
+    return found;
+}
+
+// Those references, found in one walk.
+std::vector<NotesPartMixin::Found> findNoteReferences(const FootnotesPartSPtr& footnotes,
+                                                      const EndnotesPartSPtr& endnotes, xmlNode* start) {
+    std::vector<NotesPartMixin::Found> found = noteReferenceKinds(footnotes, endnotes);
+    if (!found.empty())
+        NotesPartMixin::findByName(start, found);
     return found;
 }
 
@@ -582,12 +587,14 @@ qv::ECode DocumentPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr&
         packedDocs_.insert(background->doc());
     }
     QV_TRY(story::restoreFields(member(group, 2), root, context_));
-    QV_TRY(story::restoreShapetypes(shapetype_, provider(), root));
-    // Neither the namespaces nor the markup-compatibility attributes add
-    // elements: the names found with the references serve the postprocessing.
+    // The walk that places the shapetypes finds the note references and the
+    // names for the postprocessing: neither the namespaces nor the
+    // markup-compatibility attributes add elements.
     ElementNames names;
-    const std::vector<NotesPartMixin::Found> references =
-        findNoteReferences(footnotesPart_, endnotesPart_, root, &names);
+    std::vector<NotesPartMixin::Found> references = noteReferenceKinds(footnotesPart_, endnotesPart_);
+    QV_TRY(story::restoreShapetypes(shapetype_, provider(), root, [&references, &names](xmlNode* node) {
+        NotesPartMixin::findInNode(node, references, &names);
+    }));
     QV_TRY(referNotes(footnotesPart_, referencesNamed(references, FootnotesPart::xelem::footnoteReference)));
     QV_TRY(referNotes(endnotesPart_, referencesNamed(references, EndnotesPart::xelem::endnoteReference)));
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
