@@ -587,19 +587,22 @@ qv::ECode DocumentPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr&
         packedDocs_.insert(background->doc());
     }
     QV_TRY(story::restoreFields(member(group, 2), root, context_));
-    // The walk that places the shapetypes finds the note references and the
-    // names for the postprocessing: neither the namespaces nor the
-    // markup-compatibility attributes add elements.
-    ElementNames names;
-    std::vector<NotesPartMixin::Found> references = noteReferenceKinds(footnotesPart_, endnotesPart_);
-    QV_TRY(story::restoreShapetypes(shapetype_, provider(), root, [&references, &names](xmlNode* node) {
-        NotesPartMixin::findInNode(node, references, &names);
-    }));
-    QV_TRY(referNotes(footnotesPart_, referencesNamed(references, FootnotesPart::xelem::footnoteReference)));
-    QV_TRY(referNotes(endnotesPart_, referencesNamed(references, EndnotesPart::xelem::endnoteReference)));
-    QV_TRY(xml::XmlNode::promoteNamespaces(root));
-    QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(packedDocs_, doc));
-    QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_, &names));
+    {
+        // The walk that places the shapetypes finds the note references and
+        // the names for the postprocessing: neither the namespaces nor the
+        // markup-compatibility attributes add elements. Both go before the
+        // part is written.
+        ElementNames names;
+        std::vector<NotesPartMixin::Found> references = noteReferenceKinds(footnotesPart_, endnotesPart_);
+        QV_TRY(story::restoreShapetypes(shapetype_, provider(), root, [&references, &names](xmlNode* node) {
+            NotesPartMixin::findInNode(node, references, &names);
+        }));
+        QV_TRY(referNotes(footnotesPart_, referencesNamed(references, FootnotesPart::xelem::footnoteReference)));
+        QV_TRY(referNotes(endnotesPart_, referencesNamed(references, EndnotesPart::xelem::endnoteReference)));
+        QV_TRY(xml::XmlNode::promoteNamespaces(root));
+        QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(packedDocs_, doc));
+        QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_, &names));
+    }
     ooxml::PartSPtr part;
     QV_TRY(packAsPart(doc, part));
     out = part;
