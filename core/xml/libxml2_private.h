@@ -11,6 +11,7 @@
 #include <libxml/tree.h>
 
 #include <set>
+#include <vector>
 
 namespace mem {
 class MemoryManager;
@@ -61,13 +62,25 @@ bool freeLeavesFirst(xmlNode* top, const mem::MemoryManager* manager, std::set<x
 // Points every namespace reference in the subtree of top (top included) at
 // a declaration on the root element of its scope, found by URI and added
 // there when missing. Visits only the subtree. qv::unexpected when a declaration
-// cannot be made. declaresBelow, when given, tells whether an element of the
-// subtree other than top declares namespaces.
-[[nodiscard]] qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root, bool* declaresBelow = nullptr);
+// cannot be made. declaring, when given, gets the elements of the subtree
+// other than the root that declare namespaces, in document order.
+[[nodiscard]] qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root,
+                                                std::vector<xmlNode*>* declaring = nullptr);
 // Removes the declarations in the subtree of top that repeat one in scope,
 // and declares what a reference out of scope needs. qv::systemError or qv::unexpected when the
 // library fails; nothing to do for a node that is not an element.
 [[nodiscard]] qv::ECode removeRedundantDeclarations(xmlNode* top);
+// pointAtRootDeclarations, then removeRedundantDeclarations of the subtree.
+// Where every declaration in the subtree repeats one on the root and no
+// element between top and the root declares, the declarations are dropped
+// here rather than by the library's walk: it would drop just those and
+// leave every reference as it is.
+[[nodiscard]] qv::ECode settleOnRootDeclarations(xmlNode* top, xmlNode* root);
+// Drops the declarations of the elements (those of the subtree of top that
+// declare, top included unless it is the root) when each repeats one on the
+// root and nothing between top and the root declares; false, with nothing
+// changed, otherwise.
+bool dropRootRepeats(xmlNode* top, xmlNode* root, const std::vector<xmlNode*>& declaring);
 
 // The topmost element above the node (the document's root element when the
 // node is linked into its document), or the node itself.

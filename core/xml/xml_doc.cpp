@@ -118,9 +118,13 @@ std::string nameReason(const xmlChar* name, const xmlNs* ns) {
 // written unescaped. A prefix that no declaration binds is kept in the name
 // and would be bound on writing by whatever declaration the part has for it;
 // a local name with a colon would be split differently on reading.
-std::string unwritableReason(xmlNode* root) {
+// The elements below the root that declare namespaces go to declaring,
+// when given.
+std::string unwritableReason(xmlNode* root, std::vector<xmlNode*>* declaring) {
     for (xmlNode* node = root; node;) {
         if (node->type == XML_ELEMENT_NODE) {
+            if (declaring && node->nsDef && node != root)
+                declaring->push_back(node);
             for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
                 if (isUnwritableUri(ns->href))
                     return "a namespace URI holds '<', a tab or a line break";
@@ -228,8 +232,11 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text, XmlDoc
 }
 
 qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
-                        const mem::MemoryManagerSPtr& memoryManager, XmlDocSPtr& doc) {
+                        const mem::MemoryManagerSPtr& memoryManager, XmlDocSPtr& doc,
+                        std::vector<xmlNode*>* declaring) {
     doc.reset();
+    if (declaring)
+        declaring->clear();
     if (text.size() > static_cast<std::size_t>(INT_MAX))
         return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, "the text is too large").c_str());
     const std::string overLimit = overLimitReason(text);
@@ -259,8 +266,10 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
         state.doctype = true;
     }
     if (result) {
-        const std::string reason = unwritableReason(xmlDocGetRootElement(result));
+        const std::string reason = unwritableReason(xmlDocGetRootElement(result), declaring);
         if (!reason.empty()) {
+            if (declaring)
+                declaring->clear();
             xmlFreeDoc(result);
             return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, reason).c_str());
         }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace mem {
 class MemoryManager;
@@ -68,9 +69,12 @@ public:
     // namespace URI holding '<', a tab or a line break (it could not be
     // written back as it was read).
     [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text, XmlDocSPtr& doc);
-    // The same; the document is released on the memory manager.
+    // The same; the document is released on the memory manager. declaring,
+    // when given, gets the elements below the root that declare namespaces,
+    // in document order (see XmlNode::promoteParsedNamespaces).
     [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text,
-                                         const mem::MemoryManagerSPtr& memoryManager, XmlDocSPtr& doc);
+                                         const mem::MemoryManagerSPtr& memoryManager, XmlDocSPtr& doc,
+                                         std::vector<xmlNode*>* declaring = nullptr);
 
     // out becomes the document's text; qv::invalidArgument for an unknown FormatType.
     [[nodiscard]] static qv::ECode dump(const XmlDocSPtr& doc, FormatType format, std::string& out);

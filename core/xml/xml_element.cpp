@@ -130,8 +130,7 @@ qv::ECode attach(xmlNode* node, xmlNode* parent, xmlNode*& newChild) {
     if (!added)
         return QV_FAIL(qv::null, "the XML library did not append the child");
     newChild = added;
-    QV_TRY(detail::pointAtRootDeclarations(added, detail::scopeRoot(added)));
-    QV_TRY(detail::removeRedundantDeclarations(added));
+    QV_TRY(detail::settleOnRootDeclarations(added, detail::scopeRoot(added)));
     return qv::ok;
 }
 

@@ -85,9 +85,7 @@ xmlNs* rootDeclaration(xmlNode* root, xmlNs* old, bool forAttribute) {
 
 } // namespace
 
-qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root, bool* declaresBelow) {
-    if (declaresBelow)
-        *declaresBelow = false;
+qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root, std::vector<xmlNode*>* declaring) {
     if (!root || root->type != XML_ELEMENT_NODE)
         return qv::ok;
     // Each declaration is looked up once per role; the last one answered
@@ -116,8 +114,8 @@ qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root, bool* declaresBel
     for (xmlNode* node = top; node; node = XmlElement::nextDocElement(node, top)) {
         if (node->type != XML_ELEMENT_NODE)
             continue;
-        if (declaresBelow && node->nsDef && node != top)
-            *declaresBelow = true;
+        if (declaring && node->nsDef && node != root)
+            declaring->push_back(node);
         if (node->ns) {
             xmlNs* ns = resolve(forElements, lastElement, node->ns, false);
             if (!ns)
@@ -133,6 +131,43 @@ qv::ECode pointAtRootDeclarations(xmlNode* top, xmlNode* root, bool* declaresBel
             attribute->ns = ns;
         }
     }
+    return qv::ok;
+}
+
+namespace {
+
+// Whether the root declares that prefix for that URI.
+bool declaredOnRoot(const xmlNode* root, const xmlNs* ns) {
+    for (const xmlNs* own = root->nsDef; own; own = own->next)
+        if (xmlStrEqual(own->prefix, ns->prefix))
+            return xmlStrEqual(own->href, ns->href);
+    return false;
+}
+
+} // namespace
+
+bool dropRootRepeats(xmlNode* top, xmlNode* root, const std::vector<xmlNode*>& declaring) {
+    if (top != root)
+        for (const xmlNode* above = top->parent; above && above != root; above = above->parent)
+            if (above->type != XML_ELEMENT_NODE || above->nsDef)
+                return false;
+    for (const xmlNode* node : declaring)
+        for (const xmlNs* ns = node->nsDef; ns; ns = ns->next)
+            if (!declaredOnRoot(root, ns))
+                return false;
+    for (xmlNode* node : declaring) {
+        xmlFreeNsList(node->nsDef);
+        node->nsDef = nullptr;
+    }
+    return true;
+}
+
+qv::ECode settleOnRootDeclarations(xmlNode* top, xmlNode* root) {
+    std::vector<xmlNode*> declaring;
+    QV_TRY(pointAtRootDeclarations(top, root, &declaring));
+    if (top->type == XML_ELEMENT_NODE && root && root->type == XML_ELEMENT_NODE && dropRootRepeats(top, root, declaring))
+        return qv::ok;
+    QV_TRY(removeRedundantDeclarations(top));
     return qv::ok;
 }
 
@@ -293,12 +328,33 @@ qv::ECode XmlNode::promoteNamespaces(xmlNode* node) {
     if (!node)
         return QV_FAIL(qv::null, "no node to promote namespaces from");
     xmlNode* root = detail::scopeRoot(node);
-    bool declaresBelow = true;
-    QV_TRY(detail::pointAtRootDeclarations(root, root, &declaresBelow));
-    // Every name now refers to a declaration on the root: with none below
-    // it there is nothing redundant to remove.
-    if (node != root || declaresBelow)
-        QV_TRY(detail::removeRedundantDeclarations(node));
+    if (node == root) {
+        QV_TRY(detail::settleOnRootDeclarations(root, root));
+        return qv::ok;
+    }
+    QV_TRY(detail::pointAtRootDeclarations(root, root));
+    QV_TRY(detail::removeRedundantDeclarations(node));
+    return qv::ok;
+}
+
+qv::ECode XmlNode::promoteParsedNamespaces(xmlNode* root, const std::vector<xmlNode*>& declaring) {
+    if (!root)
+        return QV_FAIL(qv::null, "no node to promote namespaces from");
+    if (declaring.empty())
+        return qv::ok;
+    // A declaring element inside the subtree of one before it was walked with it.
+    xmlNode* walked = nullptr;
+    for (xmlNode* top : declaring) {
+        bool inside = false;
+        for (const xmlNode* above = top->parent; walked && above && above != root && !inside; above = above->parent)
+            inside = above == walked;
+        if (inside)
+            continue;
+        QV_TRY(detail::pointAtRootDeclarations(top, root));
+        walked = top;
+    }
+    if (!detail::dropRootRepeats(root, root, declaring))
+        QV_TRY(detail::removeRedundantDeclarations(root));
     return qv::ok;
 }
 
@@ -342,8 +398,7 @@ qv::ECode XmlNode::cloneNode(xmlNode* node, xmlNode* parent, xmlNode*& copy, xml
     }
     copy = added;
     // Only the copy needs reconciling; the rest of the target is as it was.
-    QV_TRY(detail::pointAtRootDeclarations(added, detail::scopeRoot(added)));
-    QV_TRY(detail::removeRedundantDeclarations(added));
+    QV_TRY(detail::settleOnRootDeclarations(added, detail::scopeRoot(added)));
     return qv::ok;
 }
 

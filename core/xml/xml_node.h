@@ -73,6 +73,12 @@ public:
     // subtree that repeat one in scope are removed. qv::null for a null node, qv::unexpected
     // or qv::systemError when the library fails.
     [[nodiscard]] static qv::ECode promoteNamespaces(xmlNode* node);
+    // promoteNamespaces of a root as the parser left it, every reference
+    // then naming a declaration in scope, given the elements below it that
+    // declare namespaces in document order (XmlDoc::parse gives them): only
+    // their subtrees are walked, elsewhere every reference already names a
+    // declaration on the root.
+    [[nodiscard]] static qv::ECode promoteParsedNamespaces(xmlNode* root, const std::vector<xmlNode*>& declaring);
 
     // Deep copy of the node into the parent's document, appended to the
     // parent, with the copy's namespaces reconciled against the root

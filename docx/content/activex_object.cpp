@@ -213,25 +213,32 @@ qv::ECode ActiveXObject::unifyControlNames(xmlNode* root) {
 }
 
 void ActiveXObject::highestIds(xmlNode* root, std::int64_t& object, std::int64_t& shape) {
-    xmlNs* const o = lookUp(root, xns::o);
-    xmlNs* const w = lookUp(root, xns::w);
-    xmlNs* const v = lookUp(root, xns::v);
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        if (is(node, o, xelem::OLEObject)) {
-            if (xmlAttr* id = attributeOf(node, nullptr, xattr::ObjectID)) {
-                const std::string text = valueOf(id);
-                if (text.size() > 1 && text[0] == '_')
-                    raise(object, text.substr(1));
-            }
-            if (xmlAttr* id = attributeOf(node, nullptr, xattr::ShapeID))
-                raise(shape, valueOf(id));
-        } else if (is(node, w, xelem::control)) {
-            if (xmlAttr* id = attributeOf(node, w, xattr::shapeid))
-                raise(shape, valueOf(id));
-        } else if (is(node, v, xelem::shape) && xml::XmlNode::getNamedAncestor(node, w, bad(xelem::object))) {
-            if (xmlAttr* id = attributeOf(node, nullptr, xattr::id))
-                raise(shape, valueOf(id));
+    const IdNamespaces namespaces = idNamespaces(root);
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
+        raiseToHighestIds(node, namespaces, object, shape);
+}
+
+ActiveXObject::IdNamespaces ActiveXObject::idNamespaces(xmlNode* root) {
+    return {lookUp(root, xns::o), lookUp(root, xns::w), lookUp(root, xns::v)};
+}
+
+void ActiveXObject::raiseToHighestIds(xmlNode* node, const IdNamespaces& namespaces, std::int64_t& object,
+                                      std::int64_t& shape) {
+    if (is(node, namespaces.o, xelem::OLEObject)) {
+        if (xmlAttr* id = attributeOf(node, nullptr, xattr::ObjectID)) {
+            const std::string text = valueOf(id);
+            if (text.size() > 1 && text[0] == '_')
+                raise(object, text.substr(1));
         }
+        if (xmlAttr* id = attributeOf(node, nullptr, xattr::ShapeID))
+            raise(shape, valueOf(id));
+    } else if (is(node, namespaces.w, xelem::control)) {
+        if (xmlAttr* id = attributeOf(node, namespaces.w, xattr::shapeid))
+            raise(shape, valueOf(id));
+    } else if (is(node, namespaces.v, xelem::shape) &&
+               xml::XmlNode::getNamedAncestor(node, namespaces.w, bad(xelem::object))) {
+        if (xmlAttr* id = attributeOf(node, nullptr, xattr::id))
+            raise(shape, valueOf(id));
     }
 }
 

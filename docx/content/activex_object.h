@@ -70,6 +70,16 @@ public:
     // already uses: object numbers of ObjectIDs "_n" and shape numbers of
     // decimal ShapeIDs, w:shapeids and ids of shapes in a w:object.
     static void highestIds(xmlNode* root, std::int64_t& object, std::int64_t& shape);
+    // The namespaces highestIds looks up at the root (null when missing).
+    struct IdNamespaces {
+        xmlNs* o;
+        xmlNs* w;
+        xmlNs* v;
+    };
+    static IdNamespaces idNamespaces(xmlNode* root);
+    // One element's part of highestIds.
+    static void raiseToHighestIds(xmlNode* node, const IdNamespaces& namespaces, std::int64_t& object,
+                                  std::int64_t& shape);
 };
 
 } // namespace docx

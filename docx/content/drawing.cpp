@@ -35,10 +35,21 @@ std::string valueText(xmlAttr* attr) {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A docPr's id, when a number above highest, becomes highest.
+void raiseToDocPrId(xmlNode* docPr, std::int64_t& highest) {
+    xmlAttr* const id = plain(docPr, Drawing::xattr::id);
+    const std::string text = id ? valueText(id) : std::string();
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (!text.empty() && *end == 0 && errno == 0 && number > highest)
+        highest = number;
+}
+
 // Calls f on every wp:docPr of the part.
 template <typename F>
 void forEachDocPr(xmlNode* root, F f) {
-    xmlNs* const wp = root ? xml::XmlNode::searchNamespace(root, xml::NamespaceName(Drawing::xns::wp)) : nullptr;
+    xmlNs* const wp = Drawing::docPrNamespace(root);
     if (!wp)
         return;
     for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
@@ -96,16 +107,17 @@ qv::ECode Drawing::regenerateDocPrId(xmlNode* root, const DocxDocumentContextSPt
 
 std::int64_t Drawing::highestDocPrId(xmlNode* root) {
     std::int64_t highest = 0;
-    forEachDocPr(root, [&highest](xmlNode* docPr) {
-        xmlAttr* const id = plain(docPr, xattr::id);
-        const std::string text = id ? valueText(id) : std::string();
-        char* end = nullptr;
-        errno = 0;
-        const long long number = std::strtoll(text.c_str(), &end, 10);
-        if (!text.empty() && *end == 0 && errno == 0 && number > highest)
-            highest = number;
-    });
+    forEachDocPr(root, [&highest](xmlNode* docPr) { raiseToDocPrId(docPr, highest); });
     return highest;
+}
+
+xmlNs* Drawing::docPrNamespace(xmlNode* root) {
+    return root ? xml::XmlNode::searchNamespace(root, xml::NamespaceName(xns::wp)) : nullptr;
+}
+
+void Drawing::raiseToHighestDocPrId(xmlNode* node, const xmlNs* wp, std::int64_t& highest) {
+    if (wp && isDocPr(node, wp))
+        raiseToDocPrId(node, highest);
 }
 
 } // namespace docx

@@ -39,6 +39,11 @@ public:
     [[nodiscard]] static qv::ECode regenerateDocPrId(xmlNode* root, const DocxDocumentContextSPtr& context);
     // The largest decimal id of a wp:docPr of the part, or 0.
     static std::int64_t highestDocPrId(xmlNode* root);
+    // The namespace of wp looked up at the root; null when there is none.
+    static xmlNs* docPrNamespace(xmlNode* root);
+    // One element's part of highestDocPrId: a docPr's id raises highest;
+    // wp is the root's docPrNamespace.
+    static void raiseToHighestDocPrId(xmlNode* node, const xmlNs* wp, std::int64_t& highest);
 
     // The name without white space around it and without trailing digits.
     static std::string removeTrailingIndexNumber(const std::string& name);

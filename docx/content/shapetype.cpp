@@ -112,7 +112,49 @@ void Shapetype::addFallbackShapetypes(const Shapetype& other) {
         fallbacks_.push_back(other.shapetypes_);
 }
 
+namespace {
+
+// Puts a copy of the template a shape uses before it, when it is the
+// template's first use; copy is the one placed, or null.
+qv::ECode placeShapetype(xmlNode* node, xmlNs* v, const std::unordered_map<std::string, xmlNode*>& templates,
+                         std::unordered_set<std::string>& placed, xmlNode*& copy) {
+    copy = nullptr;
+    if (!inV(node, v) || !named(node, Shapetype::xelem::shape))
+        return qv::ok;
+    const xmlChar* const type = plainAttribute(node, Shapetype::xattr::type);
+    if (!type)
+        return qv::ok;
+    if (type[0] != '#')
+        return QV_FAIL(qv::unexpected, "bad shape.type field");
+    const std::string id = reinterpret_cast<const char*>(type + 1);
+    const auto found = templates.find(id);
+    if (found == templates.end() || !placed.insert(id).second)
+        return qv::ok;
+    xmlNode* placedCopy = nullptr;
+    QV_TRY(xml::XmlNode::cloneNode(found->second, node->parent, placedCopy));
+    xmlUnlinkNode(placedCopy);
+    if (!xmlAddPrevSibling(node, placedCopy)) {
+        xmlFreeNode(placedCopy);
+        return QV_FAIL(qv::null, "the XML library did not place the shapetype copy");
+    }
+    copy = placedCopy;
+    return qv::ok;
+}
+
+} // namespace
+
 qv::ECode Shapetype::updateShapetypes(xmlNode* root) const {
+    QV_TRY(updateShapetypes(root, Visit()));
+    return qv::ok;
+}
+
+qv::ECode Shapetype::updateShapetypes(xmlNode* root, const Visit& visit) const {
+    // Visits the subtree of the node.
+    const auto visitAll = [&visit](xmlNode* top) {
+        if (visit)
+            for (xmlNode* node = top; node; node = xml::XmlElement::nextDocElement(node, top))
+                visit(node);
+    };
     std::unordered_map<std::string, xmlNode*> templates;
     const auto collect = [&templates](const orvek::SetSPtr& set) -> qv::ECode {
         if (!set)
@@ -131,32 +173,24 @@ qv::ECode Shapetype::updateShapetypes(xmlNode* root) const {
         QV_TRY(collect(set));
 
     xmlNs* const v = vAt(root);
-    if (!v)
+    if (!v) {
+        visitAll(root);
         return qv::ok;
+    }
     std::unordered_set<std::string> placed;
     for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
         if (named(node, xelem::shapetype))
             return QV_FAIL(qv::impossible, "the packed content still holds a shapetype");
-        if (!inV(node, v) || !named(node, xelem::shape))
-            continue;
-        const xmlChar* const type = plainAttribute(node, xattr::type);
-        if (!type)
-            continue;
-        if (type[0] != '#')
-            return QV_FAIL(qv::unexpected, "bad shape.type field");
-        const std::string id = reinterpret_cast<const char*>(type + 1);
-        const auto found = templates.find(id);
-        if (found == templates.end() || !placed.insert(id).second)
-            continue;
         xmlNode* copy = nullptr;
-        QV_TRY(xml::XmlNode::cloneNode(found->second, node->parent, copy));
-        xmlUnlinkNode(copy);
-        if (!xmlAddPrevSibling(node, copy)) {
-            xmlFreeNode(copy);
-            return QV_FAIL(qv::null, "the XML library did not place the shapetype copy");
-        }
+        QV_TRY(placeShapetype(node, v, templates, placed, copy));
+        // The copy stands before the shape and is not walked again.
+        if (copy)
+            visitAll(copy);
+        if (visit)
+            visit(node);
     }
     return qv::ok;
 }
+
 
 } // namespace docx

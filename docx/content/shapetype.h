@@ -11,6 +11,7 @@
 #include "orvek/object/blob.h"
 #include "orvek/object/xml_blob.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,12 @@ public:
     // template, qv::unexpected "bad shape.type field" for a type without "#",
     // qv::null for a template without an id.
     [[nodiscard]] qv::ECode updateShapetypes(xmlNode* root) const;
+    // Called on each node of the tree the update leaves, in document order.
+    typedef std::function<void(xmlNode*)> Visit;
+    // The same, the walk visiting the tree on the way: what it places with
+    // the shape that needs it. Without a v namespace at the root the tree
+    // is only visited.
+    [[nodiscard]] qv::ECode updateShapetypes(xmlNode* root, const Visit& visit) const;
 
 private:
     orvek::SetSPtr shapetypes_;

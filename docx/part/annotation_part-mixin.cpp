@@ -55,4 +55,31 @@ qv::ECode AnnotationPartMixin::cleanUpProofErr(xmlNode* root, std::size_t* remov
     return qv::ok;
 }
 
+AnnotationPartMixin::EUnkept AnnotationPartMixin::unkeptKind(const xmlNode* node, const xmlNs* w) {
+    if (wnames::is(node, w, xelem::bookmarkStart) || wnames::is(node, w, xelem::bookmarkEnd))
+        return EUnkept::bookmark;
+    if (wnames::is(node, w, xelem::commentRangeStart) || wnames::is(node, w, xelem::commentRangeEnd) ||
+        wnames::is(node, w, xelem::commentReference))
+        return EUnkept::commentRange;
+    if (wnames::is(node, w, xelem::permStart) || wnames::is(node, w, xelem::permEnd))
+        return EUnkept::perm;
+    return EUnkept::none;
+}
+
+std::size_t AnnotationPartMixin::unkeptCount(xmlNode* node, EUnkept kind, const xmlNs* w) {
+    if (kind == EUnkept::bookmark)
+        return 1;
+    std::size_t count = kind == EUnkept::perm ? 1 : 0;
+    xmlNode* inner = xml::XmlElement::nextDocElement(node, node);
+    while (inner) {
+        if (unkeptKind(inner, w) == EUnkept::bookmark) {
+            ++count;
+            inner = xml::XmlElement::nextNotChildElement(inner, node);
+        } else {
+            inner = xml::XmlElement::nextDocElement(inner, node);
+        }
+    }
+    return count;
+}
+
 } // namespace docx

@@ -34,6 +34,15 @@ public:
     [[nodiscard]] static qv::ECode cleanUpCommentRange(xmlNode* root, std::size_t* removed = nullptr);
     [[nodiscard]] static qv::ECode cleanUpPerm(xmlNode* root, std::size_t* removed = nullptr);
     [[nodiscard]] static qv::ECode cleanUpProofErr(xmlNode* root, std::size_t* removed = nullptr);
+
+    // What the first three remove, by the w namespace of the root.
+    enum class EUnkept { none, bookmark, commentRange, perm };
+    static EUnkept unkeptKind(const xmlNode* node, const xmlNs* w);
+    // What the first three count of an element of that kind and its
+    // subtree, run one after the other: the element when it is a bookmark
+    // or a permission range, and, in a comment anchor or a permission
+    // range, each bookmark not inside another.
+    static std::size_t unkeptCount(xmlNode* node, EUnkept kind, const xmlNs* w);
 };
 
 } // namespace docx

@@ -118,6 +118,48 @@ struct ElementScrubs {
     }
 };
 
+// The first walk of a part: the names of its elements, and the bookmarks,
+// comment anchors and permission ranges that are not kept removed with
+// their subtrees on the way, counted as when each kind had a walk of its
+// own, bookmarks first. The names are those the part held before. It also
+// finds the hyperlinks left, for their conversion to fields.
+struct FirstWalk {
+    ElementNames names;
+    std::size_t unkept = 0;
+    std::vector<xmlNode*> hyperlinks;
+    // A hyperlink in run properties, which the scrub of field runs may free.
+    bool hyperlinkInProperties = false;
+
+    void run(xmlNode* root) {
+        xmlNs* const w = namespaceAt(root, AnnotationPartMixin::xns::w);
+        xmlNode* node = root;
+        while (node) {
+            names.record(node);
+            const AnnotationPartMixin::EUnkept kind =
+                node != root && w ? AnnotationPartMixin::unkeptKind(node, w) : AnnotationPartMixin::EUnkept::none;
+            if (kind == AnnotationPartMixin::EUnkept::none) {
+                if (node != root && wnames::is(node, w, FieldPartMixin::xelem::hyperlink))
+                    findHyperlink(node);
+                node = xml::XmlElement::nextDocElement(node, root);
+                continue;
+            }
+            for (xmlNode* inner = node; inner; inner = xml::XmlElement::nextDocElement(inner, node))
+                names.record(inner);
+            unkept += AnnotationPartMixin::unkeptCount(node, kind, w);
+            xmlNode* const next = xml::XmlElement::nextNotChildElement(node, root);
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+            node = next;
+        }
+    }
+
+    void findHyperlink(xmlNode* hyperlink) {
+        hyperlinks.push_back(hyperlink);
+        for (const xmlNode* above = hyperlink->parent; above && !hyperlinkInProperties; above = above->parent)
+            hyperlinkInProperties = wnames::isNamed(above, FieldPartMixin::xelem::rPr);
+    }
+};
+
 } // namespace
 
 ContentPurifier::ContentPurifier() {
@@ -166,15 +208,10 @@ qv::ECode ContentPartMixin::preprocessContent(const MergeOptions& options,
         return QV_FAIL(qv::null, "the content purifier is not initialised");
     // Each pass below walks the whole part; one that looks for elements the
     // part does not hold is skipped.
-    ElementNames found(root);
-    std::size_t unkept = 0;
-    if (found.holdsAny({AnnotationPartMixin::xelem::bookmarkStart, AnnotationPartMixin::xelem::bookmarkEnd}))
-        QV_TRY(cleanUpBookmarks(root, &unkept));
-    if (found.holdsAny({AnnotationPartMixin::xelem::commentRangeStart, AnnotationPartMixin::xelem::commentRangeEnd,
-                        AnnotationPartMixin::xelem::commentReference}))
-        QV_TRY(cleanUpCommentRange(root));
-    if (found.holdsAny({AnnotationPartMixin::xelem::permStart, AnnotationPartMixin::xelem::permEnd}))
-        QV_TRY(cleanUpPerm(root, &unkept));
+    FirstWalk first;
+    first.run(root);
+    ElementNames found = std::move(first.names);
+    const std::size_t unkept = first.unkept;
     if (unkept) {
         const std::string path = part && part->path() ? part->path()->value() : std::string();
         LGR_LOG(lgr::Warning) << qv::withDetails("bookmarks and permission ranges are not kept in the merged document",
@@ -196,7 +233,13 @@ qv::ECode ContentPartMixin::preprocessContent(const MergeOptions& options,
     if (found.holdsAny({FieldPartMixin::xelem::fldChar, FieldPartMixin::xelem::instrText}))
         QV_TRY(scrubComplexFieldsProperties(doc, root));
     if (relationships && found.holdsAny({FieldPartMixin::xelem::hyperlink})) {
-        QV_TRY(convertHyperlinksToFields(relationships, root));
+        // The steps since the first walk move hyperlinks but keep them and
+        // their order, unless tracked changes were accepted or a hyperlink
+        // lay in run properties.
+        if (options.autoAcceptTrackChanges || first.hyperlinkInProperties)
+            QV_TRY(convertHyperlinksToFields(relationships, root));
+        else
+            QV_TRY(convertHyperlinksToFields(relationships, first.hyperlinks));
         found.add(fieldRuns);
     }
     if (found.holdsAny({xelem::smartTagPr}))
@@ -240,9 +283,10 @@ qv::ECode ContentPartMixin::preprocessContent(const MergeOptions& options,
 }
 
 qv::ECode ContentPartMixin::postprocessContent(const ooxml::RelationshipPartSPtr& relationships, xmlNode* root,
-                                               const DocxDocumentContextSPtr& context) {
+                                               const DocxDocumentContextSPtr& context, const ElementNames* names) {
     // None of these passes adds elements: the names found first hold for all.
-    const ElementNames found(root);
+    const ElementNames walked = names ? ElementNames() : ElementNames(root);
+    const ElementNames& found = names ? *names : walked;
     if (found.holdsAny({Drawing::xelem::docPr}))
         QV_TRY(regenerateDocPrId(root, context));
     if (found.holdsAny({NumberingPartMixin::xelem::numberingChange}))
@@ -313,10 +357,17 @@ qv::ECode ContentPartMixin::sortSmartTagPrChildren(xmlNode* root) {
 void ContentPartMixin::reserveIdsOf(xmlNode* root, const DocxDocumentContextSPtr& context) {
     if (!context)
         return;
+    // One walk for both kinds of ids.
     std::int64_t object = 0;
     std::int64_t shape = 0;
-    ActiveXObject::highestIds(root, object, shape);
-    context->reserveIds(Drawing::highestDocPrId(root), object, shape);
+    std::int64_t drawing = 0;
+    const ActiveXObject::IdNamespaces namespaces = ActiveXObject::idNamespaces(root);
+    const xmlNs* const wp = Drawing::docPrNamespace(root);
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
+        ActiveXObject::raiseToHighestIds(node, namespaces, object, shape);
+        Drawing::raiseToHighestDocPrId(node, wp, drawing);
+    }
+    context->reserveIds(drawing, object, shape);
 }
 
 } // namespace docx

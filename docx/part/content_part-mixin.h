@@ -106,9 +106,11 @@ public:
     // Finishes the packed content of a part: fresh drawing, numbering-change,
     // object, shape and property-change ids, charts referenced twice given
     // their own relationships (with the relationships part) and unique
-    // control names.
+    // control names. names, when given, are those of the content's
+    // elements, found by the caller's own walk.
     [[nodiscard]] static qv::ECode postprocessContent(const ooxml::RelationshipPartSPtr& relationships,
-                                                      xmlNode* root, const DocxDocumentContextSPtr& context);
+                                                      xmlNode* root, const DocxDocumentContextSPtr& context,
+                                                      const ElementNames* names = nullptr);
 
     // Every c:chart after the first with the same r:id gets a clone of that
     // relationship. qv::null for a c:chart without r:id.

@@ -7,21 +7,19 @@
 namespace docx {
 
 ElementNames::ElementNames(xmlNode* root) {
-    // Parsed names are shared through the document's dictionary: the walk
-    // compares pointers, first with a small table of those already seen,
-    // and turns the few distinct ones into strings.
-    std::unordered_set<const xmlChar*> seen;
-    const xmlChar* recent[64] = {};
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        if (node->type != XML_ELEMENT_NODE || !node->name)
-            continue;
-        const xmlChar*& slot = recent[(reinterpret_cast<std::uintptr_t>(node->name) >> 3) % 64];
-        if (slot == node->name)
-            continue;
-        slot = node->name;
-        if (seen.insert(node->name).second)
-            names_.insert(reinterpret_cast<const char*>(node->name));
-    }
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
+        record(node);
+}
+
+void ElementNames::record(const xmlNode* node) {
+    if (node->type != XML_ELEMENT_NODE || !node->name)
+        return;
+    const xmlChar*& slot = recent_[(reinterpret_cast<std::uintptr_t>(node->name) >> 3) % 64];
+    if (slot == node->name)
+        return;
+    slot = node->name;
+    if (seen_.insert(node->name).second)
+        names_.insert(reinterpret_cast<const char*>(node->name));
 }
 
 bool ElementNames::holdsAny(std::initializer_list<const char*> names) const {

@@ -253,6 +253,10 @@ qv::ECode insertField(xmlNs* w, xmlNode*& after, const std::string& instruction,
 
 } // namespace
 
+xmlNs* FieldPartMixin::fieldNamespace(xmlNode* root) { return wAt(root); }
+
+bool FieldPartMixin::holdsFieldChar(xmlNs* w, xmlNode* node) { return fieldCharType(w, node) != nullptr; }
+
 bool FieldPartMixin::isFieldCharRun(xmlNs* wNs, xmlNode* node, const char* value) {
     const xmlChar* const type = fieldCharType(wNs, node);
     return type && xmlStrEqual(type, bad(value));
@@ -294,24 +298,40 @@ qv::ECode FieldDelimiters::build(xmlNode* root) {
     if (!w_)
         return qv::ok;
     std::vector<xmlNode*> open;
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        const xmlChar* const delimiter = fieldCharType(w_, node);
-        if (!delimiter)
-            continue;
-        if (xmlStrEqual(delimiter, bad(F::xval::begin))) {
-            if (open.size() >= F::theMaxFieldDepth)
-                return tooDeep();
-            open.push_back(node);
-            begins_.push_back(node);
-            fields_[node];
-        } else if (open.empty()) {
-            continue; // a delimiter outside every field
-        } else if (xmlStrEqual(delimiter, bad(F::xval::separate))) {
-            fields_[open.back()].separate = node;
-        } else if (xmlStrEqual(delimiter, bad(F::xval::end))) {
-            fields_[open.back()].end = node;
-            open.pop_back();
-        }
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
+        QV_TRY(record(node, open));
+    return qv::ok;
+}
+
+qv::ECode FieldDelimiters::build(xmlNode* root, const std::vector<xmlNode*>& runs) {
+    begins_.clear();
+    fields_.clear();
+    w_ = wAt(root);
+    if (!w_)
+        return qv::ok;
+    std::vector<xmlNode*> open;
+    for (xmlNode* node : runs)
+        QV_TRY(record(node, open));
+    return qv::ok;
+}
+
+qv::ECode FieldDelimiters::record(xmlNode* node, std::vector<xmlNode*>& open) {
+    const xmlChar* const delimiter = fieldCharType(w_, node);
+    if (!delimiter)
+        return qv::ok;
+    if (xmlStrEqual(delimiter, bad(F::xval::begin))) {
+        if (open.size() >= F::theMaxFieldDepth)
+            return tooDeep();
+        open.push_back(node);
+        begins_.push_back(node);
+        fields_[node];
+    } else if (open.empty()) {
+        return qv::ok; // a delimiter outside every field
+    } else if (xmlStrEqual(delimiter, bad(F::xval::separate))) {
+        fields_[open.back()].separate = node;
+    } else if (xmlStrEqual(delimiter, bad(F::xval::end))) {
+        fields_[open.back()].end = node;
+        open.pop_back();
     }
     return qv::ok;
 }
@@ -460,6 +480,15 @@ qv::ECode FieldPartMixin::convertHyperlinksToFields(const ooxml::RelationshipMan
         QV_TRY(convertHyperlinkToFldChars(relationships, node));
         node = before ? xml::XmlElement::nextDocElement(before, root) : nullptr;
     }
+    return qv::ok;
+}
+
+qv::ECode FieldPartMixin::convertHyperlinksToFields(const ooxml::RelationshipManagerSPtr& relationships,
+                                                    const std::vector<xmlNode*>& hyperlinks) {
+    // A link inside another is moved with its content, not freed: each is
+    // converted in turn, as the walk of the tree meets them.
+    for (xmlNode* hyperlink : hyperlinks)
+        QV_TRY(convertHyperlinkToFldChars(relationships, hyperlink));
     return qv::ok;
 }
 

@@ -106,6 +106,11 @@ public:
 
     // A w:r of the namespace whose first w:fldChar has that w:fldCharType.
     static bool isFieldCharRun(xmlNs* wNs, xmlNode* node, const char* value);
+    // The w namespace fields are read in, looked up at the root; null when
+    // there is none.
+    static xmlNs* fieldNamespace(xmlNode* root);
+    // A run holding a field character of any type, w being the root's fieldNamespace.
+    static bool holdsFieldChar(xmlNs* w, xmlNode* node);
 
     // The separate run (null when the field has none) and end run of the
     // field that begins at begin, and whether begin lies in a w:ins or w:del.
@@ -134,6 +139,10 @@ public:
     // Every w:hyperlink becomes a HYPERLINK field around its content.
     [[nodiscard]] static qv::ECode convertHyperlinksToFields(const ooxml::RelationshipManagerSPtr& relationships,
                                                              xmlNode* root);
+    // The same for the w:hyperlink elements below a root as the caller's
+    // walk found them, in document order: every one there is.
+    [[nodiscard]] static qv::ECode convertHyperlinksToFields(const ooxml::RelationshipManagerSPtr& relationships,
+                                                             const std::vector<xmlNode*>& hyperlinks);
     // One hyperlink: a link with a target (its relationship) or an anchor
     // becomes a field whose arguments are quoted; one with neither gives
     // its content to its parent. qv::null when the relationship is missing.
@@ -181,9 +190,12 @@ public:
     // delimiters lie in different containers or in a tracked change.
     [[nodiscard]] static qv::ECode extractFieldPreview(const FieldDelimiters& fields, xmlNode* begin,
                                                        xml::XmlElementSPtr& preview, const xml::XmlDocSPtr& doc);
-    // Every field below root; fields inside a result travel with it.
+    // Every field below root; fields inside a result travel with it. runs,
+    // when given, are the runs below root that hold a field character, found
+    // by the caller's walk.
     [[nodiscard]] static qv::ECode extractAllFieldPreviews(xmlNode* root, const xml::XmlDocSPtr& doc,
-                                                           FieldBeginToPreviewMap& beginToPreview);
+                                                           FieldBeginToPreviewMap& beginToPreview,
+                                                           const std::vector<xmlNode*>* runs = nullptr);
     // Keys the previews by instruction and occurrence, and lists the parents
     // of each field's begin and end runs.
     [[nodiscard]] static qv::ECode makeKeyPreviewMap(const FieldBeginToPreviewMap& beginToPreview,
@@ -223,6 +235,9 @@ public:
     // qv::unable when fields nest deeper than the cap. Unclosed fields are
     // recorded without an end; ends without a begin are ignored.
     [[nodiscard]] qv::ECode build(xmlNode* root);
+    // The same from the runs below root that hold a field character, in
+    // document order, found by the caller's walk.
+    [[nodiscard]] qv::ECode build(xmlNode* root, const std::vector<xmlNode*>& runs);
     // The begin runs in document order.
     const std::vector<xmlNode*>& begins() const { return begins_; }
     // As detectMatchingDelimiters, from the recorded pass.
@@ -233,6 +248,8 @@ public:
     const Field* field(xmlNode* begin) const;
 
 private:
+    qv::ECode record(xmlNode* node, std::vector<xmlNode*>& open);
+
     xmlNs* w_ = nullptr;
     std::vector<xmlNode*> begins_;
     std::unordered_map<xmlNode*, Field> fields_;

@@ -188,9 +188,13 @@ qv::ECode FieldPartMixin::extractFieldPreview(const FieldDelimiters& fields, xml
 }
 
 qv::ECode FieldPartMixin::extractAllFieldPreviews(xmlNode* root, const xml::XmlDocSPtr& doc,
-                                                  FieldBeginToPreviewMap& beginToPreview) {
+                                                  FieldBeginToPreviewMap& beginToPreview,
+                                                  const std::vector<xmlNode*>* runs) {
     FieldDelimiters fields;
-    QV_TRY(fields.build(root));
+    if (runs)
+        QV_TRY(fields.build(root, *runs));
+    else
+        QV_TRY(fields.build(root));
     for (xmlNode* begin : fields.begins()) {
         // A field inside an earlier field's result went with that preview.
         if (!isBelow(begin, root))

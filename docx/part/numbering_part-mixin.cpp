@@ -51,37 +51,44 @@ qv::ECode NumberingPartMixin::regenerateNumberingChangeIds(xmlNode* root) {
     return qv::ok;
 }
 
+xmlNs* NumberingPartMixin::referenceNamespace(xmlNode* root) { return numberingNamespaceAt(root); }
+
+bool NumberingPartMixin::isNumberingReference(const xmlNode* node) { return wnames::isNamed(node, numberingElems); }
+
 qv::ECode NumberingPartMixin::updateNumberingIds(const RemapIndex& remap, xmlNode* root, EDangling dangling) {
     xmlNs* const w = numberingNamespaceAt(root);
     if (!w)
         return qv::ok;
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        if (!wnames::isNamed(node, numberingElems))
-            continue;
-        const xmlChar* const value =
-            xml::XmlElement::getAttributeValue(node, xml::NamespaceName(xns::w), xml::AttributeName(xattr::val));
-        if (!value)
-            continue;
-        std::int64_t number = 0;
-        if (!wnames::parseDecimal(value, number))
-            return QV_FAIL(qv::invalidDataFormat,
-                           qv::withDetails("the numbering id is not a number",
-                                           {{"w:val", reinterpret_cast<const char*>(value)}})
-                               .c_str());
-        const NumberingId oldId(number);
-        const auto mapped = remap.find(oldId);
-        if (mapped != remap.end()) {
-            std::string text;
-            QV_TRY(getNumberingIdAttributeValue(mapped->second, text));
-            if (!xmlSetNsProp(node, w, bad(xattr::val), bad(text.c_str())))
-                return QV_FAIL(qv::null, "the XML library set no numbering id");
-        } else if (defaultNumIds().count(oldId) == 0) {
-            const std::string message = qv::withDetails("old numbering id was not found in the remap index",
-                                                        {{"oldId.value()", std::to_string(oldId.value())}});
-            if (dangling == EDangling::fail)
-                return QV_FAIL(qv::notFound, message.c_str());
-            LGR_LOG(lgr::Warning) << message << "; the reference is left unchanged";
-        }
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
+        if (isNumberingReference(node))
+            QV_TRY(updateNumberingId(remap, node, w, dangling));
+    return qv::ok;
+}
+
+qv::ECode NumberingPartMixin::updateNumberingId(const RemapIndex& remap, xmlNode* node, xmlNs* w,
+                                                EDangling dangling) {
+    const xmlChar* const value =
+        xml::XmlElement::getAttributeValue(node, xml::NamespaceName(xns::w), xml::AttributeName(xattr::val));
+    if (!value)
+        return qv::ok;
+    std::int64_t number = 0;
+    if (!wnames::parseDecimal(value, number))
+        return QV_FAIL(qv::invalidDataFormat,
+                       qv::withDetails("the numbering id is not a number", {{"w:val", reinterpret_cast<const char*>(value)}})
+                           .c_str());
+    const NumberingId oldId(number);
+    const auto mapped = remap.find(oldId);
+    if (mapped != remap.end()) {
+        std::string text;
+        QV_TRY(getNumberingIdAttributeValue(mapped->second, text));
+        if (!xmlSetNsProp(node, w, bad(xattr::val), bad(text.c_str())))
+            return QV_FAIL(qv::null, "the XML library set no numbering id");
+    } else if (defaultNumIds().count(oldId) == 0) {
+        const std::string message = qv::withDetails("old numbering id was not found in the remap index",
+                                                    {{"oldId.value()", std::to_string(oldId.value())}});
+        if (dangling == EDangling::fail)
+            return QV_FAIL(qv::notFound, message.c_str());
+        LGR_LOG(lgr::Warning) << message << "; the reference is left unchanged";
     }
     return qv::ok;
 }

@@ -61,6 +61,14 @@ public:
     // that is no signed 64-bit decimal number gives qv::invalidDataFormat.
     [[nodiscard]] static qv::ECode updateNumberingIds(const RemapIndex& remap, xmlNode* root,
                                                       EDangling dangling = EDangling::keep);
+    // The namespace updateNumberingIds writes in, looked up at the root; null
+    // when there is none and so nothing to rewrite.
+    static xmlNs* referenceNamespace(xmlNode* root);
+    // A numId element, whatever its namespace.
+    static bool isNumberingReference(const xmlNode* node);
+    // updateNumberingIds for one numId element, w being the root's referenceNamespace.
+    [[nodiscard]] static qv::ECode updateNumberingId(const RemapIndex& remap, xmlNode* node, xmlNs* w,
+                                                     EDangling dangling = EDangling::keep);
     // The decimal text of the id. Always qv::ok.
     [[nodiscard]] static qv::ECode getNumberingIdAttributeValue(const NumberingId& id, std::string& text);
 };

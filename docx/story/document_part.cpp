@@ -106,12 +106,41 @@ xmlNode* bodyElementOf(const orvek::XmlBlobSPtr& blob) {
     return blob && blob->xmlElement() ? blob->xmlElement()->node() : nullptr;
 }
 
+// The kinds of references to the notes of the parts there are, footnotes first.
+std::vector<NotesPartMixin::Found> noteReferenceKinds(const FootnotesPartSPtr& footnotes,
+                                                      const EndnotesPartSPtr& endnotes) {
+    std::vector<NotesPartMixin::Found> found;
+    if (footnotes)
+        found.push_back({FootnotesPart::xelem::footnoteReference, {}});
+    if (endnotes)
+        found.push_back({EndnotesPart::xelem::endnoteReference, {}});
+    return found;
+}
+
+// Those references, found in one walk.
+std::vector<NotesPartMixin::Found> findNoteReferences(const FootnotesPartSPtr& footnotes,
+                                                      const EndnotesPartSPtr& endnotes, xmlNode* start) {
+    std::vector<NotesPartMixin::Found> found = noteReferenceKinds(footnotes, endnotes);
+    if (!found.empty())
+        NotesPartMixin::findByName(start, found);
+    return found;
+}
+
+// The references of that name among those found.
+const std::vector<xmlNode*>& referencesNamed(const std::vector<NotesPartMixin::Found>& found, const char* name) {
+    for (const NotesPartMixin::Found& kind : found)
+        if (std::strcmp(kind.name, name) == 0)
+            return kind.elements;
+    static const std::vector<xmlNode*> none;
+    return none;
+}
+
 // Tells the notes part which of its notes the packed part refers to.
-qv::ECode referNotes(const NotesPartSPtr& notes, const char* reference, xmlNode* root) {
+qv::ECode referNotes(const NotesPartSPtr& notes, const std::vector<xmlNode*>& references) {
     if (!notes)
         return qv::ok;
     std::set<NoteId> ids;
-    QV_TRY(NotesPartMixin::collectNoteIds(reference, root, ids));
+    QV_TRY(NotesPartMixin::collectNoteIds(references, ids));
     notes->setReferenced(std::move(ids));
     return qv::ok;
 }
@@ -206,8 +235,12 @@ bool DocumentPart::isOwn(const orvek::ObjectSPtr& object) const {
 qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    ElementNames names;
-    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root, &names));
+    story::PartFinds finds;
+    if (endnotesPart_)
+        finds.notes.push_back({EndnotesPart::xelem::endnoteReference, &endnotesPart_->remapIndex(), nullptr, {}});
+    if (footnotesPart_)
+        finds.notes.push_back({FootnotesPart::xelem::footnoteReference, &footnotesPart_->remapIndex(), nullptr, {}});
+    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root, &finds));
     // Any other root (a header's, say) is no main document, whichever input holds it.
     if (!wnames::isNamed(root, xelem::document) || !root->ns || !xmlStrEqual(root->ns->prefix, wnames::bad(xns::w))) {
         std::string name = reinterpret_cast<const char*>(root->name);
@@ -216,18 +249,12 @@ qv::ECode DocumentPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSP
         return QV_FAIL(qv::unrecognized,
                        qv::withDetails("the main document part holds no w:document", {{"root", name}}).c_str());
     }
-
     // References follow the merged notes' new ids.
-    if (endnotesPart_ && !endnotesPart_->remapIndex().empty() &&
-        names.holdsAny({EndnotesPart::xelem::endnoteReference}))
-        QV_TRY(NotesPartMixin::updateNoteIds(endnotesPart_->remapIndex(), EndnotesPart::xelem::endnoteReference, root));
-    if (footnotesPart_ && !footnotesPart_->remapIndex().empty() &&
-        names.holdsAny({FootnotesPart::xelem::footnoteReference}))
-        QV_TRY(NotesPartMixin::updateNoteIds(footnotesPart_->remapIndex(), FootnotesPart::xelem::footnoteReference,
-                                             root));
+    QV_TRY(story::renumberNotes(finds.notes));
+
 
     orvek::ObjectSPtr fields;
-    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_}, fieldNodePairs_, fields));
+    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_}, fieldNodePairs_, fields, &finds.fieldRuns));
 
     xmlNode* background = nullptr;
     xmlNode* body = nullptr;
@@ -520,13 +547,13 @@ qv::ECode DocumentPart::packBody(const orvek::ObjectSPtr& merged, orvek::ObjectS
         packedDocs_.insert(sectPr->doc());
     }
     // A note referred to twice is copied by the notes part under a new id.
-    const ElementNames names = footnotesPart_ || endnotesPart_ ? ElementNames(body) : ElementNames();
-    if (footnotesPart_ && names.holdsAny({FootnotesPart::xelem::footnoteReference}))
-        QV_TRY(NotesPartMixin::makeNotesUnique(FootnotesPart::xelem::footnoteReference, body,
-                                               footnotesPart_->duplicated()));
-    if (endnotesPart_ && names.holdsAny({EndnotesPart::xelem::endnoteReference}))
-        QV_TRY(NotesPartMixin::makeNotesUnique(EndnotesPart::xelem::endnoteReference, body,
-                                               endnotesPart_->duplicated()));
+    const std::vector<NotesPartMixin::Found> references = findNoteReferences(footnotesPart_, endnotesPart_, body);
+    if (footnotesPart_)
+        QV_TRY(NotesPartMixin::makeNotesUnique(referencesNamed(references, FootnotesPart::xelem::footnoteReference),
+                                               body->ns, footnotesPart_->duplicated()));
+    if (endnotesPart_)
+        QV_TRY(NotesPartMixin::makeNotesUnique(referencesNamed(references, EndnotesPart::xelem::endnoteReference),
+                                               body->ns, endnotesPart_->duplicated()));
     orvek::XmlBlob::Builder blob;
     blob.set_descriptor(body_).set_xmlElement(element);
     QV_TRY(blob.finalize(out));
@@ -560,12 +587,22 @@ qv::ECode DocumentPart::pack(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr&
         packedDocs_.insert(background->doc());
     }
     QV_TRY(story::restoreFields(member(group, 2), root, context_));
-    QV_TRY(story::restoreShapetypes(shapetype_, provider(), root));
-    QV_TRY(referNotes(footnotesPart_, FootnotesPart::xelem::footnoteReference, root));
-    QV_TRY(referNotes(endnotesPart_, EndnotesPart::xelem::endnoteReference, root));
-    QV_TRY(xml::XmlNode::promoteNamespaces(root));
-    QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(packedDocs_, doc));
-    QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_));
+    {
+        // The walk that places the shapetypes finds the note references and
+        // the names for the postprocessing: neither the namespaces nor the
+        // markup-compatibility attributes add elements. Both go before the
+        // part is written.
+        ElementNames names;
+        std::vector<NotesPartMixin::Found> references = noteReferenceKinds(footnotesPart_, endnotesPart_);
+        QV_TRY(story::restoreShapetypes(shapetype_, provider(), root, [&references, &names](xmlNode* node) {
+            NotesPartMixin::findInNode(node, references, &names);
+        }));
+        QV_TRY(referNotes(footnotesPart_, referencesNamed(references, FootnotesPart::xelem::footnoteReference)));
+        QV_TRY(referNotes(endnotesPart_, referencesNamed(references, EndnotesPart::xelem::endnoteReference)));
+        QV_TRY(xml::XmlNode::promoteNamespaces(root));
+        QV_TRY(ooxml::MarkupCompatibilityPartMixin::setMarkupCompatibilityAttrs(packedDocs_, doc));
+        QV_TRY(ContentPartMixin::postprocessContent(relationshipPart_, root, context_, &names));
+    }
     ooxml::PartSPtr part;
     QV_TRY(packAsPart(doc, part));
     out = part;

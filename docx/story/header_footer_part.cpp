@@ -74,11 +74,12 @@ qv::ECode HeaderFooterPart::subscribe() {
 qv::ECode HeaderFooterPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     xml::XmlDocSPtr doc;
     xmlNode* root = nullptr;
-    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root));
+    story::PartFinds finds;
+    QV_TRY(story::readPart(object, relationshipPart_, numberingRemap_, context_, doc, root, &finds));
 
     story::NodePairs fieldNodePairs;
     orvek::ObjectSPtr fields;
-    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_}, fieldNodePairs, fields));
+    QV_TRY(story::fieldSet(doc, root, source(), {fieldSet_}, fieldNodePairs, fields, &finds.fieldRuns));
     const story::SequenceDescriptors descriptors = {
         sequence_, sequenceElement_,
         story::mergesWordByWord(context_->options()) ? subsequence_ : orvek::DescriptorSPtr(), false};

@@ -146,6 +146,11 @@ xml::NamespaceHref PartBase::tableNamespace(const xml::NamespaceName& prefix) co
 qv::ECode PartBase::prepare(const ContentTypeSPtr& contentType, xml::XmlDocSPtr& doc) {
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     QV_TRY(xml::XmlNode::promoteNamespaces(root));
+    QV_TRY(normalizePrefixes(contentType, doc, root));
+    return qv::ok;
+}
+
+qv::ECode PartBase::normalizePrefixes(const ContentTypeSPtr& contentType, xml::XmlDocSPtr& doc, xmlNode* root) {
     const xml::XmlNamespaceManagerSPtr table =
         gNamespaceManager ? gNamespaceManager->getNamespaceManager(contentType) : xml::XmlNamespaceManagerSPtr();
     if (!table)
@@ -175,8 +180,13 @@ qv::ECode PartBase::uncompress(const PartPathSPtr& path, const primitive::DataSP
     if (!path || !bytes)
         return QV_FAIL(qv::null, nullptr);
     xml::XmlDocSPtr doc;
-    QV_TRY(xml::XmlDoc::parse(path->value(), bytes->bytes(), orvek::gMemoryManager, doc));
-    QV_TRY(prepare(contentType, doc));
+    // The parse tells which elements declare namespaces: prepare walks
+    // only their subtrees.
+    std::vector<xmlNode*> declaring;
+    QV_TRY(xml::XmlDoc::parse(path->value(), bytes->bytes(), orvek::gMemoryManager, doc, &declaring));
+    xmlNode* const root = xmlDocGetRootElement(doc.get());
+    QV_TRY(xml::XmlNode::promoteParsedNamespaces(root, declaring));
+    QV_TRY(normalizePrefixes(contentType, doc, root));
     out = doc;
     return qv::ok;
 }

@@ -106,6 +106,9 @@ protected:
                         const xml::ElementName& name);
 
 private:
+    // What prepare does after the declarations are on the root.
+    [[nodiscard]] static qv::ECode normalizePrefixes(const ContentTypeSPtr& contentType, xml::XmlDocSPtr& doc,
+                                                     xmlNode* root);
     // The table's URI of the prefix for contentType(); nil when none.
     xml::NamespaceHref tableNamespace(const xml::NamespaceName& prefix) const;
 

@@ -39,27 +39,33 @@ std::string valueOf(const xmlAttr* attribute) {
     return text && text->content ? attributeText(text->content) : std::string();
 }
 
-// Calls visit(attribute) for every non-empty reference attribute under the
-// root, in document order and then in the order of relationshipAttrs;
-// stops at the first failure.
+// Calls visit(element, attribute, value) for every non-empty reference
+// attribute of the element, in the order of relationshipAttrs; stops at the
+// first failure.
+template <class Visit>
+qv::ECode forEachReferenceOf(xmlNode* node, xmlNs* ns, Visit visit) {
+    if (node->type != XML_ELEMENT_NODE)
+        return qv::ok;
+    for (const xml::AttributeName& name : relationshipAttrs) {
+        xmlAttr* attribute = xml::XmlElement::getAttribute(node, ns, name);
+        if (!attribute)
+            continue;
+        const xml::AttributeValue value(valueOf(attribute));
+        if (value.empty())
+            continue;
+        QV_TRY(visit(node, attribute, value));
+    }
+    return qv::ok;
+}
+
+// The same for every element under the root, in document order.
 template <class Visit>
 qv::ECode forEachReference(xmlNode* root, Visit visit) {
-    xmlNs* ns = root ? xml::XmlNode::searchNamespace(root, RelationshipPartMixin::xns::r) : nullptr;
+    xmlNs* ns = RelationshipPartMixin::referenceNamespace(root);
     if (!ns)
         return qv::ok;
-    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root)) {
-        if (node->type != XML_ELEMENT_NODE)
-            continue;
-        for (const xml::AttributeName& name : relationshipAttrs) {
-            xmlAttr* attribute = xml::XmlElement::getAttribute(node, ns, name);
-            if (!attribute)
-                continue;
-            const xml::AttributeValue value(valueOf(attribute));
-            if (value.empty())
-                continue;
-            QV_TRY(visit(node, attribute, value));
-        }
-    }
+    for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
+        QV_TRY(forEachReferenceOf(node, ns, visit));
     return qv::ok;
 }
 
@@ -109,8 +115,31 @@ qv::ECode RelationshipPartMixin::setRelationshipId(const RelationshipId& id, xml
     return qv::ok;
 }
 
+xmlNs* RelationshipPartMixin::referenceNamespace(xmlNode* root) {
+    return root ? xml::XmlNode::searchNamespace(root, xns::r) : nullptr;
+}
+
+bool RelationshipPartMixin::mayHoldReferences(const xmlNode* node, const xmlNs* r) {
+    if (node->type != XML_ELEMENT_NODE)
+        return false;
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
+        if (attribute->ns == r)
+            return true;
+    return false;
+}
+
 qv::ECode RelationshipPartMixin::updateRelationshipIds(const IdRemap& remapIndex, xmlNode* node) {
-    QV_TRY(forEachReference(node, [&](xmlNode* element, xmlAttr* attribute, const xml::AttributeValue& value) {
+    xmlNs* const r = referenceNamespace(node);
+    if (!r)
+        return qv::ok;
+    for (xmlNode* element = node; element; element = xml::XmlElement::nextDocElement(element, node))
+        if (mayHoldReferences(element, r))
+            QV_TRY(updateRelationshipIdsOf(remapIndex, element, r));
+    return qv::ok;
+}
+
+qv::ECode RelationshipPartMixin::updateRelationshipIdsOf(const IdRemap& remapIndex, xmlNode* element, xmlNs* r) {
+    QV_TRY(forEachReferenceOf(element, r, [&](xmlNode*, xmlAttr* attribute, const xml::AttributeValue& value) {
         const auto found = remapIndex.find(RelationshipId(value.text()));
         if (found == remapIndex.end()) {
             // A reference to a relationship the part does not have: kept.

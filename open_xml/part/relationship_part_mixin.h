@@ -83,6 +83,14 @@ public:
     // "r" namespace in scope has no references. qv::null when the library
     // refuses an attribute.
     [[nodiscard]] static qv::ECode updateRelationshipIds(const IdRemap& remapIndex, xmlNode* node);
+    // The namespace of "r" in scope at the root, or null.
+    static xmlNs* referenceNamespace(xmlNode* root);
+    // Whether the element has an attribute in that namespace: only such an
+    // element can hold a reference.
+    static bool mayHoldReferences(const xmlNode* node, const xmlNs* r);
+    // updateRelationshipIds for the attributes of one element, r being the
+    // root's referenceNamespace.
+    [[nodiscard]] static qv::ECode updateRelationshipIdsOf(const IdRemap& remapIndex, xmlNode* element, xmlNs* r);
     // The referenced ids in order of first reference, each once.
     [[nodiscard]] static qv::ECode collectRelationshipIdsByReferencePosition(xmlNode* node,
                                                                              std::vector<RelationshipId>& ids);

@@ -1,4 +1,6 @@
+#include "core/memory/memory_manager.h"
 #include "core/xml/crc64.h"
+#include "core/xml/libxml2_private.h"
 #include "core/xml/tests/xml_test_support.h"
 #include "core/xml/xml_attribute.h"
 #include "core/xml/xml_element.h"
@@ -294,6 +296,40 @@ TEST_F(XmlNodeTest, PromoteNamespacesDeclaresEverythingOnceAtTheRoot) {
     XmlDocSPtr textual = parse("<a>t</a>");
     EXPECT_EQ(qv::ok, XmlNode::promoteNamespaces(root(textual)->children));
     EXPECT_EQ(qv::null, XmlNode::promoteNamespaces(nullptr));
+}
+
+// Declarations below the root that only repeat the root's are dropped
+// without the library's walk; the tree comes out as the library leaves it.
+TEST_F(XmlNodeTest, PromoteNamespacesLeavesWhatTheLibrarysReconcilingLeaves) {
+    const char* const rows[] = {
+        // Repeats of a declaration the root lacks, which the promotion adds.
+        "<w:d xmlns:w=\"urn:w\"><w:p><a:g xmlns:a=\"urn:a\"><a:h/></a:g></w:p><a:g xmlns:a=\"urn:a\"/></w:d>",
+        // Repeats of the root's own, default namespace included.
+        "<d xmlns=\"urn:d\" xmlns:w=\"urn:w\"><w:p xmlns:w=\"urn:w\"><e xmlns=\"urn:d\" w:k=\"1\"/></w:p></d>",
+        // A prefix bound to another URI below: no longer only repeats.
+        "<w:d xmlns:w=\"urn:w\"><w:p xmlns:w=\"urn:x\"><w:q xmlns:w=\"urn:w\"><w:r/></w:q></w:p></w:d>",
+        // A repeat and another URI under a prefix the root uses.
+        "<w:d xmlns:w=\"urn:w\" xmlns:a=\"urn:a\"><a:g xmlns:a=\"urn:a\"/><a:g xmlns:a=\"urn:b\" a:k=\"1\"/></w:d>",
+        // Declarations inside declaring elements, and an attribute of the xml namespace.
+        "<w:d xmlns:w=\"urn:w\"><a:g xmlns:a=\"urn:a\"><b:h xmlns:b=\"urn:b\" xmlns:a=\"urn:a\"><a:i b:k=\"1\"/>"
+        "</b:h></a:g><w:t xml:space=\"preserve\"> </w:t><c:j xmlns:c=\"urn:c\"/></w:d>",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        XmlDocSPtr reconciled = parse(row);
+        ASSERT_EQ(qv::ok, detail::pointAtRootDeclarations(root(reconciled), root(reconciled)));
+        ASSERT_EQ(qv::ok, detail::removeRedundantDeclarations(root(reconciled)));
+        XmlDocSPtr promoted = parse(row);
+        ASSERT_EQ(qv::ok, XmlNode::promoteNamespaces(root(promoted)));
+        EXPECT_EQ(markup(root(reconciled)), markup(root(promoted)));
+        // The parse names the declaring elements; only their subtrees are walked.
+        XmlDocSPtr parsed;
+        std::vector<xmlNode*> declaring;
+        ASSERT_EQ(qv::ok, XmlDoc::parse("row", row, mem::nullMemoryManager, parsed, &declaring));
+        EXPECT_FALSE(declaring.empty());
+        ASSERT_EQ(qv::ok, XmlNode::promoteParsedNamespaces(root(parsed), declaring));
+        EXPECT_EQ(markup(root(reconciled)), markup(root(parsed)));
+    }
 }
 
 // Copies into another document carry what they need and nothing else.

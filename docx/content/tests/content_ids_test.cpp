@@ -1,6 +1,7 @@
 // Drawing, OLE object and control ids blanked and given afresh, control
 // names made unique, and shapetypes taken out and put back before first use.
 
+#include "core/xml/xml_element.h"
 #include "docx/configuration/docx_document_context.h"
 #include "docx/content/activex_object.h"
 #include "docx/content/drawing.h"
@@ -198,6 +199,15 @@ TEST(ShapetypeTest, TemplatesLeaveAndComeBackBeforeFirstUse) {
               "<w:r><w:pict>" + theShapetype +
                   "<v:shape type=\"#_x0000_t75\"><v:imagedata id=\"keep\"/></v:shape></w:pict></w:r></w:p>",
               again.inner());
+
+    // The walk that places them visits the tree it leaves, templates placed included.
+    Body visited("<w:p>" + shape("#legOnly") + shape("#_x0000_t75") + "</w:p>", docxtest::theOtherNamespaces);
+    std::vector<xmlNode*> seen;
+    ASSERT_EQ(qv::ok, document.updateShapetypes(visited.root, [&seen](xmlNode* node) { seen.push_back(node); }));
+    std::vector<xmlNode*> walked;
+    for (xmlNode* node = visited.root; node; node = xml::XmlElement::nextDocElement(node, visited.root))
+        walked.push_back(node);
+    EXPECT_EQ(walked, seen);
 }
 
 TEST(ShapetypeTest, FailuresOfTheUpdate) {

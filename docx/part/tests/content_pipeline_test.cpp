@@ -152,6 +152,76 @@ TEST_F(ContentPipelineTest, BookmarksAndPermissionRangesAreReportedAsNotKept) {
     EXPECT_TRUE(quiet.warnings().empty());
 }
 
+// The first walk removes every kind of annotation not kept; nested in each
+// other, they are removed and counted as by the removals one after another,
+// bookmarks first.
+TEST_F(ContentPipelineTest, AnnotationsNestedInEachOtherAreCountedAsOneRemovalAfterAnother) {
+    const std::string bookmark = "<w:bookmarkStart w:id=\"0\" w:name=\"x\"/>";
+    const std::string rows[] = {
+        pipelinePara("<w:permStart w:id=\"1\">" + bookmark + "<w:commentRangeStart w:id=\"2\"/></w:permStart>" +
+                     pipelineRun("a")),
+        pipelinePara("<w:commentRangeStart w:id=\"2\"><w:permEnd w:id=\"1\">" + bookmark +
+                     "</w:permEnd></w:commentRangeStart>" + pipelineRun("a")),
+        pipelinePara("<w:bookmarkEnd w:id=\"0\"><w:permStart w:id=\"1\"/>" + bookmark + "</w:bookmarkEnd>" +
+                     pipelineRun("a") + "<w:permEnd w:id=\"1\"><w:permStart w:id=\"3\"/></w:permEnd>"),
+    };
+    const auto removedCount = [](const std::vector<std::string>& warnings) {
+        const std::string marker = "removed from this part = ";
+        for (const std::string& warning : warnings)
+            if (warning.find(marker) != std::string::npos)
+                return std::stoul(warning.substr(warning.find(marker) + marker.size()));
+        return 0ul;
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        Body walked(row);
+        lgrtest::LogCapture log;
+        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent(docx::MergeOptions(), {}, walked.doc, walked.root));
+        Body passes(row);
+        std::size_t removed = 0;
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpBookmarks(passes.root, &removed));
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpCommentRange(passes.root));
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpPerm(passes.root, &removed));
+        EXPECT_EQ(removed, removedCount(log.warnings()));
+        EXPECT_EQ(pipelinePara(pipelineRun("a")), walked.inner());
+    }
+}
+
+// The first walk finds the hyperlinks; the fields converted from them are
+// those the walk of the tree after the field steps gives, links nested in
+// links or in simple fields included.
+TEST_F(ContentPipelineTest, HyperlinksFoundByTheFirstWalkBecomeTheFieldsTheirOwnWalkMakes) {
+    const std::string link = "<w:hyperlink r:id=\"rId5\">";
+    const std::string rows[] = {
+        pipelinePara(link + pipelineRun("a") + "<w:hyperlink w:anchor=\"x\">" + pipelineRun("b") +
+                     "</w:hyperlink></w:hyperlink>"),
+        pipelinePara("<w:hyperlink>" + link + pipelineRun("a") + "</w:hyperlink>" + pipelineRun("b") +
+                     "</w:hyperlink><w:bookmarkStart w:id=\"0\" w:name=\"x\">" + link + "</w:hyperlink></w:bookmarkStart>"),
+        pipelinePara("<w:fldSimple w:instr=\" PAGE \">" + link + pipelineRun("1") +
+                     "</w:hyperlink></w:fldSimple><w:fldSimple>" + link + pipelineRun("2") + "</w:hyperlink></w:fldSimple>"),
+        pipelinePara("<w:r><w:rPr>" + link + "</w:hyperlink></w:rPr><w:fldChar w:fldCharType=\"begin\"/></w:r>" + link +
+                     pipelineRun("c") + "</w:hyperlink><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"),
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        Body walked(row, docxtest::theOtherNamespaces);
+        ASSERT_EQ(qv::ok, ContentPartMixin::preprocessContent(docx::MergeOptions(), hyperlinks(), walked.doc,
+                                                              walked.root))
+            << docxtest::takeMessages();
+        Body passes(row, docxtest::theOtherNamespaces);
+        xmlNode* const root = passes.root;
+        ASSERT_EQ(qv::ok, docx::AnnotationPartMixin::cleanUpBookmarks(root));
+        ASSERT_EQ(qv::ok, docx::FieldPartMixin::convertSimpleFieldsToComplex(passes.doc, root));
+        ASSERT_EQ(qv::ok, docx::FieldPartMixin::scrubComplexFieldsProperties(passes.doc, root));
+        ASSERT_EQ(qv::ok, docx::FieldPartMixin::convertHyperlinksToFields(hyperlinks(), root));
+        ASSERT_EQ(qv::ok, docx::RevisionPartMixin::cleanUpRsids(root));
+        ASSERT_EQ(qv::ok, docx::ParagraphPartMixin::combineRuns(root));
+        ASSERT_EQ(qv::ok, docx::gPurifier->purify(root));
+        EXPECT_EQ(passes.inner(), walked.inner());
+        EXPECT_EQ(std::string::npos, walked.inner().find("hyperlink"));
+    }
+}
+
 TEST_F(ContentPipelineTest, InputsTheMergeDoesNotSupportAreRefused) {
     const std::string inserted = pipelinePara("<w:ins w:id=\"1\" w:author=\"a\">" + pipelineRun("x") + "</w:ins>");
     {
