@@ -192,5 +192,4 @@ qv::ECode Shapetype::updateShapetypes(xmlNode* root, const Visit& visit) const {
     return qv::ok;
 }
 
-
 } // namespace docx

@@ -58,15 +58,24 @@ qv::ECode forEachReferenceOf(xmlNode* node, xmlNs* ns, Visit visit) {
     return qv::ok;
 }
 
-// The same for every element under the root, in document order.
+// Calls visit(element, r) for every element under the root, in document
+// order, that has an attribute in the root's reference namespace r.
 template <class Visit>
-qv::ECode forEachReference(xmlNode* root, Visit visit) {
-    xmlNs* ns = RelationshipPartMixin::referenceNamespace(root);
-    if (!ns)
+qv::ECode forEachReferringElement(xmlNode* root, Visit visit) {
+    xmlNs* const r = RelationshipPartMixin::referenceNamespace(root);
+    if (!r)
         return qv::ok;
     for (xmlNode* node = root; node; node = xml::XmlElement::nextDocElement(node, root))
-        QV_TRY(forEachReferenceOf(node, ns, visit));
+        if (RelationshipPartMixin::mayHoldReferences(node, r))
+            QV_TRY(visit(node, r));
     return qv::ok;
+}
+
+// forEachReferenceOf for every element under the root, in document order.
+template <class Visit>
+qv::ECode forEachReference(xmlNode* root, Visit visit) {
+    return forEachReferringElement(
+        root, [&visit](xmlNode* element, xmlNs* r) { return forEachReferenceOf(element, r, visit); });
 }
 
 } // namespace
@@ -129,12 +138,8 @@ bool RelationshipPartMixin::mayHoldReferences(const xmlNode* node, const xmlNs* 
 }
 
 qv::ECode RelationshipPartMixin::updateRelationshipIds(const IdRemap& remapIndex, xmlNode* node) {
-    xmlNs* const r = referenceNamespace(node);
-    if (!r)
-        return qv::ok;
-    for (xmlNode* element = node; element; element = xml::XmlElement::nextDocElement(element, node))
-        if (mayHoldReferences(element, r))
-            QV_TRY(updateRelationshipIdsOf(remapIndex, element, r));
+    QV_TRY(forEachReferringElement(
+        node, [&remapIndex](xmlNode* element, xmlNs* r) { return updateRelationshipIdsOf(remapIndex, element, r); }));
     return qv::ok;
 }
 
