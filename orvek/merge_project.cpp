@@ -104,10 +104,9 @@ qv::ECode MergeProject::execute(OutputDocumentSPtr& output) {
     if (!base || !leg1 || !leg2)
         return QV_FAIL(qv::null, "a document gave no object for its input");
 
-    if (qv::isError(subject_->subscribeMergeObjects(boost::static_pointer_cast<IMergeObjectsObserver>(self))))
-        qv::ignoreError();
-    if (qv::isError(subject_->subscribeActivity(boost::static_pointer_cast<IActivityObserver>(self))))
-        qv::ignoreError();
+    // Without these subscriptions no conflict would be explained or counted.
+    QV_TRY(subject_->subscribeMergeObjects(boost::static_pointer_cast<IMergeObjectsObserver>(self)));
+    QV_TRY(subject_->subscribeActivity(boost::static_pointer_cast<IActivityObserver>(self)));
 
     ObjectSPtr result;
     QV_TRY(mergeExplained(Conflict::ofCollision(base, leg1, leg2), result));

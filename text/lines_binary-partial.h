@@ -1,7 +1,7 @@
 #ifndef DOVETEL_TEXT_LINES_BINARY_PARTIAL_H
 #define DOVETEL_TEXT_LINES_BINARY_PARTIAL_H
 
-// Generated layer of packed texts: the merged line sequence.
+// Field layer of packed texts: the merged line sequence.
 
 #include "orvek/object/binary.h"
 #include "orvek/object/sequence.h"

@@ -126,9 +126,4 @@ std::size_t MemoryManager::pendingCount() const {
     return pending.size();
 }
 
-boost::posix_time::time_duration MemoryManager::deletionElapsed() const {
-    boost::unique_lock<boost::mutex> lock(queueMutex);
-    return deletionTime.elapsed();
-}
-
 } // namespace mem

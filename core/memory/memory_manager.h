@@ -47,7 +47,6 @@ public:
     bool isCanceled() const { return canceled.load(); }
 
     std::size_t pendingCount() const;
-    boost::posix_time::time_duration deletionElapsed() const;
 
 private:
     void waitForBatches();

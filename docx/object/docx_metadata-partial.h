@@ -1,7 +1,7 @@
 #ifndef DOVETEL_DOCX_OBJECT_DOCX_METADATA_PARTIAL_H
 #define DOVETEL_DOCX_OBJECT_DOCX_METADATA_PARTIAL_H
 
-// Generated layer of word-processing metadata: the package metadata's
+// Field layer of word-processing metadata: the package metadata's
 // fields and the input's shapetype templates, which the packing document
 // consults for shapes that only a leg has; the builder that the package
 // reader fills.

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_DOCX_TEXT_DOCX_TEXT_STYLE_PARTIAL_H
 #define DOVETEL_DOCX_TEXT_DOCX_TEXT_STYLE_PARTIAL_H
 
-// Generated layers of the word-processing text styles: the property element
+// Field layers of the word-processing text styles: the property element
 // of a run or paragraph style, the instruction of a hyperlink style, and
 // the element each replaced when the style is a merge result.
 

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_OPEN_XML_OBJECT_OOXML_METADATA_PARTIAL_H
 #define DOVETEL_OPEN_XML_OBJECT_OOXML_METADATA_PARTIAL_H
 
-// Generated layer of package metadata (abstract): modification date, author
+// Field layer of package metadata (abstract): modification date, author
 // and document revision of one input.
 
 #include "orvek/object/object.h"

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_OPEN_XML_OBJECT_RELATIONSHIP_PARTIAL_H
 #define DOVETEL_OPEN_XML_OBJECT_RELATIONSHIP_PARTIAL_H
 
-// Generated layer of relationships: id, type, target path and target mode.
+// Field layer of relationships: id, type, target path and target mode.
 // A plain shared value, not a merge object.
 
 #include "open_xml/object/part_path.h"

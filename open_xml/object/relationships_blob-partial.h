@@ -1,7 +1,7 @@
 #ifndef DOVETEL_OPEN_XML_OBJECT_RELATIONSHIPS_BLOB_PARTIAL_H
 #define DOVETEL_OPEN_XML_OBJECT_RELATIONSHIPS_BLOB_PARTIAL_H
 
-// Generated layer of relationships blobs: the relationships in order.
+// Field layer of relationships blobs: the relationships in order.
 
 #include "open_xml/object/relationship-partial.h"
 #include "orvek/object/blob.h"

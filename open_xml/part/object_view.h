@@ -8,7 +8,7 @@
 
 namespace ooxml {
 
-// Partial is the generated layer of the kind (orvek::XmlBlobPartial, PartPartial ...).
+// Partial is the field layer of the kind (orvek::XmlBlobPartial, PartPartial ...).
 template <class Partial>
 auto viewAs(const orvek::ObjectSPtr& object) -> decltype(Partial::downcast(object)) {
     if (!orvek::ObjectFactory::isA(object, Partial::staticInprocId()))

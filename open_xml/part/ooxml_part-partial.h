@@ -1,7 +1,7 @@
 #ifndef DOVETEL_OPEN_XML_PART_OOXML_PART_PARTIAL_H
 #define DOVETEL_OPEN_XML_PART_OOXML_PART_PARTIAL_H
 
-// Generated layer of the records of written parts: name, content type, raw
+// Field layer of the records of written parts: name, content type, raw
 // bytes or root element, and outgoing relationships.
 
 #include "core/primitive/data/data.h"

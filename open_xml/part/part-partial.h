@@ -1,7 +1,7 @@
 #ifndef DOVETEL_OPEN_XML_PART_PART_PARTIAL_H
 #define DOVETEL_OPEN_XML_PART_PART_PARTIAL_H
 
-// Generated layer of package parts: the content type. The part's name is
+// Field layer of package parts: the content type. The part's name is
 // the path of the archive entry.
 
 #include "open_xml/object/content_type.h"

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_OPEN_XML_PART_XML_PART_PARTIAL_H
 #define DOVETEL_OPEN_XML_PART_XML_PART_PARTIAL_H
 
-// Generated layer of XML parts: the parsed root element.
+// Field layer of XML parts: the parsed root element.
 
 #include "open_xml/part/part.h"
 

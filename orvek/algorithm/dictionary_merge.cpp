@@ -212,7 +212,8 @@ private:
     qv::ECode dropped(const ObjectSPtr& value) const;
     // What the subject answers for a key: a resolved object to pack later,
     // or nothing, and then every version given leaves the result.
-    void keepResolution(const std::string& key, const ObjectSPtr& resolved, const Conflict& conflict);
+    [[nodiscard]] qv::ECode keepResolution(const std::string& key, const ObjectSPtr& resolved,
+                                           const Conflict& conflict);
     // Hands a key's conflict to the subject.
     qv::ECode handOver(const std::string& key, const Conflict& conflict);
 
@@ -251,23 +252,26 @@ qv::ECode KeyMerge::dropped(const ObjectSPtr& value) const {
     return qv::ok;
 }
 
-void KeyMerge::keepResolution(const std::string& key, const ObjectSPtr& resolved, const Conflict& conflict) {
+qv::ECode KeyMerge::keepResolution(const std::string& key, const ObjectSPtr& resolved, const Conflict& conflict) {
     if (resolved) {
         resolved_.emplace_back(key, resolved);
-        return;
+        return qv::ok;
     }
+    // Every version leaves the result; a document that cannot forget one
+    // fails the merge rather than write what it still refers to.
     for (std::size_t i = 0; i < conflict.count(); ++i) {
         const ObjectSPtr& given = conflict.version(i);
-        if (given && qv::isError(dropped(given)))
-            qv::ignoreError();
+        if (given)
+            QV_TRY(dropped(given));
     }
+    return qv::ok;
 }
 
 qv::ECode KeyMerge::handOver(const std::string& key, const Conflict& conflict) {
     ObjectSPtr resolved;
     QV_TRY_MSG(subject_->notify(conflict, resolved),
                describe("Unable to resolve conflict for object", conflict.version(0), key).c_str());
-    keepResolution(key, resolved, conflict);
+    QV_TRY(keepResolution(key, resolved, conflict));
     return qv::ok;
 }
 

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_BINARY_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_BINARY_PARTIAL_H
 
-// Generated layer of binaries (abstract): the optional byte count.
+// Field layer of binaries (abstract): the optional byte count.
 
 #include "orvek/object/blob.h"
 

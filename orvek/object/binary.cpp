@@ -1,10 +1,7 @@
 #include "orvek/object/binary.h"
 
 #include "core/error/qverror.h"
-#include "core/thread_pool/thread_pool.h"
-#include "orvek/system/global_thread_pool.h"
 
-#include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
@@ -55,11 +52,6 @@ primitive::DataSPtr Binary::cachedCopy() const {
     const Cache& held = cache();
     boost::lock_guard<boost::mutex> lock(*held.mutex);
     return held.data;
-}
-
-TaskFuture Binary::async_obtainData(primitive::DataSPtr& data) const {
-    assert(gThreadPool && "the engine pool exists from start-up level 3 on");
-    return gThreadPool->schedule(boost::bind(&Binary::obtainData, shared_from_this(), boost::ref(data)));
 }
 
 qv::ECode Binary::isEqual(const BlobSPtr& other, bool& equal) const {

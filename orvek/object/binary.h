@@ -30,10 +30,6 @@ public:
     // Stores bytes as the cached content, so they are never fetched.
     virtual void presetData(const primitive::DataSPtr& data);
 
-    // obtainData as a task of the engine pool; the task writes `data`, which
-    // the caller keeps alive and reads only once the future is ready.
-    TaskFuture async_obtainData(primitive::DataSPtr& data) const;
-
 protected:
     // Compares the contents of two binaries of the same type, streamed
     // block by block, sizes known in advance first.

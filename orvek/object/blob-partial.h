@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_BLOB_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_BLOB_PARTIAL_H
 
-// Generated layer of blobs: properties and an optional 64-bit checksum.
+// Field layer of blobs: properties and an optional 64-bit checksum.
 
 #include "orvek/object/object.h"
 

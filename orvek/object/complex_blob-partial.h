@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_COMPLEX_BLOB_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_COMPLEX_BLOB_PARTIAL_H
 
-// Generated layer of complex blobs: the ordered member blobs.
+// Field layer of complex blobs: the ordered member blobs.
 
 #include "orvek/object/blob.h"
 

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_DATA_BINARY_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_DATA_BINARY_PARTIAL_H
 
-// Generated layer of in-memory binaries: the bytes.
+// Field layer of in-memory binaries: the bytes.
 
 #include "orvek/object/binary.h"
 

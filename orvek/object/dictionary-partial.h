@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_DICTIONARY_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_DICTIONARY_PARTIAL_H
 
-// Generated layer of dictionaries: the kind, the entries in order and an
+// Field layer of dictionaries: the kind, the entries in order and an
 // optional dependency manager over the entries' values.
 
 #include "orvek/object/dictionary_pair.h"

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_FILE_BINARY_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_FILE_BINARY_PARTIAL_H
 
-// Generated layer of file binaries: the local file that holds the bytes.
+// Field layer of file binaries: the local file that holds the bytes.
 
 #include "core/primitive/system/local_path.h"
 #include "orvek/object/binary.h"

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_GROUP_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_GROUP_PARTIAL_H
 
-// Generated layer of groups: the merge contract and the members in order.
+// Field layer of groups: the merge contract and the members in order.
 
 #include "orvek/object/object.h"
 

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_OBJECT_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_OBJECT_PARTIAL_H
 
-// Generated layer of the root merge object: source, descriptor and metadata
+// Field layer of the root merge object: source, descriptor and metadata
 // with their has-bits, the type identifier and the root builder.
 
 #include "orvek/object/partial_support.h"
@@ -119,7 +119,7 @@ private:
     }
 
 // The type identifier, downcast, clone and typed shared_from_this that the
-// generated layer of a derived type declares; the abstract form has no clone.
+// field layer of a derived type declares; the abstract form has no clone.
 #define ORVEK_ABSTRACT_PARTIAL_DECLARATIONS(Type, TypeSPtr)                                  \
 public:                                                                                      \
     static const char inprocName[];                                                          \

@@ -1,9 +1,12 @@
 #ifndef DOVETEL_ORVEK_OBJECT_PARTIAL_SUPPORT_H
 #define DOVETEL_ORVEK_OBJECT_PARTIAL_SUPPORT_H
 
-// Pieces shared by the generated layers ("-partial" sources) of the merge
-// object and value types: type identifiers, enumeration value classes and
-// the field tables from which fields, has-bits and builder accessors come.
+// Pieces shared by the field layers ("-partial" sources) of the merge object
+// and value types. A field layer is written by hand, in one fixed shape: the
+// declared fields with their has-bits, the type identifier and the Builder;
+// the class without the suffix adds the behaviour. Shared here: type
+// identifiers, enumeration value classes and the field tables from which
+// fields, has-bits and builder accessors come.
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_SEQUENCE_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_SEQUENCE_PARTIAL_H
 
-// Generated layer of sequences: the items in order, the properties, the
+// Field layer of sequences: the items in order, the properties, the
 // ranges of items merged as one and the descriptor of sub-sequences.
 
 #include "orvek/object/object.h"

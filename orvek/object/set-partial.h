@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_SET_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_SET_PARTIAL_H
 
-// Generated layer of sets: the kind, the uniqueness, the properties and the
+// Field layer of sets: the kind, the uniqueness, the properties and the
 // items.
 
 #include "orvek/object/blob.h"

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_XML_BLOB_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_XML_BLOB_PARTIAL_H
 
-// Generated layer of XML blobs: the element or the attribute the blob
+// Field layer of XML blobs: the element or the attribute the blob
 // stands for.
 
 #include "orvek/object/blob.h"

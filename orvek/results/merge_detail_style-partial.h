@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_RESULTS_MERGE_DETAIL_STYLE_PARTIAL_H
 #define DOVETEL_ORVEK_RESULTS_MERGE_DETAIL_STYLE_PARTIAL_H
 
-// Generated layer of merge detail styles: the detail the style carries.
+// Field layer of merge detail styles: the detail the style carries.
 
 #include "orvek/results/merge_detail.h"
 #include "orvek/text/text_style.h"

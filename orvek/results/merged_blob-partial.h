@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_RESULTS_MERGED_BLOB_PARTIAL_H
 #define DOVETEL_ORVEK_RESULTS_MERGED_BLOB_PARTIAL_H
 
-// Generated layer of merged blobs: how the item came about and the blob
+// Field layer of merged blobs: how the item came about and the blob
 // chosen for the merged result.
 
 #include "orvek/object/blob.h"

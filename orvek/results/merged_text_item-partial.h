@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_RESULTS_MERGED_TEXT_ITEM_PARTIAL_H
 #define DOVETEL_ORVEK_RESULTS_MERGED_TEXT_ITEM_PARTIAL_H
 
-// Generated layer of merged text items: how the item came about and the
+// Field layer of merged text items: how the item came about and the
 // item as it stood in each version (null where a version lacks it). The
 // inherited paragraph stays null. No has-bits; the conflict check sets the
 // detail's flag through mutable_detail.

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_RESULTS_MERGED_TEXT_STYLE_PARTIAL_H
 #define DOVETEL_ORVEK_RESULTS_MERGED_TEXT_STYLE_PARTIAL_H
 
-// Generated layer of merged text styles: how the style came about and the
+// Field layer of merged text styles: how the style came about and the
 // style chosen for the merged result. No has-bits.
 
 #include "orvek/results/merge_detail.h"

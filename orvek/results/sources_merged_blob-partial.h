@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_RESULTS_SOURCES_MERGED_BLOB_PARTIAL_H
 #define DOVETEL_ORVEK_RESULTS_SOURCES_MERGED_BLOB_PARTIAL_H
 
-// Generated layer of source-tracking merged blobs: every source blob the
+// Field layer of source-tracking merged blobs: every source blob the
 // merged item stands for.
 
 #include "orvek/results/merged_blob.h"

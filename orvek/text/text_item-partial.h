@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_TEXT_TEXT_ITEM_PARTIAL_H
 #define DOVETEL_ORVEK_TEXT_TEXT_ITEM_PARTIAL_H
 
-// Generated layer of the root text item: the paragraph the item was cut
+// Field layer of the root text item: the paragraph the item was cut
 // from, the type identifier and the root builder. Text items are not merge
 // objects; their types are registered with TextItemFactory. The levels of
 // text items have no has-bits.

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_TEXT_TEXT_ITEMIZED_PASSAGE_PARTIAL_H
 #define DOVETEL_ORVEK_TEXT_TEXT_ITEMIZED_PASSAGE_PARTIAL_H
 
-// Generated layer of itemized passages: the grammar part and the items. The
+// Field layer of itemized passages: the grammar part and the items. The
 // level has no type identifier of its own (it answers that of Object) and
 // is not registered, so its builder cannot start from a clone.
 

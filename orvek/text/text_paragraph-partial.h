@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_TEXT_TEXT_PARAGRAPH_PARTIAL_H
 #define DOVETEL_ORVEK_TEXT_TEXT_PARAGRAPH_PARTIAL_H
 
-// Generated layer of paragraphs: the UTF-8 text, its language, the range
+// Field layer of paragraphs: the UTF-8 text, its language, the range
 // styles and the styles of the paragraph mark. A plain shared value, not a
 // merge object; finalize sets up shared_from_this.
 

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_TEXT_TEXT_PARAGRAPH_MARK_PARTIAL_H
 #define DOVETEL_ORVEK_TEXT_TEXT_PARAGRAPH_MARK_PARTIAL_H
 
-// Generated layer of paragraph marks: no fields beyond the paragraph.
+// Field layer of paragraph marks: no fields beyond the paragraph.
 
 #include "orvek/text/text_item.h"
 

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_TEXT_TEXT_PARAGRAPH_STYLE_PARTIAL_H
 #define DOVETEL_ORVEK_TEXT_TEXT_PARAGRAPH_STYLE_PARTIAL_H
 
-// Generated layer of range styles: a style over the bytes [start, end) of a
+// Field layer of range styles: a style over the bytes [start, end) of a
 // paragraph's text. A plain shared value, not a merge object.
 
 #include "orvek/object/partial_support.h"

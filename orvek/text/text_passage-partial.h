@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_TEXT_TEXT_PASSAGE_PARTIAL_H
 #define DOVETEL_ORVEK_TEXT_TEXT_PASSAGE_PARTIAL_H
 
-// Generated layer of text passages: the paragraphs in text order.
+// Field layer of text passages: the paragraphs in text order.
 
 #include "orvek/object/object.h"
 

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_TEXT_TEXT_SEGMENT_PARTIAL_H
 #define DOVETEL_ORVEK_TEXT_TEXT_SEGMENT_PARTIAL_H
 
-// Generated layer of text segments: a byte range [start, end) of the
+// Field layer of text segments: a byte range [start, end) of the
 // paragraph's UTF-8 text.
 
 #include "orvek/text/text_item.h"

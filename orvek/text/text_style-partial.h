@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_TEXT_TEXT_STYLE_PARTIAL_H
 #define DOVETEL_ORVEK_TEXT_TEXT_STYLE_PARTIAL_H
 
-// Generated layer of text styles: an optional checksum of the style's
+// Field layer of text styles: an optional checksum of the style's
 // content. The level has no type identifier of its own (a style answers
 // that of Object unless its concrete type has one) and registers nothing;
 // concrete styles are built through their own builders.

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_PPTX_OBJECT_PPTX_METADATA_PARTIAL_H
 #define DOVETEL_PPTX_OBJECT_PPTX_METADATA_PARTIAL_H
 
-// Generated layer of presentation metadata: no fields of its own (they are
+// Field layer of presentation metadata: no fields of its own (they are
 // the package metadata's), the builder that the package reader fills.
 
 #include "open_xml/object/ooxml_metadata.h"

@@ -757,9 +757,4 @@ qv::ECode ZipArchiveReader::close() {
     return qv::ok;
 }
 
-bool compareFiles(const ZipArchiveReader::Files& a, const ZipArchiveReader::Files& b) {
-    // std::string compares its bytes as unsigned char; a prefix sorts first.
-    return a.path->value() < b.path->value();
-}
-
 } // namespace zip

@@ -117,9 +117,6 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Orders records by path bytes, compared as unsigned; a prefix comes first.
-bool compareFiles(const ZipArchiveReader::Files& a, const ZipArchiveReader::Files& b);
-
 } // namespace zip
 
 #endif

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ZIP_OBJECT_ZIP_BINARY_PARTIAL_H
 #define DOVETEL_ZIP_OBJECT_ZIP_BINARY_PARTIAL_H
 
-// Generated layer of archive entries: the entry's path inside the archive.
+// Field layer of archive entries: the entry's path inside the archive.
 
 #include "orvek/object/binary.h"
 #include "zip/archive/zip_path.h"

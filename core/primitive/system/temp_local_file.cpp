@@ -293,13 +293,6 @@ LocalPathSPtr* TempLocalFilePartial::Builder::mutable_localPath() {
     return &object_->localPath_;
 }
 
-TempLocalFilePartial::Builder& TempLocalFilePartial::Builder::clear_localPath() {
-    assert(object_ && "builder already finalized");
-    object_->hasBits_ &= ~bitmask_localPath;
-    object_->localPath_.reset();
-    return *this;
-}
-
 TempLocalFileSPtr TempLocalFilePartial::Builder::finalize() {
     return TempLocalFileSPtr(object_.release());
 }

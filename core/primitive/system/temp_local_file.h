@@ -88,7 +88,6 @@ public:
 
     Builder& set_localPath(LocalPathSPtr localPath);
     LocalPathSPtr* mutable_localPath();
-    Builder& clear_localPath();
 
     // Hands the object out and leaves the builder empty.
     TempLocalFileSPtr finalize();

@@ -386,7 +386,10 @@ qv::ECode Core::packDate(const orvek::ObjectSPtr& object, const xml::NamespaceNa
     }
     std::string text;
     QV_TRY(convertDate(date->value(), text));
-    QV_TRY(makeProperty(prefix, name, text, xsiType, out));
+    if (xsiType)
+        QV_TRY(initXsiProperty(prefix, name, text, out));
+    else
+        QV_TRY(initProperty(prefix, name, text, out));
     return qv::ok;
 }
 

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_SMARTS_SMART_DATE_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_SMARTS_SMART_DATE_PARTIAL_H
 
-// Generated layer of smart dates: the rule and the date.
+// Field layer of smart dates: the rule and the date.
 
 #include "orvek/object/object.h"
 

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_SMARTS_SMART_NUMBER_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_SMARTS_SMART_NUMBER_PARTIAL_H
 
-// Generated layer of smart numbers: the rule and the value.
+// Field layer of smart numbers: the rule and the value.
 
 #include "orvek/object/object.h"
 

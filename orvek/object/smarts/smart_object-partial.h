@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_SMARTS_SMART_OBJECT_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_SMARTS_SMART_OBJECT_PARTIAL_H
 
-// Generated layer of smart objects: the rule, an optional time stamp and the
+// Field layer of smart objects: the rule, an optional time stamp and the
 // wrapped object.
 
 #include "orvek/object/object.h"

@@ -1,7 +1,7 @@
 #ifndef DOVETEL_ORVEK_OBJECT_SMARTS_SMART_PLAIN_TEXT_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_SMARTS_SMART_PLAIN_TEXT_PARTIAL_H
 
-// Generated layer of smart plain texts: the rule, the text, the delimiter that
+// Field layer of smart plain texts: the rule, the text, the delimiter that
 // joins two texts and a parameter that some rules use.
 
 #include "orvek/object/object.h"
