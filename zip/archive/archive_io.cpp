@@ -246,8 +246,8 @@ bool pinArchiveTail(FdStream& stream, std::uint64_t fileSize, std::uint64_t maxP
     directory.size = get32(bytes + at + 12);
     directory.offset = get32(bytes + at + 16);
     std::uint64_t directoryEnd = tailStart + at;
-    const unsigned char* locator = bytes + at - kZip64LocatorSize;
-    if (at >= kZip64LocatorSize && get32(locator) == kZip64LocatorSignature && get32(locator + 4) == 0 &&
+    const unsigned char* locator = at >= kZip64LocatorSize ? bytes + at - kZip64LocatorSize : nullptr;
+    if (locator && get32(locator) == kZip64LocatorSignature && get32(locator + 4) == 0 &&
         get32(locator + 16) == 1) {
         const std::uint64_t position = get64(locator + 8);
         unsigned char record[kZip64EndRecordSize];
