@@ -123,16 +123,9 @@ long ZCALLBACK seekFd(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 
 int ZCALLBACK closeFd(voidpf, voidpf stream) {
     FdStream* s = asStream(stream);
-    if (s->fd < 0)
+    if (s->keepOpen)
         return 0;
-    const int result = ::close(s->fd);
-    s->fd = -1;
-    // After EINTR the descriptor is gone on Linux; the data was handed over.
-    if (result != 0 && errno != EINTR) {
-        s->error = errno;
-        return -1;
-    }
-    return 0;
+    return closeKeepingError(*s) ? 0 : -1;
 }
 
 int ZCALLBACK errorFd(voidpf, voidpf stream) { return asStream(stream)->error; }
@@ -148,6 +141,19 @@ void fillFdFileFunctions(zlib_filefunc64_def& functions) {
     functions.zclose_file = &closeFd;
     functions.zerror_file = &errorFd;
     functions.opaque = nullptr;
+}
+
+bool closeKeepingError(FdStream& stream) {
+    if (stream.fd < 0)
+        return true;
+    const int result = ::close(stream.fd);
+    stream.fd = -1;
+    // After EINTR the descriptor is gone on Linux; the data was handed over.
+    if (result != 0 && errno != EINTR) {
+        stream.error = errno;
+        return false;
+    }
+    return true;
 }
 
 void closeQuietly(FdStream& stream) {
@@ -178,6 +184,11 @@ std::size_t readThrough(FdStream& stream, std::uint64_t offset, void* buffer, st
     return readFd(nullptr, &stream, buffer, static_cast<uLong>(size));
 }
 
+void writeThrough(FdStream& stream, std::uint64_t offset, const void* buffer, std::size_t size) {
+    stream.offset = offset;
+    writeFd(nullptr, &stream, buffer, static_cast<uLong>(size));
+}
+
 void enableReadWindow(FdStream& stream, std::size_t blockSize) {
     stream.window.assign(blockSize, '\0');
     stream.windowFill = 0;
@@ -193,13 +204,27 @@ std::uint64_t get64(const unsigned char* p) {
     return static_cast<std::uint64_t>(get32(p)) | (static_cast<std::uint64_t>(get32(p + 4)) << 32);
 }
 
-bool pinArchiveTail(FdStream& stream, std::uint64_t fileSize, std::uint64_t maxPinned) {
-    // The end record (22 bytes and a comment of up to 65,535) and the
-    // Zip64 locator before it.
-    const std::uint64_t kRecord = 22;
-    const std::uint64_t kLocator = 20;
-    const std::uint64_t kZip64Record = 56;
-    const std::uint64_t tailSize = std::min<std::uint64_t>(fileSize, kRecord + 0xFFFF + kLocator + kZip64Record);
+void put16(unsigned char* p, std::uint16_t value) {
+    p[0] = static_cast<unsigned char>(value & 0xFF);
+    p[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void put32(unsigned char* p, std::uint32_t value) {
+    put16(p, static_cast<std::uint16_t>(value & 0xFFFF));
+    put16(p + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+void put64(unsigned char* p, std::uint64_t value) {
+    put32(p, static_cast<std::uint32_t>(value & 0xFFFFFFFFu));
+    put32(p + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+bool pinArchiveTail(FdStream& stream, std::uint64_t fileSize, std::uint64_t maxPinned, DirectoryRecord& directory) {
+    directory = DirectoryRecord();
+    // The end record (and a comment of up to 65,535 bytes) and the Zip64
+    // locator and record before it.
+    const std::uint64_t tailSize =
+        std::min<std::uint64_t>(fileSize, kEndRecordSize + 0xFFFF + kZip64LocatorSize + kZip64EndRecordSize);
     std::string tail(static_cast<std::size_t>(tailSize), '\0');
     const std::uint64_t tailStart = fileSize - tailSize;
     if (preadFully(stream.fd, &tail[0], tail.size(), tailStart) != static_cast<long long>(tail.size()))
@@ -209,27 +234,37 @@ bool pinArchiveTail(FdStream& stream, std::uint64_t fileSize, std::uint64_t maxP
 
     // The last end record signature, as the library finds it.
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(stream.pinned.data());
-    std::uint64_t at = stream.pinned.size() < kRecord ? 0 : stream.pinned.size() - kRecord + 1;
+    std::uint64_t at = stream.pinned.size() < kEndRecordSize ? 0 : stream.pinned.size() - kEndRecordSize + 1;
     while (at-- > 0) {
-        if (bytes[at] == 'P' && bytes[at + 1] == 'K' && bytes[at + 2] == 5 && bytes[at + 3] == 6)
+        if (get32(bytes + at) == kEndRecordSignature)
             break;
     }
     if (at == std::uint64_t(-1))
         return true;
-    std::uint64_t directorySize = get32(bytes + at + 12);
+    directory.found = true;
+    directory.entries = get16(bytes + at + 10);
+    directory.size = get32(bytes + at + 12);
+    directory.offset = get32(bytes + at + 16);
     std::uint64_t directoryEnd = tailStart + at;
-    if (at >= kLocator && get32(bytes + at - kLocator) == 0x07064b50u) {
-        // Zip64: the directory ends before its own end record.
-        const std::uint64_t record = get64(bytes + at - kLocator + 8);
-        directoryEnd = record;
-        if (directorySize == 0xFFFFFFFFu) {
-            if (record < tailStart || record - tailStart + kZip64Record > stream.pinned.size())
-                return true;
-            directorySize = get64(bytes + (record - tailStart) + 40);
+    const unsigned char* locator = at >= kZip64LocatorSize ? bytes + at - kZip64LocatorSize : nullptr;
+    if (locator && get32(locator) == kZip64LocatorSignature && get32(locator + 4) == 0 &&
+        get32(locator + 16) == 1) {
+        const std::uint64_t position = get64(locator + 8);
+        unsigned char record[kZip64EndRecordSize];
+        if (position <= fileSize && kZip64EndRecordSize <= fileSize - position &&
+            readThrough(stream, position, record, sizeof record) == sizeof record &&
+            get32(record) == kZip64EndRecordSignature) {
+            // The directory ends before the Zip64 record.
+            directory.zip64 = true;
+            directory.entries = get64(record + 32);
+            directory.size = get64(record + 40);
+            directory.offset = get64(record + 48);
+            directoryEnd = position;
         }
     }
     // Where the directory is not where its records say, the reads of the
     // library fall back to the window: this copy only saves system calls.
+    const std::uint64_t directorySize = directory.size;
     if (directoryEnd > fileSize || directorySize > directoryEnd || directoryEnd - directorySize >= tailStart)
         return true;
     const std::uint64_t start = directoryEnd - directorySize;

@@ -32,6 +32,9 @@ struct FdStream {
     std::vector<char> window; // its size is the block size; empty: no window
     std::uint64_t windowStart = 0;
     std::size_t windowFill = 0;
+    // The library's close leaves the descriptor to the owner, which still
+    // writes after it.
+    bool keepOpen = false;
 };
 
 // Reads up to size bytes at offset, retrying short reads; the count read,
@@ -42,17 +45,33 @@ long long preadFully(int fd, void* buffer, std::size_t size, std::uint64_t offse
 // count read (short at the end of the file or on an error).
 std::size_t readThrough(FdStream& stream, std::uint64_t offset, void* buffer, std::size_t size);
 
+// Writes at offset as the library does (a failure is kept in error).
+void writeThrough(FdStream& stream, std::uint64_t offset, const void* buffer, std::size_t size);
+
 // Turns on the window of a stream used for reading only.
 void enableReadWindow(FdStream& stream, std::size_t blockSize);
 
+// What the end records of an archive declare about its central directory:
+// the Zip64 record's values where a locator stands before the end record.
+struct DirectoryRecord {
+    bool found = false; // an end record was found
+    bool zip64 = false;
+    std::uint64_t entries = 0;
+    std::uint64_t size = 0;
+    std::uint64_t offset = 0;
+};
+
 // Keeps the tail of the file in memory: the end record and, when it is
-// no larger than maxPinned, the central directory before it, in one read.
-// False when the file cannot be read.
-bool pinArchiveTail(FdStream& stream, std::uint64_t fileSize, std::uint64_t maxPinned);
+// no larger than maxPinned, the central directory before it, in one read;
+// tells what the end records declare. False when the file cannot be read.
+bool pinArchiveTail(FdStream& stream, std::uint64_t fileSize, std::uint64_t maxPinned, DirectoryRecord& directory);
 
 // File functions over an FdStream: the "file name" handed to the library's
 // open call is the FdStream itself, so the library never opens a path.
 void fillFdFileFunctions(zlib_filefunc64_def& functions);
+
+// Closes the descriptor; false, with errno kept in error, when that fails.
+bool closeKeepingError(FdStream& stream);
 
 // Closes the descriptor when the library did not (a failed open); never fails.
 void closeQuietly(FdStream& stream);
@@ -65,6 +84,18 @@ bool isEmptyArchive(int fd, std::uint64_t size);
 std::uint16_t get16(const unsigned char* p);
 std::uint32_t get32(const unsigned char* p);
 std::uint64_t get64(const unsigned char* p);
+void put16(unsigned char* p, std::uint16_t value);
+void put32(unsigned char* p, std::uint32_t value);
+void put64(unsigned char* p, std::uint64_t value);
+
+// Record signatures and sizes (without variable fields).
+const std::uint32_t kEndRecordSignature = 0x06054b50u;
+const std::uint32_t kZip64EndRecordSignature = 0x06064b50u;
+const std::uint32_t kZip64LocatorSignature = 0x07064b50u;
+const std::size_t kEndRecordSize = 22;
+const std::size_t kZip64EndRecordSize = 56;
+const std::size_t kZip64LocatorSize = 20;
+const std::size_t kDirectoryHeaderSize = 46;
 
 // Why an entry name (the stored name, without a leading '/') is refused, or
 // null when it is acceptable: empty, NUL, backslash, absolute, "..".

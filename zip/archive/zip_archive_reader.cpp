@@ -327,6 +327,7 @@ public:
     SharedFileSPtr file; // what the entry streams read
     unzFile handle = nullptr;
     bool emptyArchive = false; // open without a handle: the library cannot open it
+    detail::DirectoryRecord directory; // as the end records declare it
     bool scanned = false;
     std::vector<Entry> entries; // sorted by name
 };
@@ -358,19 +359,34 @@ qv::ECode ZipArchiveReader::Impl::scan() {
     if (result != UNZ_OK)
         return ZIP_LIBRARY_FAIL(result);
 
+    // The count is the end records' (the Zip64 one's where there is one);
+    // the directory must hold that many entries and end where they say. The
+    // library takes a count of 65,535 for an unknown one and would read on
+    // past the directory: the entries are counted here.
+    const std::uint64_t count = global.number_entry;
+    if (count > limits.maxEntries) {
+        const std::string message = qv::withDetails("The archive holds more entries than the limit",
+                                                    {{"filename", fileName}, {"limit", std::to_string(limits.maxEntries)}});
+        return QV_FAIL(qv::invalidDataFormat, message.c_str());
+    }
+    const std::string mismatch = qv::withDetails("The archive's central directory does not match its end records",
+                                                 {{"filename", fileName}, {"entries", std::to_string(count)}});
+    if (!directory.found || directory.entries != count || directory.size > fileSize ||
+        count > directory.size / detail::kDirectoryHeaderSize || directory.offset > UINT64_MAX - directory.size)
+        return QV_FAIL(qv::invalidDataFormat, mismatch.c_str());
+    const std::uint64_t directoryEnd = directory.offset + directory.size;
+
     try {
         std::vector<Entry> found;
+        // Where the directory holds no more entries: its end for a whole one.
+        std::uint64_t next = directory.offset;
         // An archive without entries has no first entry to go to.
-        result = global.number_entry == 0 ? UNZ_END_OF_LIST_OF_FILE : unzGoToFirstFile(handle);
+        result = count == 0 ? UNZ_OK : unzGoToFirstFile(handle);
         // Stored names are at most 65,535 bytes long.
         std::vector<char> nameBuffer(0x10000 + 1);
-        while (result == UNZ_OK) {
-            if (found.size() >= limits.maxEntries) {
-                const std::string message =
-                    qv::withDetails("The archive holds more entries than the limit",
-                                    {{"filename", fileName}, {"limit", std::to_string(limits.maxEntries)}});
-                return QV_FAIL(qv::invalidDataFormat, message.c_str());
-            }
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (result != UNZ_OK)
+                return ZIP_LIBRARY_FAIL(result);
             unz_file_info64 info;
             result = unzGetCurrentFileInfo64(handle, &info, nameBuffer.data(), nameBuffer.size(), nullptr, 0,
                                              nullptr, 0);
@@ -394,11 +410,14 @@ qv::ECode ZipArchiveReader::Impl::scan() {
             result = unzGetFilePos64(handle, &entry.position);
             if (result != UNZ_OK)
                 return ZIP_LIBRARY_FAIL(result);
+            next = entry.position.pos_in_zip_directory + detail::kDirectoryHeaderSize + info.size_filename +
+                   info.size_file_extra + info.size_file_comment;
             found.push_back(std::move(entry));
-            result = unzGoToNextFile(handle);
+            if (i + 1 < count)
+                result = unzGoToNextFile(handle);
         }
-        if (result != UNZ_END_OF_LIST_OF_FILE)
-            return ZIP_LIBRARY_FAIL(result);
+        if (next != directoryEnd)
+            return QV_FAIL(qv::invalidDataFormat, mismatch.c_str());
 
         std::stable_sort(found.begin(), found.end(),
                          [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -597,8 +616,9 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     zlib_filefunc64_def functions;
     detail::fillFdFileFunctions(functions);
     // The library does not find an end record at offset 0.
+    impl.directory = detail::DirectoryRecord();
     impl.emptyArchive = detail::isEmptyArchive(fd, size);
-    if (!impl.emptyArchive && detail::pinArchiveTail(impl.stream, size, kMaxPinnedDirectory))
+    if (!impl.emptyArchive && detail::pinArchiveTail(impl.stream, size, kMaxPinnedDirectory, impl.directory))
         impl.handle = unzOpen2_64(&impl.stream, &functions);
     if (!impl.isOpen()) {
         detail::closeQuietly(impl.stream);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -151,6 +152,7 @@ public:
                     bool textual);
     qv::ECode write(const char* data, std::size_t size);
     qv::ECode end(bool raw, std::uint32_t crc, std::uint64_t size);
+    void addZip64EndRecords(std::uint64_t directoryOffset);
 
     std::mutex mutex; // serialises adding
     std::string fileName;
@@ -254,6 +256,49 @@ qv::ECode ZipArchiveWriter::Impl::end(bool raw, std::uint32_t crc, std::uint64_t
     return qv::ok;
 }
 
+// The library writes an end record whose entry count is capped at 65,535
+// and no Zip64 records for the count: they go before that end record. The
+// library writes them itself when the directory starts at 4 GiB or later.
+void ZipArchiveWriter::Impl::addZip64EndRecords(std::uint64_t directoryOffset) {
+    const std::uint64_t entries = names.size();
+    if (entries < 0xFFFF)
+        return;
+    const std::uint64_t fileEnd = stream.offset;
+    unsigned char tail[detail::kZip64LocatorSize + detail::kEndRecordSize];
+    const long long got = fileEnd < sizeof tail ? 0 : detail::preadFully(stream.fd, tail, sizeof tail, fileEnd - sizeof tail);
+    if (got != static_cast<long long>(sizeof tail)) {
+        stream.error = got < 0 ? errno : EIO;
+        return;
+    }
+    if (detail::get32(tail) == detail::kZip64LocatorSignature)
+        return;
+    const unsigned char* end = tail + detail::kZip64LocatorSize;
+    const std::uint64_t endPosition = fileEnd - detail::kEndRecordSize;
+    // An end record without a comment, right after the directory.
+    if (detail::get32(end) != detail::kEndRecordSignature || detail::get16(end + 20) != 0 ||
+        endPosition < directoryOffset || detail::get32(end + 16) != directoryOffset ||
+        detail::get32(end + 12) != endPosition - directoryOffset) {
+        stream.error = EIO;
+        return;
+    }
+    unsigned char records[detail::kZip64EndRecordSize + detail::kZip64LocatorSize + detail::kEndRecordSize] = {};
+    unsigned char* record = records;
+    detail::put32(record, detail::kZip64EndRecordSignature);
+    detail::put64(record + 4, detail::kZip64EndRecordSize - 12);
+    detail::put16(record + 12, 45); // made by and needed: version 4.5
+    detail::put16(record + 14, 45);
+    detail::put64(record + 24, entries);
+    detail::put64(record + 32, entries);
+    detail::put64(record + 40, endPosition - directoryOffset);
+    detail::put64(record + 48, directoryOffset);
+    unsigned char* locator = record + detail::kZip64EndRecordSize;
+    detail::put32(locator, detail::kZip64LocatorSignature);
+    detail::put64(locator + 8, endPosition);
+    detail::put32(locator + 16, 1); // disks
+    std::memcpy(locator + detail::kZip64LocatorSize, end, detail::kEndRecordSize);
+    detail::writeThrough(stream, endPosition, records, sizeof records);
+}
+
 const boost::posix_time::ptime& ZipArchiveWriter::theFixedEntryTime() {
     static const boost::posix_time::ptime time(boost::gregorian::date(kFirstYear, 1, 1));
     return time;
@@ -279,13 +324,15 @@ qv::ECode ZipArchiveWriter::open(const primitive::LocalPathSPtr& file) {
     };
 
     // A link is not followed; a FIFO without a reader fails at once.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    // Read too: closing may complete the end records.
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         const std::string message = failedWith(detail::describeErrno(errno));
         return QV_FAIL(qv::inaccessible, message.c_str());
     }
     impl.stream = detail::FdStream();
     impl.stream.fd = fd;
+    impl.stream.keepOpen = true;
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         detail::closeQuietly(impl.stream);
@@ -382,9 +429,12 @@ qv::ECode ZipArchiveWriter::close() {
     Impl& impl = *impl_;
     if (!impl.handle)
         return qv::ok;
+    const std::uint64_t directoryOffset = impl.stream.offset;
     const int result = zipClose(impl.handle, nullptr);
     impl.handle = nullptr;
-    detail::closeQuietly(impl.stream);
+    if (result == ZIP_OK && impl.stream.error == 0 && !impl.broken)
+        impl.addZip64EndRecords(directoryOffset);
+    detail::closeKeepingError(impl.stream);
     if (impl.stream.error != 0)
         return impl.writeFailure(__PRETTY_FUNCTION__, QV_LINE_);
     if (result != ZIP_OK)

@@ -3,7 +3,8 @@
 
 // Writes a new zip archive entry by entry (deflate, default level). Entries
 // keep the order of the add calls; with the same entries and times the
-// archive is the same, byte for byte. Complete only after a successful close.
+// archive is the same, byte for byte. Complete only after a successful close,
+// which adds Zip64 end records to an archive of 65,535 entries or more.
 
 #include "core/error/object/error.h"
 #include "core/primitive/data/byte_reader.h"

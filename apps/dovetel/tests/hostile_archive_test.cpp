@@ -208,6 +208,37 @@ TEST_F(HostileArchiveTest, ManyEntriesMergeInBoundedTime) {
     EXPECT_EQ("", leftovers());
 }
 
+// Archives of more entries than an end record can count (65,535) are read
+// and merged into an archive with Zip64 end records, which other programs
+// and the reader take.
+TEST_F(HostileArchiveTest, ArchivesOfManyEntriesMerge) {
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < 0x10000; ++i)
+        entries["d" + std::to_string(i % 100) + "/e" + std::to_string(i)] = std::to_string(i);
+    writeZip("base.zip", {{"base.txt", "base"}});
+    writeZip("leg1.zip", entries);
+    writeZip("leg2.zip", {{"base.txt", "base"}, {"two.txt", "two"}});
+
+    const Outcome r = merge("leg1.zip", "leg2.zip");
+    ASSERT_EQ(0, r.status) << r.log;
+    const ziptest::EndRecords end = ziptest::endRecordsOf(ziptest::readFile(path("result.zip")));
+    EXPECT_TRUE(end.zip64);
+    EXPECT_EQ(0x10001u, end.zip64Count);
+    const int unzip = ziptest::unzipTest(path("result.zip"));
+    if (unzip >= 0) {
+        EXPECT_EQ(0, unzip) << "unzip -t";
+    }
+    EXPECT_EQ(0x10001u, listResult().size());
+    zip::ZipArchiveReader reader;
+    ASSERT_EQ(qv::ok, reader.open(primitive::LocalPathFactory::create(path("result.zip"))));
+    for (const auto& expected : std::map<std::string, std::string>{{"/two.txt", "two"}, {"/d35/e65535", "65535"}}) {
+        std::string bytes;
+        EXPECT_EQ(qv::ok, reader.uncompress(zip::ZipPathFactory::create(expected.first), bytes)) << expected.first;
+        EXPECT_EQ(expected.second, bytes);
+    }
+    EXPECT_EQ("", leftovers());
+}
+
 // Entries that inflate to far more than the memory the program may use
 // merge within it: entries are compared and written block by block.
 TEST_F(HostileArchiveTest, LargeEntriesMergeWithinBoundedMemory) {

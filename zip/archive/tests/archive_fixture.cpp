@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/wait.h>
+
 namespace ziptest {
 
 std::string readFile(const std::string& path) {
@@ -107,6 +109,53 @@ void replaceAll(std::string& bytes, const std::string& from, const std::string& 
     ASSERT_EQ(from.size(), to.size());
     for (std::size_t pos = bytes.find(from); pos != std::string::npos; pos = bytes.find(from, pos + to.size()))
         bytes.replace(pos, from.size(), to);
+}
+
+namespace {
+
+std::uint64_t field(const std::string& bytes, std::size_t at, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+} // namespace
+
+EndRecords endRecordsOf(const std::string& archive) {
+    EndRecords records;
+    if (archive.size() < 22 || archive.compare(archive.size() - 22, 4, "PK\x05\x06", 4) != 0)
+        return records;
+    const std::size_t end = archive.size() - 22;
+    records.found = true;
+    records.count = field(archive, end + 10, 2);
+    records.size = field(archive, end + 12, 4);
+    records.offset = field(archive, end + 16, 4);
+    if (end < 20 || archive.compare(end - 20, 4, "PK\x06\x07", 4) != 0)
+        return records;
+    records.zip64Position = field(archive, end - 20 + 8, 8);
+    const std::size_t record = static_cast<std::size_t>(records.zip64Position);
+    if (record > archive.size() - 56 || archive.compare(record, 4, "PK\x06\x06", 4) != 0)
+        return records;
+    records.zip64 = true;
+    records.zip64Count = field(archive, record + 32, 8);
+    records.zip64Size = field(archive, record + 40, 8);
+    records.zip64Offset = field(archive, record + 48, 8);
+    return records;
+}
+
+void patchEndRecordCount(std::string& archive, std::uint16_t count) {
+    ASSERT_TRUE(endRecordsOf(archive).found);
+    const char bytes[2] = {static_cast<char>(count & 0xFF), static_cast<char>(count >> 8)};
+    archive.replace(archive.size() - 22 + 8, 2, bytes, 2);
+    archive.replace(archive.size() - 22 + 10, 2, bytes, 2);
+}
+
+int unzipTest(const std::string& path) {
+    if (std::system("command -v unzip >/dev/null 2>&1") != 0)
+        return -1;
+    const int status = std::system(("unzip -tqq '" + path + "' >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
 std::vector<std::string> storedNames(const std::string& path) {

@@ -46,6 +46,25 @@ const std::size_t kMethodOffset = 8;
 // Replaces every occurrence of from (same length) in the bytes.
 void replaceAll(std::string& bytes, const std::string& from, const std::string& to);
 
+// What the end records at the end of an archive (no comment) declare.
+struct EndRecords {
+    bool found = false;      // an end record ends the bytes
+    std::uint64_t count = 0; // entries in the end record (16 bits)
+    std::uint64_t size = 0;  // of the directory, in the end record
+    std::uint64_t offset = 0;
+    bool zip64 = false;      // a Zip64 locator and record stand before it
+    std::uint64_t zip64Count = 0;
+    std::uint64_t zip64Size = 0;
+    std::uint64_t zip64Offset = 0;
+    std::uint64_t zip64Position = 0; // of the Zip64 record, as the locator says
+};
+EndRecords endRecordsOf(const std::string& archive);
+// Sets the entry counts of the end record at the end of the archive.
+void patchEndRecordCount(std::string& archive, std::uint16_t count);
+
+// Exit status of `unzip -tqq` on the archive, or -1 when unzip is not installed.
+int unzipTest(const std::string& path);
+
 // Stored names in archive order, read straight through the zip library.
 std::vector<std::string> storedNames(const std::string& path);
 

@@ -276,6 +276,53 @@ TEST_F(ZipArchiveReaderTest, CapsEntrySizeTotalAndEntryCount) {
     EXPECT_EQ(std::uint64_t(4) << 30, zip::ZipArchiveReader::Limits().maxTotalSize);
 }
 
+// The zip library writes an archive of exactly 65,535 entries without Zip64
+// records and, reading, takes that count for an unknown one: every entry
+// is listed, and nothing past the directory is taken for one.
+TEST_F(ZipArchiveReaderTest, ReadsAnArchiveOfTheLargestShortEntryCount) {
+    const std::size_t count = 0xFFFF;
+    std::vector<CraftedEntry> entries(count);
+    for (std::size_t i = 0; i < count; ++i)
+        entries[i] = {"e" + std::to_string(i), std::to_string(i), true};
+    const std::string path = scratchPath("short-count.zip");
+    ziptest::writeCrafted(path, entries);
+    const ziptest::EndRecords end = ziptest::endRecordsOf(ziptest::readFile(path));
+    ASSERT_TRUE(end.found);
+    ASSERT_EQ(count, end.count);
+    ASSERT_FALSE(end.zip64) << "the fixture has no Zip64 records";
+
+    zip::ZipArchiveReader reader;
+    ASSERT_EQ(qv::ok, reader.open(lpath(path)));
+    std::vector<zip::ZipArchiveReader::Files> files;
+    ASSERT_EQ(qv::ok, reader.getZipFiles(files));
+    ASSERT_EQ(count, files.size());
+    std::string bytes;
+    ASSERT_EQ(qv::ok, reader.uncompress(zpath("/e65534"), bytes));
+    EXPECT_EQ("65534", bytes);
+}
+
+// An end record whose count is not the number of entries in the directory
+// is refused: other programs would list other entries.
+TEST_F(ZipArchiveReaderTest, RefusesAnEntryCountUnlikeTheDirectory) {
+    const std::string path = scratchPath("counted.zip");
+    ziptest::writeArchive(path, {{"/a", "1"}, {"/b", "2"}, {"/c", "3"}});
+    const std::string archive = ziptest::readFile(path);
+    for (const std::uint16_t count : {0, 2, 4, 0xFFFF}) {
+        SCOPED_TRACE("count " + std::to_string(count));
+        std::string patched = archive;
+        ziptest::patchEndRecordCount(patched, count);
+        const std::string file = scratchPath("count-" + std::to_string(count) + ".zip");
+        ziptest::writeFile(file, patched);
+        zip::ZipArchiveReader reader;
+        ASSERT_EQ(qv::ok, reader.open(lpath(file)));
+        std::vector<zip::ZipArchiveReader::Files> files;
+        expectFailure(qv::invalidDataFormat, reader.getZipFiles(files),
+                      {"The archive's central directory does not match its end records",
+                       "entries = " + std::to_string(count), "Cannot list the archive"});
+        EXPECT_TRUE(files.empty());
+    }
+}
+
 TEST_F(ZipArchiveReaderTest, RefusesWhatIsNotARegularArchiveFile) {
     const std::string folder = scratchPath("folder.zip");
     ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));

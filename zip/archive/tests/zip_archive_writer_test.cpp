@@ -11,6 +11,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -95,6 +96,48 @@ TEST_F(ZipArchiveWriterTest, SameEntriesGiveTheSameBytes) {
     const std::string bytes = ziptest::readFile(first);
     EXPECT_FALSE(bytes.empty());
     EXPECT_TRUE(bytes == ziptest::readFile(second)) << "the two archives differ";
+}
+
+// The end record counts at most 65,535 entries; an archive holding that
+// many or more carries Zip64 end records with the whole count, which other
+// programs and the reader take.
+TEST_F(ZipArchiveWriterTest, WritesZip64EndRecordsForManyEntries) {
+    for (const std::uint64_t count : {65534u, 65536u}) {
+        SCOPED_TRACE(std::to_string(count) + " entries");
+        const std::string path = scratchPath("many-" + std::to_string(count) + ".zip");
+        zip::ZipArchiveWriter writer;
+        ASSERT_EQ(qv::ok, writer.open(writerLocalPath(path)));
+        for (std::uint64_t i = 0; i < count; ++i)
+            ASSERT_EQ(qv::ok, writer.add(writerZipPath("/e" + std::to_string(i)), std::to_string(i)));
+        ASSERT_EQ(qv::ok, writer.close());
+
+        const std::string bytes = ziptest::readFile(path);
+        const ziptest::EndRecords end = ziptest::endRecordsOf(bytes);
+        ASSERT_TRUE(end.found);
+        EXPECT_EQ(std::min<std::uint64_t>(count, 0xFFFF), end.count);
+        ASSERT_EQ(count >= 0xFFFF, end.zip64);
+        if (end.zip64) {
+            EXPECT_EQ(count, end.zip64Count);
+            EXPECT_EQ(end.size, end.zip64Size);
+            EXPECT_EQ(end.offset, end.zip64Offset);
+            EXPECT_EQ(end.offset + end.size, end.zip64Position) << "the record follows the directory";
+            EXPECT_EQ(bytes.size() - 22 - 20 - 56, end.zip64Position);
+        }
+        const int unzip = ziptest::unzipTest(path);
+        if (unzip >= 0) {
+            EXPECT_EQ(0, unzip) << "unzip -t";
+        }
+
+        zip::ZipArchiveReader reader;
+        ASSERT_EQ(qv::ok, reader.open(writerLocalPath(path)));
+        std::vector<zip::ZipArchiveReader::Files> files;
+        ASSERT_EQ(qv::ok, reader.getZipFiles(files));
+        ASSERT_EQ(count, files.size());
+        const std::string last = std::to_string(count - 1);
+        std::string content;
+        ASSERT_EQ(qv::ok, reader.uncompress(writerZipPath("/e" + last), content));
+        EXPECT_EQ(last, content);
+    }
 }
 
 TEST_F(ZipArchiveWriterTest, RefusesBadEntriesAndStaysUsable) {

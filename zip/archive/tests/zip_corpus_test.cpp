@@ -97,7 +97,7 @@ TEST(ZipCorpusTest, MalformedArchivesAreRefusedOrReadCorrectly) {
         {"libzip__incons-filename-nul-byte.zip", "list", qv::invalidDataFormat,
          {"name = te\\x00t, : reason = the name holds a NUL byte"}},
         {"libzip__incons-file-count-overflow.zip", "list", qv::invalidDataFormat,
-         {"zlib library returned an error -103", "Cannot list the archive"}},
+         {"The archive holds more entries than the limit", "Cannot list the archive"}},
         {"libzip__incons-central-compsize-larger-toolarge.zip", "read", qv::invalidDataFormat,
          {"zlib library returned an error -103", "Cannot read the entry: path = /a"}},
         {"libzip__incons-local-filename-long.zip", "read", qv::invalidDataFormat,
