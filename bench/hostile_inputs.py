@@ -11,8 +11,11 @@ merged with:
   docx-long-paragraph    one paragraph of 6.3 million words (about 30 MB of XML)
   docx-attributes        one w:p with 200,000 attributes
   docx-paragraphs        1.7 million tiny paragraphs (about 60 MB of XML)
-  docx-many-parts        eight headers of 1.4 million elements each, every
+  docx-many-parts        eight headers of 450,000 elements each, every
                          part under the element limit of one part
+  docx-utf16-attributes  one w:p with 100,000 attributes in a UTF-16 part whose
+                         first value holds characters whose bytes read as '">'
+  docx-ebcdic-elements   2 million paragraphs in a part in EBCDIC (IBM037)
   pptx-attributes        one p:sp with 200,000 attributes
   pptx-paragraphs        one shape holding 60 MB of empty paragraphs
 
@@ -76,13 +79,16 @@ def attributes(count):
 
 # --- Word-processing documents ---
 
-def docx(path, body, author="Ann", headers=()):
-    """headers: the content of each header part, all referenced by the body's section."""
+def docx(path, body, author="Ann", headers=(), encoding="UTF-8"):
+    """headers: the content of each header part, all referenced by the body's section;
+    encoding: the encoding of the main document part, declared and used."""
     references = "".join('<w:headerReference w:type="%s" r:id="rIdH%d"/>' % (kind, i)
                          for i, kind in enumerate(["default", "first", "even"][:len(headers)]))
-    document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+    document = ('<?xml version="1.0" encoding="%s" standalone="yes"?>\n'
                 '<w:document xmlns:w="%s" xmlns:r="%s"><w:body>%s<w:sectPr>%s</w:sectPr></w:body></w:document>'
-                % (W, R, body, references))
+                % (encoding, W, R, body, references))
+    if encoding != "UTF-8":
+        document = document.encode({"UTF-16": "utf-16", "IBM037": "cp037"}[encoding])
     parts = {"/word/document.xml": (TYPES + "wordprocessingml.document.main+xml", document),
              "/docProps/core.xml": core(author)}
     rels = {"/": [("rId1", "officeDocument", "word/document.xml"), ("rId2", CORE, "docProps/core.xml")]}
@@ -121,8 +127,14 @@ def word_documents(folder, scale):
          small_body(text_paragraph(SMALL[1], attributes(count).replace(" a", " w:a"))))
     paragraphs = max(1, int(1_700_000 * scale))
     docx(os.path.join(folder, "docx-paragraphs.docx"), small_body("<w:p><w:r><w:t>x</w:t></w:r></w:p>" * paragraphs))
-    header = "<w:p><w:r><w:t>x</w:t></w:r></w:p>" * max(1, int(350_000 * scale))
+    header = "<w:p><w:r><w:t>x</w:t></w:r></w:p>" * max(1, int(112_500 * scale))
     docx(os.path.join(folder, "docx-many-parts.docx"), small_body(), headers=[header] * 8)
+    count = max(2, int(100_000 * scale))
+    hidden = ' w:a0="\u2200\u3e00"' + attributes(count)[len(' a0="0"'):].replace(" a", " w:a")
+    docx(os.path.join(folder, "docx-utf16-attributes.docx"), small_body(text_paragraph(SMALL[1], hidden)),
+         encoding="UTF-16")
+    docx(os.path.join(folder, "docx-ebcdic-elements.docx"), small_body("<w:p/>" * max(1, int(2_000_000 * scale))),
+         encoding="IBM037")
 
 
 # --- Presentations ---

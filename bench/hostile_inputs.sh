@@ -15,7 +15,8 @@ trap 'rm -rf "$work"' EXIT
 python3 "$root/bench/hostile_inputs.py" "$work/in" "$scale"
 
 printf '%-22s %-6s %9s %9s %7s\n' input role "CPU s" "peak MB" status
-for hostile in docx-long-paragraph docx-attributes docx-paragraphs docx-many-parts pptx-attributes pptx-paragraphs; do
+for hostile in docx-long-paragraph docx-attributes docx-paragraphs docx-many-parts docx-utf16-attributes \
+    docx-ebcdic-elements pptx-attributes pptx-paragraphs; do
     format=${hostile%%-*}
     small=$work/in/$format-base.$format
     edit=$work/in/$format-edit.$format

@@ -1,6 +1,8 @@
 #include "docx-plain/convertor.h"
 
 #include "core/error/qverror.h"
+#include "core/xml/markup_check.h"
+#include "core/xml/xml_doc.h"
 #include "docx-plain/content_types.h"
 #include "docx-plain/plain_handler.h"
 
@@ -15,6 +17,7 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -35,7 +38,8 @@ const int theDepthLimit = 256;
 // Passes the content events of one parse on to the handler and watches for
 // what a part may not hold: a document type declaration (packages have
 // none) and a nesting deeper than theDepthLimit. Once one is seen nothing
-// more is passed on, and the parse stops at its next step.
+// more is passed on, and the parse stops at its next step; a declaration
+// stops it at once, before its internal subset is read.
 class PartGuard : public xercesc::DefaultHandler {
 public:
     explicit PartGuard(xercesc::ContentHandler& handler) : handler_(handler) {}
@@ -45,6 +49,7 @@ public:
 
     void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
         refuse("A document type declaration is not allowed in a package part");
+        throw xercesc::SAXException(u"document type declaration");
     }
     void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
                       const xercesc::Attributes& attributes) override {
@@ -114,11 +119,32 @@ public:
     }
 };
 
-// One parse of a part held in memory. No grammar, schema or external
-// subset is loaded, no entity is fetched, and entity expansion is bounded;
-// a part with a document type declaration or nested too deeply is refused
-// with qv::invalidDataFormat.
+// Why a part is refused before the parser reads it, or an empty text; utf8
+// then points at its text in UTF-8, in xml or in converted. The parser's
+// work with an element's attributes and its memory for one attribute value
+// grow with their size, so both are bounded as for a merge.
+std::string refusalBeforeParse(const std::string& xml, std::string& converted, const std::string*& utf8) {
+    std::string reason = xml::MarkupCheck::toUtf8(xml, converted, utf8);
+    std::size_t elements = 0;
+    const xml::MarkupLimits limits{std::numeric_limits<std::size_t>::max(), xml::XmlDoc::theAttributeLimit,
+                                   xml::XmlDoc::theValueLimit};
+    if (reason.empty())
+        reason = xml::MarkupCheck::overLimit(*utf8, limits, elements);
+    return reason.empty() ? reason : "A package part is refused: " + reason;
+}
+
+// One parse of a part held in memory, read as UTF-8. No grammar, schema or
+// external subset is loaded, no entity is fetched, and entity expansion is
+// bounded; a part in another encoding, past a limit of its markup, with a
+// document type declaration or nested too deeply is refused with
+// qv::invalidDataFormat.
 qv::ECode parse(xercesc::DefaultHandler& handler, const std::string& xml) {
+    std::string converted;
+    const std::string* utf8 = nullptr;
+    const std::string refusal = refusalBeforeParse(xml, converted, utf8);
+    if (!refusal.empty())
+        return QV_FAIL(qv::invalidDataFormat, refusal.c_str());
+    PartGuard guard(handler);
     try {
         std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
         reader->setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
@@ -132,13 +158,14 @@ qv::ECode parse(xercesc::DefaultHandler& handler, const std::string& xml) {
         xercesc::SecurityManager security;
         security.setEntityExpansionLimit(theEntityExpansionLimit);
         reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-        PartGuard guard(handler);
         reader->setContentHandler(&guard);
         reader->setLexicalHandler(&guard);
         reader->setErrorHandler(&handler);
 
         // Step by step, so that a refused part stops at once.
-        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), u"xml", false);
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(utf8->data()), utf8->size(), u"xml",
+                                          false);
+        source.setEncoding(u"UTF-8");
         xercesc::XMLPScanToken token;
         bool more = reader->parseFirst(source, token);
         while (more && guard.refusal().empty())
@@ -156,6 +183,8 @@ qv::ECode parse(xercesc::DefaultHandler& handler, const std::string& xml) {
     } catch (const xercesc::XMLException&) {
         return QV_FAIL(qv::deserializationFailed, nullptr);
     } catch (const xercesc::SAXException&) {
+        if (!guard.refusal().empty())
+            return QV_FAIL(qv::invalidDataFormat, guard.refusal().c_str());
         return QV_FAIL(qv::deserializationFailed, nullptr);
     }
     return qv::ok;

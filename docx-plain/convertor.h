@@ -35,8 +35,11 @@ public:
     // Replaces text with the rendering of the package at path; on failure
     // text is left as it was. qv::inaccessible when the file is no readable
     // archive, qv::invalidDataFormat when a part it needs is missing or
-    // unreadable, has a document type declaration or nests its elements more
-    // than 256 levels deep, or when the main part is missing or no
+    // unreadable, is in or declares an encoding other than UTF-8 and UTF-16,
+    // has a document type declaration, an element with more attributes than
+    // xml::XmlDoc::theAttributeLimit, an attribute value longer than
+    // xml::XmlDoc::theValueLimit or nests its elements more than 256 levels
+    // deep, or when the main part is missing or no
     // word-processing main document (with a message naming the file),
     // qv::unexpected when a part is not well-formed XML, qv::allocationFailed
     // when memory runs out, qv::deserializationFailed for another parser

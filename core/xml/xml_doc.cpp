@@ -4,6 +4,7 @@
 #include "core/logger/logger.h"
 #include "core/memory/memory_manager.h"
 #include "core/xml/libxml2_private.h"
+#include "core/xml/markup_check.h"
 #include "core/xml/xml_node.h"
 
 #include <libxml/parser.h>
@@ -145,62 +146,22 @@ std::string unwritableReason(xmlNode* root, std::vector<xmlNode*>* declaring) {
     return std::string();
 }
 
-// The next occurrence of the text at or after `at`, or the end.
-std::size_t skipPast(const std::string& text, std::size_t at, const char* end) {
-    const std::size_t found = text.find(end, at);
-    return found == std::string::npos ? text.size() : found + std::strlen(end);
-}
-
-// Why the markup asks for more work than a part may, or an empty text:
-// more elements than the element limit, or an element with more attributes
-// than the attribute limit (libxml2 checks each attribute of a start tag
-// against every earlier one and appends it by walking the element's list,
-// so an element's attributes cost the square of their number). Counted in
-// one pass before the parse: comments, CDATA sections, processing
-// instructions and end tags are passed over; every other '<' starts an
-// element, and in its start tag every '=' outside a quoted value is one
-// attribute or namespace declaration.
-// The budget of the run in place: no limit while none is.
+// The budget of the run in place: no run limit while none is.
 std::atomic<std::size_t> gRunElementLimit{0};
+std::atomic<std::size_t> gPartElementLimit{XmlDoc::theElementLimit};
 std::atomic<std::size_t> gRunElements{0};
 
+// Why the markup asks for more work than a part may, or an empty text.
+// Counted in one pass before the parse (see MarkupCheck::overLimit): the
+// parser's work grows with the number of elements and, as libxml2 checks
+// each attribute of a start tag against every earlier one, with the square
+// of the attributes of one element.
 std::string overLimitReason(const std::string& text) {
+    const MarkupLimits limits{gPartElementLimit.load(), XmlDoc::theAttributeLimit, XmlDoc::theValueLimit};
     std::size_t elements = 0;
-    std::size_t at = text.find('<');
-    while (at < text.size()) {
-        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
-        if (next == '!') {
-            at = text.compare(at, 4, "<!--") == 0        ? skipPast(text, at + 4, "-->")
-                 : text.compare(at, 9, "<![CDATA[") == 0 ? skipPast(text, at + 9, "]]>")
-                                                          : skipPast(text, at + 2, ">");
-        } else if (next == '?') {
-            at = skipPast(text, at + 2, "?>");
-        } else if (next == '/') {
-            at = skipPast(text, at + 2, ">");
-        } else {
-            if (++elements > XmlDoc::theElementLimit)
-                return qv::withDetails("the text has more elements than the element limit",
-                                       {{"limit", std::to_string(XmlDoc::theElementLimit)}});
-            std::size_t attributes = 0;
-            char quote = '\0';
-            for (++at; at < text.size(); ++at) {
-                const char c = text[at];
-                if (quote) {
-                    if (c == quote)
-                        quote = '\0';
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '=') {
-                    if (++attributes > XmlDoc::theAttributeLimit)
-                        return qv::withDetails("an element has more attributes than the attribute limit",
-                                               {{"limit", std::to_string(XmlDoc::theAttributeLimit)}});
-                } else if (c == '>') {
-                    break;
-                }
-            }
-        }
-        at = text.find('<', at);
-    }
+    const std::string reason = MarkupCheck::overLimit(text, limits, elements);
+    if (!reason.empty())
+        return reason;
     const std::size_t runLimit = gRunElementLimit.load();
     if (runLimit && gRunElements.fetch_add(elements) + elements > runLimit)
         return qv::withDetails("the inputs hold more elements together than the element limit of a run",
@@ -216,13 +177,15 @@ std::string parseErrorMessage(const std::string& name, const std::string& reason
 
 } // namespace
 
-RunElementBudget::RunElementBudget(std::size_t limit) {
+RunElementBudget::RunElementBudget(std::size_t runLimit, std::size_t partLimit) {
     gRunElements = 0;
-    gRunElementLimit = limit;
+    gRunElementLimit = runLimit;
+    gPartElementLimit = partLimit;
 }
 
 RunElementBudget::~RunElementBudget() {
     gRunElementLimit = 0;
+    gPartElementLimit = XmlDoc::theElementLimit;
     LGR_LOG(lgr::Analyze) << "XML elements read: " << gRunElements.load();
 }
 
@@ -239,9 +202,15 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
         declaring->clear();
     if (text.size() > static_cast<std::size_t>(INT_MAX))
         return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, "the text is too large").c_str());
-    const std::string overLimit = overLimitReason(text);
-    if (!overLimit.empty())
-        return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, overLimit).c_str());
+    std::string converted;
+    const std::string* utf8 = nullptr;
+    std::string refusal = MarkupCheck::toUtf8(text, converted, utf8);
+    if (refusal.empty() && utf8->size() > static_cast<std::size_t>(INT_MAX))
+        refusal = "the text is too large";
+    if (refusal.empty())
+        refusal = overLimitReason(*utf8);
+    if (!refusal.empty())
+        return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, refusal).c_str());
     xmlParserCtxt* context = xmlNewParserCtxt();
     if (!context)
         return QV_FAIL(qv::null, nullptr);
@@ -253,10 +222,12 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
     context->sax->internalSubset = &refuseDoctype;
 
     // No entity substitution, DTD loading, XInclude or huge-input option.
-    // Short texts, most attribute values, are kept inside their node.
-    const int options = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_COMPACT;
-    xmlDoc* result = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), name.c_str(),
-                                       nullptr, options);
+    // Short texts, most attribute values, are kept inside their node. The
+    // text is read as the UTF-8 it now is, whatever it declares: its first
+    // bytes show no other encoding, and a decoded one is named.
+    const int options = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_IGNORE_ENC;
+    xmlDoc* result = xmlCtxtReadMemory(context, utf8->data(), static_cast<int>(utf8->size()), name.c_str(),
+                                       utf8 == &text ? nullptr : "UTF-8", options);
     const int errNo = context->errNo;
     xmlFreeParserCtxt(context);
 

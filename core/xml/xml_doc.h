@@ -41,12 +41,17 @@ public:
     // their number.
     static const std::size_t theAttributeLimit = 256;
     // The most elements of a parsed text: each costs some hundred bytes
-    // in the tree and more in every merge object made of it.
-    static const std::size_t theElementLimit = 1500000;
+    // in the tree and more in every merge object made of it, up to a
+    // kilobyte and some microseconds for a paragraph. The largest parts
+    // documents hold have some hundred thousand.
+    static const std::size_t theElementLimit = 500000;
     // The most elements of all texts parsed while a RunElementBudget is in
     // place: many parts, each under theElementLimit, add up. A merge of three
     // inputs whose largest part is at the part limit still fits.
     static const std::size_t theRunElementLimit = 3 * theElementLimit;
+    // The longest attribute value, in bytes, as libxml2 takes one without
+    // its huge-input option.
+    static const std::size_t theValueLimit = 10000000;
 
     enum Standalone {
         standaloneDefault = 1, // no standalone declaration is written
@@ -59,15 +64,17 @@ public:
         indented = 2,
     };
 
-    // Parses the text. A document type declaration is refused (parts never
-    // carry one), so no entity is declared, expanded or loaded; the parser
-    // never reaches the network. Text nodes holding only blanks are dropped.
+    // Parses the text, read as UTF-8 after MarkupCheck::toUtf8. A document
+    // type declaration is refused (parts never carry one), so no entity is
+    // declared, expanded or loaded; the parser never reaches the network.
+    // Text nodes holding only blanks are dropped.
     // On failure doc is empty: qv::null without a parser context, qv::invalidDataFormat when the
-    // text is not well-formed, has a document type declaration, has more
-    // than theElementLimit elements (or passes the run's element budget)
-    // or an element with more than theAttributeLimit attributes, or declares a
-    // namespace URI holding '<', a tab or a line break (it could not be
-    // written back as it was read).
+    // text is not well-formed, is in or declares an encoding other than
+    // UTF-8 and UTF-16, has a document type declaration, has more elements
+    // than the element limit (or passes the run's element budget), an
+    // element with more than theAttributeLimit attributes or an attribute
+    // value longer than theValueLimit, or declares a namespace URI holding '<', a
+    // tab or a line break (it could not be written back as it was read).
     [[nodiscard]] static qv::ECode parse(const std::string& name, const std::string& text, XmlDocSPtr& doc);
     // The same; the document is released on the memory manager. declaring,
     // when given, gets the elements below the root that declare namespaces,
@@ -97,11 +104,13 @@ public:
 inline const AttributeValue XmlDoc::version{"1.0"};
 
 // Counts the elements of every text parsed, on any thread, while it is in
-// place, and refuses a text that takes the count past the limit. One at a
-// time; the count is logged when it ends.
+// place, and refuses a text that takes the count past the run limit or
+// has more elements than the part limit. One at a time; the count is logged
+// when it ends. Without one, a text may have theElementLimit elements.
 class RunElementBudget {
 public:
-    explicit RunElementBudget(std::size_t limit = XmlDoc::theRunElementLimit);
+    explicit RunElementBudget(std::size_t runLimit = XmlDoc::theRunElementLimit,
+                              std::size_t partLimit = XmlDoc::theElementLimit);
     RunElementBudget(const RunElementBudget&) = delete;
     RunElementBudget& operator=(const RunElementBudget&) = delete;
     ~RunElementBudget();

@@ -2,6 +2,7 @@
 #include "docx-plain/tests/package_fixture.h"
 
 #include "core/error/qverror.h"
+#include "core/xml/xml_doc.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,15 @@ TEST_F(XmlSafetyTest, DocumentTypeDeclarationsAreRefused) {
         laughs += "\">";
     }
     laughs += "]>";
+    // Parameter entities grow inside the subset itself, before any element.
+    std::string parameters = "<!DOCTYPE w:document [<!ENTITY % p0 \"<!-- x -->\">";
+    for (int i = 1; i <= 9; ++i) {
+        parameters += "<!ENTITY % p" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            parameters += "&#37;p" + std::to_string(i - 1) + ";";
+        parameters += "\">";
+    }
+    parameters += "%p9;]>";
     struct Row {
         const char* name;
         std::string doctype;
@@ -113,6 +123,7 @@ TEST_F(XmlSafetyTest, DocumentTypeDeclarationsAreRefused) {
     const Row rows[] = {
         {"internal entity", "<!DOCTYPE w:document [<!ENTITY co \"Company\">]>", paragraph("&co;")},
         {"entity expanding exponentially", laughs, paragraph("&l9;")},
+        {"parameter entities expanding exponentially", parameters, paragraph("ab")},
         {"large entity used often", "<!DOCTYPE w:document [<!ENTITY big \"" + std::string(100000, 'x') + "\">]>",
          paragraph("&big;&big;&big;&big;&big;&big;&big;&big;&big;&big;")},
         {"general entity at a file", "<!DOCTYPE w:document [<!ENTITY xxe SYSTEM \"" + file + "\">]>",
@@ -199,6 +210,63 @@ TEST_F(XmlSafetyTest, NestingDeeperThanTheLimitIsRefused) {
         const qv::ErrorSPtr report = qv::handleError();
         ASSERT_TRUE(report);
         EXPECT_EQ("The elements of a package part nest too deeply: limit = 256", report->messageStack());
+        EXPECT_EQ("", text);
+    }
+}
+
+// The bytes of an ASCII text in UTF-16, little-endian, after a byte order mark.
+std::string utf16(const std::string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : text)
+        bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+// A part is read as the parser would read it, whatever its encoding: one in
+// UTF-16 renders as in UTF-8 and is held to the same limits, one in another
+// encoding is refused, and so is an element with too many attributes or a
+// value too long to hold.
+TEST_F(XmlSafetyTest, PartsAreHeldToTheLimitsOfTheirTextWhateverTheEncoding) {
+    std::string attributes;
+    for (std::size_t i = 0; i <= xml::XmlDoc::theAttributeLimit; ++i)
+        attributes += " w:a" + std::to_string(i) + "=\"1\"";
+    // The main document declaring the encoding.
+    const auto declaring = [](const std::string& encoding, const std::string& body) {
+        std::string xml = document(body);
+        return xml.replace(xml.find("UTF-8"), 5, encoding);
+    };
+    const std::string value = "A package part is refused: an attribute value is longer than the value limit: limit = " +
+                              std::to_string(xml::XmlDoc::theValueLimit);
+    struct Row {
+        const char* name;
+        std::string xml;
+        std::string refusal; // empty when the part renders
+    } rows[] = {
+        {"UTF-16", utf16(declaring("UTF-16", paragraph("ab"))), ""},
+        {"UTF-16 with too many attributes",
+         utf16(declaring("UTF-16", "<w:p" + attributes + "><w:r><w:t>ab</w:t></w:r></w:p>")),
+         "A package part is refused: an element has more attributes than the attribute limit: limit = " +
+             std::to_string(xml::XmlDoc::theAttributeLimit)},
+        {"EBCDIC declared", declaring("IBM037", paragraph("ab")),
+         "A package part is refused: the text declares an encoding other than UTF-8 and UTF-16: encoding = IBM037"},
+        {"long attribute value",
+         document("<w:p w:rsidR=\"" + std::string(xml::XmlDoc::theValueLimit + 1, '0') + "\">" + paragraph("ab") +
+                  "</w:p>"),
+         value},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Convertor convertor;
+        std::string text;
+        if (row.refusal.empty()) {
+            EXPECT_EQ(qv::ok, convertor.convertDocumentXml(row.xml, RelationMap(), text));
+            EXPECT_EQ("ab" + P + "\n", text);
+            continue;
+        }
+        EXPECT_EQ(qv::invalidDataFormat, convertor.convertDocumentXml(row.xml, RelationMap(), text));
+        const qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(row.refusal, report->messageStack());
         EXPECT_EQ("", text);
     }
 }

@@ -1,6 +1,7 @@
 #include "apps/dovetel/compare_app.h"
 #include "core/error/qverror.h"
 #include "core/primitive/tests/corpus_folder.h"
+#include "core/xml/xml_doc.h"
 #include "docx-plain/sax_library.h"
 #include "apps/dovetel/tests/program_test.h"
 #include "core/primitive/tests/failing_write.h"
@@ -267,9 +268,10 @@ TEST_F(CompareAppTest, DiffStoppedAtItsLimitFailsTheComparison) {
 }
 
 // Hostile documents end in time and within bounded memory, with a report
-// or a clear failure that leaves no result behind: too deep nesting and a
-// document type declaration are refused, a change too large to compare
-// character by character is shown as whole paragraphs, a document with too
+// or a clear failure that leaves no result behind: too deep nesting, a
+// document type declaration (parameter entities included) and a value too
+// long to hold are refused, a change too large to compare character by
+// character is shown as whole paragraphs, a document with too
 // many paragraphs fails naming the memory limit, and a part named by many
 // relationships is rendered once.
 TEST_F(CompareAppTest, HostileDocumentsAreBoundedInTimeAndMemory) {
@@ -291,10 +293,23 @@ TEST_F(CompareAppTest, HostileDocumentsAreBoundedInTimeAndMemory) {
         headers.push_back({"rId" + std::to_string(i), "header", "header1.xml"});
     std::string withEntity = document(paragraph(entities));
     withEntity.insert(withEntity.find("<w:document"), entity);
+    std::string parameters = "<!DOCTYPE w:document [<!ENTITY % p0 \"<!-- x -->\">";
+    for (int i = 1; i <= 9; ++i) {
+        parameters += "<!ENTITY % p" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            parameters += "&#37;p" + std::to_string(i - 1) + ";";
+        parameters += "\">";
+    }
+    std::string withParameters = document(paragraph("x"));
+    withParameters.insert(withParameters.find("<w:document"), parameters + "%p9;]>");
+    const std::string longValue = document("<w:p w:rsidR=\"" + std::string(xml::XmlDoc::theValueLimit + 1, '0') +
+                                           "\"><w:r><w:t>x</w:t></w:r></w:p>");
 
     ASSERT_TRUE(writePackage((dir / "small.docx").string(), {{"/word/document.xml", document(paragraph("x"))}}));
     ASSERT_TRUE(writePackage((dir / "deep.docx").string(), {{"/word/document.xml", document(deep)}}));
     ASSERT_TRUE(writePackage((dir / "entity.docx").string(), {{"/word/document.xml", withEntity}}));
+    ASSERT_TRUE(writePackage((dir / "parameters.docx").string(), {{"/word/document.xml", withParameters}}));
+    ASSERT_TRUE(writePackage((dir / "value.docx").string(), {{"/word/document.xml", longValue}}));
     ASSERT_TRUE(writePackage((dir / "large1.docx").string(), {{"/word/document.xml", document(paragraph(large))}}));
     ASSERT_TRUE(writePackage((dir / "large2.docx").string(),
                              {{"/word/document.xml", document(paragraph("changed " + large))}}));
@@ -304,7 +319,8 @@ TEST_F(CompareAppTest, HostileDocumentsAreBoundedInTimeAndMemory) {
                               {"/word/_rels/document.xml.rels", relationships(headers)},
                               {"/word/header1.xml", partXml("hdr", paragraph("head"))},
                               {"/word/_rels/header1.xml.rels", relationships({{"rId1", "image", "media/a.png"}})}}));
-    const std::string inputs = "deep.docx entity.docx headers.docx large1.docx large2.docx many.docx small.docx ";
+    const std::string inputs = "deep.docx entity.docx headers.docx large1.docx large2.docx many.docx parameters.docx "
+                               "small.docx value.docx ";
 
     RunLimits limits;
     limits.cpuSeconds = 60;
@@ -321,6 +337,9 @@ TEST_F(CompareAppTest, HostileDocumentsAreBoundedInTimeAndMemory) {
     const Row rows[] = {
         {"deep.docx", "small.docx", 1, "The elements of a package part nest too deeply: limit = 256"},
         {"small.docx", "entity.docx", 1, "A document type declaration is not allowed in a package part"},
+        {"parameters.docx", "small.docx", 1, "A document type declaration is not allowed in a package part"},
+        {"small.docx", "value.docx", 1, "A package part is refused: an attribute value is longer than the value "
+                                        "limit: limit = " + std::to_string(xml::XmlDoc::theValueLimit)},
         {"large1.docx", "large2.docx", 0, "<:word0 word1 "},
         {"many.docx", "many.docx", 1, "The documents have too many paragraphs to compare within the memory limit: "
                                       "limit = 512 MiB"},

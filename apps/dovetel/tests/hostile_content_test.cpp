@@ -104,6 +104,73 @@ TEST_F(HostileContentTest, ElementsWithTooManyAttributesEndTheMergeNamingTheLimi
     }
 }
 
+// The bytes of an ASCII text in UTF-16, little-endian, after a byte order mark.
+std::string utf16(const std::string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : text)
+        bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+// The limits hold whatever the encoding of a part: too many attributes in
+// UTF-16 and a part in another encoding end the merge with status 2 and a
+// message, as does a part with more elements than the limit, while a part
+// in UTF-16 within the limits merges.
+TEST_F(HostileContentTest, PartsInEveryEncodingAreHeldToTheLimits) {
+    const auto document = [](const std::string& declaration, const std::string& body) {
+        return declaration + "<w:document xmlns:w=\"" + std::string(theWord) + "\"><w:body>" + body +
+               "</w:body></w:document>";
+    };
+    const std::string utf16Declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+    wordDocument({p("one"), p("two")}, "Editor").write(path("small.docx"));
+    wordDocument({p("one"), p("changed")}, "Editor").write(path("edit.docx"));
+    packagetest::Package package = wordDocument({}, "Editor");
+    std::string& part = package.parts["/word/document.xml"].bytes;
+
+    part = utf16(document(utf16Declaration, p("one") + p("two") + p("three")));
+    package.write(path("utf16.docx"));
+    part = utf16(document(utf16Declaration, p("one") + "<w:p" +
+                                                attributes(xml::XmlDoc::theAttributeLimit + 1, "w:") +
+                                                "><w:r><w:t>two</w:t></w:r></w:p>"));
+    package.write(path("attributes.docx"));
+    part = document("<?xml version=\"1.0\" encoding=\"IBM037\"?>", p("one") + p("two"));
+    package.write(path("ebcdic.docx"));
+    std::string many;
+    for (std::size_t i = 0; i < xml::XmlDoc::theElementLimit; ++i)
+        many += "<w:p/>";
+    part = document("", many);
+    package.write(path("elements.docx"));
+
+    struct Row {
+        const char* base;
+        int status;
+        std::string message;
+    } rows[] = {
+        {"attributes.docx", 2, "an element has more attributes than the attribute limit: limit = " +
+                                   std::to_string(xml::XmlDoc::theAttributeLimit)},
+        {"ebcdic.docx", 2, "the text declares an encoding other than UTF-8 and UTF-16: encoding = IBM037"},
+        {"elements.docx", 2, "the text has more elements than the element limit: limit = " +
+                                 std::to_string(xml::XmlDoc::theElementLimit)},
+        {"utf16.docx", 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.base);
+        const RunResult r = merge("docx-vessa-1.0", {row.base, "small.docx", "edit.docx"}, "result.docx");
+        EXPECT_EQ(row.status, r.status) << r.log;
+        EXPECT_NE(std::string::npos, r.log.find(row.message)) << r.log;
+        EXPECT_EQ(row.status == 0, fs::exists(dir / "result.docx"));
+        EXPECT_EQ(0u, temporaryFiles());
+    }
+    // The base's third paragraph, which neither leg has, is gone; leg 2's
+    // change is in.
+    std::string merged;
+    for (const auto& entry : packagetest::readEntries(path("result.docx")))
+        if (entry.first == "/word/document.xml")
+            merged = entry.second;
+    EXPECT_NE(std::string::npos, merged.find("changed"));
+    EXPECT_EQ(std::string::npos, merged.find("three"));
+}
+
 // A base paragraph four times longer than the word-level merge takes, which
 // both legs replace: the merge falls back to whole paragraphs, within the
 // run's limits, and reports the conflict.

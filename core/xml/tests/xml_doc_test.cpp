@@ -197,6 +197,82 @@ TEST_F(XmlDocTest, MarkupPastTheElementOrAttributeLimitIsRefused) {
     }
 }
 
+// The bytes of an ASCII text in UTF-16, little- or big-endian.
+std::string utf16(const std::string& text, bool littleEndian) {
+    std::string bytes;
+    for (const char c : text)
+        bytes += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return bytes;
+}
+
+// The same in EBCDIC (code page 37): letters, digits and the markup used.
+std::string ebcdic(const std::string& text) {
+    std::string bytes;
+    for (const char c : text) {
+        static const std::string from = "<>/=\"?. -abcdefghijklmnopqrstuvwxyz0123456789";
+        static const std::string to = "\x4C\x6E\x61\x7E\x7F\x6F\x4B\x40\x60"
+                                      "\x81\x82\x83\x84\x85\x86\x87\x88\x89\x91\x92\x93\x94"
+                                      "\x95\x96\x97\x98\x99\xA2\xA3\xA4\xA5\xA6\xA7\xA8\xA9"
+                                      "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9";
+        bytes += to.at(from.find(c));
+    }
+    return bytes;
+}
+
+// The limits count what the parser reads, not the bytes: a text in UTF-16
+// is held to each of them as its UTF-8 form is, and reads the same; other
+// encodings are refused, declared or not.
+TEST_F(XmlDocTest, LimitsHoldWhateverTheEncoding) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+    std::string attributes;
+    for (std::size_t i = 0; i <= XmlDoc::theAttributeLimit; ++i)
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    const std::string attributeLimit = "an element has more attributes than the attribute limit: limit = " +
+                                       std::to_string(XmlDoc::theAttributeLimit);
+    const std::string elementLimit = "the text has more elements than the element limit: limit = 3";
+    const std::string valueLimit = "an attribute value is longer than the value limit: limit = " +
+                                   std::to_string(XmlDoc::theValueLimit);
+    const std::string ebcdicDeclared = "the text declares an encoding other than UTF-8 and UTF-16: encoding = IBM037";
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string refusal; // empty when the text parses
+    } rows[] = {
+        {"UTF-16 in reach of every limit", "\xFF\xFE" + utf16(declaration + "<a b=\"1\"><c/><d/></a>", true), ""},
+        {"UTF-16 attributes", "\xFF\xFE" + utf16(declaration + "<a" + attributes + "/>", true), attributeLimit},
+        {"UTF-16 attributes, big-endian", "\xFE\xFF" + utf16(declaration + "<a" + attributes + "/>", false),
+         attributeLimit},
+        {"UTF-16 attributes without a mark", utf16(declaration + "<a" + attributes + "/>", true), attributeLimit},
+        {"UTF-16 elements", "\xFF\xFE" + utf16(declaration + "<a><b/><c/><d/></a>", true), elementLimit},
+        {"UTF-16 value", "\xFF\xFE" + utf16(declaration + "<a b=\"" + std::string(XmlDoc::theValueLimit + 1, 'x') +
+                                              "\"/>", true),
+         valueLimit},
+        {"EBCDIC elements", ebcdic("<?xml version=\"1.0\" encoding=\"ibm037\"?><a><b/><c/><d/></a>"),
+         "the text is in an encoding other than UTF-8 and UTF-16"},
+        {"EBCDIC declared", "<?xml version=\"1.0\" encoding=\"IBM037\"?>" + ebcdic("<a><b/></a>"), ebcdicDeclared},
+        {"UTF-16 declared in ASCII", "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + utf16("<a" + attributes + "/>", true),
+         "the text declares the encoding UTF-16 but is in UTF-8"},
+    };
+    const xml::RunElementBudget budget(100, 3);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XmlDocSPtr doc;
+        if (row.refusal.empty()) {
+            ASSERT_EQ(qv::ok, XmlDoc::parse("part.xml", row.text, doc));
+            EXPECT_EQ("<a b=\"1\"><c/><d/></a>", markup(root(doc)));
+            continue;
+        }
+        EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("part.xml", row.text, doc));
+        EXPECT_EQ("xml parse error: name = part.xml, " + row.refusal, xmltest::errorMessages());
+        EXPECT_FALSE(doc);
+    }
+
+    // A character outside ASCII reads the same in both encodings.
+    XmlDocSPtr doc;
+    ASSERT_EQ(qv::ok, XmlDoc::parse("part.xml", std::string("\xFE\xFF\0<\0a\0>\0\xE9\0<\0/\0a\0>", 18), doc));
+    EXPECT_EQ("<a>\xC3\xA9</a>", markup(root(doc)));
+}
+
 // Texts each under the element limit still add up: while a run budget is
 // in place, the text that takes the count past it is refused, on any
 // thread; the next run starts from nothing and no budget means no limit.
