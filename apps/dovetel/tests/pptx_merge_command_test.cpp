@@ -323,7 +323,8 @@ struct NotesCase {
 // Notes follow their slides through the merge: a leg's notes edit stands
 // beside the other leg's edits, on other slides or the same one; notes
 // both legs changed apart are a conflict that keeps the newest input's
-// (leg 2's). Every notes slide of the result links back to its slide, and
+// (leg 2's), and a notes edit (or removal) meets the other leg's removal
+// of the slide as a conflict that keeps the slide with that leg's notes. Every notes slide of the result links back to its slide, and
 // none is left over.
 TEST_F(PptxMergeCommandTest, NotesEditsFollowTheirSlides) {
     const auto notes = [](Presentation& p, std::size_t slide, const std::string& text) {
@@ -376,6 +377,30 @@ TEST_F(PptxMergeCommandTest, NotesEditsFollowTheirSlides) {
          0,
          {"one", "two", "three", "four", "five", "added"},
          {"notes by one", "notes of two", "notes of three", "notes of four", "notes of five", "notes of added"}},
+        {"notes edit of a slide the other leg removed",
+         [&notes](Presentation& p) { notes(p, 1, "notes by one"); },
+         [](Presentation& p) { p.slides.erase(p.slides.begin() + 1); },
+         1,
+         {"one", "two", "three", "four", "five"},
+         {"notes of one", "notes by one", "notes of three", "notes of four", "notes of five"}},
+        {"slide removed whose notes the other leg edited",
+         [](Presentation& p) { p.slides.erase(p.slides.begin() + 3); },
+         [&notes](Presentation& p) { notes(p, 3, "notes by two"); },
+         1,
+         {"one", "two", "three", "four", "five"},
+         {"notes of one", "notes of two", "notes of three", "notes by two", "notes of five"}},
+        {"notes removed from a slide the other leg removed",
+         [](Presentation& p) { p.slides[2].notes = false; },
+         [](Presentation& p) { p.slides.erase(p.slides.begin() + 2); },
+         1,
+         {"one", "two", "three", "four", "five"},
+         {"notes of one", "notes of two", "", "notes of four", "notes of five"}},
+        {"slide removed by one leg, another's notes edited",
+         [](Presentation& p) { p.slides.erase(p.slides.begin() + 1); },
+         [&notes](Presentation& p) { notes(p, 3, "notes by two"); },
+         0,
+         {"one", "three", "four", "five"},
+         {"notes of one", "notes of three", "notes by two", "notes of five"}},
         {"notes of one slide changed apart",
          [&notes](Presentation& p) { notes(p, 1, "notes by one"); },
          [&notes](Presentation& p) { notes(p, 1, "notes by two"); },
