@@ -192,9 +192,14 @@ TEST_F(DocxDocumentTest, DispatchTableRowByRow) {
             continue;
         const qv::ECode own = base->explainPart(part(row.path, row.type, orvek::ObjectPartial::ESourceId::base()), out);
         if (row.own == qv::unable) {
+            // Named in a user's words where the kind is known, else by path.
+            const std::string what = row.type == theTypes + "custom-properties+xml"
+                                         ? "the custom document properties (" + std::string(row.path) + ")"
+                                         : "the part " + std::string(row.path);
             ziptest::expectFailure(qv::unable, own,
                                    {"unknown open xml part: part->path()->value() = " + std::string(row.path) +
-                                    ", part->contentType()->value().c_str() = " + row.type});
+                                        ", part->contentType()->value().c_str() = " + row.type,
+                                    "both legs changed " + what + " differently, and no merge rule exists for that part"});
         } else {
             ziptest::expectFailure(row.own, own);
         }

@@ -198,8 +198,9 @@ protected:
     [[nodiscard]] virtual qv::ECode packWholeFile(const orvek::ObjectSPtr& merged, orvek::ObjectSPtr& out);
 
     // The part by the first of the rows whose test matches; qv::unexpected
-    // when its second test fails; qv::unable with "unknown open xml part"
-    // for a part of this input that no row takes (qv::ok for another input's).
+    // when its second test fails; qv::unable with "unknown open xml part",
+    // under the collidingPartMessage, for a part of this input that no row
+    // takes (qv::ok for another input's).
     template <class Format>
     [[nodiscard]] qv::ECode dispatchPart(const std::vector<PartDispatchRow<Format>>& rows, const PartSPtr& part,
                                          orvek::ObjectSPtr& out);

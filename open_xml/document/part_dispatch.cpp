@@ -116,10 +116,30 @@ qv::ECode OoxmlDocument::unknownPart(const PartSPtr& part) {
     // Another input's part of an unknown kind needs no handler here.
     if (part->source() != source())
         return qv::ok;
+    const std::string type = part->contentType() ? part->contentType()->value() : std::string();
     const std::string message = "unknown open xml part: part->path()->value() = " + part->path()->value() +
-                                ", part->contentType()->value().c_str() = " +
-                                (part->contentType() ? part->contentType()->value() : std::string());
-    return QV_FAIL(qv::unable, message.c_str());
+                                ", part->contentType()->value().c_str() = " + type;
+    const qv::ECode code = QV_FAIL(qv::unable, message.c_str());
+    // Such a part is asked for only when its versions collide.
+    QV_CONTEXT(collidingPartMessage(part->path()->value(), type).c_str());
+    return code;
+}
+
+std::string collidingPartMessage(const std::string& path, const std::string& contentType) {
+    // What users call the parts of a package that merge whole.
+    static const struct {
+        const char* type;
+        const char* words;
+    } kinds[] = {
+        {"application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml", "the comment authors"},
+        {"application/vnd.openxmlformats-officedocument.custom-properties+xml", "the custom document properties"},
+    };
+    std::string what = "the part " + path;
+    for (const auto& kind : kinds) {
+        if (contentType == kind.type)
+            what = std::string(kind.words) + " (" + path + ")";
+    }
+    return "both legs changed " + what + " differently, and no merge rule exists for that part";
 }
 
 const RelationshipPartSPtr& OoxmlDocument::relationshipHandler(const PartPathSPtr& relsPath) const {

@@ -6,8 +6,9 @@
 // decides. Its second test must then hold too (else qv::unexpected), the
 // handler of the part's relationships part is looked up when the row asks
 // for it, and the row's member makes the part's handler. A part of this
-// input that no row takes fails with "unknown open xml part"; another
-// input's needs no handler here.
+// input that no row takes fails with "unknown open xml part", under a
+// message that both legs changed the part and no merge rule exists for it;
+// another input's needs no handler here.
 
 #include "core/error/qverror.h"
 #include "open_xml/document/ooxml_document.h"
@@ -30,6 +31,11 @@ struct PartTest {
 PartTest byType(const std::string& type, const std::string& alternative = std::string());
 PartTest byPath(const std::string& path);
 PartTest noTest();
+
+// The message of a part that only merges whole and whose versions collide:
+// the part in a user's words (its path, and what it holds where known) and
+// that no merge rule exists for it.
+std::string collidingPartMessage(const std::string& path, const std::string& contentType);
 
 // A row of the dispatch of a format's document.
 template <class Document>

@@ -6,6 +6,7 @@
 #include "orvek/algorithm/dtl_ex/dtl_ex.h"
 #include "orvek/algorithm/merge_objects_subject.h"
 #include "orvek/algorithm/sequence_merge.h"
+#include "orvek/object/object_factory.h"
 #include "orvek/object/sequence.h"
 #include "orvek/results/sources_merged_blob.h"
 
@@ -31,6 +32,81 @@ void recordVersions(const ChangeList& list, VersionMap& versions) {
 void addSource(std::vector<BlobSPtr>& sources, const BlobSPtr& blob) {
     if (blob && std::find(sources.begin(), sources.end(), blob) == sources.end())
         sources.push_back(blob);
+}
+
+// The companion of an item is its metadata when that is a blob (the
+// format's part that travels apart from the item, such as a slide's notes).
+BlobSPtr companionOf(const Blob& item) {
+    const ObjectSPtr& meta = item.metaData();
+    return meta && ObjectFactory::isA(meta, BlobPartial::staticInprocId()) ? BlobPartial::downcast(meta)
+                                                                            : BlobSPtr();
+}
+
+// The leg that kept the item changed its companion; a failing comparison
+// counts as a change.
+bool companionChanged(const Blob& base, const Blob& kept) {
+    const BlobSPtr before = companionOf(base);
+    const BlobSPtr after = companionOf(kept);
+    if (!before || !after)
+        return before != after;
+    if (before == after)
+        return false;
+    bool equal = false;
+    if (qv::isError(before->isEqual(after, equal))) {
+        qv::handleError();
+        return true;
+    }
+    return !equal;
+}
+
+// An item one leg removed outright (no addition of that leg in the same
+// run of changes, which would replace it) while the other leg kept it but
+// changed its companion: the keeping leg's item comes back right after the
+// removal, as that leg's addition, and the two meet as a conflict.
+void reviveChangedCompanions(std::vector<MergedBuilderSPtr>& builders) {
+    std::vector<MergedBuilderSPtr> out;
+    std::size_t start = 0;
+    while (start < builders.size()) {
+        std::size_t end = start;
+        bool added[2] = {false, false};
+        while (end < builders.size() && builders[end]->build().detail().action() != EMergeAction::no()) {
+            const MergeDetail& detail = builders[end]->build().detail();
+            if (detail.action() == EMergeAction::added() && detail.source() == EMergeSource::leg1())
+                added[0] = true;
+            if (detail.action() == EMergeAction::added() && detail.source() == EMergeSource::leg2())
+                added[1] = true;
+            ++end;
+        }
+        if (end == start) {
+            out.push_back(builders[start++]);
+            continue;
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            out.push_back(builders[i]);
+            const MergeDetail detail = builders[i]->build().detail();
+            const bool byLeg1 = detail.source() == EMergeSource::leg1();
+            if (detail.action() != EMergeAction::removed() || (!byLeg1 && detail.source() != EMergeSource::leg2()) ||
+                added[byLeg1 ? 0 : 1])
+                continue;
+            // Every builder here makes a SourcesMergedBlob.
+            SourcesMergedBlob::Builder& removal = static_cast<SourcesMergedBlob::Builder&>(*builders[i]);
+            std::vector<BlobSPtr> sources = removal.build().sources();
+            if (sources.size() != 2 || !companionChanged(*sources[0], *sources[1]))
+                continue;
+            const BlobSPtr kept = sources.back();
+            sources.pop_back();
+            removal.set_sources(sources);
+            const boost::shared_ptr<SourcesMergedBlob::Builder> back = boost::make_shared<SourcesMergedBlob::Builder>();
+            back->set_detail(
+                MergeDetail().set_action(EMergeAction::added()).set_source(byLeg1 ? EMergeSource::leg2()
+                                                                                  : EMergeSource::leg1()));
+            back->set_blob(kept);
+            back->set_sources({kept});
+            out.push_back(back);
+        }
+        start = end;
+    }
+    builders.swap(out);
 }
 
 } // namespace
@@ -95,6 +171,7 @@ qv::ECode SequenceMergeTrackable::merge3way(const MergeObjectsSubjectSPtr& subje
         builder->set_sources(sources);
         builders.push_back(builder);
     }
+    reviveChangedCompanions(builders);
 
     std::vector<BlobSPtr> values;
     QV_TRY((checkForConflicts<Blob, MergedBlob>(subject, builders, values)));

@@ -6,7 +6,11 @@
 // detailed merges), also compares the two legs' versions of the items both
 // kept, and makes every merged item a SourcesMergedBlob that keeps each
 // version of the item the base and the legs hold: the base's first, then
-// leg 1's, then leg 2's, each once.
+// leg 1's, then leg 2's, each once. An item whose metadata is a blob (its
+// companion) counts as changed by a leg that changed the companion only
+// when the other leg removed the item outright (without an addition of its
+// own in that run of changes): the keeping leg's version then comes back
+// as its addition beside the removal, a conflict.
 
 #include "orvek/algorithm/sequence_diff.h"
 

@@ -50,6 +50,7 @@ PresentationDirectories makePresentationDirectories(const PptxMetadataSPtr& meta
     // Slides record their notes slides before the notes slides are written.
     directories.all.push_back(directories.slides);
     directories.notes = boost::make_shared<NotesSlideDirectory>();
+    directories.slides->setNotes(directories.notes);
     directories.all.push_back(directories.notes);
     return directories;
 }

@@ -8,6 +8,7 @@
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/object/complex_blob.h"
 #include "pptx/configuration/pptx_document_context.h"
+#include "pptx/directory/slide_notes.h"
 #include "pptx/object/pptx_metadata.h"
 #include "pptx/part/notes_slide_part.h"
 #include "pptx/part/slide_part.h"
@@ -58,9 +59,34 @@ qv::ECode SlideDirectory::appendEntryCollections(const ESourceId& source, std::v
         QV_TRY(SlidePart::checkIsSlide(members.empty() ? orvek::BlobSPtr() : members.front()));
         ordered.push_back(found->second);
     }
+    QV_TRY(attachNotes(ordered));
     orvek::ObjectSPtr sequence;
     QV_TRY(makeEntryCollection(source, ordered, context, sequence));
     collections.push_back(sequence);
+    return qv::ok;
+}
+
+qv::ECode SlideDirectory::attachNotes(std::vector<orvek::BlobSPtr>& slides) {
+    if (!notes_)
+        return qv::ok;
+    std::unordered_map<std::string, orvek::BlobSPtr> notesByPath;
+    for (const orvek::BlobSPtr& entry : notes_->entries()) {
+        const std::vector<orvek::BlobSPtr>& members = orvek::ComplexBlobPartial::downcast(entry)->blobs();
+        ooxml::PartPathSPtr path;
+        QV_TRY(pathOfEntry(members.empty() ? orvek::BlobSPtr() : members.front(), path));
+        notesByPath[path->value()] = entry;
+    }
+    for (orvek::BlobSPtr& slide : slides) {
+        const auto notes = notesByPath.find(notesTarget(slide));
+        if (notes == notesByPath.end())
+            continue;
+        orvek::ComplexBlob::Builder builder(*orvek::ComplexBlobPartial::downcast(slide));
+        builder.set_metaData(notes->second);
+        const orvek::BlobSPtr withNotes = builder.finalize();
+        entries_.erase(slide);
+        entries_.insert(withNotes);
+        slide = withNotes;
+    }
     return qv::ok;
 }
 

@@ -45,9 +45,18 @@ public:
                                              ooxml::OoxmlDocumentContextSPtr context,
                                              xml::XmlElementSPtr root) override;
 
+    // The notes-slide folder of the same input; each slide entry of the
+    // sequence then carries its notes slide's entry as its metadata, so
+    // that a leg's edit of the notes meets the other leg's removal of the
+    // slide.
+    void setNotes(const ooxml::PartDirectorySPtr& notes) { notes_ = notes; }
+
 private:
+    [[nodiscard]] qv::ECode attachNotes(std::vector<orvek::BlobSPtr>& slides);
+
     PptxMetadataSPtr metadata_;
     PptxDocumentContextSPtr context_;
+    ooxml::PartDirectorySPtr notes_;
 };
 
 typedef boost::shared_ptr<SlideDirectory> SlideDirectorySPtr;

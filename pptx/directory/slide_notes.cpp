@@ -103,7 +103,8 @@ void pairReplacements(const std::vector<MergedValue>& values, std::vector<Versio
     }
 }
 
-// The notes slide a slide entry links to, as a part path of its input.
+} // namespace
+
 std::string notesTarget(const orvek::BlobSPtr& entry) {
     if (!entry || !orvek::ObjectFactory::isA(entry, orvek::ComplexBlobPartial::staticInprocId()))
         return std::string();
@@ -115,8 +116,6 @@ std::string notesTarget(const orvek::BlobSPtr& entry) {
         ooxml::RelationshipsBlobPartial::downcast(members[1])->relationships(), NotesSlidePart::theRelationshipType);
     return notes && notes->targetPath() ? notes->targetPath()->value() : std::string();
 }
-
-} // namespace
 
 qv::ECode chooseSlideNotes(ooxml::PartDirectory& slides, const orvek::ObjectSPtr& mergedSlides,
                            ooxml::PartDirectory& notes, const orvek::ObjectSPtr& mergedNotes,

@@ -24,6 +24,10 @@ class PptxDocumentContext;
 // true for leg 1.
 typedef std::function<qv::ECode(const orvek::BlobSPtr& leg1, const orvek::BlobSPtr& leg2, bool& first)> SlideArbiter;
 
+// The notes slide a slide entry links to, as a part path of its input;
+// empty without one.
+std::string notesTarget(const orvek::BlobSPtr& entry);
+
 // Fills the context's notes of every kept slide of the merged sequence,
 // with the output paths the two directories give; conflicted gets the
 // output paths of the slides whose notes were a conflict.

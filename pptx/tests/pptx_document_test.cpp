@@ -212,9 +212,13 @@ TEST_F(PptxDocumentTest, PartDispatch) {
             continue;
         const qv::ECode own = base->explainObject(part(row.path, row.type, ObjectPartial::ESourceId::base()), out);
         if (row.code == qv::ok) {
+            // The comment authors part merges whole: the user reads what collided.
             ziptest::expectFailure(qv::unable, own,
-                                   {context, "unknown open xml part: part->path()->value() = " + std::string(row.path) +
-                                                 ", part->contentType()->value().c_str() = " + row.type});
+                                   {context,
+                                    "unknown open xml part: part->path()->value() = " + std::string(row.path) +
+                                        ", part->contentType()->value().c_str() = " + row.type,
+                                    "both legs changed the comment authors (/ppt/commentAuthors.xml) differently, "
+                                    "and no merge rule exists for that part"});
         } else {
             ziptest::expectFailure(row.code, own, {context});
         }

@@ -144,7 +144,8 @@ TEST_F(DocxMergeCommandTest, MainDocumentWithAnotherRootIsRefused) {
 }
 
 // A part of a kind no handler knows that differs in all three inputs
-// fails the merge, naming the part; no result file is left.
+// fails the merge, naming the part and saying that both legs changed it
+// and no merge rule exists for it; no result file is left.
 TEST_F(DocxMergeCommandTest, UnknownPartThatDiffersEverywhereFails) {
     const std::string customType = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
     const char* const names[] = {"base.docx", "leg1.docx", "leg2.docx"};
@@ -162,6 +163,8 @@ TEST_F(DocxMergeCommandTest, UnknownPartThatDiffersEverywhereFails) {
                    "unknown open xml part: part->path()->value() = /docProps/custom.xml, "
                    "part->contentType()->value().c_str() = " +
                        customType,
+                   "both legs changed the custom document properties (/docProps/custom.xml) differently, and no "
+                   "merge rule exists for that part",
                    "the part could not be merged: path = /docProps/custom.xml", "The files could not be merged."});
 }
 

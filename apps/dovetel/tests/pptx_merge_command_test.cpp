@@ -323,7 +323,8 @@ struct NotesCase {
 // Notes follow their slides through the merge: a leg's notes edit stands
 // beside the other leg's edits, on other slides or the same one; notes
 // both legs changed apart are a conflict that keeps the newest input's
-// (leg 2's). Every notes slide of the result links back to its slide, and
+// (leg 2's), and a notes edit (or removal) meets the other leg's removal
+// of the slide as a conflict that keeps the slide with that leg's notes. Every notes slide of the result links back to its slide, and
 // none is left over.
 TEST_F(PptxMergeCommandTest, NotesEditsFollowTheirSlides) {
     const auto notes = [](Presentation& p, std::size_t slide, const std::string& text) {
@@ -376,6 +377,30 @@ TEST_F(PptxMergeCommandTest, NotesEditsFollowTheirSlides) {
          0,
          {"one", "two", "three", "four", "five", "added"},
          {"notes by one", "notes of two", "notes of three", "notes of four", "notes of five", "notes of added"}},
+        {"notes edit of a slide the other leg removed",
+         [&notes](Presentation& p) { notes(p, 1, "notes by one"); },
+         [](Presentation& p) { p.slides.erase(p.slides.begin() + 1); },
+         1,
+         {"one", "two", "three", "four", "five"},
+         {"notes of one", "notes by one", "notes of three", "notes of four", "notes of five"}},
+        {"slide removed whose notes the other leg edited",
+         [](Presentation& p) { p.slides.erase(p.slides.begin() + 3); },
+         [&notes](Presentation& p) { notes(p, 3, "notes by two"); },
+         1,
+         {"one", "two", "three", "four", "five"},
+         {"notes of one", "notes of two", "notes of three", "notes by two", "notes of five"}},
+        {"notes removed from a slide the other leg removed",
+         [](Presentation& p) { p.slides[2].notes = false; },
+         [](Presentation& p) { p.slides.erase(p.slides.begin() + 2); },
+         1,
+         {"one", "two", "three", "four", "five"},
+         {"notes of one", "notes of two", "", "notes of four", "notes of five"}},
+        {"slide removed by one leg, another's notes edited",
+         [](Presentation& p) { p.slides.erase(p.slides.begin() + 1); },
+         [&notes](Presentation& p) { notes(p, 3, "notes by two"); },
+         0,
+         {"one", "three", "four", "five"},
+         {"notes of one", "notes of three", "notes by two", "notes of five"}},
         {"notes of one slide changed apart",
          [&notes](Presentation& p) { notes(p, 1, "notes by one"); },
          [&notes](Presentation& p) { notes(p, 1, "notes by two"); },
@@ -507,6 +532,54 @@ TEST_F(PptxMergeCommandTest, ConflictedSlideGetsAComment) {
     EXPECT_NE(std::string::npos, entries.at("/ppt/slides/_rels/slide2.xml.rels").find("comments/comment1.xml"));
     EXPECT_NE(std::string::npos, entries.at("/ppt/_rels/presentation.xml.rels").find("commentAuthors.xml"));
     EXPECT_NE(std::string::npos, entries.at("/[Content_Types].xml").find("/ppt/comments/comment1.xml"));
+}
+
+// Two reviewers, one in each leg, each comment on a different slide of a
+// deck that already holds a comment: both legs add a new author (id 1) to
+// the comment authors part, which merges only whole, so the merge is
+// refused (status 2, no result), saying that both legs changed the comment
+// authors and that no merge rule exists for them.
+TEST_F(PptxMergeCommandTest, CommentAuthorsBothLegsChangedAreRefusedByName) {
+    // The authors by name with ids from 0, each with one comment on the slide given.
+    const auto reviewed = [](const Presentation& p, const std::vector<std::pair<std::string, std::size_t>>& authors) {
+        Package package = p.package();
+        std::string list;
+        for (std::size_t id = 0; id < authors.size(); ++id) {
+            const std::string& name = authors[id].first;
+            const std::string comments = "comment" + std::to_string(id + 1) + ".xml";
+            list += "<p:cmAuthor id=\"" + std::to_string(id) + "\" name=\"" + name + "\" initials=\"" +
+                    name.substr(0, 1) + "\" lastIdx=\"1\" clrIdx=\"" + std::to_string(id) + "\"/>";
+            package
+                .xml("/ppt/comments/" + comments,
+                     "<p:cmLst" + theNamespaces + "><p:cm authorId=\"" + std::to_string(id) +
+                         "\" dt=\"2020-01-02T00:00:00\" idx=\"1\"><p:pos x=\"10\" y=\"10\"/><p:text>by " + name +
+                         "</p:text></p:cm></p:cmLst>",
+                     theTypes + "comments+xml")
+                .rel("/ppt/slides/" + p.slides[authors[id].second].name, {"rId3", "comments", "../comments/" + comments});
+        }
+        package.xml("/ppt/commentAuthors.xml", "<p:cmAuthorLst" + theNamespaces + ">" + list + "</p:cmAuthorLst>",
+                    theTypes + "commentAuthors+xml")
+            .rel("/ppt/presentation.xml", {"rId9", "commentAuthors", "commentAuthors.xml"});
+        return package;
+    };
+    Presentation base;
+    reviewed(base, {{"Cy", 1}}).write(path("base.pptx"));
+    Presentation leg1 = base;
+    leg1.modified = "2020-01-02T00:00:00Z";
+    reviewed(leg1, {{"Cy", 1}, {"Ann", 0}}).write(path("leg1.pptx"));
+    Presentation leg2 = base;
+    leg2.modified = "2020-01-03T00:00:00Z";
+    reviewed(leg2, {{"Cy", 1}, {"Bob", 2}}).write(path("leg2.pptx"));
+
+    const RunResult r = merge();
+    EXPECT_EQ(2, r.status) << r.log;
+    for (const char* text :
+         {"both legs changed the comment authors (/ppt/commentAuthors.xml) differently, and no merge rule exists "
+          "for that part",
+          "The files could not be merged."})
+        EXPECT_NE(std::string::npos, r.log.find(text)) << text << "\n" << r.log;
+    EXPECT_FALSE(fs::exists(dir / "result.pptx"));
+    EXPECT_EQ(0u, temporaryFiles());
 }
 
 } // namespace pptx_merge_command_test

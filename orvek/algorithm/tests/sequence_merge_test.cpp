@@ -556,6 +556,83 @@ TEST_F(SequenceMergeTest, TrackableMergeKeepsEveryVersionOfEachItem) {
     }
 }
 
+// An item one leg removed comes back, beside the removal and as a conflict,
+// when the other leg kept it but changed its companion (the blob in its
+// metadata): that leg's version as its addition. Equal companions, or none
+// on either side, leave the removal alone, and so does a removing leg that
+// put another item in its place (a replacement, not a removal).
+TEST_F(SequenceMergeTest, TrackableRemovalMeetsAChangedCompanionAsAConflict) {
+    SequenceShape trackable;
+    trackable.trackable = true;
+    const auto companion = [](std::uint64_t crc) {
+        return crc ? orvek::BlobPartial::Builder().set_crc(crc).finalize() : BlobSPtr();
+    };
+    const auto item = [](std::uint64_t crc, const BlobSPtr& companion) {
+        return orvek::BlobPartial::Builder().set_crc(crc).set_metaData(companion).finalize();
+    };
+    const struct {
+        const char* name;
+        std::uint64_t before; // the base's companion (0: none)
+        std::uint64_t after;  // the keeping leg's (0: none)
+        int removedBy;
+        bool replaced; // the removing leg puts a new item in its place
+        bool revived;
+    } rows[] = {
+        {"changed, leg 2 removes", 7, 8, 2, false, true},
+        {"changed, leg 1 removes", 7, 8, 1, false, true},
+        {"added by the keeping leg", 0, 8, 2, false, true},
+        {"dropped by the keeping leg", 7, 0, 1, false, true},
+        {"equal, other objects", 7, 7, 2, false, false},
+        {"none on either side", 0, 0, 1, false, false},
+        {"changed, leg 1 replaces", 7, 8, 1, true, false},
+        {"changed, leg 2 replaces", 7, 8, 2, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        conflicts->notices.clear();
+        const BlobSPtr a[] = {item(1, nullptr), item(1, nullptr), item(1, nullptr)};
+        const BlobSPtr base = item(2, companion(row.before));
+        const BlobSPtr kept = item(2, companion(row.after));
+        SequenceShape shapes[3] = {trackable, trackable, trackable};
+        shapes[0].source = orvek::ObjectPartial::ESourceId::base();
+        shapes[1].source = orvek::ObjectPartial::ESourceId::leg1();
+        shapes[2].source = orvek::ObjectPartial::ESourceId::leg2();
+        const int keeper = row.removedBy == 1 ? 2 : 1;
+        std::vector<BlobSPtr> versions[3] = {{a[0], base}, {a[1]}, {a[2]}};
+        versions[keeper].push_back(kept);
+        if (row.replaced)
+            versions[row.removedBy].push_back(item(3, nullptr));
+        b = orvek_test::sequence(versions[0], shapes[0]);
+        l1 = orvek_test::sequence(versions[1], shapes[1]);
+        l2 = orvek_test::sequence(versions[2], shapes[2]);
+        ASSERT_EQ(qv::ok, orvek::SequenceMerge::merge3way(subject, b, l1, l2, result));
+        const std::vector<BlobSPtr>& values = orvek::SequencePartial::downcast(result)->values();
+        ASSERT_EQ(row.revived || row.replaced ? 3u : 2u, values.size());
+        const orvek::SourcesMergedBlobSPtr removal = orvek::SourcesMergedBlobPartial::downcast(values[1]);
+        const orvek::EMergeSource removers[] = {orvek::EMergeSource::leg1(), orvek::EMergeSource::leg2()};
+        EXPECT_EQ(orvek::EMergeAction::removed(), removal->detail().action());
+        EXPECT_EQ(removers[row.removedBy - 1], removal->detail().source());
+        EXPECT_EQ(row.revived, removal->detail().conflict());
+        if (!row.revived) {
+            EXPECT_EQ((std::vector<BlobSPtr>{base, kept}), removal->sources());
+            EXPECT_TRUE(conflicts->notices.empty());
+            if (row.replaced) {
+                EXPECT_EQ(versions[row.removedBy].back(), orvek::MergedBlobPartial::downcast(values[2])->blob());
+            }
+            continue;
+        }
+        // The kept version is no source of the removal, so its part is not dropped.
+        EXPECT_EQ(std::vector<BlobSPtr>{base}, removal->sources());
+        const orvek::SourcesMergedBlobSPtr back = orvek::SourcesMergedBlobPartial::downcast(values[2]);
+        EXPECT_EQ(orvek::EMergeAction::added(), back->detail().action());
+        EXPECT_EQ(removers[keeper - 1], back->detail().source());
+        EXPECT_TRUE(back->detail().conflict());
+        EXPECT_EQ(kept, back->blob());
+        EXPECT_EQ(std::vector<BlobSPtr>{kept}, back->sources());
+        EXPECT_EQ(std::vector<std::string>{"1-2/3"}, conflicts->notices);
+    }
+}
+
 TEST_F(SequenceMergeTest, TheBaseAloneChoosesTheMerge) {
     SequenceShape plain, trackable;
     trackable.trackable = true;

@@ -199,6 +199,12 @@ TEST_F(PresentationDirectoriesTest, ReadingOrdersSlidesAndCutsTheCrossLinks) {
     const auto notes = valuesOf(document->collectionOf(pptx::NotesSlideDirectory::desc::set));
     ASSERT_EQ(1u, notes.size());
     EXPECT_TRUE(relationshipsOf(notes[0]).empty());
+    // A slide carries its notes slide's entry, for the merge to see a
+    // notes edit; the directory holds the very entries it gave.
+    EXPECT_EQ(notes[0], slides[1]->metaData());
+    EXPECT_FALSE(slides[0]->metaData());
+    for (const orvek::BlobSPtr& slide : slides)
+        EXPECT_EQ(1u, document->slides()->entries().count(slide)) << pathOf(slide);
 
     // The master has an empty layout list and no layout relationships.
     const auto masters = valuesOf(document->collectionOf(pptx::SlideMasterDirectory::desc::set));
