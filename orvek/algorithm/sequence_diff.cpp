@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace orvek {
@@ -199,20 +200,6 @@ bool SequenceDiffCompare::impl(const SequenceDiffElement& x, const SequenceDiffE
         return false;
     }
     return equal;
-}
-
-long long SequenceDiffOrder::key(const ChangeScript::value_type& entry) const {
-    return entry.first.position + (entry.second.type == sesAdd ? offset_ : 0);
-}
-
-bool SequenceDiffOrder::operator()(const ChangeScript::value_type& x, const ChangeScript::value_type& y) const {
-    const long long kx = key(x), ky = key(y);
-    if (kx != ky)
-        return kx < ky;
-    if (x.first.type != y.first.type)
-        return x.first.type < y.first.type;
-    // Ties: leg 1's entry first, whichever order the diff found.
-    return x.second.type < y.second.type;
 }
 
 qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg1,
@@ -507,6 +494,11 @@ bool additionBucket(const BlobSPtr& item, std::uint64_t& bucket) {
     return true;
 }
 
+// An item both legs kept alike: it parts the stretches of changes.
+bool keptByBoth(const ChangeScript::value_type& entry) {
+    return entry.second.type == sesCommon && entry.first.type == sesCommon;
+}
+
 // An addition only leg 1's (leg 1) or only leg 2's (leg 2) list holds.
 bool addedBy(const ChangeScript::value_type& entry, int leg) {
     return entry.second.type == (leg == 1 ? sesDelete : sesAdd) && entry.first.type == sesAdd;
@@ -559,17 +551,14 @@ void pairAlikeAdditions(ChangeScript& script) {
     std::vector<bool> dropped;
     bool any = false;
     // Stretches between items both legs kept: the conflicts of one place.
-    const auto keptByBoth = [&script](std::size_t i) {
-        return script[i].second.type == sesCommon && script[i].first.type == sesCommon;
-    };
     for (std::size_t i = 0; i < script.size();) {
-        if (keptByBoth(i)) {
+        if (keptByBoth(script[i])) {
             ++i;
             continue;
         }
         const std::size_t begin = i;
         bool adds1 = false, adds2 = false;
-        for (; i < script.size() && !keptByBoth(i); ++i) {
+        for (; i < script.size() && !keptByBoth(script[i]); ++i) {
             adds1 = adds1 || addedBy(script[i], 1);
             adds2 = adds2 || addedBy(script[i], 2);
         }
@@ -588,30 +577,225 @@ void pairAlikeAdditions(ChangeScript& script) {
     script.resize(kept);
 }
 
+namespace {
+
+// Places in the base: 2p stands for base item p, 2p + 1 for the gap after
+// it, where the additions that follow item p go. Both ends included.
+struct Place {
+    long long first = 0;
+    long long last = 0;
+};
+
+// Whether leg 1's (leg 1) or leg 2's (leg 2) change list holds the entry.
+bool inList(const ChangeScript::value_type& entry, int leg) {
+    return entry.second.type == sesCommon || entry.second.type == (leg == 1 ? sesDelete : sesAdd);
+}
+
+// How far each leg's list has got in the base, walking the script in order.
+class BaseReach {
+public:
+    // The last base position leg 1's (leg 1) or leg 2's (leg 2) list reached.
+    long long of(int leg) const { return reach_[leg - 1]; }
+
+    // Moves the reach past the entry.
+    void pass(const ChangeScript::value_type& entry) {
+        if (entry.first.type == sesAdd)
+            return;
+        for (int leg = 1; leg <= 2; ++leg)
+            if (inList(entry, leg))
+                reach_[leg - 1] = std::max(reach_[leg - 1], static_cast<long long>(entry.first.position));
+    }
+
+private:
+    long long reach_[2] = {0, 0};
+};
+
+void widen(Place& place, long long first, long long last) {
+    place.first = std::min(place.first, first);
+    place.last = std::max(place.last, last);
+}
+
+const Place theNoPlace = {std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()};
+
+// One leg's run of changes in a stretch: its removals (offset in the
+// stretch, base position) and its additions (offset, the gap after the
+// last base item the leg reached).
+struct Hunk {
+    std::vector<std::pair<std::size_t, long long>> removals, additions;
+
+    // A leg that replaced the run item for item: each addition stands for
+    // the removal of the same rank, in the gap after that item.
+    bool itemForItem() const { return removals.size() == additions.size(); }
+};
+
+// The sort key of an entry of a stretch: its cluster's first place, then
+// the base items and leg 1's additions by place (at one base item,
+// unchanged before removed, then both legs', leg 1's, leg 2's), then the
+// additions only leg 2 made, then script order.
+struct Placement {
+    long long cluster;
+    long long rank;
+    std::size_t index;
+
+    bool operator<(const Placement& other) const {
+        return std::tie(cluster, rank, index) < std::tie(other.cluster, other.rank, other.index);
+    }
+};
+
+const long long theLegTwoAdditions = 1LL << 62; // above every rank of a place
+
+// Each leg's hunks of the stretch [begin, end) of the script.
+void hunksOf(const ChangeScript& script, std::size_t begin, std::size_t end, BaseReach& reach,
+             std::vector<Hunk> (&hunks)[2]) {
+    bool isOpen[2] = {false, false};
+    for (std::size_t i = begin; i < end; ++i) {
+        const ChangeScript::value_type& entry = script[i];
+        for (int leg = 0; leg < 2; ++leg) {
+            if (!inList(entry, leg + 1))
+                continue;
+            if (entry.first.type == sesCommon) {
+                // An item this leg kept ends its hunk.
+                isOpen[leg] = false;
+                continue;
+            }
+            if (!isOpen[leg])
+                hunks[leg].emplace_back();
+            isOpen[leg] = true;
+            if (entry.first.type == sesAdd)
+                hunks[leg].back().additions.emplace_back(i - begin, 2 * reach.of(leg + 1) + 1);
+            else
+                hunks[leg].back().removals.emplace_back(i - begin, 2 * static_cast<long long>(entry.first.position));
+        }
+        reach.pass(entry);
+    }
+}
+
+// The entries' keys, `cluster` holding the entry's first place until the
+// clusters are known, and the places the legs' hunks cover.
+std::vector<Placement> placementsOf(const ChangeScript& script, std::size_t begin, std::size_t end,
+                                    BaseReach& reach, std::vector<Place>& covered) {
+    std::vector<Hunk> hunks[2];
+    hunksOf(script, begin, end, reach, hunks);
+    // An item's place is 2p; an addition's, its gap after either leg's item.
+    std::vector<Place> places(end - begin, theNoPlace);
+    std::vector<Placement> order(end - begin);
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const ChangeScript::value_type& entry = script[begin + k];
+        order[k].index = k;
+        if (entry.first.type == sesAdd) {
+            order[k].rank = theLegTwoAdditions; // leg 1's list sets its own below
+            continue;
+        }
+        places[k].first = places[k].last = 2 * static_cast<long long>(entry.first.position);
+        order[k].rank = places[k].first * 8 + entry.first.type * 3 + entry.second.type;
+    }
+    for (int leg = 0; leg < 2; ++leg) {
+        for (const Hunk& hunk : hunks[leg]) {
+            for (std::size_t r = 0; r < hunk.additions.size(); ++r) {
+                const std::size_t k = hunk.additions[r].first;
+                const long long gap = hunk.itemForItem() ? hunk.removals[r].second + 1 : hunk.additions[r].second;
+                widen(places[k], gap, gap);
+                if (leg == 0)
+                    order[k].rank = gap * 8;
+            }
+        }
+    }
+    for (const std::vector<Hunk>& legHunks : hunks) {
+        for (const Hunk& hunk : legHunks) {
+            if (hunk.itemForItem()) {
+                // One cluster candidate per removed item and its addition.
+                for (std::size_t r = 0; r < hunk.removals.size(); ++r) {
+                    Place pair = places[hunk.removals[r].first];
+                    const Place& added = places[hunk.additions[r].first];
+                    widen(pair, added.first, added.last);
+                    covered.push_back(pair);
+                }
+                continue;
+            }
+            Place whole = theNoPlace;
+            for (const auto& removal : hunk.removals)
+                widen(whole, places[removal.first].first, places[removal.first].last);
+            for (const auto& addition : hunk.additions)
+                widen(whole, places[addition.first].first, places[addition.first].last);
+            covered.push_back(whole);
+        }
+    }
+    for (std::size_t k = 0; k < places.size(); ++k)
+        order[k].cluster = places[k].first;
+    return order;
+}
+
+// Hunks that overlap joined, in base order.
+std::vector<Place> clustersOf(std::vector<Place>& hunks) {
+    std::sort(hunks.begin(), hunks.end(), [](const Place& x, const Place& y) { return x.first < y.first; });
+    std::vector<Place> clusters;
+    for (const Place& hunk : hunks) {
+        if (!clusters.empty() && hunk.first <= clusters.back().last)
+            clusters.back().last = std::max(clusters.back().last, hunk.last);
+        else
+            clusters.push_back(hunk);
+    }
+    return clusters;
+}
+
+// Orders the stretch [begin, end) of the script by cluster (see orderRuns).
+void orderStretch(ChangeScript& script, std::size_t begin, std::size_t end, BaseReach& reach) {
+    std::vector<Place> hunks;
+    std::vector<Placement> order = placementsOf(script, begin, end, reach, hunks);
+    const std::vector<Place> clusters = clustersOf(hunks);
+    for (Placement& placement : order) {
+        // The cluster that holds the place; an item one leg kept outside
+        // every cluster stands by itself.
+        const long long first = placement.cluster;
+        const std::vector<Place>::const_iterator after =
+            std::upper_bound(clusters.begin(), clusters.end(), first,
+                             [](long long place, const Place& cluster) { return place < cluster.first; });
+        if (after != clusters.begin() && (after - 1)->last >= first)
+            placement.cluster = (after - 1)->first;
+    }
+    std::sort(order.begin(), order.end());
+    // Each place takes the entry its key names, cycle by cycle, in place.
+    for (std::size_t target = 0; target < order.size(); ++target) {
+        if (order[target].index == target)
+            continue;
+        ChangeScript::value_type held = std::move(script[begin + target]);
+        std::size_t at = target;
+        for (;;) {
+            const std::size_t from = order[at].index;
+            order[at].index = at;
+            if (from == target) {
+                script[begin + at] = std::move(held);
+                break;
+            }
+            script[begin + at] = std::move(script[begin + from]);
+            at = from;
+        }
+    }
+}
+
+} // namespace
+
 void orderRuns(ChangeScript& script) {
+    BaseReach reach;
     std::size_t i = 0;
     while (i < script.size()) {
-        if (script[i].second.type == sesCommon) {
-            ++i;
+        if (keptByBoth(script[i])) {
+            reach.pass(script[i++]);
             continue;
         }
         const std::size_t begin = i;
-        bool seen1 = false, seen2 = false;
-        long long least1 = 0, least2 = 0;
-        for (; i < script.size() && script[i].second.type != sesCommon; ++i) {
-            const long long position = script[i].first.position;
-            if (script[i].second.type == sesDelete) {
-                least1 = seen1 ? std::min(least1, position) : position;
-                seen1 = true;
-            } else {
-                least2 = seen2 ? std::min(least2, position) : position;
-                seen2 = true;
-            }
+        bool only1 = false, only2 = false;
+        for (; i < script.size() && !keptByBoth(script[i]); ++i) {
+            only1 = only1 || script[i].second.type == sesDelete;
+            only2 = only2 || script[i].second.type == sesAdd;
         }
-        // A run of one leg's changes keeps the script's order.
-        if (seen1 && seen2)
-            std::stable_sort(script.begin() + static_cast<std::ptrdiff_t>(begin),
-                             script.begin() + static_cast<std::ptrdiff_t>(i), SequenceDiffOrder(least1 - least2));
+        if (only1 && only2) {
+            orderStretch(script, begin, i, reach);
+            continue;
+        }
+        // One leg's changes, or changes both made alike, keep the script's order.
+        for (std::size_t k = begin; k < i; ++k)
+            reach.pass(script[k]);
     }
 }
 
