@@ -617,15 +617,40 @@ void widen(Place& place, long long first, long long last) {
 
 const Place theNoPlace = {std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()};
 
-// One leg's run of changes in a stretch: its removals (offset in the
-// stretch, base position) and its additions (offset, the gap after the
-// last base item the leg reached).
+// One leg's run of changes in a stretch: removals of consecutive base items
+// from the first one on, and additions.
 struct Hunk {
-    std::vector<std::pair<std::size_t, long long>> removals, additions;
+    long long firstRemoved = 0;
+    std::size_t removals = 0;
+    std::size_t additions = 0;
 
     // A leg that replaced the run item for item: each addition stands for
     // the removal of the same rank, in the gap after that item.
-    bool itemForItem() const { return removals.size() == additions.size(); }
+    bool itemForItem() const { return removals == additions; }
+};
+
+// Walks one leg's entries of a stretch hunk by hunk: an item the leg kept
+// ends a hunk, its next change opens the next one.
+class HunkWalk {
+public:
+    // Whether the entry is a change of the leg; opens a hunk when none is.
+    bool enter(const ChangeScript::value_type& entry) {
+        if (entry.first.type == sesCommon) {
+            open_ = false;
+            return false;
+        }
+        if (!open_)
+            ++hunk_;
+        open_ = true;
+        return true;
+    }
+    bool opened() const { return open_; }
+    // The hunk entered last, counted from 0.
+    std::size_t hunk() const { return hunk_ - 1; }
+
+private:
+    std::size_t hunk_ = 0;
+    bool open_ = false;
 };
 
 // The sort key of an entry of a stretch: its cluster's first place, then
@@ -645,83 +670,90 @@ struct Placement {
 const long long theLegTwoAdditions = 1LL << 62; // above every rank of a place
 
 // Each leg's hunks of the stretch [begin, end) of the script.
-void hunksOf(const ChangeScript& script, std::size_t begin, std::size_t end, BaseReach& reach,
-             std::vector<Hunk> (&hunks)[2]) {
-    bool isOpen[2] = {false, false};
+void hunksOf(const ChangeScript& script, std::size_t begin, std::size_t end, std::vector<Hunk> (&hunks)[2]) {
+    HunkWalk walks[2];
     for (std::size_t i = begin; i < end; ++i) {
         const ChangeScript::value_type& entry = script[i];
         for (int leg = 0; leg < 2; ++leg) {
-            if (!inList(entry, leg + 1))
+            if (!inList(entry, leg + 1) || !walks[leg].enter(entry))
                 continue;
-            if (entry.first.type == sesCommon) {
-                // An item this leg kept ends its hunk.
-                isOpen[leg] = false;
-                continue;
-            }
-            if (!isOpen[leg])
+            if (walks[leg].hunk() == hunks[leg].size())
                 hunks[leg].emplace_back();
-            isOpen[leg] = true;
-            if (entry.first.type == sesAdd)
-                hunks[leg].back().additions.emplace_back(i - begin, 2 * reach.of(leg + 1) + 1);
-            else
-                hunks[leg].back().removals.emplace_back(i - begin, 2 * static_cast<long long>(entry.first.position));
+            Hunk& hunk = hunks[leg].back();
+            if (entry.first.type == sesAdd) {
+                ++hunk.additions;
+            } else {
+                if (hunk.removals++ == 0)
+                    hunk.firstRemoved = entry.first.position;
+            }
         }
-        reach.pass(entry);
     }
 }
 
 // The entries' keys, `cluster` holding the entry's first place until the
-// clusters are known, and the places the legs' hunks cover.
+// clusters are known, and the places the legs' hunks cover: one place per
+// hunk, or one per removed item and its addition in a hunk replaced item
+// for item.
 std::vector<Placement> placementsOf(const ChangeScript& script, std::size_t begin, std::size_t end,
                                     BaseReach& reach, std::vector<Place>& covered) {
     std::vector<Hunk> hunks[2];
-    hunksOf(script, begin, end, reach, hunks);
-    // An item's place is 2p; an addition's, its gap after either leg's item.
-    std::vector<Place> places(end - begin, theNoPlace);
-    std::vector<Placement> order(end - begin);
-    for (std::size_t k = 0; k < places.size(); ++k) {
-        const ChangeScript::value_type& entry = script[begin + k];
-        order[k].index = k;
-        if (entry.first.type == sesAdd) {
-            order[k].rank = theLegTwoAdditions; // leg 1's list sets its own below
-            continue;
+    hunksOf(script, begin, end, hunks);
+    HunkWalk walks[2];
+    Place whole[2];
+    std::size_t added[2] = {0, 0}; // additions of the open hunk so far
+    const auto close = [&](int leg) {
+        if (walks[leg].opened() && !hunks[leg][walks[leg].hunk()].itemForItem())
+            covered.push_back(whole[leg]);
+    };
+    std::vector<Placement> order;
+    order.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        const ChangeScript::value_type& entry = script[i];
+        const bool addition = entry.first.type == sesAdd;
+        const long long item = 2 * static_cast<long long>(entry.first.position);
+        Placement placement{item, item * 8 + entry.first.type * 3 + entry.second.type, i - begin};
+        if (addition) {
+            placement.cluster = std::numeric_limits<long long>::max();
+            placement.rank = theLegTwoAdditions; // leg 1's list sets its own
         }
-        places[k].first = places[k].last = 2 * static_cast<long long>(entry.first.position);
-        order[k].rank = places[k].first * 8 + entry.first.type * 3 + entry.second.type;
-    }
-    for (int leg = 0; leg < 2; ++leg) {
-        for (const Hunk& hunk : hunks[leg]) {
-            for (std::size_t r = 0; r < hunk.additions.size(); ++r) {
-                const std::size_t k = hunk.additions[r].first;
-                const long long gap = hunk.itemForItem() ? hunk.removals[r].second + 1 : hunk.additions[r].second;
-                widen(places[k], gap, gap);
-                if (leg == 0)
-                    order[k].rank = gap * 8;
-            }
-        }
-    }
-    for (const std::vector<Hunk>& legHunks : hunks) {
-        for (const Hunk& hunk : legHunks) {
-            if (hunk.itemForItem()) {
-                // One cluster candidate per removed item and its addition.
-                for (std::size_t r = 0; r < hunk.removals.size(); ++r) {
-                    Place pair = places[hunk.removals[r].first];
-                    const Place& added = places[hunk.additions[r].first];
-                    widen(pair, added.first, added.last);
-                    covered.push_back(pair);
-                }
+        for (int leg = 0; leg < 2; ++leg) {
+            if (!inList(entry, leg + 1))
+                continue;
+            if (entry.first.type == sesCommon) {
+                close(leg);
+                walks[leg].enter(entry);
                 continue;
             }
-            Place whole = theNoPlace;
-            for (const auto& removal : hunk.removals)
-                widen(whole, places[removal.first].first, places[removal.first].last);
-            for (const auto& addition : hunk.additions)
-                widen(whole, places[addition.first].first, places[addition.first].last);
-            covered.push_back(whole);
+            const bool opens = !walks[leg].opened();
+            walks[leg].enter(entry);
+            const Hunk& hunk = hunks[leg][walks[leg].hunk()];
+            if (opens) {
+                added[leg] = 0;
+                whole[leg] = theNoPlace;
+                for (std::size_t r = 0; hunk.itemForItem() && r < hunk.removals; ++r) {
+                    const long long removed = 2 * (hunk.firstRemoved + static_cast<long long>(r));
+                    covered.push_back(Place{removed, removed + 1});
+                }
+            }
+            long long place = item;
+            if (addition) {
+                const long long own = hunk.itemForItem()
+                                          ? 2 * (hunk.firstRemoved + static_cast<long long>(added[leg])) + 1
+                                          : 2 * reach.of(leg + 1) + 1;
+                ++added[leg];
+                // An addition both legs made stands where leg 1's list has it.
+                place = leg == 1 && entry.second.type == sesCommon ? placement.cluster : own;
+                placement.cluster = place;
+                if (leg == 0)
+                    placement.rank = place * 8;
+            }
+            widen(whole[leg], place, place);
         }
+        order.push_back(placement);
+        reach.pass(entry);
     }
-    for (std::size_t k = 0; k < places.size(); ++k)
-        order[k].cluster = places[k].first;
+    for (int leg = 0; leg < 2; ++leg)
+        close(leg);
     return order;
 }
 

@@ -117,7 +117,8 @@ void pairAlikeAdditions(ChangeScript& script);
 // only leg 1's list has and entries only leg 2's has. Each leg's changes
 // form hunks (its consecutive removals and additions; an addition stands in
 // the gap after the last base item its leg reached, and in a hunk that
-// replaced its items one for one, in the gap after the item of its rank).
+// replaced its items one for one, in the gap after the item of its rank;
+// one both legs made, where leg 1's list has it).
 // Hunks of the two legs that overlap in the base make one cluster. Clusters
 // keep base order; in each, the base items (removed, or kept by one leg)
 // and the additions of leg 1's list come first, by place, then the
