@@ -671,6 +671,8 @@ const long long theLegTwoAdditions = 1LL << 62; // above every rank of a place
 
 // Each leg's hunks of the stretch [begin, end) of the script.
 void hunksOf(const ChangeScript& script, std::size_t begin, std::size_t end, std::vector<Hunk> (&hunks)[2]) {
+    hunks[0].clear();
+    hunks[1].clear();
     HunkWalk walks[2];
     for (std::size_t i = begin; i < end; ++i) {
         const ChangeScript::value_type& entry = script[i];
@@ -690,13 +692,24 @@ void hunksOf(const ChangeScript& script, std::size_t begin, std::size_t end, std
     }
 }
 
-// The entries' keys, `cluster` holding the entry's first place until the
-// clusters are known, and the places the legs' hunks cover: one place per
-// hunk, or one per removed item and its addition in a hunk replaced item
-// for item.
-std::vector<Placement> placementsOf(const ChangeScript& script, std::size_t begin, std::size_t end,
-                                    BaseReach& reach, std::vector<Place>& covered) {
+// What the ordering of one stretch needs, kept from stretch to stretch.
+struct StretchOrder {
     std::vector<Hunk> hunks[2];
+    std::vector<Place> covered;
+    std::vector<Placement> order;
+};
+
+// The entries' keys (`order`), `cluster` holding the entry's first place
+// until the clusters are known, and the places the legs' hunks cover: one
+// place per hunk, or one per removed item and its addition in a hunk
+// replaced item for item.
+void placementsOf(const ChangeScript& script, std::size_t begin, std::size_t end, BaseReach& reach,
+                  StretchOrder& work) {
+    std::vector<Hunk>(&hunks)[2] = work.hunks;
+    std::vector<Place>& covered = work.covered;
+    std::vector<Placement>& order = work.order;
+    covered.clear();
+    order.clear();
     hunksOf(script, begin, end, hunks);
     HunkWalk walks[2];
     Place whole[2];
@@ -705,7 +718,6 @@ std::vector<Placement> placementsOf(const ChangeScript& script, std::size_t begi
         if (walks[leg].opened() && !hunks[leg][walks[leg].hunk()].itemForItem())
             covered.push_back(whole[leg]);
     };
-    std::vector<Placement> order;
     order.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
         const ChangeScript::value_type& entry = script[i];
@@ -754,27 +766,27 @@ std::vector<Placement> placementsOf(const ChangeScript& script, std::size_t begi
     }
     for (int leg = 0; leg < 2; ++leg)
         close(leg);
-    return order;
 }
 
-// Hunks that overlap joined, in base order.
-std::vector<Place> clustersOf(std::vector<Place>& hunks) {
-    std::sort(hunks.begin(), hunks.end(), [](const Place& x, const Place& y) { return x.first < y.first; });
-    std::vector<Place> clusters;
-    for (const Place& hunk : hunks) {
-        if (!clusters.empty() && hunk.first <= clusters.back().last)
-            clusters.back().last = std::max(clusters.back().last, hunk.last);
+// Joins the places that overlap, in place, into the clusters in base order.
+void joinOverlaps(std::vector<Place>& places) {
+    std::sort(places.begin(), places.end(), [](const Place& x, const Place& y) { return x.first < y.first; });
+    std::size_t clusters = 0;
+    for (const Place& place : places) {
+        if (clusters != 0 && place.first <= places[clusters - 1].last)
+            places[clusters - 1].last = std::max(places[clusters - 1].last, place.last);
         else
-            clusters.push_back(hunk);
+            places[clusters++] = place;
     }
-    return clusters;
+    places.resize(clusters);
 }
 
 // Orders the stretch [begin, end) of the script by cluster (see orderRuns).
-void orderStretch(ChangeScript& script, std::size_t begin, std::size_t end, BaseReach& reach) {
-    std::vector<Place> hunks;
-    std::vector<Placement> order = placementsOf(script, begin, end, reach, hunks);
-    const std::vector<Place> clusters = clustersOf(hunks);
+void orderStretch(ChangeScript& script, std::size_t begin, std::size_t end, BaseReach& reach, StretchOrder& work) {
+    placementsOf(script, begin, end, reach, work);
+    joinOverlaps(work.covered);
+    const std::vector<Place>& clusters = work.covered;
+    std::vector<Placement>& order = work.order;
     for (Placement& placement : order) {
         // The cluster that holds the place; an item one leg kept outside
         // every cluster stands by itself.
@@ -809,6 +821,7 @@ void orderStretch(ChangeScript& script, std::size_t begin, std::size_t end, Base
 
 void orderRuns(ChangeScript& script) {
     BaseReach reach;
+    StretchOrder work;
     std::size_t i = 0;
     while (i < script.size()) {
         if (keptByBoth(script[i])) {
@@ -822,7 +835,7 @@ void orderRuns(ChangeScript& script) {
             only2 = only2 || script[i].second.type == sesAdd;
         }
         if (only1 && only2) {
-            orderStretch(script, begin, i, reach);
+            orderStretch(script, begin, i, reach, work);
             continue;
         }
         // One leg's changes, or changes both made alike, keep the script's order.
