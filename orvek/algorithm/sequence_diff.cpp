@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace orvek {
@@ -199,20 +200,6 @@ bool SequenceDiffCompare::impl(const SequenceDiffElement& x, const SequenceDiffE
         return false;
     }
     return equal;
-}
-
-long long SequenceDiffOrder::key(const ChangeScript::value_type& entry) const {
-    return entry.first.position + (entry.second.type == sesAdd ? offset_ : 0);
-}
-
-bool SequenceDiffOrder::operator()(const ChangeScript::value_type& x, const ChangeScript::value_type& y) const {
-    const long long kx = key(x), ky = key(y);
-    if (kx != ky)
-        return kx < ky;
-    if (x.first.type != y.first.type)
-        return x.first.type < y.first.type;
-    // Ties: leg 1's entry first, whichever order the diff found.
-    return x.second.type < y.second.type;
 }
 
 qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg1,
@@ -507,6 +494,11 @@ bool additionBucket(const BlobSPtr& item, std::uint64_t& bucket) {
     return true;
 }
 
+// An item both legs kept alike: it parts the stretches of changes.
+bool keptByBoth(const ChangeScript::value_type& entry) {
+    return entry.second.type == sesCommon && entry.first.type == sesCommon;
+}
+
 // An addition only leg 1's (leg 1) or only leg 2's (leg 2) list holds.
 bool addedBy(const ChangeScript::value_type& entry, int leg) {
     return entry.second.type == (leg == 1 ? sesDelete : sesAdd) && entry.first.type == sesAdd;
@@ -559,17 +551,14 @@ void pairAlikeAdditions(ChangeScript& script) {
     std::vector<bool> dropped;
     bool any = false;
     // Stretches between items both legs kept: the conflicts of one place.
-    const auto keptByBoth = [&script](std::size_t i) {
-        return script[i].second.type == sesCommon && script[i].first.type == sesCommon;
-    };
     for (std::size_t i = 0; i < script.size();) {
-        if (keptByBoth(i)) {
+        if (keptByBoth(script[i])) {
             ++i;
             continue;
         }
         const std::size_t begin = i;
         bool adds1 = false, adds2 = false;
-        for (; i < script.size() && !keptByBoth(i); ++i) {
+        for (; i < script.size() && !keptByBoth(script[i]); ++i) {
             adds1 = adds1 || addedBy(script[i], 1);
             adds2 = adds2 || addedBy(script[i], 2);
         }
@@ -588,30 +577,270 @@ void pairAlikeAdditions(ChangeScript& script) {
     script.resize(kept);
 }
 
+namespace {
+
+// Places in the base: 2p stands for base item p, 2p + 1 for the gap after
+// it, where the additions that follow item p go. Both ends included.
+struct Place {
+    long long first = 0;
+    long long last = 0;
+};
+
+// Whether leg 1's (leg 1) or leg 2's (leg 2) change list holds the entry.
+bool inList(const ChangeScript::value_type& entry, int leg) {
+    return entry.second.type == sesCommon || entry.second.type == (leg == 1 ? sesDelete : sesAdd);
+}
+
+// How far each leg's list has got in the base, walking the script in order.
+class BaseReach {
+public:
+    // The last base position leg 1's (leg 1) or leg 2's (leg 2) list reached.
+    long long of(int leg) const { return reach_[leg - 1]; }
+
+    // Moves the reach past the entry.
+    void pass(const ChangeScript::value_type& entry) {
+        if (entry.first.type == sesAdd)
+            return;
+        for (int leg = 1; leg <= 2; ++leg)
+            if (inList(entry, leg))
+                reach_[leg - 1] = std::max(reach_[leg - 1], static_cast<long long>(entry.first.position));
+    }
+
+private:
+    long long reach_[2] = {0, 0};
+};
+
+void widen(Place& place, long long first, long long last) {
+    place.first = std::min(place.first, first);
+    place.last = std::max(place.last, last);
+}
+
+const Place theNoPlace = {std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()};
+
+// One leg's run of changes in a stretch: removals of consecutive base items
+// from the first one on, and additions.
+struct Hunk {
+    long long firstRemoved = 0;
+    std::size_t removals = 0;
+    std::size_t additions = 0;
+
+    // A leg that replaced the run item for item: each addition stands for
+    // the removal of the same rank, in the gap after that item.
+    bool itemForItem() const { return removals == additions; }
+};
+
+// Walks one leg's entries of a stretch hunk by hunk: an item the leg kept
+// ends a hunk, its next change opens the next one.
+class HunkWalk {
+public:
+    // Whether the entry is a change of the leg; opens a hunk when none is.
+    bool enter(const ChangeScript::value_type& entry) {
+        if (entry.first.type == sesCommon) {
+            open_ = false;
+            return false;
+        }
+        if (!open_)
+            ++hunk_;
+        open_ = true;
+        return true;
+    }
+    bool opened() const { return open_; }
+    // The hunk entered last, counted from 0.
+    std::size_t hunk() const { return hunk_ - 1; }
+
+private:
+    std::size_t hunk_ = 0;
+    bool open_ = false;
+};
+
+// The sort key of an entry of a stretch: its cluster's first place, then
+// the base items and leg 1's additions by place (at one base item,
+// unchanged before removed, then both legs', leg 1's, leg 2's), then the
+// additions only leg 2 made, then script order.
+struct Placement {
+    long long cluster;
+    long long rank;
+    std::size_t index;
+
+    bool operator<(const Placement& other) const {
+        return std::tie(cluster, rank, index) < std::tie(other.cluster, other.rank, other.index);
+    }
+};
+
+const long long theLegTwoAdditions = 1LL << 62; // above every rank of a place
+
+// Each leg's hunks of the stretch [begin, end) of the script.
+void hunksOf(const ChangeScript& script, std::size_t begin, std::size_t end, std::vector<Hunk> (&hunks)[2]) {
+    hunks[0].clear();
+    hunks[1].clear();
+    HunkWalk walks[2];
+    for (std::size_t i = begin; i < end; ++i) {
+        const ChangeScript::value_type& entry = script[i];
+        for (int leg = 0; leg < 2; ++leg) {
+            if (!inList(entry, leg + 1) || !walks[leg].enter(entry))
+                continue;
+            if (walks[leg].hunk() == hunks[leg].size())
+                hunks[leg].emplace_back();
+            Hunk& hunk = hunks[leg].back();
+            if (entry.first.type == sesAdd) {
+                ++hunk.additions;
+            } else {
+                if (hunk.removals++ == 0)
+                    hunk.firstRemoved = entry.first.position;
+            }
+        }
+    }
+}
+
+// What the ordering of one stretch needs, kept from stretch to stretch.
+struct StretchOrder {
+    std::vector<Hunk> hunks[2];
+    std::vector<Place> covered;
+    std::vector<Placement> order;
+};
+
+// The entries' keys (`order`), `cluster` holding the entry's first place
+// until the clusters are known, and the places the legs' hunks cover: one
+// place per hunk, or one per removed item and its addition in a hunk
+// replaced item for item.
+void placementsOf(const ChangeScript& script, std::size_t begin, std::size_t end, BaseReach& reach,
+                  StretchOrder& work) {
+    std::vector<Hunk>(&hunks)[2] = work.hunks;
+    std::vector<Place>& covered = work.covered;
+    std::vector<Placement>& order = work.order;
+    covered.clear();
+    order.clear();
+    hunksOf(script, begin, end, hunks);
+    HunkWalk walks[2];
+    Place whole[2];
+    std::size_t added[2] = {0, 0}; // additions of the open hunk so far
+    const auto close = [&](int leg) {
+        if (walks[leg].opened() && !hunks[leg][walks[leg].hunk()].itemForItem())
+            covered.push_back(whole[leg]);
+    };
+    order.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        const ChangeScript::value_type& entry = script[i];
+        const bool addition = entry.first.type == sesAdd;
+        const long long item = 2 * static_cast<long long>(entry.first.position);
+        Placement placement{item, item * 8 + entry.first.type * 3 + entry.second.type, i - begin};
+        if (addition) {
+            placement.cluster = std::numeric_limits<long long>::max();
+            placement.rank = theLegTwoAdditions; // leg 1's list sets its own
+        }
+        for (int leg = 0; leg < 2; ++leg) {
+            if (!inList(entry, leg + 1))
+                continue;
+            if (entry.first.type == sesCommon) {
+                close(leg);
+                walks[leg].enter(entry);
+                continue;
+            }
+            const bool opens = !walks[leg].opened();
+            walks[leg].enter(entry);
+            const Hunk& hunk = hunks[leg][walks[leg].hunk()];
+            if (opens) {
+                added[leg] = 0;
+                whole[leg] = theNoPlace;
+                for (std::size_t r = 0; hunk.itemForItem() && r < hunk.removals; ++r) {
+                    const long long removed = 2 * (hunk.firstRemoved + static_cast<long long>(r));
+                    covered.push_back(Place{removed, removed + 1});
+                }
+            }
+            long long place = item;
+            if (addition) {
+                const long long own = hunk.itemForItem()
+                                          ? 2 * (hunk.firstRemoved + static_cast<long long>(added[leg])) + 1
+                                          : 2 * reach.of(leg + 1) + 1;
+                ++added[leg];
+                // An addition both legs made stands where leg 1's list has it.
+                place = leg == 1 && entry.second.type == sesCommon ? placement.cluster : own;
+                placement.cluster = place;
+                if (leg == 0)
+                    placement.rank = place * 8;
+            }
+            widen(whole[leg], place, place);
+        }
+        order.push_back(placement);
+        reach.pass(entry);
+    }
+    for (int leg = 0; leg < 2; ++leg)
+        close(leg);
+}
+
+// Joins the places that overlap, in place, into the clusters in base order.
+void joinOverlaps(std::vector<Place>& places) {
+    std::sort(places.begin(), places.end(), [](const Place& x, const Place& y) { return x.first < y.first; });
+    std::size_t clusters = 0;
+    for (const Place& place : places) {
+        if (clusters != 0 && place.first <= places[clusters - 1].last)
+            places[clusters - 1].last = std::max(places[clusters - 1].last, place.last);
+        else
+            places[clusters++] = place;
+    }
+    places.resize(clusters);
+}
+
+// Orders the stretch [begin, end) of the script by cluster (see orderRuns).
+void orderStretch(ChangeScript& script, std::size_t begin, std::size_t end, BaseReach& reach, StretchOrder& work) {
+    placementsOf(script, begin, end, reach, work);
+    joinOverlaps(work.covered);
+    const std::vector<Place>& clusters = work.covered;
+    std::vector<Placement>& order = work.order;
+    for (Placement& placement : order) {
+        // The cluster that holds the place; an item one leg kept outside
+        // every cluster stands by itself.
+        const long long first = placement.cluster;
+        const std::vector<Place>::const_iterator after =
+            std::upper_bound(clusters.begin(), clusters.end(), first,
+                             [](long long place, const Place& cluster) { return place < cluster.first; });
+        if (after != clusters.begin() && (after - 1)->last >= first)
+            placement.cluster = (after - 1)->first;
+    }
+    std::sort(order.begin(), order.end());
+    // Each place takes the entry its key names, cycle by cycle, in place.
+    for (std::size_t target = 0; target < order.size(); ++target) {
+        if (order[target].index == target)
+            continue;
+        ChangeScript::value_type held = std::move(script[begin + target]);
+        std::size_t at = target;
+        for (;;) {
+            const std::size_t from = order[at].index;
+            order[at].index = at;
+            if (from == target) {
+                script[begin + at] = std::move(held);
+                break;
+            }
+            script[begin + at] = std::move(script[begin + from]);
+            at = from;
+        }
+    }
+}
+
+} // namespace
+
 void orderRuns(ChangeScript& script) {
+    BaseReach reach;
+    StretchOrder work;
     std::size_t i = 0;
     while (i < script.size()) {
-        if (script[i].second.type == sesCommon) {
-            ++i;
+        if (keptByBoth(script[i])) {
+            reach.pass(script[i++]);
             continue;
         }
         const std::size_t begin = i;
-        bool seen1 = false, seen2 = false;
-        long long least1 = 0, least2 = 0;
-        for (; i < script.size() && script[i].second.type != sesCommon; ++i) {
-            const long long position = script[i].first.position;
-            if (script[i].second.type == sesDelete) {
-                least1 = seen1 ? std::min(least1, position) : position;
-                seen1 = true;
-            } else {
-                least2 = seen2 ? std::min(least2, position) : position;
-                seen2 = true;
-            }
+        bool only1 = false, only2 = false;
+        for (; i < script.size() && !keptByBoth(script[i]); ++i) {
+            only1 = only1 || script[i].second.type == sesDelete;
+            only2 = only2 || script[i].second.type == sesAdd;
         }
-        // A run of one leg's changes keeps the script's order.
-        if (seen1 && seen2)
-            std::stable_sort(script.begin() + static_cast<std::ptrdiff_t>(begin),
-                             script.begin() + static_cast<std::ptrdiff_t>(i), SequenceDiffOrder(least1 - least2));
+        if (only1 && only2) {
+            orderStretch(script, begin, i, reach, work);
+            continue;
+        }
+        // One leg's changes, or changes both made alike, keep the script's order.
+        for (std::size_t k = begin; k < i; ++k)
+            reach.pass(script[k]);
     }
 }
 

@@ -58,19 +58,6 @@ public:
     bool impl(const SequenceDiffElement& x, const SequenceDiffElement& y) const;
 };
 
-// The order within a run of the second-level script: the key of an entry is
-// its position, plus the offset for an entry only leg 2 has; at equal keys
-// unchanged before removed before added, and then leg 1's before leg 2's.
-class SequenceDiffOrder {
-public:
-    explicit SequenceDiffOrder(long long offset) : offset_(offset) {}
-    bool operator()(const ChangeScript::value_type& x, const ChangeScript::value_type& y) const;
-
-private:
-    long long key(const ChangeScript::value_type& entry) const;
-    long long offset_;
-};
-
 // Numbers for the items of the three versions, where the items allow them
 // (in-memory byte strings, such as the lines of a text): equal numbers
 // exactly where isEqual finds the items equal, so that the diffs compare
@@ -126,9 +113,17 @@ void pairAlikeEntries(ChangeScript& script);
 // replacing item by item, lists them in between; both copies would come out.
 void pairAlikeAdditions(ChangeScript& script);
 
-// Sorts, stably, every maximal run of entries that only one leg has and
-// that holds entries of both legs, so that both legs' changes at one place
-// interleave by position.
+// Orders every stretch between items both legs kept that holds entries
+// only leg 1's list has and entries only leg 2's has. Each leg's changes
+// form hunks (its consecutive removals and additions; an addition stands in
+// the gap after the last base item its leg reached, and in a hunk that
+// replaced its items one for one, in the gap after the item of its rank;
+// one both legs made, where leg 1's list has it).
+// Hunks of the two legs that overlap in the base make one cluster. Clusters
+// keep base order; in each, the base items (removed, or kept by one leg)
+// and the additions of leg 1's list come first, by place, then the
+// additions only leg 2 made, in leg 2's order: leg 1's whole version of the
+// cluster before leg 2's. Other stretches keep the script's order.
 void orderRuns(ChangeScript& script);
 
 // The merge detail of a second-level entry; false for an entry to skip (an

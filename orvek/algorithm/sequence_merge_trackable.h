@@ -23,7 +23,6 @@ class SequenceMergeTrackable {
 public:
     typedef SequenceDiffElement DiffElement2;
     typedef SequenceDiffCompare DiffCompare2;
-    typedef SequenceDiffOrder CompareElements2;
 
     [[nodiscard]] static qv::ECode merge3way(const MergeObjectsSubjectSPtr& subject, const SequenceSPtr& base,
                                              const SequenceSPtr& leg1, const SequenceSPtr& leg2, ObjectSPtr& out);

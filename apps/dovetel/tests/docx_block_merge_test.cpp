@@ -1,11 +1,13 @@
 // Word-processing documents merged block by block from the command line:
 // a base and two legs made from one real document, each leg changing other
 // paragraphs, a table cell and the header; the same paragraph changed by
-// both legs; tracked changes in the result; and the results opened by a
-// real word processor.
+// both legs; tracked changes in the result; the results opened by a real
+// word processor; and a leg that word processor saved, which rewrites every
+// block, against a leg that changed one table.
 
 #include "apps/dovetel/tests/office_suite.h"
 #include "apps/dovetel/tests/program_test.h"
+#include "apps/dovetel/tests/word_package.h"
 #include "core/primitive/tests/corpus_folder.h"
 #include "open_xml/document/tests/test_package.h"
 #include "zip/archive/tests/archive_fixture.h"
@@ -199,6 +201,50 @@ TEST_F(DocxBlockMergeTest, ChangesOfBothLegsMergeAndOpenInAWordProcessor) {
     EXPECT_NE(std::string::npos, conflictText.find("CONFLICT ONE"));
     EXPECT_NE(std::string::npos, conflictText.find("CONFLICT TWO"));
     EXPECT_NE(std::string::npos, readFile(dir / "opened" / "tracked.txt").find("LEG2CELL"));
+}
+
+// The texts of the runs of a main document, in document order.
+std::vector<std::string> runTexts(const std::string& document) {
+    static const std::regex text("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    std::vector<std::string> texts;
+    for (std::sregex_iterator it(document.begin(), document.end(), text), end; it != end; ++it)
+        texts.push_back((*it)[1].str());
+    return texts;
+}
+
+class DocxSavedLegMergeTest : public dovetel_test::ProgramTest {};
+
+// Leg 1 is the base saved by the word processor, which rewrites every block
+// one for one; leg 2 changes a table cell. The table is in conflict, and
+// both versions stand at its place, leg 1's first, in either merge mode.
+TEST_F(DocxSavedLegMergeTest, BothVersionsOfABlockStandAtItsPlaceWhenALegWasSavedElsewhere) {
+    if (const std::string why = dovetel_test::officeSkipReason(); !why.empty())
+        GTEST_SKIP() << why;
+    std::vector<std::string> blocks = {paragraph("Plan heading"), paragraph("First item"),
+                                       paragraph("Second item"),  paragraph("Third item"),
+                                       table("CellOne", "CellTwo"), paragraph("Closing words")};
+    wordtest::wordPackage(wordtest::Story{blocks, {paragraph("Header text")}}, "2020-01-01T10:00:00Z", "Base Author")
+        .write((dir / "base.docx").string());
+    fs::create_directories(dir / "saved");
+    fs::copy_file(dir / "base.docx", dir / "saved" / "leg1.docx");
+    ASSERT_EQ(0, dovetel_test::convertInOffice(dir / "saved", {"leg1.docx"}, "docx"))
+        << readFile(dir / "saved" / "office.log");
+    blocks[4] = table("CellOne", "LEG2CELL");
+    wordtest::wordPackage(wordtest::Story{blocks, {paragraph("Header text")}}, "2022-01-01T10:00:00Z", "Leg Two")
+        .write((dir / "leg2.docx").string());
+    const std::vector<std::string> expected = {"Plan heading", "First item", "Second item", "Third item", "CellOne",
+                                               "CellTwo",      "CellOne",    "LEG2CELL",    "Closing words"};
+    for (const std::string mode : {"smart", "no"}) {
+        SCOPED_TRACE(mode);
+        const RunResult r = run("-m -b base.docx -1 saved/opened/leg1.docx -2 leg2.docx -r merged-" + mode +
+                                ".docx --docx.merge.wordByWord " + mode + " --memory.profiling 1");
+        ASSERT_EQ(1, r.status) << r.log;
+        std::string document;
+        for (const auto& e : packagetest::readEntries((dir / ("merged-" + mode + ".docx")).string()))
+            if (e.first == "/word/document.xml")
+                document = e.second;
+        EXPECT_EQ(expected, runTexts(document));
+    }
 }
 
 } // namespace docx_block_merge_test

@@ -299,6 +299,41 @@ TEST_F(MergeCommandTest, TextLineChangedInBothLegsIsAConflict) {
     EXPECT_NE(std::string::npos, result.find("line 4\nline 5\nline 6\n")) << result;
 }
 
+// Conflicting lines: where one leg's change lies inside a stretch the other
+// changed, leg 1's lines of the whole stretch come first, then leg 2's, at
+// the stretch's place; where a leg changed a stretch line for line, each
+// line is a stretch of its own. Changes that do not overlap keep their order.
+TEST_F(MergeCommandTest, TextConflictsLayLegOnesLinesBeforeLegTwos) {
+    const std::string lf = "l1\nl2\nl3\nl4\n", crlf = "l1\r\nl2\r\nl3\r\nl4\r\n";
+    const struct {
+        const char* name;
+        std::string base, leg1, leg2, merged;
+    } rows[] = {
+        {"leg 1 changes every line, leg 2 the last", "r0\nr1\nr2\nr3\nr4\n", "R0\nR1\nR2\nR3\nR4\n",
+         "r0\nr1\nr2\nr3\nTWO\n", "R0\nR1\nR2\nR3\nR4\nTWO\n"},
+        {"leg 1 turns the line ends into CRLF, leg 2 edits a line", lf, crlf, "l1\nTWO\nl3\nl4\n",
+         "l1\r\nl2\r\nTWO\nl3\r\nl4\r\n"},
+        {"leg 1 edits a line, leg 2 turns the line ends into CRLF", lf, "l1\nONE\nl3\nl4\n", crlf,
+         "l1\r\nONE\nl2\r\nl3\r\nl4\r\n"},
+        {"leg 1 turns three lines into one, leg 2 edits the middle one", "k\na\nb\nc\nz\n", "k\nN\nz\n",
+         "k\na\nX\nc\nz\n", "k\nN\nX\nz\n"},
+        {"leg 2 inserts a line after the first of leg 1's changed lines", "k\na\nb\nz\n", "k\nA\nB\nz\n",
+         "k\na\nn\nb\nz\n", "k\nA\nn\nB\nz\n"},
+        {"a line changed both ways", "a\nx\nc\n", "a\nx1\nc\n", "a\nx2\nc\n", "a\nx1\nx2\nc\n"},
+        {"neighbouring lines changed one each keep their order", "k\na\nb\nz\n", "k\na\nB\nz\n",
+         "k\nA\nb\nz\n", "k\nA\nB\nz\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile("base.txt", row.base);
+        writeFile("leg1.txt", row.leg1);
+        writeFile("leg2.txt", row.leg2);
+        const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "leg2.txt");
+        ASSERT_EQ(1, r.status) << r.log;
+        EXPECT_EQ(row.merged, readFile(dir / "result"));
+    }
+}
+
 // A leg identical to the base gives the other leg byte for byte, also
 // without a final line feed; three identical files give leg 1.
 TEST_F(MergeCommandTest, TextUnchangedLegCopiesTheOther) {

@@ -375,4 +375,34 @@ TEST_F(PptxCorpusMergeTest, EveryPresentationMergesWithScriptedLegs) {
     }
 }
 
+// Leg 1 edits slide 2 and is saved by the presentation program, which
+// rewrites every slide; leg 2 edits slide 4. Both versions of slide 4
+// stand at its place, leg 1's first.
+TEST_F(PptxCorpusMergeTest, BothVersionsOfASlideStandAtItsPlaceWhenALegWasSavedElsewhere) {
+    const fs::path deck = fs::path(dovetel_test::corpusFolder()) / "pptx" / "oxpt__FiveSlides.pptx";
+    if (!fs::exists(deck))
+        GTEST_SKIP() << "no corpus deck " << deck;
+    if (const std::string why = dovetel_test::officeSkipReason(); !why.empty())
+        GTEST_SKIP() << why;
+    const Entries base = read(deck);
+    const auto slides = slideList(base);
+    ASSERT_EQ(5u, slides.size());
+    Entries leg1 = base, leg2 = base;
+    ASSERT_TRUE(editSlide(leg1, slides[1].first, "LEGONE "));
+    ASSERT_TRUE(editSlide(leg2, slides[3].first, "LEGTWO "));
+    fs::create_directories(dir / "saved");
+    write(leg1, dir / "saved" / "leg1.pptx");
+    write(leg2, dir / "leg2.pptx");
+    ASSERT_EQ(0, dovetel_test::convertInOffice(dir / "saved", {"leg1.pptx"}, "pptx"))
+        << readFile(dir / "saved" / "office.log");
+    const fs::path saved = dir / "saved" / "opened" / "leg1.pptx";
+    const RunResult r = merge(deck.string(), saved.string(), (dir / "leg2.pptx").string(), "merged.pptx");
+    ASSERT_EQ(1, r.status) << r.log;
+    std::vector<std::string> expected = corpusSlideTexts(read(saved));
+    ASSERT_EQ(5u, expected.size());
+    ASSERT_NE(std::string::npos, expected[1].find("LEGONE"));
+    expected.insert(expected.begin() + 4, corpusSlideTexts(leg2)[3]);
+    EXPECT_EQ(expected, corpusSlideTexts(read(dir / "merged.pptx")));
+}
+
 } // namespace pptx_corpus_merge_test

@@ -36,30 +36,39 @@ ChangeScript::value_type entry(int legType, int changeType, long long position, 
     return ChangeScript::value_type(change, dtl::eleminfo{0, 0, legType});
 }
 
-TEST_F(SequenceDiffTest, RunsOfBothLegsInterleaveByPositionAndOthersKeepTheirOrder) {
+TEST_F(SequenceDiffTest, StretchesOfBothLegsLayEachOverlapLegByLegAndOthersKeepTheirOrder) {
     const BlobSPtr a = items("a"), b = items("b"), c = items("c"), d = items("d"), e = items("e");
-    const BlobSPtr x = items("x");
+    const BlobSPtr x = items("x"), y = items("y"), z = items("z");
     struct Row {
         const char* name;
         ChangeScript script;
         const char* order;
     } rows[] = {
-        {"a run of leg 1 alone keeps the script order",
+        {"a stretch of leg 1 alone keeps the script order",
          {entry(1, 2, 5, a), entry(1, 1, 2, b), entry(1, 2, 1, c)},
          "a b c"},
-        {"equal keys and equal types: leg 1's entry first",
+        {"additions at one place: leg 1's first, each leg in its own order",
          {entry(2, 2, 2, b), entry(1, 2, 2, a), entry(1, 2, 2, c)},
          "a c b"},
-        {"the offset lines leg 2 up with leg 1 (least positions 3 and 1)",
-         {entry(1, 2, 3, a), entry(1, 2, 4, b), entry(2, 2, 2, c), entry(2, 2, 1, d)},
-         "a d b c"},
-        {"at equal keys unchanged before removed before added",
-         {entry(1, 2, 4, a), entry(2, 1, 4, b), entry(2, 0, 4, c)},
-         "c b a"},
-        {"each run is ordered on its own",
-         {entry(2, 2, 9, a), entry(1, 2, 1, b), entry(0, 0, 1, x), entry(1, 2, 9, c), entry(1, 2, 10, e),
-          entry(2, 2, 1, d)},
-         "b a x c d e"},
+        // Base x y z: leg 1 replaces y z by a, leg 2 replaces z by b.
+        {"a change inside the other leg's replacement follows the whole of it",
+         {entry(0, 0, 1, x), entry(1, 1, 2, y), entry(2, 0, 2, y), entry(0, 1, 3, z), entry(2, 2, 3, b),
+          entry(1, 2, 2, a)},
+         "x y y z a b"},
+        // Base x y z: leg 1 replaces z by c, leg 2 replaces y by b.
+        {"changes that do not overlap keep base order, kept items before removed ones",
+         {entry(0, 0, 1, x), entry(1, 0, 2, y), entry(1, 1, 3, z), entry(1, 2, 3, c), entry(2, 1, 2, y),
+          entry(2, 2, 2, b), entry(2, 0, 3, z)},
+         "x y y b z z c"},
+        // Base x y z: leg 1 replaces y z by c d, leg 2 replaces y by b.
+        {"in a replacement one for one, each item is a stretch of its own",
+         {entry(0, 0, 1, x), entry(0, 1, 2, y), entry(1, 1, 3, z), entry(1, 2, 2, c), entry(1, 2, 3, d),
+          entry(2, 2, 2, b), entry(2, 0, 3, z)},
+         "x y c b z z d"},
+        {"each stretch is ordered on its own",
+         {entry(2, 2, 1, a), entry(1, 2, 1, b), entry(0, 0, 1, x), entry(1, 2, 2, c), entry(1, 2, 3, e),
+          entry(2, 2, 2, d)},
+         "b a x c e d"},
     };
     for (Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -381,6 +381,57 @@ TEST_F(SequenceMergeTest, ConflictsKeepUntouchedItemsOnceInBaseOrder) {
     }
 }
 
+// Where one leg's change lies inside the other's, leg 1's whole version of
+// the stretch stands first, then leg 2's, at the stretch's place; a stretch
+// replaced one for one is that per item. Changes that do not overlap keep
+// base order. Basic and trackable merges alike.
+TEST_F(SequenceMergeTest, OverlappingChangesLayLegOnesWholeVersionBeforeLegTwos) {
+    struct Row {
+        const char* name;
+        const char* base;
+        const char* leg1;
+        const char* leg2;
+        const char* shown; // the items not removed, "name:source", "!" for a conflict
+    } rows[] = {
+        {"leg 1 replaces every item, leg 2 the last", "r0 r1 r2 r3 r4", "R0 R1 R2 R3 R4", "r0 r1 r2 r3 TWO",
+         "R0:leg1! R1:leg1! R2:leg1! R3:leg1! R4:leg1! TWO:leg2!"},
+        {"leg 1 replaces every item one for one, leg 2 one in the middle", "a b c d", "A B C D", "a X c d",
+         "A:leg1! B:leg1! X:leg2! C:leg1! D:leg1!"},
+        {"leg 2 replaces every item one for one, leg 1 one in the middle", "a b c d", "a X c d", "A B C D",
+         "A:leg2! X:leg1! B:leg2! C:leg2! D:leg2!"},
+        {"leg 1 replaces a stretch by fewer items, leg 2 one inside it", "k a b c z", "k N z", "k a X c z",
+         "k:all N:leg1! X:leg2! z:all"},
+        {"leg 1 replaces a stretch by more items, leg 2 the first of it", "k a b z", "k P Q R z", "k A b z",
+         "k:all P:leg1! Q:leg1! R:leg1! A:leg2! z:all"},
+        {"leg 2 inserts inside leg 1's replacement", "k a b c z", "k A B C z", "k a n b c z",
+         "k:all A:leg1! n:leg2! B:leg1! C:leg1! z:all"},
+        {"leg 2 inserts before leg 1's replacement and changes inside it", "k a b z", "k A B z", "k n a b2 z",
+         "k:all n:leg2! A:leg1! B:leg1! b2:leg2! z:all"},
+        {"neighbouring changes keep base order", "k a b z", "k a B z", "k A b z", "k:all A:leg2! B:leg1! z:all"},
+        {"one item replaced both ways", "a x c", "a x1 c", "a x2 c", "a:all x1:leg1! x2:leg2! c:all"},
+        {"both legs insert at one place", "a c", "a b1 b2 c", "a n c", "a:all b1:leg1! b2:leg1! n:leg2! c:all"},
+        {"leg 1 changes every slide, leg 2 the fourth", "s1 s2 s3 s4 s5", "S1 S2 S3 S4 S5", "s1 s2 s3 T4 s5",
+         "S1:leg1! S2:leg1! S3:leg1! S4:leg1! T4:leg2! S5:leg1!"},
+    };
+    SequenceShape trackable;
+    trackable.trackable = true;
+    for (const Row& row : rows) {
+        for (const SequenceShape& shape : {SequenceShape(), trackable}) {
+            SCOPED_TRACE(std::string(row.name) + (shape.trackable ? ", trackable" : ""));
+            ASSERT_EQ(qv::ok, merge(row.base, row.leg1, row.leg2, shape));
+            std::string shown;
+            for (const BlobSPtr& value : orvek::SequencePartial::downcast(result)->values()) {
+                const orvek::MergedBlobSPtr item = orvek::MergedBlobPartial::downcast(value);
+                if (item->detail().action() == orvek::EMergeAction::removed())
+                    continue;
+                shown += (shown.empty() ? "" : " ") + items.name(item->blob()) + ":" +
+                         item->detail().source().shortName() + (item->detail().conflict() ? "!" : "");
+            }
+            EXPECT_EQ(row.shown, shown);
+        }
+    }
+}
+
 TEST_F(SequenceMergeTest, AStretchThatCannotBeMergedInDetailIsMergedItemByItem) {
     SequenceShape detailed;
     detailed.subsequenceDescriptor = orvek::DescriptorFactory::create("paragraphs");
