@@ -12,6 +12,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -256,6 +257,82 @@ std::string settledTexts(const std::string& document, bool accept) {
             out += "|";
     }
     return out;
+}
+
+// The paragraphs of a text the word processor wrote, each ended by "|".
+std::string officeTexts(const std::string& text) {
+    std::string out;
+    for (std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out += line + "|";
+        at = end + 1;
+    }
+    return out;
+}
+
+// A paragraph that one leg (or both) deletes next to one that a leg edits
+// leaves no empty paragraph behind, in either order of the legs; accepting
+// the tracked changes of the same merge gives the same paragraphs, and the
+// word processor reads no empty paragraph either.
+TEST_F(DocxWordMergeTest, AParagraphDeletedNextToAnEditedOneLeavesNoEmptyParagraph) {
+    const auto item = [](const std::string& text) {
+        return paragraph("<w:pPr><w:pStyle w:val=\"ListNumber\"/></w:pPr>" + textRun(text));
+    };
+    const std::string one = "First item of the list here.";
+    const std::string two = "Second item of the list here.";
+    const std::string three = "Third item of the list here.";
+    const std::string edited = with(one, "First", "Opening");
+    const std::string far = "A paragraph further down.";
+    const struct {
+        const char* name;
+        Story stories[3];
+        std::string texts;
+    } rows[] = {
+        {"a list item",
+         {body({item(one), item(two), item(three)}), body({item(edited), item(two), item(three)}),
+          body({item(one), item(three)})},
+         edited + "|" + three + "|"},
+        {"plain paragraphs",
+         {body({p(one), p(two), p(three)}), body({p(edited), p(two), p(three)}), body({p(one), p(three)})},
+         edited + "|" + three + "|"},
+        {"plain paragraphs, the legs the other way round",
+         {body({p(one), p(two), p(three)}), body({p(one), p(three)}), body({p(edited), p(two), p(three)})},
+         edited + "|" + three + "|"},
+        {"both legs make the same edit and deletion",
+         {body({item(one), item(two), item(three), p(theSecond), p(theFox), p(far)}),
+          body({item(edited), item(three), p(theSecond), p(theFox), p(far)}),
+          body({item(edited), item(three), p(theSecond), p(theFox), p(with(far, "down", "below"))})},
+         edited + "|" + three + "|" + theSecond + "|" + theFox + "|" + with(far, "down", "below") + "|"},
+    };
+    std::vector<std::string> converted;
+    for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::string plain = "deleted" + std::to_string(i) + ".docx";
+        const std::string tracked = "deletedTracked" + std::to_string(i) + ".docx";
+        const RunResult merged = merge(row.stories, plain, "");
+        ASSERT_EQ(0, merged.status) << merged.log << merged.err;
+        const std::string document = entry((dir / plain).string(), "/word/document.xml");
+        EXPECT_EQ(row.texts, paragraphTexts(document)) << document;
+        const RunResult marked = merge(row.stories, tracked, "--docx.merge.trackChanges 1");
+        ASSERT_EQ(0, marked.status) << marked.log << marked.err;
+        const std::string trackedDocument = entry((dir / tracked).string(), "/word/document.xml");
+        EXPECT_EQ(row.texts, settledTexts(trackedDocument, true)) << trackedDocument;
+        converted.push_back(plain);
+    }
+
+    // One start of the word processor reads every default-mode result.
+    if (const std::string why = dovetel_test::officeSkipReason(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_EQ(0, dovetel_test::convertInOffice(dir, converted, "txt:Text")) << readFile(dir / "office.log");
+    for (std::size_t i = 0; i < converted.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const std::string text = readFile(dir / "opened" / fs::path(converted[i]).replace_extension(".txt"));
+        EXPECT_EQ(rows[i].texts, officeTexts(text)) << text;
+    }
 }
 
 // Conflicts next to removed or changed paragraphs: the paragraphs come out
