@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <vector>
@@ -384,6 +385,88 @@ TEST_F(DocxWordMergeTest, ConflictsBetweenNeighbouringParagraphsKeepParagraphsWh
             EXPECT_EQ(row.rejected, settledTexts(document, false)) << document;
         }
     }
+}
+
+// The values of the attribute in the part.
+std::set<std::string> valuesOf(const std::string& part, const std::string& pattern) {
+    const std::regex re(pattern);
+    std::set<std::string> values;
+    for (std::sregex_iterator it(part.begin(), part.end(), re), end; it != end; ++it)
+        values.insert((*it)[1].str());
+    return values;
+}
+
+// Leg 1 renames a paragraph style, as a word processor that saves the
+// document again may, in the styles and in the paragraphs, one of which
+// holds a form field; leg 2 edits words. Accepting the tracked changes
+// gives the text of the merge without them, the form field's result
+// included; rejecting them gives the base's text; every style that the
+// marked paragraphs name is defined.
+TEST_F(DocxWordMergeTest, TrackedChangesKeepFormFieldResultsAndTheStylesTheyName) {
+    const auto styled = [](const std::string& style, const std::string& runs) {
+        return paragraph("<w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>" + runs);
+    };
+    const auto formField = [&styled](const std::string& style) {
+        return styled(style, textRun("Members will meet ") +
+                                 "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Text1\"/>"
+                                 "<w:enabled/><w:textInput><w:default w:val=\"[when and where]\"/></w:textInput>"
+                                 "</w:ffData></w:fldChar></w:r><w:r><w:instrText xml:space=\"preserve\"> FORMTEXT "
+                                 "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                                 textRun("[when and where]") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" +
+                                 textRun("."));
+    };
+    const auto styles = [](const std::string& id, const std::string& name) {
+        return std::string("<w:styles xmlns:w=\"") + theW +
+               "\"><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+               "</w:style><w:style w:type=\"paragraph\" w:styleId=\"" +
+               id + "\"><w:name w:val=\"" + name + "\"/><w:basedOn w:val=\"Normal\"/></w:style></w:styles>";
+    };
+    const std::string intro = "The team decides how it works.";
+    const std::string closing = "Closing words of the plan.";
+    // Words added to a paragraph whose style leg 1 renames: no conflict.
+    const std::string added = with(intro, "decides", "decides together");
+    const struct {
+        Story story;
+        std::string styles;
+        const char* modified;
+        const char* author;
+    } inputs[] = {
+        {body({styled("BodyText", textRun(intro)), p(theSecond), formField("BodyText"), p(theFox), p(closing)}),
+         styles("BodyText", "Body Text"), "2020-01-01T10:00:00Z", "Base Author"},
+        {body({styled("TextBody", textRun(intro)), p(theSecond), formField("TextBody"), p(theFox), p(closing)}),
+         styles("TextBody", "Text Body"), "2021-01-01T10:00:00Z", "Leg One"},
+        {body({styled("BodyText", textRun(added)), p(theSecond), formField("BodyText"), p(theFox),
+               p(with(closing, "Closing", "Final"))}),
+         styles("BodyText", "Body Text"), "2022-01-01T10:00:00Z", "Leg Two"},
+    };
+    const char* const names[] = {"base.docx", "leg1.docx", "leg2.docx"};
+    for (std::size_t i = 0; i < 3; ++i)
+        wordPackage(inputs[i].story, inputs[i].modified, inputs[i].author)
+            .xml("/word/styles.xml", inputs[i].styles, theWordTypes + "styles+xml")
+            .rel("/word/document.xml", {"rIdStyles", "styles", "styles.xml"})
+            .write((dir / names[i]).string());
+    const std::string inputArgs = "-m -b base.docx -1 leg1.docx -2 leg2.docx --memory.profiling 1 -r ";
+
+    const RunResult plain = run(inputArgs + "plain.docx");
+    ASSERT_EQ(0, plain.status) << plain.log << plain.err;
+    const std::string merged = paragraphTexts(entry((dir / "plain.docx").string(), "/word/document.xml"));
+    EXPECT_EQ(added + "|" + theSecond + "|Members will meet [when and where].|" + theFox + "|" +
+                  with(closing, "Closing", "Final") + "|",
+              merged);
+
+    const RunResult tracked = run(inputArgs + "tracked.docx --docx.merge.trackChanges 1");
+    ASSERT_EQ(0, tracked.status) << tracked.log << tracked.err;
+    const std::string document = entry((dir / "tracked.docx").string(), "/word/document.xml");
+    EXPECT_EQ(merged, settledTexts(document, true)) << document;
+    EXPECT_EQ(intro + "|" + theSecond + "|Members will meet [when and where].|" + theFox + "|" + closing + "|",
+              settledTexts(document, false))
+        << document;
+    const std::set<std::string> named = valuesOf(document, "<w:pStyle w:val=\"([^\"]+)\"");
+    EXPECT_EQ(1u, named.count("BodyText")) << document;
+    const std::set<std::string> defined =
+        valuesOf(entry((dir / "tracked.docx").string(), "/word/styles.xml"), "w:styleId=\"([^\"]+)\"");
+    for (const std::string& style : named)
+        EXPECT_EQ(1u, defined.count(style)) << style;
 }
 
 } // namespace docx_word_merge_test
