@@ -8,6 +8,7 @@
 #include "docx/docx_document.h"
 
 #include "core/error/qverror.h"
+#include "docx/configuration/docx_document_context.h"
 #include "docx/part/handlers/font_table_part.h"
 #include "docx/part/handlers/glossary_document_part.h"
 #include "docx/part/handlers/glossary_font_table_part.h"
@@ -51,6 +52,7 @@ qv::ECode DocxDocument::explainStyles(const PartCall& call) {
     const auto handler =
         boost::make_shared<StylesPart>(shared_from_this(), call.part->path(), call.part->contentType(), timeAgency_);
     handler->setNumberingPart(inGlossary(call.part) ? glossaryNumbering_ : numbering_);
+    handler->setKeepBaseStyles(context_ && context_->options().trackChanges);
     QV_TRY(adopt(handler, call));
     return qv::ok;
 }

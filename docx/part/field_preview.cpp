@@ -338,7 +338,15 @@ qv::ECode FieldPartMixin::insertAllFieldPreviews(xmlNode* root, const FieldKeyTo
     QV_TRY(fields.build(root));
     const std::vector<xmlNode*> begins = fields.begins();
     const bool dirty = context->options().addDirtyFlag;
-    std::unordered_map<std::string, unsigned long> occurrences;
+    // Per key, the fields met and the preview of the last one that had its
+    // own, as accepting the tracked changes would leave them (the plain and
+    // the inserted ones) and as rejecting them would (the plain and the
+    // deleted ones): a field in a deletion is counted among the latter.
+    struct Occurrences {
+        unsigned long count = 0;
+        const xml::XmlElementSPtr* preview = nullptr;
+    };
+    std::unordered_map<std::string, Occurrences> accepted, rejected;
     for (xmlNode* begin : begins) {
         xmlNode *separate = nullptr, *end = nullptr;
         QV_TRY(matchDelimiters(fields, begin, separate, end));
@@ -347,9 +355,23 @@ qv::ECode FieldPartMixin::insertAllFieldPreviews(xmlNode* root, const FieldKeyTo
         if (separate && type != "HYPERLINK") {
             std::string key;
             QV_TRY(getFieldKey(fields, begin, end, key));
-            const auto found = keyToPreview.find(occurrenceKey(key, ++occurrences[key]));
-            if (found != keyToPreview.end())
-                QV_TRY(insertFieldPreview(fields, begin, found->second, context));
+            const bool deleted = wnames::isNamed(begin->parent, "del");
+            const bool inserted = wnames::isNamed(begin->parent, "ins");
+            Occurrences& accept = accepted[key];
+            Occurrences& reject = rejected[key];
+            accept.count += deleted ? 0 : 1;
+            reject.count += inserted ? 0 : 1;
+            Occurrences& met = deleted ? reject : accept;
+            const auto found = keyToPreview.find(occurrenceKey(key, met.count));
+            if (found != keyToPreview.end()) {
+                met.preview = &found->second;
+                if (!deleted && !inserted)
+                    reject.preview = met.preview;
+            }
+            // A field with no preview of its own number (one that both
+            // versions of a conflict hold) takes the last one before it.
+            if (met.preview)
+                QV_TRY(insertFieldPreview(fields, begin, *met.preview, context));
         }
         if (dirty && type != "CITATION" && type != "INDEX") {
             xmlNode* const fldChar = wnames::child(begin, begin->ns, "fldChar");

@@ -5,7 +5,8 @@
 //
 // Without docx.merge.trackChanges only conflicts are marked: text a leg
 // removed cleanly is dropped, text it added is written plainly, and a
-// paragraph mark it removed joins the paragraph to the next one.
+// paragraph mark it removed joins the paragraph to the next one; the last
+// paragraph, with no next one, goes when nothing of it is left.
 
 #include "docx/story/paragraph_text_passage.h"
 
@@ -198,6 +199,14 @@ struct Runs {
     };
 };
 
+// Whether the paragraph holds anything but its properties.
+bool holdsContent(const xmlNode* p) {
+    for (const xmlNode* child = p->children; child; child = child->next)
+        if (wnames::isElement(child) && !wnames::isNamed(child, "pPr"))
+            return true;
+    return false;
+}
+
 // The mark of the paragraph: its run properties and, where the merge
 // added or removed it and a mark is written, a w:ins or w:del.
 qv::ECode writeMark(const orvek::TextParagraph& paragraph, const ParagraphTextPartMixin::ProviderSPtr& provider,
@@ -308,9 +317,17 @@ qv::ECode ParagraphTextPartMixin::makeParagraphs(const orvek::TextPassageSPtr& p
         QV_TRY(paragraph.markStyle(orvek::TextMerge::desc::mergeDetailStyle, found));
         const orvek::MergeDetailStyleSPtr markDetail = boost::dynamic_pointer_cast<orvek::MergeDetailStyle>(found);
         if (markDetail && markDetail->detail().action() == orvek::EMergeAction::removed() &&
-            !marked(*context, markDetail->detail()) && index + 1 < all.size()) {
-            pending = p;
-            continue;
+            !marked(*context, markDetail->detail())) {
+            if (index + 1 < all.size()) {
+                pending = p;
+                continue;
+            }
+            if (!holdsContent(p)) {
+                // The last mark went with all of its paragraph's text: no paragraph is left there.
+                xmlUnlinkNode(p);
+                xmlFreeNode(p);
+                continue;
+            }
         }
         paragraphs.push_back(p);
     }

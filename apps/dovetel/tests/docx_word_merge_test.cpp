@@ -12,7 +12,9 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <vector>
@@ -258,6 +260,82 @@ std::string settledTexts(const std::string& document, bool accept) {
     return out;
 }
 
+// The paragraphs of a text the word processor wrote, each ended by "|".
+std::string officeTexts(const std::string& text) {
+    std::string out;
+    for (std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out += line + "|";
+        at = end + 1;
+    }
+    return out;
+}
+
+// A paragraph that one leg (or both) deletes next to one that a leg edits
+// leaves no empty paragraph behind, in either order of the legs; accepting
+// the tracked changes of the same merge gives the same paragraphs, and the
+// word processor reads no empty paragraph either.
+TEST_F(DocxWordMergeTest, AParagraphDeletedNextToAnEditedOneLeavesNoEmptyParagraph) {
+    const auto item = [](const std::string& text) {
+        return paragraph("<w:pPr><w:pStyle w:val=\"ListNumber\"/></w:pPr>" + textRun(text));
+    };
+    const std::string one = "First item of the list here.";
+    const std::string two = "Second item of the list here.";
+    const std::string three = "Third item of the list here.";
+    const std::string edited = with(one, "First", "Opening");
+    const std::string far = "A paragraph further down.";
+    const struct {
+        const char* name;
+        Story stories[3];
+        std::string texts;
+    } rows[] = {
+        {"a list item",
+         {body({item(one), item(two), item(three)}), body({item(edited), item(two), item(three)}),
+          body({item(one), item(three)})},
+         edited + "|" + three + "|"},
+        {"plain paragraphs",
+         {body({p(one), p(two), p(three)}), body({p(edited), p(two), p(three)}), body({p(one), p(three)})},
+         edited + "|" + three + "|"},
+        {"plain paragraphs, the legs the other way round",
+         {body({p(one), p(two), p(three)}), body({p(one), p(three)}), body({p(edited), p(two), p(three)})},
+         edited + "|" + three + "|"},
+        {"both legs make the same edit and deletion",
+         {body({item(one), item(two), item(three), p(theSecond), p(theFox), p(far)}),
+          body({item(edited), item(three), p(theSecond), p(theFox), p(far)}),
+          body({item(edited), item(three), p(theSecond), p(theFox), p(with(far, "down", "below"))})},
+         edited + "|" + three + "|" + theSecond + "|" + theFox + "|" + with(far, "down", "below") + "|"},
+    };
+    std::vector<std::string> converted;
+    for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::string plain = "deleted" + std::to_string(i) + ".docx";
+        const std::string tracked = "deletedTracked" + std::to_string(i) + ".docx";
+        const RunResult merged = merge(row.stories, plain, "");
+        ASSERT_EQ(0, merged.status) << merged.log << merged.err;
+        const std::string document = entry((dir / plain).string(), "/word/document.xml");
+        EXPECT_EQ(row.texts, paragraphTexts(document)) << document;
+        const RunResult marked = merge(row.stories, tracked, "--docx.merge.trackChanges 1");
+        ASSERT_EQ(0, marked.status) << marked.log << marked.err;
+        const std::string trackedDocument = entry((dir / tracked).string(), "/word/document.xml");
+        EXPECT_EQ(row.texts, settledTexts(trackedDocument, true)) << trackedDocument;
+        converted.push_back(plain);
+    }
+
+    // One start of the word processor reads every default-mode result.
+    if (const std::string why = dovetel_test::officeSkipReason(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_EQ(0, dovetel_test::convertInOffice(dir, converted, "txt:Text")) << readFile(dir / "office.log");
+    for (std::size_t i = 0; i < converted.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const std::string text = readFile(dir / "opened" / fs::path(converted[i]).replace_extension(".txt"));
+        EXPECT_EQ(rows[i].texts, officeTexts(text)) << text;
+    }
+}
+
 // Conflicts next to removed or changed paragraphs: the paragraphs come out
 // whole, none twice and the untouched ones in their place; accepting or
 // rejecting every tracked change gives the paragraphs of a leg or the base.
@@ -307,6 +385,88 @@ TEST_F(DocxWordMergeTest, ConflictsBetweenNeighbouringParagraphsKeepParagraphsWh
             EXPECT_EQ(row.rejected, settledTexts(document, false)) << document;
         }
     }
+}
+
+// The values of the attribute in the part.
+std::set<std::string> valuesOf(const std::string& part, const std::string& pattern) {
+    const std::regex re(pattern);
+    std::set<std::string> values;
+    for (std::sregex_iterator it(part.begin(), part.end(), re), end; it != end; ++it)
+        values.insert((*it)[1].str());
+    return values;
+}
+
+// Leg 1 renames a paragraph style, as a word processor that saves the
+// document again may, in the styles and in the paragraphs, one of which
+// holds a form field; leg 2 edits words. Accepting the tracked changes
+// gives the text of the merge without them, the form field's result
+// included; rejecting them gives the base's text; every style that the
+// marked paragraphs name is defined.
+TEST_F(DocxWordMergeTest, TrackedChangesKeepFormFieldResultsAndTheStylesTheyName) {
+    const auto styled = [](const std::string& style, const std::string& runs) {
+        return paragraph("<w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>" + runs);
+    };
+    const auto formField = [&styled](const std::string& style) {
+        return styled(style, textRun("Members will meet ") +
+                                 "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Text1\"/>"
+                                 "<w:enabled/><w:textInput><w:default w:val=\"[when and where]\"/></w:textInput>"
+                                 "</w:ffData></w:fldChar></w:r><w:r><w:instrText xml:space=\"preserve\"> FORMTEXT "
+                                 "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                                 textRun("[when and where]") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" +
+                                 textRun("."));
+    };
+    const auto styles = [](const std::string& id, const std::string& name) {
+        return std::string("<w:styles xmlns:w=\"") + theW +
+               "\"><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+               "</w:style><w:style w:type=\"paragraph\" w:styleId=\"" +
+               id + "\"><w:name w:val=\"" + name + "\"/><w:basedOn w:val=\"Normal\"/></w:style></w:styles>";
+    };
+    const std::string intro = "The team decides how it works.";
+    const std::string closing = "Closing words of the plan.";
+    // Words added to a paragraph whose style leg 1 renames: no conflict.
+    const std::string added = with(intro, "decides", "decides together");
+    const struct {
+        Story story;
+        std::string styles;
+        const char* modified;
+        const char* author;
+    } inputs[] = {
+        {body({styled("BodyText", textRun(intro)), p(theSecond), formField("BodyText"), p(theFox), p(closing)}),
+         styles("BodyText", "Body Text"), "2020-01-01T10:00:00Z", "Base Author"},
+        {body({styled("TextBody", textRun(intro)), p(theSecond), formField("TextBody"), p(theFox), p(closing)}),
+         styles("TextBody", "Text Body"), "2021-01-01T10:00:00Z", "Leg One"},
+        {body({styled("BodyText", textRun(added)), p(theSecond), formField("BodyText"), p(theFox),
+               p(with(closing, "Closing", "Final"))}),
+         styles("BodyText", "Body Text"), "2022-01-01T10:00:00Z", "Leg Two"},
+    };
+    const char* const names[] = {"base.docx", "leg1.docx", "leg2.docx"};
+    for (std::size_t i = 0; i < 3; ++i)
+        wordPackage(inputs[i].story, inputs[i].modified, inputs[i].author)
+            .xml("/word/styles.xml", inputs[i].styles, theWordTypes + "styles+xml")
+            .rel("/word/document.xml", {"rIdStyles", "styles", "styles.xml"})
+            .write((dir / names[i]).string());
+    const std::string inputArgs = "-m -b base.docx -1 leg1.docx -2 leg2.docx --memory.profiling 1 -r ";
+
+    const RunResult plain = run(inputArgs + "plain.docx");
+    ASSERT_EQ(0, plain.status) << plain.log << plain.err;
+    const std::string merged = paragraphTexts(entry((dir / "plain.docx").string(), "/word/document.xml"));
+    EXPECT_EQ(added + "|" + theSecond + "|Members will meet [when and where].|" + theFox + "|" +
+                  with(closing, "Closing", "Final") + "|",
+              merged);
+
+    const RunResult tracked = run(inputArgs + "tracked.docx --docx.merge.trackChanges 1");
+    ASSERT_EQ(0, tracked.status) << tracked.log << tracked.err;
+    const std::string document = entry((dir / "tracked.docx").string(), "/word/document.xml");
+    EXPECT_EQ(merged, settledTexts(document, true)) << document;
+    EXPECT_EQ(intro + "|" + theSecond + "|Members will meet [when and where].|" + theFox + "|" + closing + "|",
+              settledTexts(document, false))
+        << document;
+    const std::set<std::string> named = valuesOf(document, "<w:pStyle w:val=\"([^\"]+)\"");
+    EXPECT_EQ(1u, named.count("BodyText")) << document;
+    const std::set<std::string> defined =
+        valuesOf(entry((dir / "tracked.docx").string(), "/word/styles.xml"), "w:styleId=\"([^\"]+)\"");
+    for (const std::string& style : named)
+        EXPECT_EQ(1u, defined.count(style)) << style;
 }
 
 } // namespace docx_word_merge_test

@@ -18,6 +18,9 @@
 #include <boost/make_shared.hpp>
 #include <libxml/tree.h>
 
+#include <set>
+#include <string>
+
 namespace docx {
 
 const ooxml::ContentTypeSPtr StylesPart::stylesContentType =
@@ -140,7 +143,10 @@ qv::ECode StylesPart::explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr
     group.mutable_values()->push_back(docDefaults);
     group.mutable_values()->push_back(properties);
     group.mutable_values()->push_back(exceptions);
-    group.mutable_values()->push_back(stylesBuilder.finalize());
+    const orvek::DictionarySPtr styles = stylesBuilder.finalize();
+    if (source() == orvek::ObjectPartial::ESourceId::base())
+        baseStyles_ = styles;
+    group.mutable_values()->push_back(styles);
     out = group.finalize();
 
     if (timeAgency_)
@@ -210,8 +216,25 @@ qv::ECode StylesPart::pack(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& o
             QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(exceptions, latent, documents_));
     }
 
-    if (const orvek::DictionarySPtr styles = ooxml::viewAs<orvek::DictionaryPartial>(members[3]))
+    const orvek::DictionarySPtr styles = ooxml::viewAs<orvek::DictionaryPartial>(members[3]);
+    if (styles)
         QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(styles, root, documents_));
+    if (keepBaseStyles_ && baseStyles_) {
+        std::set<std::string> merged;
+        if (styles)
+            for (const orvek::DictionaryPairSPtr& pair : styles->pairs())
+                merged.insert(pair->key());
+        orvek::DictionaryPartial::Builder removed;
+        for (const orvek::DictionaryPairSPtr& pair : baseStyles_->pairs())
+            if (!merged.count(pair->key()))
+                removed.mutable_pairs()->push_back(pair);
+        xmlNode* const last = root->last;
+        QV_TRY(orvek::XmlElementTransformer::reformElementDictionary(removed.finalize(), root, documents_));
+        // Kept for the marks that name them, never as the default of their type.
+        for (xmlNode* kept = last ? last->next : root->children; kept; kept = kept->next)
+            if (kept->type == XML_ELEMENT_NODE)
+                xmlUnsetNsProp(kept, root->ns, BAD_CAST "default");
+    }
 
     QV_TRY(ooxml::finishPack(*this, doc, root, &documents_, out));
     return qv::ok;

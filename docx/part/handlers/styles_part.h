@@ -6,7 +6,8 @@
 // the latent-style exceptions by name and the styles by id. A style both
 // legs changed is settled by the time agency (the input saved last wins);
 // any other conflict inside the part is refused. The list references of the
-// styles follow the numbering part's renumbering.
+// styles follow the numbering part's renumbering. With tracked changes the
+// base's styles all stay.
 
 #include "core/xml/primitive/attribute_name.h"
 #include "core/xml/primitive/element_name.h"
@@ -17,6 +18,11 @@
 #include "orvek/agency/time_merge_agency.h"
 #include "orvek/descriptor/descriptor_prefix.h"
 #include "orvek/descriptor/descriptor_type.h"
+
+namespace orvek {
+class Dictionary;
+typedef boost::shared_ptr<Dictionary> DictionarySPtr;
+} // namespace orvek
 
 namespace docx {
 
@@ -68,6 +74,9 @@ public:
     // The input's numbering handler, whose remap index, once filled,
     // rewrites the styles' w:numId values when the part is explained.
     void setNumberingPart(const NumberingPartSPtr& numbering) { numbering_ = numbering; }
+    // Whether the packed part keeps every style of the base that the merge
+    // removed: tracked changes record previous properties, which may name one.
+    void setKeepBaseStyles(bool keep) { keepBaseStyles_ = keep; }
 
     // The four-member group; qv::null for an object that is not a part.
     [[nodiscard]] qv::ECode explain(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out);
@@ -91,6 +100,9 @@ private:
     DocSet documents_;
     orvek::TimeMergeAgencySPtr timeAgency_;
     NumberingPartSPtr numbering_;
+    bool keepBaseStyles_ = false;
+    // The styles dictionary this handler explained from the base.
+    orvek::DictionarySPtr baseStyles_;
 };
 
 typedef boost::shared_ptr<StylesPart> StylesPartSPtr;

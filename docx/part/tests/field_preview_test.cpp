@@ -106,6 +106,52 @@ TEST_F(FieldPreviewTest, FieldsWithOneInstructionKeepTheirOwnResults) {
     EXPECT_EQ(captions, insert(body, merged));
 }
 
+// Tracked changes show a field in more than one version. Each gets the
+// result of its number among the fields that accepting the changes leaves
+// (plain and inserted ones) or, in a deletion, that rejecting them leaves
+// (plain and deleted ones); one without a result of its own number, as both
+// versions of a conflict are, takes the last one before it.
+TEST_F(FieldPreviewTest, FieldsInTrackedChangesGetTheResultsOfTheirVersion) {
+    const auto caption = [](const std::string& number) {
+        return previewPara(previewField(" SEQ Figure ", run(number)));
+    };
+    // A caption without its result, each run inside its own mark.
+    const auto marked = [](const std::string& mark) {
+        const std::string open = "<w:" + mark + " w:id=\"1\" w:author=\"a\" w:date=\"d\">";
+        const std::string close = "</w:" + mark + ">";
+        std::string runs;
+        for (const std::string& one :
+             {fldChar("begin"), previewInstr(" SEQ Figure "), fldChar("separate"), fldChar("end")})
+            runs += mark.empty() ? one : open + one + close;
+        return previewPara(runs);
+    };
+    const struct {
+        const char* name;
+        std::string base;
+        std::string merged;
+        std::string accepted;
+        const char* deleted; // the deleted result, when there is one
+    } rows[] = {
+        {"a caption deleted and inserted again", caption("1") + caption("2") + caption("3"),
+         marked("") + marked("del") + marked("ins") + marked(""), "123", "<w:delText>2</w:delText>"},
+        {"a caption in both versions of a conflict", caption("1") + caption("2"),
+         marked("") + marked("ins") + marked("ins"), "122", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Body base(row.base);
+        docx::FieldKeyToPreviewMap keyToPreview;
+        docx::FieldNodePairs pairs;
+        extract(base, keyToPreview, pairs);
+        Body merged(row.merged);
+        const std::string out = insert(merged, keyToPreview);
+        EXPECT_EQ(row.accepted, docxtest::textOf(merged.root, true)) << out;
+        if (row.deleted) {
+            EXPECT_NE(std::string::npos, out.find(row.deleted)) << out;
+        }
+    }
+}
+
 TEST_F(FieldPreviewTest, KeysReadInstructionsFormDataAndNestedFields) {
     Body body(previewPara(fldChar("begin") + previewInstr("IF ") + previewField(" PAGE ", run("1")) + previewInstr(" = 1") +
                 "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"x\"/></w:ffData></w:fldChar></w:r>" +

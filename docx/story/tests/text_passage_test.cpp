@@ -394,6 +394,25 @@ TEST_F(TextPassageTest, WithoutTrackedChangesOnlyConflictsAreMarked) {
     second.range(0, 3, runStyle());
     EXPECT_EQ("<w:p><w:r><w:t xml:space=\"preserve\">one </w:t></w:r><w:r><w:t>two</w:t></w:r></w:p>",
               write(options(), {first.paragraph(), second.paragraph()}, provider));
+
+    // The last paragraph has no next one: it goes when all of its text went
+    // with its mark, and stays when some is left.
+    const orvek::TextStyleSPtr goneMark = detailStyle(orvek::EMergeAction::removed(), orvek::EMergeSource::leg2());
+    Merged emptied;
+    emptied.text = "gone";
+    emptied.range(0, 4, runStyle());
+    emptied.range(0, 4, detailStyle(orvek::EMergeAction::removed(), orvek::EMergeSource::leg2()));
+    emptied.markStyles.push_back(goneMark);
+    Merged partly = emptied;
+    partly.text = "gone kept";
+    partly.range(4, 9, runStyle());
+    EXPECT_EQ("<w:p><w:r><w:t>two</w:t></w:r></w:p>",
+              write(options(), {second.paragraph(), emptied.paragraph()}, provider));
+    EXPECT_EQ("<w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t xml:space=\"preserve\"> kept</w:t></w:r></w:p>",
+              write(options(), {second.paragraph(), partly.paragraph()}, provider));
+    emptied.markStyles.back() = detailStyle(orvek::EMergeAction::removed(), orvek::EMergeSource::leg2(), true);
+    EXPECT_NE(std::string::npos, write(options(), {second.paragraph(), emptied.paragraph()}, provider).find("<w:del "))
+        << "a conflicting mark is written, marked";
 }
 
 // Resolves style triples the way the merge project does: a merge of the

@@ -46,14 +46,16 @@ orvek::TimeMergeAgencySPtr newestLeg2() {
 }
 
 ooxmltest::PartMerge mergeStyles(const std::string (&children)[3],
-                                 const orvek::TimeMergeAgencySPtr& agency = newestLeg2()) {
+                                 const orvek::TimeMergeAgencySPtr& agency = newestLeg2(), bool keepBase = false) {
     const std::string texts[3] = {docxtest::wordPart("styles", children[0]), docxtest::wordPart("styles", children[1]),
                                   docxtest::wordPart("styles", children[2])};
     return docxtest::mergeWith<StylesPart>(
         "/word/styles.xml", StylesPart::stylesContentType->value(), texts,
-        [agency](const orvek::DocumentSPtr& d) {
-            return boost::make_shared<StylesPart>(d, ooxml::PartPathFactory::create("/word/styles.xml"),
-                                                  StylesPart::stylesContentType, agency);
+        [agency, keepBase](const orvek::DocumentSPtr& d) {
+            const auto handler = boost::make_shared<StylesPart>(d, ooxml::PartPathFactory::create("/word/styles.xml"),
+                                                                StylesPart::stylesContentType, agency);
+            handler->setKeepBaseStyles(keepBase);
+            return handler;
         },
         agency);
 }
@@ -102,6 +104,28 @@ TEST(StylesPartTest, StylesMergeOneByOne) {
         EXPECT_EQ(row.fonts, styleFonts(merge.text));
         // Revision ids are gone from every style, changed or not.
         EXPECT_EQ(std::string::npos, merge.text.find("rsid")) << merge.text;
+    }
+}
+
+// A style that a leg removes (or renames) leaves the merged part, unless
+// the part keeps the base's styles for tracked changes: then the base's
+// version follows the merged styles, as the default of its type no more.
+TEST(StylesPartTest, RemovedStylesStayOnlyWhenTheBaseIsKept) {
+    std::string body = style("Body", "Arial");
+    body.insert(body.find(" w:styleId"), " w:default='1'");
+    const std::string children[3] = {style("A", "Arial") + body + style("C", "Arial"),
+                                     style("A", "Arial") + style("Text", "Arial") + style("C", "Arial"),
+                                     style("A", "Times") + body + style("C", "Arial")};
+    const struct {
+        bool keep;
+        const char* fonts;
+    } rows[] = {{false, "A:Times C:Arial Text:Arial"}, {true, "A:Times C:Arial Text:Arial Body:Arial"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keep ? "kept" : "not kept");
+        const ooxmltest::PartMerge merge = mergeStyles(children, newestLeg2(), row.keep);
+        ASSERT_EQ(qv::ok, merge.code) << merge.report;
+        EXPECT_EQ(row.fonts, styleFonts(merge.text));
+        EXPECT_EQ(std::string::npos, merge.text.find("w:default")) << "a kept style is no default";
     }
 }
 
