@@ -5,6 +5,7 @@
 #include "core/xml/xml_element.h"
 #include "open_xml/directory/common/common_directories.h"
 #include "open_xml/directory/part_directory.h"
+#include "open_xml/document/package_check.h"
 #include "open_xml/document/part_name_check.h"
 #include "open_xml/part/content_type_part.h"
 #include "open_xml/part/common/core_properties_part.h"
@@ -138,6 +139,7 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         QV_TRY(xml::XmlDoc::parse(mainRelationshipPath->value(), bytes, orvek::gMemoryManager, doc));
         QV_TRY(RelationshipPart::getRelationships(doc, mainRelationshipPath, packageRelationships));
     }
+    QV_TRY(refuseStrictForm(packageRelationships, filePath_->value()));
     const RelationshipSPtr thumbnail =
         RelationshipManager::findRelationship(packageRelationships, RelationshipPartMixin::thumbnailType);
     const std::string thumbnailName =

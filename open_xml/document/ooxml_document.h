@@ -227,6 +227,9 @@ protected:
 
 private:
     [[nodiscard]] qv::ECode openPartCall(const PartTest& other, bool relationships, PartCall& call);
+    // A part no row takes: merged whole when it is XML and its relationships
+    // part has a handler, else unknownPart.
+    [[nodiscard]] qv::ECode otherPart(const PartSPtr& part, orvek::ObjectSPtr& out);
     [[nodiscard]] qv::ECode unknownPart(const PartSPtr& part);
 
     // Reads "/docProps/core.xml": modified date (the source's time for the

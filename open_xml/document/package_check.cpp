@@ -29,4 +29,17 @@ qv::ECode checkPackageHolds(zip::ZipArchiveReader& reader, const std::string& ma
     return qv::ok;
 }
 
+qv::ECode refuseStrictForm(const std::vector<RelationshipSPtr>& packageRelationships, const std::string& fileName) {
+    static const char strictMain[] = "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
+    for (const RelationshipSPtr& relationship : packageRelationships) {
+        if (relationship && relationship->type() && relationship->type()->value() == strictMain)
+            return QV_FAIL(qv::reject,
+                           qv::withDetails("Merging of documents in the strict form of Office Open XML (namespaces "
+                                           "under http://purl.oclc.org/ooxml/) is not supported.",
+                                           {{"filename", fileName}})
+                               .c_str());
+    }
+    return qv::ok;
+}
+
 } // namespace ooxml

@@ -4,6 +4,8 @@
 #include "open_xml/directory/part_directory.h"
 #include "open_xml/part/common/app_properties_part.h"
 #include "open_xml/part/common/core_properties_part.h"
+#include "open_xml/part/common/other_xml_part.h"
+#include "open_xml/part/content_type_part.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/relationship_part.h"
 #include "open_xml/part/relationship_part_mixin.h"
@@ -109,6 +111,22 @@ qv::ECode OoxmlDocument::openPartCall(const PartTest& other, bool relationships,
         QV_TRY(RelationshipPartMixin::getRelationshipPath(call.part->path(), relsPath));
         call.relationships = relationshipHandler(relsPath);
     }
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::otherPart(const PartSPtr& part, orvek::ObjectSPtr& out) {
+    bool isXml = false;
+    QV_TRY(ContentTypePart::isXmlPart(part->contentType(), isXml));
+    PartPathSPtr relsPath;
+    QV_TRY(RelationshipPartMixin::getRelationshipPath(part->path(), relsPath));
+    const RelationshipPartSPtr& relationships = relationshipHandler(relsPath);
+    if (!isXml || !relationships) {
+        QV_TRY(unknownPart(part));
+        return qv::ok;
+    }
+    const PartCall call{part, relationships, part->source() == source(), out};
+    QV_TRY(adopt(boost::make_shared<OtherXmlPart>(shared_from_this(), part->path(), part->contentType(), relationships),
+                 call));
     return qv::ok;
 }
 

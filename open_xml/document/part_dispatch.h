@@ -5,10 +5,12 @@
 // format lists rows, tried top to bottom; the first whose test matches
 // decides. Its second test must then hold too (else qv::unexpected), the
 // handler of the part's relationships part is looked up when the row asks
-// for it, and the row's member makes the part's handler. A part of this
-// input that no row takes fails with "unknown open xml part", under a
-// message that both legs changed the part and no merge rule exists for it;
-// another input's needs no handler here.
+// for it, and the row's member makes the part's handler. An XML part that
+// no row takes merges whole when its relationships part was explained (it
+// is handed over then, changed or not); any other part of this input that
+// no row takes fails with "unknown open xml part", under a message that
+// both legs changed the part and no merge rule exists for it; another
+// input's needs no handler here.
 
 #include "core/error/qverror.h"
 #include "open_xml/document/ooxml_document.h"
@@ -62,7 +64,7 @@ qv::ECode OoxmlDocument::dispatchPart(const std::vector<PartDispatchRow<Format>>
         QV_TRY(code);
         return qv::ok;
     }
-    QV_TRY(unknownPart(part));
+    QV_TRY(otherPart(part, out));
     return qv::ok;
 }
 

@@ -36,9 +36,9 @@ const std::map<std::string, std::string>& refusedPresentations() {
         // Slides that link to other slides.
         {"poi__keyframes", "part in directory has a relationship with another part in the same directory"},
         {"poi__shapes", "part in directory has a relationship with another part in the same directory"},
-        // A layout without relationships, a layout without its master.
+        // A layout without relationships; the strict form.
         {"ppptx__missing_rels_item", "part should have had relationships but doesn't"},
-        {"sdk___HC_viewPr-PresentationViewProperties-showComments-1", "null(111)"},
+        {"sdk___HC_viewPr-PresentationViewProperties-showComments-1", "strict form of Office Open XML"},
     };
     return documents;
 }

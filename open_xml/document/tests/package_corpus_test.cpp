@@ -73,7 +73,8 @@ protected:
     // False, with nothing checked, for a package whose unclaimed parts
     // relate to each other in a cycle: the test format claims no parts in
     // directories (the slides, layouts and masters of a presentation are
-    // such a cycle), so the package document refuses it.
+    // such a cycle), so the package document refuses it; also for one of
+    // the strict form.
     bool roundTrip(const std::string& input) {
         const auto document = boost::make_shared<TestPackageDocument>(input);
         document->set_source(orvek::ObjectPartial::ESourceId::base());
@@ -83,6 +84,11 @@ protected:
         const qv::ECode explained = document->explainObject(whole, group);
         if (explained == qv::inaccessible) {
             EXPECT_EQ("there is a circular dependency in the part relationships", ooxmltest::takeMessages());
+            return false;
+        }
+        // A package of the strict form is refused as it is read.
+        if (explained == qv::reject) {
+            EXPECT_NE(std::string::npos, ooxmltest::takeMessages().find("strict form of Office Open XML"));
             return false;
         }
         EXPECT_EQ(qv::ok, explained) << ooxmltest::takeMessages();

@@ -295,13 +295,13 @@ TEST_F(PresentationDirectoriesTest, SlideListAndFoldersThatDisagree) {
 }
 
 // Corpus presentations refused with a report: a layout whose relationships
-// part is missing, and a package of the strict vocabulary (its layouts have
-// no master relationship of the known type). Presentations whose slides
+// part is missing, and a package of the strict form, refused as it is read.
+// Presentations whose slides
 // link to other slides are refused by the package layer (qv::reject, a
 // relationship inside one folder).
 const std::map<std::string, qv::ECode> theRefused = {
     {"ppptx__missing_rels_item.pptx", qv::unexpected},
-    {"sdk___HC_viewPr-PresentationViewProperties-showComments-1.pptx", qv::null},
+    {"sdk___HC_viewPr-PresentationViewProperties-showComments-1.pptx", qv::reject},
 };
 
 TEST_F(PresentationDirectoriesTest, CorpusPresentationsLoadAndComeBackLinked) {
