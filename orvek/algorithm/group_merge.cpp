@@ -36,7 +36,7 @@ public:
     ~MemberMerges() {
         for (TaskFuture& future : futures_)
             if (future.valid())
-                future.wait();
+                tpool::waitUntilReady(future);
     }
     MemberMerges(const MemberMerges&) = delete;
     MemberMerges& operator=(const MemberMerges&) = delete;
@@ -81,7 +81,7 @@ void MemberMerges::start(std::size_t i) {
 
 qv::ErrorSPtr MemberMerges::takeReport(std::size_t i) {
     if (!reports_[i])
-        reports_[i] = futures_[i].get();
+        reports_[i] = tpool::takeReport(futures_[i]);
     futures_[i] = TaskFuture();
     return reports_[i];
 }
