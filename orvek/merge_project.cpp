@@ -260,7 +260,8 @@ qv::ECode MergeProject::explainAndMerge(const Conflict& conflict, ObjectSPtr& ou
 
 qv::ECode MergeProject::mergeOrResolve(const Conflict& conflict, ObjectSPtr& out, bool& merged) {
     const qv::ECode code = conflict.merge(subject_, out);
-    if (code == qv::reject) {
+    // Memory that ran out is no conflict for a policy to settle.
+    if (code == qv::reject || code == qv::allocationFailed) {
         QV_CONTEXT(nullptr);
         return code;
     }
