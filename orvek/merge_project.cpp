@@ -25,9 +25,11 @@ namespace {
 // and is marked in `declined`.
 qv::ECode waitForExplanations(TaskFuture* const* futures, ObjectSPtr* const* explained, std::size_t count,
                               bool* declined) {
+    for (std::size_t i = 0; i < count; ++i)
+        tpool::waitUntilReady(*futures[i]);
     std::vector<boost::shared_ptr<qv::Error>> reports(count);
     for (std::size_t i = 0; i < count; ++i)
-        reports[i] = futures[i]->get();
+        reports[i] = tpool::takeReport(*futures[i]);
     for (std::size_t i = 0; i < count; ++i) {
         if (!qv::isError(reports[i]))
             continue;
@@ -96,10 +98,12 @@ qv::ECode MergeProject::execute(OutputDocumentSPtr& output) {
     // The three whole inputs are produced in parallel; every production has
     // ended before any of them is looked at.
     ObjectSPtr base, leg1, leg2;
-    TaskFuture baseMade = baseDocument_->async_getObject(base);
-    TaskFuture leg1Made = leg1Document_->async_getObject(leg1);
-    TaskFuture leg2Made = leg2Document_->async_getObject(leg2);
-    TaskFuture* made[] = {&baseMade, &leg1Made, &leg2Made};
+    TaskFuture productions[3];
+    const tpool::WaitOnExit productionsEnd(productions, 3);
+    productions[0] = baseDocument_->async_getObject(base);
+    productions[1] = leg1Document_->async_getObject(leg1);
+    productions[2] = leg2Document_->async_getObject(leg2);
+    TaskFuture* made[] = {&productions[0], &productions[1], &productions[2]};
     QV_TRY(waitForAll(made, 3));
     if (!base || !leg1 || !leg2)
         return QV_FAIL(qv::null, "a document gave no object for its input");
@@ -212,6 +216,7 @@ qv::ECode MergeProject::explainAndMerge(const Conflict& conflict, ObjectSPtr& ou
         }
     } else {
         TaskFuture futures[3];
+        const tpool::WaitOnExit explanationsEnd(futures, 3);
         TaskFuture* done[3];
         ObjectSPtr* results[3];
         for (std::size_t i = 0; i < count; ++i) {
@@ -254,7 +259,8 @@ qv::ECode MergeProject::explainAndMerge(const Conflict& conflict, ObjectSPtr& ou
 
 qv::ECode MergeProject::mergeOrResolve(const Conflict& conflict, ObjectSPtr& out, bool& merged) {
     const qv::ECode code = conflict.merge(subject_, out);
-    if (code == qv::reject) {
+    // Memory that ran out is no conflict for a policy to settle.
+    if (code == qv::reject || code == qv::allocationFailed) {
         QV_CONTEXT(nullptr);
         return code;
     }

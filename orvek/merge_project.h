@@ -41,7 +41,8 @@ public:
     void setLeg2Document(const DocumentSPtr& document);
 
     // Runs the merge once; qv::null when a document is not set (nothing is
-    // started then), qv::reject from any merge level unchanged (no output then).
+    // started then), qv::reject and qv::allocationFailed from any merge level
+    // unchanged (no output then).
     [[nodiscard]] virtual qv::ECode execute(OutputDocumentSPtr& output);
 
     // Blob and text-item conflicts reported during execute.
@@ -92,7 +93,7 @@ private:
     // nothing has no result.
     [[nodiscard]] qv::ECode explainAndMerge(const Conflict& conflict, ObjectSPtr& out);
     // Merges the versions of a conflict; a merge that fails (other than with
-    // qv::reject) is resolved through the subject. `merged` tells whether
+    // qv::reject or qv::allocationFailed) is resolved through the subject. `merged` tells whether
     // the merge itself succeeded.
     [[nodiscard]] qv::ECode mergeOrResolve(const Conflict& conflict, ObjectSPtr& out, bool& merged);
     // mergeOrResolve, and the versions are told of a merged result.

@@ -6,6 +6,7 @@
 #include "compare/formatter/plain_formatter.h"
 #include "compare/formatter/vessa_formatter.h"
 #include "core/configuration/configuration_manager.h"
+#include "core/error/exception_report.h"
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "core/primitive/system/temp_local_file.h"
@@ -14,7 +15,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <new>
 #include <sstream>
 
 namespace {
@@ -38,18 +38,20 @@ int CompareApp::main() {
         code = docx::plainTextRenderer(renderer);
     if (!qv::isError(code))
         code = renderer->startLibrary();
+    qv::ErrorSPtr caught;
     if (!qv::isError(code)) {
         try {
             code = compare(gAppConfig->protocol_, gAppConfig->leg1File_, gAppConfig->leg2File_,
                            gAppConfig->resultFile_);
-        } catch (const std::bad_alloc&) {
-            code = QV_FAIL(qv::allocationFailed, "out of memory");
+        } catch (...) {
+            caught = QV_CAUGHT_REPORT();
+            code = caught->code();
         }
         renderer->stopLibrary();
     }
     primitive::endTemporaries();
     if (qv::isError(code)) {
-        logFailure(code);
+        logFailure(code, caught);
         return 1;
     }
     return 0;

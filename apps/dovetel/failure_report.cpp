@@ -6,9 +6,9 @@
 
 #include <boost/make_shared.hpp>
 
-void logFailure(qv::ECode code) {
+void logFailure(qv::ECode code, const qv::ErrorSPtr& given) {
     LGR_LOG(lgr::Info) << revisionText();
-    qv::ErrorSPtr report = qv::handleError();
+    qv::ErrorSPtr report = given ? given : qv::handleError();
     if (!report) {
         report = boost::make_shared<qv::Error>();
         report->set_code(code);

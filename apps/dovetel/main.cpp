@@ -3,6 +3,7 @@
 #include "apps/dovetel/merge_app.h"
 #include "apps/dovetel/revision.h"
 #include "core/configuration/configuration_manager.h"
+#include "core/error/exception_report.h"
 #include "core/global/global_object_manager.h"
 #include "core/memory/heap/heap.h"
 #include "core/memory/memory_configuration.h"
@@ -30,8 +31,7 @@ bool readsPackages(const boost::program_options::variables_map& options) {
     return options.count("compare") != 0;
 }
 
-int run(int argc, const char** argv) {
-    glb::GlobalObjectManager manager(argc, argv, glb::GlobalObjectManager::PackageServices::whenAsked);
+int dispatch(int argc, const char** argv, const glb::GlobalObjectManager& manager) {
     if (qv::isError(manager.startupResult()) || !cfg::gManager)
         return startupFailed(argc, argv, manager.startupError());
     if (readsPackages(cfg::gManager->variablesMap()) &&
@@ -63,6 +63,24 @@ int run(int argc, const char** argv) {
         return CompareApp::main();
     std::cout << "dovetel-files -h for help" << std::endl;
     return 1;
+}
+
+int run(int argc, const char** argv) {
+    glb::GlobalObjectManager manager(argc, argv, glb::GlobalObjectManager::PackageServices::whenAsked);
+    // An exception that ends the run ends it as a failure of the mode asked
+    // for; that status is known before the run can exhaust memory.
+    int failureStatus = 2;
+    try {
+        failureStatus = startupFailureStatus(argc, argv);
+        return dispatch(argc, argv, manager);
+    } catch (...) {
+        const qv::ErrorSPtr report = QV_CAUGHT_REPORT();
+        try {
+            std::cerr << "dovetel-files: " << qv::describe(*report) << std::endl;
+        } catch (...) {
+        }
+        return failureStatus;
+    }
 }
 
 } // namespace

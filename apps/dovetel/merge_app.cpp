@@ -4,6 +4,7 @@
 #include "apps/dovetel/failure_report.h"
 #include "apps/dovetel/revision.h"
 #include "core/configuration/configuration_manager.h"
+#include "core/error/exception_report.h"
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
 #include "core/primitive/system/temp_local_file.h"
@@ -30,7 +31,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <new>
 
 #include <sys/stat.h>
 
@@ -80,17 +80,20 @@ int MergeApp::main() {
         }
     }
     qv::ECode code = primitive::startTemporaries();
+    qv::ErrorSPtr caught;
     if (!qv::isError(code)) {
+        // Every task of the merge has ended when an exception gets here.
         try {
             code = merge(gAppConfig->protocol_, gAppConfig->baseFile_, gAppConfig->leg1File_, gAppConfig->leg2File_,
                          gAppConfig->resultFile_, parsedOptions());
-        } catch (const std::bad_alloc&) {
-            code = QV_FAIL(qv::allocationFailed, "out of memory");
+        } catch (...) {
+            caught = QV_CAUGHT_REPORT();
+            code = caught->code();
         }
         primitive::endTemporaries();
     }
     if (qv::isError(code)) {
-        logFailure(code);
+        logFailure(code, caught);
         return 2;
     }
     return errorLevel_;

@@ -1,16 +1,32 @@
 #include "core/error/qverror.h"
+#include "core/error/exception_report.h"
 
 #include <boost/make_shared.hpp>
+#include <boost/thread/tss.hpp>
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 namespace qv {
 
 namespace {
 
-// The current report of this thread; null when none is pending.
-thread_local std::unique_ptr<Error> g_err;
+// The current report of each thread; null when none is pending. The thread
+// library deletes a report still pending when its thread ends: a
+// thread_local with a destructor registers that destructor on first use, and
+// the C library aborts the process when memory is too short for it. Never
+// destroyed: threads may still end after static destruction began.
+boost::thread_specific_ptr<Error>& currentReport() {
+    static boost::thread_specific_ptr<Error>* const report = new boost::thread_specific_ptr<Error>();
+    return *report;
+}
+
+// Makes the report current, deleting the one pending.
+void install(std::unique_ptr<Error> report) {
+    currentReport().reset(report.get());
+    report.release();
+}
 
 std::unordered_map<int, const char*> initNames() {
     return {
@@ -66,8 +82,18 @@ void pushMessage(std::string& stack, const std::string& message) {
     stack = stack.empty() ? message : message + '\n' + stack;
 }
 
-// Make sure the name table and the ok report exist before main.
-[[maybe_unused]] const bool gStaticReady = (names(), okError(), true);
+const ErrorSPtr& outOfMemoryError() {
+    static const ErrorSPtr report = [] {
+        auto r = boost::make_shared<Error>();
+        r->set_code(allocationFailed);
+        r->set_messageStack("out of memory");
+        return r;
+    }();
+    return report;
+}
+
+// Make sure the name table and the shared reports exist before main.
+[[maybe_unused]] const bool gStaticReady = (names(), okError(), outOfMemoryError(), currentReport(), true);
 
 } // namespace
 
@@ -93,9 +119,9 @@ const ErrorSPtr& okError() {
 
 void setError(ECode code, const char* function, const char* file, const char* line,
               const char* message) {
-    if (g_err) {
+    if (const Error* pending = currentReport().get()) {
         std::fputs("a previous unhandled error report is still in the global error object\n", stdout);
-        std::fputs(g_err->locationStack().c_str(), stdout);
+        std::fputs(pending->locationStack().c_str(), stdout);
         std::fflush(stdout);
     }
     auto report = std::make_unique<Error>();
@@ -103,7 +129,7 @@ void setError(ECode code, const char* function, const char* file, const char* li
     report->set_locationStack(formatLocationStackLine(function, file, line));
     if (message)
         report->set_messageStack(message);
-    g_err = std::move(report);
+    install(std::move(report));
 }
 
 void setError(const Error& report) {
@@ -111,24 +137,27 @@ void setError(const Error& report) {
     copy->set_code(report.code());
     copy->set_locationStack(report.locationStack());
     copy->set_messageStack(report.messageStack());
-    g_err = std::move(copy);
+    install(std::move(copy));
 }
 
 void addErrorContext(const char* function, const char* file, const char* line,
                      const char* message) {
     const std::string location = formatLocationStackLine(function, file, line);
-    if (!g_err) {
+    Error* pending = currentReport().get();
+    if (!pending) {
         // Nothing pending: start a report so the location is not lost.
-        g_err = std::make_unique<Error>();
-        g_err->set_code(unexpected);
-        g_err->set_locationStack(location);
+        auto report = std::make_unique<Error>();
+        report->set_code(unexpected);
+        report->set_locationStack(location);
+        pending = report.get();
+        install(std::move(report));
     } else {
-        g_err->set_locationStack(g_err->locationStack() + '\n' + location);
+        pending->set_locationStack(pending->locationStack() + '\n' + location);
     }
     if (message) {
-        std::string stack = g_err->messageStack();
+        std::string stack = pending->messageStack();
         pushMessage(stack, message);
-        g_err->set_messageStack(std::move(stack));
+        pending->set_messageStack(std::move(stack));
     }
 }
 
@@ -145,26 +174,53 @@ void appendError(const ErrorSPtr& other, Error* target) {
 }
 
 void appendError(const ErrorSPtr& other) {
-    if (!g_err) {
-        g_err = std::make_unique<Error>();
-        g_err->set_code(other ? other->code() : unexpected);
+    if (!currentReport().get()) {
+        auto report = std::make_unique<Error>();
+        report->set_code(other ? other->code() : unexpected);
+        install(std::move(report));
     }
-    appendError(other, g_err.get());
+    appendError(other, currentReport().get());
 }
 
 ErrorSPtr handleError(ECode) {
-    return ErrorSPtr(g_err.release());
+    return ErrorSPtr(currentReport().release());
 }
 
 ErrorSPtr getError(ECode) {
-    if (!g_err)
+    if (!currentReport().get())
         return okError();
-    return ErrorSPtr(g_err.release());
+    return handleError();
 }
 
-void resetError() { g_err.reset(); }
+void resetError() { currentReport().reset(); }
 
-void ignoreError() { g_err.reset(); }
+void ignoreError() { currentReport().reset(); }
+
+ErrorSPtr reportOfException(const std::exception_ptr& error, const char* function, const char* file,
+                            const char* line) noexcept {
+    try {
+        auto report = boost::make_shared<Error>();
+        report->set_locationStack(formatLocationStackLine(function, file, line));
+        try {
+            if (error)
+                std::rethrow_exception(error);
+            report->set_code(unexpected);
+            report->set_messageStack("unexpected exception");
+        } catch (const std::bad_alloc&) {
+            report->set_code(allocationFailed);
+            report->set_messageStack("out of memory");
+        } catch (const std::exception& e) {
+            report->set_code(unexpected);
+            report->set_messageStack(withDetails("unexpected exception", {{"what", e.what()}}));
+        } catch (...) {
+            report->set_code(unexpected);
+            report->set_messageStack("unexpected exception");
+        }
+        return report;
+    } catch (...) {
+        return outOfMemoryError();
+    }
+}
 
 std::string withDetails(const std::string& text,
                         std::initializer_list<std::pair<const char*, std::string>> details) {

@@ -116,7 +116,11 @@ GlobalObjectManager::GlobalObjectManager(int argc, const char** argv, PackageSer
 
 GlobalObjectManager::~GlobalObjectManager() {
     // A failing uninitialiser ends the shut-down silently; its report stays.
-    (void)callTheUninitializers();
+    // So does one that throws (no memory left): a destructor passes nothing on.
+    try {
+        (void)callTheUninitializers();
+    } catch (...) {
+    }
 }
 
 qv::ECode BoostFilesystemPathInit::initialize() {

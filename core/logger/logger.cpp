@@ -48,6 +48,13 @@ void write(severity_level level, const std::string& text) {
 
 std::atomic<std::int32_t> ScopeIndicator::s_id_number{0};
 
+RecordStream::~RecordStream() {
+    try {
+        write(level_, stream_.str());
+    } catch (...) {
+    }
+}
+
 ScopeIndicator::ScopeIndicator(const char* scopeName) : id(++s_id_number) {
     LGR_LOG(Debug) << "--> f" << id << " = " << scopeName;
 }

@@ -38,7 +38,8 @@ void write(severity_level level, const std::string& text);
 class RecordStream {
 public:
     explicit RecordStream(severity_level level) : level_(level) {}
-    ~RecordStream() { write(level_, stream_.str()); }
+    // A record that finds no memory to be written is dropped.
+    ~RecordStream();
     RecordStream(const RecordStream&) = delete;
     RecordStream& operator=(const RecordStream&) = delete;
     std::ostream& stream() { return stream_; }

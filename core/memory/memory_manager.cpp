@@ -109,7 +109,7 @@ void MemoryManager::waitForBatches() {
                 return;
             running = boost::move(batchFuture);
         }
-        running.wait();
+        tpool::waitUntilReady(running);
     }
 }
 

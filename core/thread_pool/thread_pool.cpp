@@ -1,5 +1,6 @@
 #include "core/thread_pool/thread_pool.h"
 
+#include "core/error/exception_report.h"
 #include "core/logger/logger.h"
 
 #include <boost/bind/bind.hpp>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace tpool {
@@ -34,17 +36,29 @@ std::vector<TaskLocal>& taskLocals() {
             qv::setError(*report);
     }});
 
-// Runs a task on a thread that is not a worker, as a new worker would.
+// Runs a task on a thread that is not a worker, as a new worker would;
+// with no memory to set the thread's state aside, it does not run it.
 template <class Task>
 void runAsOnNewWorker(Task& task) {
     const std::vector<TaskLocal>& locals = taskLocals();
     std::vector<std::shared_ptr<void>> saved;
-    saved.reserve(locals.size());
-    for (const TaskLocal& local : locals)
-        saved.push_back(local.setAside());
-    task();
-    for (std::size_t i = locals.size(); i-- > 0;)
-        locals[i].putBack(saved[i]);
+    bool setAside = true;
+    try {
+        saved.reserve(locals.size());
+        for (const TaskLocal& local : locals)
+            saved.push_back(local.setAside());
+    } catch (...) {
+        setAside = false;
+    }
+    if (setAside)
+        task();
+    for (std::size_t i = saved.size(); i-- > 0;) {
+        try {
+            locals[i].putBack(saved[i]);
+        } catch (...) {
+            // A report with no memory to be put back is lost; the rest still go back.
+        }
+    }
 }
 
 } // namespace
@@ -73,8 +87,14 @@ void ThreadPool::startWorkerLocked() {
 Future ThreadPool::schedule(const boost::function<qv::ECode()>& task) {
     boost::shared_ptr<ThreadPool> self = shared_from_this();
     boost::unique_lock<boost::mutex> lock(mutex);
-    if (!workerless_ && startingCount_ + runningCount_ < maxThreads)
-        startWorkerLocked();
+    if (!workerless_ && startingCount_ + runningCount_ < maxThreads) {
+        try {
+            startWorkerLocked();
+        } catch (...) {
+            // No thread to be had now: the task waits for a worker started
+            // later or for the thread that waits on it.
+        }
+    }
     auto function = boost::make_shared<boost::function<qv::ECode()>>(task);
     TaskSPtr packaged = boost::make_shared<Task>(boost::bind(&ThreadPool::errorHandler, self, function));
     // The task's own state keeps the callback: it holds the task weakly.
@@ -85,39 +105,65 @@ Future ThreadPool::schedule(const boost::function<qv::ECode()>& task) {
 }
 
 ErrorSPtr ThreadPool::errorHandler(const boost::shared_ptr<ThreadPool>&, const TaskFunctionSPtr& task) {
-    const qv::ECode code = (*task)();
-    // The future keeps this wrapper alive: drop what the task bound (an owner
-    // holding the task's own future would otherwise keep itself alive).
-    task->clear();
-    ErrorSPtr report = qv::getError();
-    // A code given without a report (an observer's qv::notInterested) still
-    // reaches the waiting thread.
-    if (qv::isError(code) && !qv::isError(report)) {
-        report = boost::make_shared<qv::Error>();
-        report->set_code(code);
+    try {
+        const qv::ECode code = (*task)();
+        // The future keeps this wrapper alive: drop what the task bound (an
+        // owner holding the task's own future would otherwise keep itself alive).
+        task->clear();
+        ErrorSPtr report = qv::getError();
+        // A code given without a report (an observer's qv::notInterested)
+        // still reaches the waiting thread.
+        if (qv::isError(code) && !qv::isError(report)) {
+            report = boost::make_shared<qv::Error>();
+            report->set_code(code);
+        }
+        return report;
+    } catch (...) {
+        // The exception is the task's failure; what the task had left
+        // pending before it is no part of it.
+        qv::resetError();
+        task->clear();
+        return QV_CAUGHT_REPORT();
     }
-    return report;
 }
 
 void ThreadPool::wait_callback(const boost::weak_ptr<Task>& task) {
-    boost::unique_lock<boost::mutex> lock(mutex);
-    if (workerless_) {
-        // The waiting thread runs its task unless another thread took it.
-        const TaskSPtr mine = task.lock();
-        const auto queued = std::find(tasks.begin(), tasks.end(), mine);
-        if (!mine || queued == tasks.end())
-            return;
-        tasks.erase(queued);
-        lock.unlock();
-        runAsOnNewWorker(*mine);
-        return;
+    // Nothing may leave here: the waiting thread goes on to block on its
+    // future whatever happened.
+    try {
+        boost::unique_lock<boost::mutex> lock(mutex);
+        if (!workerless_) {
+            // A waiting worker takes a worker away from the queue; another
+            // thread adds one only while tasks wait to be taken.
+            if (tWorkerOf != this && tasks.empty())
+                return;
+            // With no worker at all (none could be started), one is needed
+            // whatever the minimum.
+            if (startingCount_ + idleCount_ >= minThreads && startingCount_ + runningCount_ > 0)
+                return;
+            try {
+                startWorkerLocked();
+                return;
+            } catch (...) {
+                // No thread to be had: this thread runs its task instead.
+            }
+        }
+        runHere(task, lock);
+    } catch (...) {
     }
-    // A waiting worker takes a worker away from the queue; another thread
-    // adds one only while tasks wait to be taken.
-    if (tWorkerOf != this && tasks.empty())
+}
+
+void ThreadPool::runHere(const boost::weak_ptr<Task>& task, boost::unique_lock<boost::mutex>& lock) {
+    const TaskSPtr mine = task.lock();
+    const auto queued = std::find(tasks.begin(), tasks.end(), mine);
+    if (!mine || queued == tasks.end())
         return;
-    if (startingCount_ + idleCount_ < minThreads)
-        startWorkerLocked();
+    tasks.erase(queued);
+    lock.unlock();
+    // A task that cannot run here is dropped: its future then breaks, which
+    // its waiter takes as the task's failure, rather than wait for a worker
+    // that may never come.
+    runAsOnNewWorker(*mine);
 }
 
 void ThreadPool::exec_loop() {
@@ -179,6 +225,7 @@ void ThreadPool::finish() {
         }
         if (left.empty())
             break;
+        // A task that cannot run here is dropped; its future breaks.
         for (const TaskSPtr& task : left)
             runAsOnNewWorker(*task);
     }
@@ -200,8 +247,27 @@ int ThreadPool::idleCount() const {
     return idleCount_;
 }
 
+void waitUntilReady(Future& future) noexcept {
+    try {
+        future.wait();
+        return;
+    } catch (...) {
+    }
+    while (!future.is_ready())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ErrorSPtr takeReport(Future& future) noexcept {
+    waitUntilReady(future);
+    try {
+        return future.get();
+    } catch (...) {
+        return QV_CAUGHT_REPORT();
+    }
+}
+
 qv::ECode waitForReport(Future& future) {
-    ErrorSPtr report = future.get();
+    ErrorSPtr report = takeReport(future);
     if (qv::isError(report)) {
         qv::setError(*report);
         QV_CONTEXT(nullptr);

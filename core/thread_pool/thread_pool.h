@@ -17,6 +17,7 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -63,7 +64,10 @@ public:
 
     // Queues the task; the future carries the report the task left behind
     // (the shared ok report when none, a report holding only the task's code
-    // when it failed without one). Never blocks on the task.
+    // when it failed without one, the report of an exception that left the
+    // task: qv::allocationFailed for std::bad_alloc). Never blocks on the
+    // task. When no worker can be started the task stays queued: a thread
+    // that waits for it runs it.
     virtual Future schedule(const boost::function<qv::ECode()>& task);
 
     // Workerless, no worker starts: a task runs on the first thread that
@@ -91,6 +95,9 @@ private:
     void exec_loop();
     void wait_callback(const boost::weak_ptr<Task>& task);
     void startWorkerLocked();
+    // Runs the task on this thread, as a new worker would, unless another
+    // thread took it already.
+    void runHere(const boost::weak_ptr<Task>& task, boost::unique_lock<boost::mutex>& lock);
     typedef boost::shared_ptr<boost::function<qv::ECode()>> TaskFunctionSPtr;
     static ErrorSPtr errorHandler(const boost::shared_ptr<ThreadPool>& pool, const TaskFunctionSPtr& task);
 
@@ -124,9 +131,37 @@ private:
     bool was_;
 };
 
+// Blocks until the future is ready. Never throws: when the wait itself
+// fails (no memory for it), the thread looks at the future every
+// millisecond until the task is done.
+void waitUntilReady(Future& future) noexcept;
+
+// Waits, then takes the task's report. Never throws: a future broken
+// without a result gives the report of that failure.
+ErrorSPtr takeReport(Future& future) noexcept;
+
 // Waits on a pool future; on failure installs the task's report as this
 // thread's report and answers its code.
 [[nodiscard]] qv::ECode waitForReport(Future& future);
+
+// Waits, when it goes, for every future of an array that is still valid:
+// tasks that write into the caller's frame end before the frame does, also
+// when the caller leaves early (a failure, an exception).
+class WaitOnExit {
+public:
+    WaitOnExit(Future* futures, std::size_t count) : futures_(futures), count_(count) {}
+    ~WaitOnExit() {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (futures_[i].valid())
+                waitUntilReady(futures_[i]);
+    }
+    WaitOnExit(const WaitOnExit&) = delete;
+    WaitOnExit& operator=(const WaitOnExit&) = delete;
+
+private:
+    Future* futures_;
+    std::size_t count_;
+};
 
 } // namespace tpool
 

@@ -51,15 +51,19 @@ bool isRelativeUriWarning(const std::string& text) {
     return uri == 5 || (uri != std::string::npos && text[5] == ':');
 }
 
-// Parser warnings become Warning records, unchanged.
+// Parser warnings become Warning records, unchanged. The parser calling
+// here cannot take an exception: a warning with no memory to be told is lost.
 void warning(void*, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = formatMessage(format, args);
+    try {
+        const std::string text = formatMessage(format, args);
+        if (!isRelativeUriWarning(text)) {
+            LGR_LOG(lgr::Warning) << text;
+        }
+    } catch (...) {
+    }
     va_end(args);
-    if (isRelativeUriWarning(text))
-        return;
-    LGR_LOG(lgr::Warning) << text;
 }
 
 // Only the outcome of a parse counts; its errors are reported nowhere.

@@ -54,7 +54,7 @@ qv::ECode BlobMerge::merge3way(const MergeObjectsSubjectSPtr& subject, const Obj
         const std::size_t i = waitForAny(pending, 3);
         qv::ECode failed = qv::ok;
         {
-            const boost::shared_ptr<qv::Error> report = tests[i].get();
+            const boost::shared_ptr<qv::Error> report = tpool::takeReport(tests[i]);
             if (qv::isError(report)) {
                 qv::setError(*report);
                 failed = report->code();

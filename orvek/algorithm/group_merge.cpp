@@ -36,7 +36,7 @@ public:
     ~MemberMerges() {
         for (TaskFuture& future : futures_)
             if (future.valid())
-                future.wait();
+                tpool::waitUntilReady(future);
     }
     MemberMerges(const MemberMerges&) = delete;
     MemberMerges& operator=(const MemberMerges&) = delete;
@@ -81,7 +81,7 @@ void MemberMerges::start(std::size_t i) {
 
 qv::ErrorSPtr MemberMerges::takeReport(std::size_t i) {
     if (!reports_[i])
-        reports_[i] = futures_[i].get();
+        reports_[i] = tpool::takeReport(futures_[i]);
     futures_[i] = TaskFuture();
     return reports_[i];
 }
@@ -104,11 +104,12 @@ qv::ECode MemberMerges::run(bool serial) {
                 QV_TRY(subject_->notifyPrepared(member(0, i), member(1, i), member(2, i), results_[i]));
             continue;
         }
-        // A rejected input passes up unchanged.
-        if (report->code() == qv::reject) {
+        // A rejected input, and memory that ran out, pass up unchanged: no
+        // policy may settle them as a conflict.
+        if (report->code() == qv::reject || report->code() == qv::allocationFailed) {
             qv::setError(*report);
             QV_CONTEXT(nullptr);
-            return qv::reject;
+            return report->code();
         }
         // Any other failure is a conflict of that member.
         QV_TRY(settleFailed(i, report));

@@ -18,7 +18,8 @@ public:
     // On success `out` is a new group (source merger, the base's descriptor)
     // with the merged members in position order. qv::null for a missing version,
     // qv::mismatch for one that is not a group, qv::unable when the member counts differ;
-    // a member rejected with qv::reject ends the merge with qv::reject. Every member merge
+    // a member rejected with qv::reject, or one that ran out of memory
+    // (qv::allocationFailed), ends the merge with that code. Every member merge
     // started has finished when this returns.
     [[nodiscard]] static qv::ECode merge3way(const MergeObjectsSubjectSPtr& subject, const ObjectSPtr& base,
                                              const ObjectSPtr& leg1, const ObjectSPtr& leg2, ObjectSPtr& out);

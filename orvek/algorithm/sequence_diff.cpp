@@ -175,7 +175,10 @@ BlobScript itemScript(const NumberDiff::SesElemVec& numbers, const std::vector<B
 template <class Diffs>
 qv::ECode composeBoth(Diffs& diff1, Diffs& diff2) {
     assert(gThreadPool && "the engine pool exists from start-up level 3 on");
-    TaskFuture futures[2] = {async_compose(*gThreadPool, diff1), async_compose(*gThreadPool, diff2)};
+    TaskFuture futures[2];
+    const tpool::WaitOnExit composed(futures, 2);
+    futures[0] = async_compose(*gThreadPool, diff1);
+    futures[1] = async_compose(*gThreadPool, diff2);
     TaskFuture* pending[2] = {&futures[0], &futures[1]};
     // Both diffs end before either is looked at: they read the callers' items.
     const qv::ECode code = waitForAll(pending, 2);

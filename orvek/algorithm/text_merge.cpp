@@ -212,13 +212,15 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr& subject, c
     typedef Diff<TextItemSPtr, std::vector<TextItemSPtr>, TextItem::Compare> ItemDiff;
     ItemDiff diff1(base->items(), leg1->items());
     ItemDiff diff2(base->items(), leg2->items());
-    tpool::Future future1 = async_compose(*gThreadPool, diff1);
-    tpool::Future future2 = async_compose(*gThreadPool, diff2);
-    // Both tasks use frame-owned diffs: wait for both before anything else.
-    future1.wait();
-    future2.wait();
-    QV_TRY(tpool::waitForReport(future1));
-    QV_TRY(tpool::waitForReport(future2));
+    // Both tasks use frame-owned diffs: both end before anything else.
+    tpool::Future futures[2];
+    {
+        const tpool::WaitOnExit composed(futures, 2);
+        futures[0] = async_compose(*gThreadPool, diff1);
+        futures[1] = async_compose(*gThreadPool, diff2);
+    }
+    QV_TRY(tpool::waitForReport(futures[0]));
+    QV_TRY(tpool::waitForReport(futures[1]));
 
     ChangeList list1, list2;
     BaseToLegMap map1, map2;

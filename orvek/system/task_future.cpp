@@ -39,10 +39,15 @@ std::size_t waitForAny(TaskFuture* const* futures, std::size_t count) {
 }
 
 qv::ECode waitForAll(TaskFuture* const* futures, std::size_t count) {
+    // Every task ends before any report is looked at: they may write into
+    // the caller's frame.
+    for (std::size_t i = 0; i < count; ++i)
+        if (futures[i]->valid())
+            tpool::waitUntilReady(*futures[i]);
     std::vector<tpool::ErrorSPtr> reports(count);
     for (std::size_t i = 0; i < count; ++i)
         if (futures[i]->valid())
-            reports[i] = futures[i]->get();
+            reports[i] = tpool::takeReport(*futures[i]);
     for (std::size_t i = 0; i < count; ++i) {
         if (qv::isError(reports[i])) {
             qv::setError(*reports[i]);

@@ -182,14 +182,26 @@ TEST_F(MergeProjectTest, TheDateOfTheRunIsInUtc) {
     EXPECT_LE(date, after);
 }
 
-TEST_F(MergeProjectTest, ARejectFromTheMergePassesUpAndMakesNoOutput) {
-    b->on3way = Answer{qv::reject, ObjectSPtr()};
-    orvek::OutputDocumentSPtr output;
-    EXPECT_EQ(qv::reject, project->execute(output));
-    EXPECT_TRUE(qv::handleError());
-    EXPECT_FALSE(output);
-    EXPECT_FALSE(contains(base->log(), "explain b"));
-    EXPECT_EQ(std::vector<std::string>{"getObject"}, base->log());
+// Memory that ran out passes up as a reject does: no policy settles it.
+TEST_F(MergeProjectTest, ARejectOrExhaustedMemoryFromTheMergePassesUpAndMakesNoOutput) {
+    for (const qv::ECode code : {qv::reject, qv::allocationFailed}) {
+        SCOPED_TRACE(qv::codeName(code));
+        base = boost::make_shared<ScriptedDocument>();
+        leg1 = boost::make_shared<ScriptedDocument>();
+        leg2 = boost::make_shared<ScriptedDocument>();
+        b = scripted("b", Source::base());
+        l1 = scripted("l1", Source::leg1());
+        l2 = scripted("l2", Source::leg2());
+        project = boost::make_shared<orvek::MergeProject>();
+        SetUp();
+        b->on3way = Answer{code, ObjectSPtr()};
+        orvek::OutputDocumentSPtr output;
+        EXPECT_EQ(code, project->execute(output));
+        EXPECT_TRUE(qv::handleError());
+        EXPECT_FALSE(output);
+        EXPECT_FALSE(contains(base->log(), "explain b"));
+        EXPECT_EQ(std::vector<std::string>{"getObject"}, base->log());
+    }
 }
 
 TEST_F(MergeProjectTest, ACollisionIsOfferedToThePoliciesThenExplainedMergedAndPacked) {

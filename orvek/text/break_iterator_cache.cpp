@@ -5,6 +5,7 @@
 #include "core/thread_pool/thread_pool.h"
 #include "orvek/text/grammar_part.h"
 
+#include <boost/thread/tss.hpp>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 
@@ -30,9 +31,19 @@ struct ThreadCache {
     std::size_t created = 0;
 };
 
+// Held by the thread library, which deletes it when its thread ends: a
+// thread_local with a destructor registers that destructor on first use,
+// which aborts the process when memory is short. Never destroyed itself:
+// threads may end after static destruction began.
 ThreadCache& threadCache() {
-    thread_local ThreadCache cache;
-    return cache;
+    static boost::thread_specific_ptr<ThreadCache>* const caches = new boost::thread_specific_ptr<ThreadCache>();
+    ThreadCache* cache = caches->get();
+    if (!cache) {
+        auto made = std::make_unique<ThreadCache>();
+        caches->reset(made.get());
+        cache = made.release();
+    }
+    return *cache;
 }
 
 // An iterator holds the text it walks: a task run by a waiting thread gets

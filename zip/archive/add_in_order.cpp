@@ -173,6 +173,12 @@ qv::ECode writeNext(ZipArchiveWriter& writer, Work& work, std::size_t index, boo
 qv::ECode addInOrder(ZipArchiveWriter& writer, const std::vector<EntryToAdd>& entries, boost::posix_time::ptime time,
                      const boost::shared_ptr<tpool::ThreadPool>& pool, int helpers) {
     const WorkSPtr work = boost::make_shared<Work>(entries);
+    // Helpers read the caller's entries: they stop before this returns,
+    // an exception included.
+    struct StopOnExit {
+        Work& work;
+        ~StopOnExit() { stopHelpers(work); }
+    } const stopOnExit{*work};
     if (pool) {
         for (int i = 0; i < helpers && static_cast<std::size_t>(i + 1) < entries.size(); ++i)
             pool->schedule([work] { return helpOut(work); });

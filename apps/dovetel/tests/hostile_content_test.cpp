@@ -226,4 +226,56 @@ TEST_F(HostileContentTest, ChartWithUnreadableAxisIdEndsTheMergeNamingIt) {
     }
 }
 
+// Memory that runs out ends the merge as any failure does: status 2, the
+// failure report in the log, no result and no temporary file left; never a
+// signal. The large inputs need several times the address space the runs
+// may take, which is about twice what a merge of small inputs needs.
+TEST_F(HostileContentTest, MemoryRunningOutEndsTheMergeWithItsFailureStatus) {
+    if (!dovetel_test::addressSpaceLimitsWork())
+        GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    wordDocument({p("one"), p("two")}, "Editor").write(path("small.docx"));
+    wordDocument({p("one"), p("changed")}, "Editor").write(path("edit.docx"));
+    // Within the element limits: the run is stopped by its memory alone.
+    const std::size_t count = 400000;
+    std::vector<std::string> paragraphs;
+    paragraphs.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        paragraphs.push_back(p("paragraph " + std::to_string(i) + " of a long body"));
+    wordDocument(paragraphs, "Editor").write(path("large.docx"));
+    paragraphs[1] = p("changed by leg 1");
+    wordDocument(paragraphs, "Editor").write(path("large1.docx"));
+    paragraphs[1] = p("paragraph 1 of a long body");
+    paragraphs[count - 2] = p("changed by leg 2");
+    wordDocument(paragraphs, "Editor").write(path("large2.docx"));
+    paragraphs.clear();
+
+    dovetel_test::RunLimits limits;
+    limits.cpuSeconds = 120;
+    limits.addressSpace = rlim_t(768) << 20;
+    struct Row {
+        const char* name;
+        std::vector<std::string> inputs;
+        int status;
+    };
+    const Row rows[] = {
+        {"small inputs", {"small.docx", "edit.docx", "small.docx"}, 0},
+        {"large inputs", {"large.docx", "large1.docx", "large2.docx"}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir / "logs");
+        fs::remove(dir / "result.docx");
+        const RunResult r = run("-m -p docx-vessa-1.0 -b " + row.inputs[0] + " -1 " + row.inputs[1] + " -2 " +
+                                    row.inputs[2] + " -r result.docx",
+                                true, limits);
+        ASSERT_EQ(row.status, r.status) << r.err;
+        EXPECT_EQ(row.status == 0, fs::exists(dir / "result.docx"));
+        EXPECT_EQ(0u, temporaryFiles());
+        if (row.status != 0) {
+            EXPECT_NE(std::string::npos, r.log.find("|Info|: Rev. ")) << r.log;
+            EXPECT_NE(std::string::npos, r.log.find("|Error|: ")) << r.log;
+        }
+    }
+}
+
 } // namespace hostile_content_test

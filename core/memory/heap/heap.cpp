@@ -4,6 +4,13 @@
 #include <malloc.h>
 #endif
 
+#ifdef DOVETEL_MIMALLOC
+#include <mimalloc.h>
+
+#include <cstddef>
+#include <new>
+#endif
+
 namespace mem {
 
 void configureHeap() {
@@ -26,3 +33,34 @@ const char* heapName() {
 }
 
 } // namespace mem
+
+#ifdef DOVETEL_MIMALLOC
+// The library's own operator new aborts the process when memory runs out
+// (it cannot see a new-handler); these throw std::bad_alloc instead, as the
+// language requires, so that an exhausted heap is a failure the program
+// reports. The library's operator delete frees what they allocate.
+namespace {
+
+void* allocateOrThrow(std::size_t size, std::size_t alignment) {
+    for (;;) {
+        void* block = alignment ? mi_malloc_aligned(size, alignment) : mi_malloc(size);
+        if (block)
+            return block;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+} // namespace
+
+void* operator new(std::size_t size) { return allocateOrThrow(size, 0); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size, 0); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return allocateOrThrow(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return allocateOrThrow(size, static_cast<std::size_t>(alignment));
+}
+#endif

@@ -7,6 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace thread_pool_test {
@@ -242,6 +246,63 @@ TEST(ThreadPool, AWorkerlessPoolRunsATaskOnTheWaitingThreadAsOnANewWorker) {
     ASSERT_TRUE(eventually([&] { return onWorker.is_ready(); }));
     EXPECT_NE(std::this_thread::get_id(), workerRan);
     pool->finish();
+}
+
+// An exception that leaves a task is that task's failure: its future holds
+// a report, the waiting thread never sees the exception, and the thread that
+// ran the task goes on clean, on a worker as on a waiting thread.
+TEST(ThreadPool, AnExceptionLeavingATaskBecomesItsReport) {
+    struct Row {
+        const char* name;
+        std::function<void()> raise;
+        qv::ECode code;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, qv::allocationFailed, "out of memory"},
+        {"standard exception", [] { throw std::runtime_error("lost the thread"); }, qv::unexpected,
+         "unexpected exception: what = lost the thread"},
+        {"anything else", [] { throw 7; }, qv::unexpected, "unexpected exception"},
+    };
+    for (bool workerless : {false, true}) {
+        auto pool = boost::make_shared<ThreadPool>(1, 0);
+        pool->setWorkerless(workerless);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (workerless ? ", run by the waiting thread" : ", on a worker"));
+            tpool::Future thrown = pool->schedule([&row] {
+                // Left pending before the throw: no part of the failure.
+                (void)QV_FAIL(qv::notFound, "before the throw");
+                row.raise();
+                return qv::ok;
+            });
+            tpool::Future next = pool->schedule([] {
+                return qv::handleError() ? QV_FAIL(qv::unexpected, "report left on the thread") : qv::ok;
+            });
+            tpool::ErrorSPtr report;
+            ASSERT_NO_THROW(report = thrown.get());
+            ASSERT_TRUE(report);
+            EXPECT_EQ(row.code, report->code());
+            EXPECT_EQ(row.message, report->messageStack());
+            EXPECT_NE(std::string::npos, report->locationStack().find("errorHandler")) << report->locationStack();
+            EXPECT_EQ(qv::ok, tpool::waitForReport(next));
+            EXPECT_FALSE(qv::handleError());
+        }
+        pool->finish();
+    }
+}
+
+// A future whose task was dropped unrun breaks; taking its report answers a
+// failure instead of throwing.
+TEST(ThreadPool, ABrokenFutureGivesAReport) {
+    tpool::Future broken;
+    {
+        boost::packaged_task<tpool::ErrorSPtr> task([] { return qv::okError(); });
+        broken = task.get_future();
+    }
+    const tpool::ErrorSPtr report = tpool::takeReport(broken);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(qv::unexpected, report->code());
+    EXPECT_NE(std::string::npos, report->messageStack().find("unexpected exception")) << report->messageStack();
 }
 
 } // namespace thread_pool_test

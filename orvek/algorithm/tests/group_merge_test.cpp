@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <new>
 #include <thread>
 
 namespace group_merge_test {
@@ -231,25 +232,46 @@ TEST_F(GroupMergeTest, FailuresOfTheSubjectNameTheMemberAndKeepItsReport) {
     EXPECT_FALSE(out);
 }
 
-// A rejected member ends the merge at once; the merges still running on the
-// pool are waited for, so none writes into a released result slot.
+// A rejected member, or one that ran out of memory, ends the merge at once
+// with its code and is never settled as a conflict; the merges still running
+// on the pool are waited for, so none writes into a released result slot.
 TEST_F(GroupMergeTest, ARejectedMemberEndsTheMergeAfterEveryStartedMergeFinished) {
-    const MemberSPtr rejected = member("rejected");
-    rejected->code = qv::reject;
-    std::vector<ObjectSPtr> members{rejected};
-    for (int i = 0; i < 4; ++i) {
-        const MemberSPtr slow = member("slow" + std::to_string(i));
-        slow->during = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
-        members.push_back(slow);
+    struct Row {
+        const char* name;
+        qv::ECode code;
+        bool throws;
+        qv::ECode expected;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"rejected", qv::reject, false, qv::reject, "member failed"},
+        {"out of memory", qv::allocationFailed, false, qv::allocationFailed, "member failed"},
+        {"std::bad_alloc thrown", qv::ok, true, qv::allocationFailed, "out of memory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Log local;
+        orvek_test::ScriptedSubject rowFixture;
+        const MemberSPtr rejected = Member::make("rejected", local);
+        rejected->code = row.code;
+        if (row.throws)
+            rejected->during = [] { throw std::bad_alloc(); };
+        std::vector<ObjectSPtr> members{rejected};
+        for (int i = 0; i < 4; ++i) {
+            const MemberSPtr slow = Member::make("slow" + std::to_string(i), local);
+            slow->during = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+            members.push_back(slow);
+        }
+        const ObjectSPtr g = group(members);
+        ObjectSPtr merged;
+        EXPECT_EQ(row.expected, orvek::GroupMerge::merge3way(rowFixture.subject, g, g, g, merged));
+        qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_NE(std::string::npos, report->messageStack().find(row.message)) << report->messageStack();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NE(local.events().size(), local.position("slow" + std::to_string(i) + " done")) << i;
+        EXPECT_EQ(Texts{}, rowFixture.project->events()) << "no conflict to settle";
     }
-    const ObjectSPtr g = group(members);
-    EXPECT_EQ(qv::reject, orvek::GroupMerge::merge3way(fixture.subject, g, g, g, out));
-    qv::ErrorSPtr report = qv::handleError();
-    ASSERT_TRUE(report);
-    EXPECT_NE(std::string::npos, report->messageStack().find("member failed"));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NE(log.events().size(), log.position("slow" + std::to_string(i) + " done")) << i;
-    EXPECT_EQ(Texts{}, fixture.project->events()) << "a rejection is not a conflict";
 }
 
 TEST_F(GroupMergeTest, TheBasesContractDecidesWhetherMembersMergeOneAfterTheOther) {

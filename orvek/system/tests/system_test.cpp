@@ -14,6 +14,9 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace po = boost::program_options;
@@ -166,6 +169,47 @@ TEST(TaskFutures, WaitForAllWaitsForEveryTaskAndReportsTheFirstFailureInOrder) {
     EXPECT_EQ(qv::notFound, report->code());
     EXPECT_EQ("task failed", report->messageStack());
     EXPECT_NE(std::string::npos, report->locationStack().find("task_future.cpp"));
+}
+
+// A task that throws at once must not end the wait while a later task still
+// writes into the waiting frame: the wait reports the exception as the
+// first task's failure only once every task has ended.
+TEST(TaskFutures, WaitForAllWaitsPastATaskThatThrows) {
+    struct Row {
+        const char* name;
+        std::function<void()> raise;
+        qv::ECode code;
+    };
+    const Row rows[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, qv::allocationFailed},
+        {"another exception", [] { throw std::logic_error("broken"); }, qv::unexpected},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> thrown{false};
+        int written = 0; // in this frame, as the engine's tasks write into their caller's
+        orvek::TaskFuture futures[2];
+        futures[0] = orvek::gThreadPool->schedule([&] {
+            thrown = true;
+            row.raise();
+            return qv::ok;
+        });
+        futures[1] = orvek::gThreadPool->schedule([&] {
+            while (!thrown)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            written = 1;
+            return qv::ok;
+        });
+        orvek::TaskFuture* pending[] = {&futures[0], &futures[1]};
+        qv::ECode code = qv::ok;
+        ASSERT_NO_THROW(code = orvek::waitForAll(pending, 2));
+        EXPECT_EQ(row.code, code);
+        EXPECT_EQ(1, written) << "the wait ended while a task was still running";
+        qv::ErrorSPtr report = qv::handleError();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(row.code, report->code());
+    }
 }
 
 // Both workers of the pool block in waitForAny on tasks queued behind them:
