@@ -6,6 +6,7 @@
 #include "open_xml/part/common/core_properties_part.h"
 #include "open_xml/part/common/other_xml_part.h"
 #include "open_xml/part/content_type_part.h"
+#include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "open_xml/part/relationship_part.h"
 #include "open_xml/part/relationship_part_mixin.h"
@@ -141,23 +142,6 @@ qv::ECode OoxmlDocument::unknownPart(const PartSPtr& part) {
     // Such a part is asked for only when its versions collide.
     QV_CONTEXT(collidingPartMessage(part->path()->value(), type).c_str());
     return code;
-}
-
-std::string collidingPartMessage(const std::string& path, const std::string& contentType) {
-    // What users call the parts of a package that merge whole.
-    static const struct {
-        const char* type;
-        const char* words;
-    } kinds[] = {
-        {"application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml", "the comment authors"},
-        {"application/vnd.openxmlformats-officedocument.custom-properties+xml", "the custom document properties"},
-    };
-    std::string what = "the part " + path;
-    for (const auto& kind : kinds) {
-        if (contentType == kind.type)
-            what = std::string(kind.words) + " (" + path + ")";
-    }
-    return "both legs changed " + what + " differently, and no merge rule exists for that part";
 }
 
 const RelationshipPartSPtr& OoxmlDocument::relationshipHandler(const PartPathSPtr& relsPath) const {

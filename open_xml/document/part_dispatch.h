@@ -34,11 +34,6 @@ PartTest byType(const std::string& type, const std::string& alternative = std::s
 PartTest byPath(const std::string& path);
 PartTest noTest();
 
-// The message of a part that only merges whole and whose versions collide:
-// the part in a user's words (its path, and what it holds where known) and
-// that no merge rule exists for it.
-std::string collidingPartMessage(const std::string& path, const std::string& contentType);
-
 // A row of the dispatch of a format's document.
 template <class Document>
 struct PartDispatchRow {

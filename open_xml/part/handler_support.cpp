@@ -75,4 +75,21 @@ qv::ECode finishPack(PartBase& handler, xml::XmlDocSPtr& doc, xmlNode* root,
     return qv::ok;
 }
 
+std::string collidingPartMessage(const std::string& path, const std::string& contentType) {
+    // What users call the parts of a package that merge whole.
+    static const struct {
+        const char* type;
+        const char* words;
+    } kinds[] = {
+        {"application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml", "the comment authors"},
+        {"application/vnd.openxmlformats-officedocument.custom-properties+xml", "the custom document properties"},
+    };
+    std::string what = "the part " + path;
+    for (const auto& kind : kinds) {
+        if (contentType == kind.type)
+            what = std::string(kind.words) + " (" + path + ")";
+    }
+    return "both legs changed " + what + " differently, and no merge rule exists for that part";
+}
+
 } // namespace ooxml

@@ -66,6 +66,11 @@ bool hasDescriptor(const orvek::ObjectSPtr& object, std::initializer_list<const 
 [[nodiscard]] qv::ECode finishPack(PartBase& handler, xml::XmlDocSPtr& doc, xmlNode* root,
                                    const std::set<xml::XmlDocSPtr>* documents, orvek::ObjectSPtr& out);
 
+// The message of a part that only merges whole and whose versions collide:
+// the part in a user's words (its path, and what it holds where known) and
+// that no merge rule exists for it.
+std::string collidingPartMessage(const std::string& path, const std::string& contentType);
+
 } // namespace ooxml
 
 #endif

@@ -1,6 +1,7 @@
 #include "open_xml/part/common/other_xml_part.h"
 
 #include "core/error/qverror.h"
+#include "open_xml/part/handler_support.h"
 #include "orvek/descriptor/descriptor.h"
 
 #include <mutex>
@@ -30,11 +31,9 @@ qv::ECode OtherXmlPart::onExplainObject(const orvek::ObjectSPtr& in, orvek::Obje
     if (code != qv::unable)
         return code;
     qv::resetError();
-    return QV_FAIL(qv::unable,
-                   qv::withDetails("a part of a kind the merge does not know was changed apart",
-                                   {{"path", path() ? path()->value() : std::string()},
-                                    {"content type", contentType_ ? contentType_->value() : std::string()}})
-                       .c_str());
+    const std::string message = collidingPartMessage(path() ? path()->value() : std::string(),
+                                                     contentType_ ? contentType_->value() : std::string());
+    return QV_FAIL(qv::unable, message.c_str());
 }
 
 } // namespace ooxml
