@@ -3,6 +3,7 @@
 #include "core/error/qverror.h"
 #include "core/notifier/shared_notifier.h"
 #include "core/xml/xml_node.h"
+#include "docx/configuration/docx_document_context.h"
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/content_sequence_part-mixin.h"
 #include "docx/part/story_support.h"

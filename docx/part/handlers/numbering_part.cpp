@@ -14,6 +14,7 @@
 #include "open_xml/part/relationship_part_mixin.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/object/set.h"
+#include "orvek/object/xml_blob.h"
 #include "orvek/system/global_memory_manager.h"
 
 #include <boost/make_shared.hpp>

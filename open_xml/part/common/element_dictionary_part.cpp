@@ -5,6 +5,7 @@
 #include "open_xml/part/handler_support.h"
 #include "open_xml/part/object_view.h"
 #include "orvek/object/dictionary.h"
+#include "orvek/xml/xml_element_transformer.h"
 
 #include <libxml/tree.h>
 
