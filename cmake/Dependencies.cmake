@@ -59,10 +59,11 @@ if(DOVETEL_STATIC_LIBS)
   _dovetel_use_archive(ZLIB::ZLIB z)
   _dovetel_use_archive(LibXml2::LibXml2 xml2 ${DOVETEL_ARCHIVE_lzma} ZLIB::ZLIB ICU::uc m)
   _dovetel_use_archive(PkgConfig::MINIZIP minizip ZLIB::ZLIB)
-  # The C++ runtime from its archives too, in a program at a fixed address:
-  # at start nothing is left to look up or relocate but the C library's
-  # symbols. The runtime's symbols stay inside the program, so the
-  # renderer, which loads the shared runtime, binds to that one only.
+  # The C++ runtime from its archives too: at start nothing is left to look
+  # up but the C library's symbols. Debian builds these archives
+  # position-independent, so the program stays PIE. The runtime's symbols
+  # stay inside the program, so the renderer, which loads the shared
+  # runtime, binds to that one only.
   string(APPEND CMAKE_EXE_LINKER_FLAGS
-    " -no-pie -static-libstdc++ -static-libgcc -Wl,--exclude-libs,libstdc++.a:libgcc.a:libgcc_eh.a")
+    " -static-libstdc++ -static-libgcc -Wl,--exclude-libs,libstdc++.a:libgcc.a:libgcc_eh.a")
 endif()

@@ -66,6 +66,8 @@ qv::ECode CompareApp::compare(const std::string& protocol, const std::string& le
         formatter = boost::make_shared<comp::PlainFormatter>();
     else
         return QV_FAIL(qv::unknown, nullptr);
+    // A result link that would not be followed is refused before the comparison.
+    QV_TRY(primitive::checkResultLinks(resultFile));
 
     const docx::PlainTextRenderer* renderer = nullptr;
     QV_TRY(docx::plainTextRenderer(renderer));

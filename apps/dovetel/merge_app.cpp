@@ -7,6 +7,7 @@
 #include "core/error/exception_report.h"
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
+#include "core/primitive/system/result_file.h"
 #include "core/primitive/system/temp_local_file.h"
 #include "core/xml/xml_doc.h"
 #include "docx/configuration/docx_merge_configuration.h"
@@ -227,6 +228,8 @@ qv::ECode MergeApp::run(const orvek::MergeProjectSPtr& project, const orvek::Doc
     project->setBaseDocument(base);
     project->setLeg1Document(leg1);
     project->setLeg2Document(leg2);
+    // A result link that would not be followed is refused before the merge.
+    QV_TRY(primitive::checkResultLinks(result->value()));
     orvek::OutputDocumentSPtr output;
     QV_TRY(project->execute(output));
     errorLevel_ = project->hasConflicts() ? 1 : 0;

@@ -21,9 +21,13 @@
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
+
+#include <sys/stat.h>
 
 namespace logging = boost::log;
 namespace sinks = boost::log::sinks;
@@ -156,15 +160,15 @@ void FileLogger::setSeverityFilter(severity_level level) {
     logging::core::get()->set_filter(logging::expressions::attr<severity_level>("Severity") >= level);
 }
 
-std::string logFilePath(const std::string& configuredDirectory) {
+std::string logFilePath(const std::string& configuredDirectory, std::string& refusal) {
     namespace fs = boost::filesystem;
     std::string directory = configuredDirectory;
+    // Never the shared temporary folder itself: another user may have put a
+    // link there under the log's name.
     if (directory.empty() && qv::isError(primitive::privateTempDirectory(directory))) {
-        qv::ignoreError();
-        if (qv::isError(primitive::systemTempDirectory(directory))) {
-            qv::ignoreError();
-            return std::string();
-        }
+        const qv::ErrorSPtr report = qv::handleError();
+        refusal = report ? report->messageStack() : "no private temporary directory";
+        return std::string();
     }
     fs::path path = fs::path(directory) / kFileNamePattern;
     boost::system::error_code ec;
@@ -172,10 +176,49 @@ std::string logFilePath(const std::string& configuredDirectory) {
     return (ec ? path : absolute).string();
 }
 
+namespace {
+
+// Makes a folder and its missing parents with mode 0700; 0 or the errno.
+int makeFolders(const boost::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT || !folder.has_parent_path() || folder.parent_path() == folder)
+        return errno;
+    if (const int error = makeFolders(folder.parent_path()))
+        return error;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+} // namespace
+
+bool usableLogFolder(const std::string& folder, std::string& refusal) {
+    if (const int error = makeFolders(folder)) {
+        refusal = "cannot make the log directory " + folder + ": " + std::strerror(error);
+        return false;
+    }
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        refusal = "the log directory is not a directory: " + folder;
+        return false;
+    }
+    if ((info.st_uid != ::geteuid() && info.st_uid != 0) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        refusal = "other users may write to the log directory " + folder;
+        return false;
+    }
+    return true;
+}
+
 GlobalLogger::GlobalLogger() {
     const LoggerConfiguration defaults;
     const LoggerConfiguration& config = gLoggerConfig ? *gLoggerConfig : defaults;
-    init(config.obfuscated, logFilePath(config.directory), config.maxsize);
+    std::string refusal;
+    std::string path = logFilePath(config.directory, refusal);
+    if (!path.empty() && !config.directory.empty() &&
+        !usableLogFolder(boost::filesystem::path(path).parent_path().string(), refusal))
+        path.clear();
+    if (path.empty())
+        SinkFailureHandler::warn(refusal + "; it goes to standard error only");
+    init(config.obfuscated, path, config.maxsize);
     setSeverityFilter(config.severityFilter());
 }
 

@@ -39,8 +39,14 @@ typedef boost::shared_ptr<GlobalLogger> GlobalLoggerSPtr;
 extern GlobalLoggerSPtr gLogger;
 
 // Where the log file goes: the configured directory or the private temporary
-// folder (the system one when that is unusable); empty when there is none.
-std::string logFilePath(const std::string& configuredDirectory);
+// folder; empty when there is none, with the reason in refusal.
+std::string logFilePath(const std::string& configuredDirectory, std::string& refusal);
+
+// Makes a configured log folder when missing (mode 0700) and checks that no
+// other user can put a file or a link in it: it belongs to the caller or
+// root and neither group nor others may write to it. False with the reason
+// otherwise.
+bool usableLogFolder(const std::string& folder, std::string& refusal);
 
 } // namespace lgr
 

@@ -226,6 +226,91 @@ TEST_F(RunEnvironmentTest, AWriteProtectedResultIsReplacedOnlyByWhoMayWriteIt) {
     EXPECT_EQ(std::string::npos, listing().find(".merged.txt")) << listing();
 }
 
+// A result named by a link another user planted in a shared sticky folder
+// is refused before the work (merge 2, compare 1) and the file the link
+// names is kept; a link of the caller's own there is followed.
+TEST_F(RunEnvironmentTest, AResultLinkPlantedByAnotherUserIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to plant a link as another user";
+    useOwnTemporaryFolder();
+    writeFile("secret", "root's own");
+    fs::permissions(dir / "secret", fs::owner_read | fs::owner_write);
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::all_all | fs::sticky_bit);
+    fs::create_symlink(dir / "secret", dir / "shared" / "out");
+    ASSERT_EQ(0, ::lchown((dir / "shared" / "out").c_str(), 65534, 65534));
+    struct Row {
+        std::string args;
+        int status;
+    } rows[] = {{textMerge("shared/out"), 2}, {"-c -1 leg1.zip -2 leg2.zip -r shared/out", 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        const RunResult r = run(row.args);
+        EXPECT_EQ(row.status, r.status) << r.log;
+        EXPECT_NE(std::string::npos, r.log.find("inaccessible(108)")) << r.log;
+        EXPECT_NE(std::string::npos,
+                  r.log.find("The result file is a link another user made in a shared sticky folder; it is not "
+                             "followed: filename = shared/out"))
+            << r.log;
+        EXPECT_EQ("root's own", readFile(dir / "secret"));
+        EXPECT_EQ(0600u, modeOf(dir / "secret"));
+    }
+    EXPECT_EQ("out ", [&] {
+        std::string names;
+        for (const auto& entry : fs::directory_iterator(dir / "shared"))
+            names += entry.path().filename().string() + " ";
+        return names;
+    }());
+
+    ASSERT_EQ(0, ::lchown((dir / "shared" / "out").c_str(), 0, 0));
+    const RunResult r = run(textMerge("shared/out"));
+    EXPECT_EQ(0, r.status) << r.log;
+    EXPECT_EQ("A\nb\nC\n", readFile(dir / "secret"));
+}
+
+// A log never goes into a folder another user may write to, nor through a
+// link planted there: without a private temporary folder, or with a log
+// folder others may write to, the run logs to standard error only.
+TEST_F(RunEnvironmentTest, ALogIsNeverWrittenWhereOthersMayPutALink) {
+    useOwnTemporaryFolder();
+    const fs::path refused = dir / "tmp" / ("dovetel-" + std::to_string(::geteuid()));
+    fs::create_directory(refused);
+    fs::permissions(refused, fs::owner_all | fs::others_read | fs::others_exe);
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::all_all | fs::sticky_bit);
+    writeFile("secret", "own log");
+    fs::permissions(dir / "secret", fs::owner_read | fs::owner_write);
+    for (const fs::path& link : {dir / "tmp" / "dovetel_00.log", dir / "shared" / "dovetel_00.log"})
+        fs::create_symlink(dir / "secret", link);
+    struct Row {
+        std::string args;
+        std::string reason;
+    } rows[] = {{"-V", "The temporary directory is not private to the current user: " + refused.string()},
+                {"-V --log.directory shared", "other users may write to the log directory " +
+                                                   (dir / "shared").string()}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        const RunResult r = run(row.args, false);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(1u, count(r.err, "dovetel-files: warning: the log cannot be written: " + row.reason +
+                                       "; it goes to standard error only"))
+            << r.err;
+        EXPECT_EQ("own log", readFile(dir / "secret"));
+        EXPECT_EQ(0600u, modeOf(dir / "secret"));
+    }
+}
+
+// A result's temporary left by a run killed while writing it goes with the
+// next result written in that folder.
+TEST_F(RunEnvironmentTest, AResultTemporaryOfAKilledRunIsRemovedByTheNextRun) {
+    useOwnTemporaryFolder();
+    writeFile(".merged.zip.0123456789abcdef.tmp", "left by a killed run");
+    const RunResult r = run(zipMerge("merged.zip"));
+    EXPECT_EQ(0, r.status) << r.log;
+    expectZipMerged("merged.zip");
+    EXPECT_EQ(std::string::npos, listing().find(".tmp")) << listing();
+}
+
 // A log on a full file system is reported once on standard error; the run
 // itself goes on as it would.
 TEST_F(RunEnvironmentTest, ALogThatCannotBeWrittenIsReportedOnce) {

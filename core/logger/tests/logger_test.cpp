@@ -3,10 +3,14 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <regex>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -41,13 +45,89 @@ TEST(Logger, RotationSize) {
 }
 
 TEST(Logger, LogFilePath) {
-    const fs::path relative = lgr::logFilePath("logs");
+    std::string refusal;
+    const fs::path relative = lgr::logFilePath("logs", refusal);
     EXPECT_TRUE(relative.is_absolute());
     EXPECT_EQ(fs::current_path() / "logs" / "dovetel_%02N.log", relative);
     // No directory: the private per-user temporary folder.
-    const fs::path fallback = lgr::logFilePath("");
+    const fs::path fallback = lgr::logFilePath("", refusal);
     EXPECT_EQ("dovetel_%02N.log", fallback.filename().string());
     EXPECT_EQ(fs::temp_directory_path(), fallback.parent_path().parent_path());
+    EXPECT_EQ("", refusal);
+}
+
+// Without a private temporary folder there is no log file: never the shared
+// folder itself, where another user may have put a link under its name.
+TEST(Logger, NoLogFileWithoutAPrivateFolder) {
+    const fs::path scratch = fs::temp_directory_path() / fs::unique_path("dovetel-log-%%%%-%%%%");
+    fs::create_directories(scratch);
+    const fs::path refused = scratch / ("dovetel-" + std::to_string(::geteuid()));
+    fs::create_directory(refused);
+    fs::permissions(refused, fs::owner_all | fs::others_read | fs::others_exe);
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+    std::string refusal;
+    const std::string path = lgr::logFilePath("", refusal);
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ("", path);
+    EXPECT_NE(std::string::npos, refusal.find("not private to the current user: " + refused.string())) << refusal;
+    fs::remove_all(scratch);
+}
+
+// A configured log folder is made private when missing, and refused when
+// another user could put a file or a link in it.
+TEST(Logger, ALogFolderOthersMayWriteToIsRefused) {
+    const fs::path scratch = fs::temp_directory_path() / fs::unique_path("dovetel-log-%%%%-%%%%");
+    fs::create_directories(scratch);
+    struct Row {
+        const char* name;
+        void (*prepare)(const fs::path& folder);
+        const char* refusal; // empty when usable
+    } rows[] = {
+        {"missing, with a missing parent", [](const fs::path&) {}, ""},
+        {"the caller's, others may read", [](const fs::path& f) { fs::create_directory(f); ::chmod(f.c_str(), 0755); },
+         ""},
+        {"writable by the group", [](const fs::path& f) { fs::create_directory(f); ::chmod(f.c_str(), 0775); },
+         "other users may write to the log directory "},
+        {"shared and sticky", [](const fs::path& f) { fs::create_directory(f); ::chmod(f.c_str(), 01777); },
+         "other users may write to the log directory "},
+        {"another user's", [](const fs::path& f) {
+             fs::create_directory(f);
+             ::chmod(f.c_str(), 0755);
+             if (::chown(f.c_str(), 65534, 65534) != 0)
+                 fs::permissions(f, fs::all_all); // not root: refused all the same
+         },
+         "other users may write to the log directory "},
+        {"a file", [](const fs::path& f) { std::ofstream(f.string()) << "x"; },
+         "the log directory is not a directory: "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = scratch / "parent" / "logs";
+        fs::remove_all(scratch / "parent");
+        if (row.prepare != rows[0].prepare) {
+            fs::create_directory(scratch / "parent");
+            row.prepare(folder);
+        }
+        std::string refusal;
+        EXPECT_EQ(*row.refusal == 0, lgr::usableLogFolder(folder.string(), refusal));
+        if (*row.refusal) {
+            EXPECT_EQ(0u, refusal.find(row.refusal + folder.string())) << refusal;
+        } else {
+            EXPECT_EQ("", refusal);
+            EXPECT_TRUE(fs::is_directory(folder));
+        }
+        if (row.prepare == rows[0].prepare) {
+            struct stat info;
+            ASSERT_EQ(0, ::stat(folder.c_str(), &info));
+            EXPECT_EQ(0700u, info.st_mode & 07777);
+        }
+    }
+    fs::remove_all(scratch);
 }
 
 // The sinks are process-wide, so one test sets them up and checks both.

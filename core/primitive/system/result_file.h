@@ -8,11 +8,15 @@
 //   QV_TRY(primitive::writeResultFile(path, bytes));
 //
 // A symbolic link named as the result is followed: the file it points to is
-// replaced in its own folder and the link stays. A result path that exists
+// replaced in its own folder and the link stays; in a sticky folder all may
+// write to, only a link of the caller or of the folder's owner is followed
+// (another is refused with qv::inaccessible). A result path that exists
 // and is not a regular file (a folder, device, FIFO or socket) is refused
 // and left as it is, and so is one the caller may not write. An existing
 // result keeps its permission bits. The temporary file is removed by
-// SIGTERM, SIGINT and SIGHUP once primitive::removeOnSignals ran.
+// SIGTERM, SIGINT and SIGHUP once primitive::removeOnSignals ran; it is
+// locked while its run lives, and the next result written in the folder
+// removes those of killed runs.
 
 #include "core/error/object/error.h"
 
@@ -33,7 +37,8 @@ public:
 
     // Creates the temporary file for the result at path. qv::systemError when the path
     // is not a regular file, has too many links, is not writable by the caller
-    // or the file cannot be created.
+    // or the file cannot be created; qv::inaccessible for a link another user
+    // planted in a shared sticky folder.
     [[nodiscard]] qv::ECode open(const std::string& path);
     // Appends bytes to the temporary file; qv::systemError when writing fails.
     [[nodiscard]] qv::ECode write(const char* bytes, std::size_t size);
@@ -51,6 +56,10 @@ private:
     int fd_ = -1;
     int removalSlot_ = -1;
 };
+
+// Follows the links of a result path as ResultFile::open does, creating
+// nothing: a run refuses a link it would not follow before it does the work.
+[[nodiscard]] qv::ECode checkResultLinks(const std::string& path);
 
 // Writes bytes as the whole new content of the result file at path.
 [[nodiscard]] qv::ECode writeResultFile(const std::string& path, const std::string& bytes);

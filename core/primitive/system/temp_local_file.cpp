@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -55,6 +57,12 @@ private:
 // The pid of the process that made its own folder (a forked child has not);
 // before that a folder named by the pid is a leftover of an earlier process.
 std::atomic<pid_t> gProcessFolderMadeBy{0};
+// A descriptor of the process's folder holding a shared lock on it while
+// the process lives: a run in another pid namespace may take the pid for
+// a dead one, but cannot take the lock. -1 when the folder cannot be locked.
+int gProcessFolderLock = -1;
+// Guards the making of the process's folder and its lock.
+std::mutex gProcessFolderMutex;
 
 bool processFolderMade() { return gProcessFolderMadeBy.load() == ::getpid(); }
 
@@ -121,6 +129,51 @@ qv::ECode openPrivateDirectory(std::string& dir, int& fd) {
     return qv::ok;
 }
 
+// Opens the folder name inside the private one, made when missing.
+qv::ECode openFolderIn(int privateFd, const std::string& name, const std::string& path, int& fd) {
+    if (::mkdirat(privateFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        const std::string message = "Cannot create the temporary directory " + path + ": " + describeErrno(error);
+        return QV_FAIL(qv::systemError, message.c_str());
+    }
+    // Inside a private folder only this user can have put anything there.
+    fd = ::openat(privateFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        const std::string message = "Cannot open the temporary directory " + path + ": " + describeErrno(error);
+        return QV_FAIL(qv::systemError, message.c_str());
+    }
+    return qv::ok;
+}
+
+// Makes the process's folder and takes its lock. A run removing leftovers
+// holds the lock of the folder it removes: waiting for it, then finding the
+// folder gone, makes a new one.
+qv::ECode makeProcessFolder(int privateFd, const std::string& name, const std::string& path) {
+    const int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        int fd = -1;
+        QV_TRY(openFolderIn(privateFd, name, path, fd));
+        FdGuard guard(fd);
+        int locked;
+        while ((locked = ::flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
+        }
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && info.st_nlink == 0)
+            continue;
+        // A file system without locks: the folder goes unlocked, and no
+        // run can take it for a leftover either. A forked child leaves the
+        // descriptor it inherited to its parent.
+        if (locked == 0)
+            gProcessFolderLock = guard.release();
+        setFolderForRemoval(path);
+        gProcessFolderMadeBy.store(::getpid());
+        return qv::ok;
+    }
+    const std::string message = "Cannot keep the temporary directory " + path + ": it was removed while being made";
+    return QV_FAIL(qv::systemError, message.c_str());
+}
+
 // Opens this process's folder inside the private one, made when missing.
 qv::ECode openProcessDirectory(std::string& dir, int& fd) {
     std::string privateDir;
@@ -129,23 +182,28 @@ qv::ECode openProcessDirectory(std::string& dir, int& fd) {
     FdGuard privateGuard(privateFd);
     const std::string name = std::to_string(::getpid());
     const std::string path = privateDir + '/' + name;
-    if (::mkdirat(privateFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
-        const int error = errno;
-        const std::string message = "Cannot create the temporary directory " + path + ": " + describeErrno(error);
-        return QV_FAIL(qv::systemError, message.c_str());
+    if (!processFolderMade()) {
+        std::lock_guard<std::mutex> lock(gProcessFolderMutex);
+        if (!processFolderMade())
+            QV_TRY(makeProcessFolder(privateFd, name, path));
     }
-    setFolderForRemoval(path);
-    gProcessFolderMadeBy.store(::getpid());
-    // Inside a private folder only this user can have put anything there.
-    const int opened = ::openat(privateFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (opened < 0) {
-        const int error = errno;
-        const std::string message = "Cannot open the temporary directory " + path + ": " + describeErrno(error);
-        return QV_FAIL(qv::systemError, message.c_str());
-    }
+    QV_TRY(openFolderIn(privateFd, name, path, fd));
     dir = path;
-    fd = opened;
     return qv::ok;
+}
+
+// Whether no process holds the lock of the folder: true with the lock taken
+// on fd, which the caller closes once the folder is gone. A folder that
+// cannot be locked counts as held.
+bool lockLeftover(int privateFd, const char* name, int& fd) {
+    fd = ::openat(privateFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    ::close(fd);
+    fd = -1;
+    return false;
 }
 
 } // namespace
@@ -187,19 +245,23 @@ qv::ECode removeLeftoverTemporaries() {
         const std::string message = "Cannot list the temporary directory " + dir + ": " + describeErrno(error);
         return QV_FAIL(qv::systemError, message.c_str());
     }
-    std::vector<std::string> gone;
+    // A folder goes when its pid names no process here and no process
+    // anywhere holds its lock; it is removed with the lock held.
+    std::vector<std::pair<std::string, int>> gone;
     while (const dirent* entry = ::readdir(listing)) {
         pid_t pid = 0;
         struct stat info;
+        int locked = -1;
         if (pidOfName(entry->d_name, pid) && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(info.st_mode) && processIsGone(pid))
-            gone.push_back(dir + '/' + entry->d_name);
+            S_ISDIR(info.st_mode) && processIsGone(pid) && lockLeftover(fd, entry->d_name, locked))
+            gone.emplace_back(dir + '/' + entry->d_name, locked);
     }
     ::closedir(listing);
     // Links inside are removed, never followed; what cannot go stays.
-    for (const std::string& path : gone) {
+    for (const auto& folder : gone) {
         boost::system::error_code ec;
-        boost::filesystem::remove_all(path, ec);
+        boost::filesystem::remove_all(folder.first, ec);
+        ::close(folder.second);
     }
     return qv::ok;
 }
@@ -218,8 +280,15 @@ void endTemporaries() {
         qv::ignoreError();
         return;
     }
-    // Only an empty folder goes: a file still in use keeps it.
-    ::rmdir((dir + '/' + std::to_string(::getpid())).c_str());
+    // Only an empty folder goes: a file still in use keeps it, and so does
+    // its lock until the process ends.
+    std::lock_guard<std::mutex> lock(gProcessFolderMutex);
+    if (::rmdir((dir + '/' + std::to_string(::getpid())).c_str()) != 0)
+        return;
+    if (gProcessFolderLock >= 0)
+        ::close(gProcessFolderLock);
+    gProcessFolderLock = -1;
+    gProcessFolderMadeBy.store(0);
 }
 
 TempLocalFile::~TempLocalFile() {

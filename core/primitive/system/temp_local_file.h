@@ -6,6 +6,8 @@
 // exists (empty) from the start and is removed with its owner, or by
 // SIGTERM, SIGINT and SIGHUP once startTemporaries ran; the folders of
 // processes that ended otherwise are removed by the next startTemporaries.
+// A process holds a shared flock on its folder while it lives, so a run in
+// another pid namespace sharing the folder never takes it for a leftover.
 
 #include "core/error/object/error.h"
 #include "core/primitive/system/local_path.h"
@@ -31,8 +33,9 @@ qv::ECode systemTempDirectory(std::string& dir);
 qv::ECode privateTempDirectory(std::string& dir);
 
 // Removes from the private folder the folders of processes that no longer
-// exist. Fails as privateTempDirectory does, or with qv::systemError when
-// the folder cannot be listed.
+// exist here and whose lock no process holds (a folder that cannot be
+// locked stays). Fails as privateTempDirectory does, or with
+// qv::systemError when the folder cannot be listed.
 qv::ECode removeLeftoverTemporaries();
 
 // Before a run makes temporary files: removeLeftoverTemporaries, then the

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -105,6 +107,104 @@ TEST_F(ResultFileTest, LinksAreFollowed) {
     fs::create_symlink("loop1", dir / "loop2");
     EXPECT_NE(std::string::npos, failure(dir / "loop1", "x").find("Unable to follow the links named as the result"));
     EXPECT_EQ("absolute dangling loop1 loop2 real relative ", listing(dir));
+}
+
+// In a sticky folder all may write to, a link is followed only when it is
+// the caller's or the folder owner's (the kernel's protected-links rule):
+// one another user planted is refused and the file it names kept.
+TEST_F(ResultFileTest, LinksOfOtherUsersInSharedStickyFoldersAreRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give links and folders to another user";
+    const uid_t other = 65534;
+    writeFile(dir / "secret", "root's own");
+    ASSERT_EQ(0, ::chmod((dir / "secret").c_str(), 0600));
+    struct Row {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    } rows[] = {{"another user's link in a shared sticky folder", 01777, 0, other, false},
+                {"the caller's link there", 01777, 0, 0, true},
+                {"the folder owner's link there", 01777, other, other, true},
+                {"another user's link in a folder not sticky", 0777, 0, other, true},
+                {"another user's link in a sticky folder others may not write to", 01775, 0, other, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path shared = dir / "shared";
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        ASSERT_EQ(0, ::chmod(shared.c_str(), row.folderMode));
+        ASSERT_EQ(0, ::chown(shared.c_str(), row.folderOwner, row.folderOwner));
+        fs::create_symlink(dir / "secret", shared / "out");
+        ASSERT_EQ(0, ::lchown((shared / "out").c_str(), row.linkOwner, row.linkOwner));
+
+        if (row.followed) {
+            ASSERT_EQ(qv::ok, primitive::writeResultFile((shared / "out").string(), "result"));
+            EXPECT_EQ("result", readFile(dir / "secret"));
+            writeFile(dir / "secret", "root's own");
+            continue;
+        }
+        const std::string expected = qv::withDetails(
+            "The result file is a link another user made in a shared sticky folder; it is not followed",
+            {{"filename", (shared / "out").string()}, {"owner", std::to_string(other)}});
+        EXPECT_EQ(qv::inaccessible, primitive::checkResultLinks((shared / "out").string()));
+        EXPECT_EQ(expected, qv::handleError()->messageStack());
+        EXPECT_EQ(expected, failure(shared / "out", "result", qv::inaccessible));
+        EXPECT_EQ("root's own", readFile(dir / "secret"));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(shared / "out")));
+        EXPECT_EQ("out ", listing(shared));
+    }
+    EXPECT_EQ("secret shared ", listing(dir));
+}
+
+// The temporary file of a result stays locked until it is committed; a
+// later write in the folder removes the caller's temporaries nobody holds
+// (left by a killed run) and nothing else.
+TEST_F(ResultFileTest, StaleTemporariesOfKilledRunsAreRemoved) {
+    const std::string stale = ".result.0123456789abcdef.tmp";
+    writeFile(dir / stale, "left by a killed run");
+    writeFile(dir / ".other.fedcba9876543210.tmp", "left by a killed run");
+    const std::vector<std::string> kept = {".result.0123456789ABCDEF.tmp", ".result.0123.tmp", "result.tmp",
+                                           "x.0123456789abcdef.tmp"};
+    for (const std::string& name : kept)
+        writeFile(dir / name, "not a temporary");
+    fs::create_symlink(dir / "elsewhere", dir / ".link.0123456789abcdef.tmp");
+    fs::create_directory(dir / ".folder.0123456789abcdef.tmp");
+    if (::geteuid() == 0) {
+        writeFile(dir / ".foreign.0123456789abcdef.tmp", "another user's");
+        ASSERT_EQ(0, ::chown((dir / ".foreign.0123456789abcdef.tmp").c_str(), 65534, 65534));
+    }
+
+    // A live run's temporary is kept by another run's write.
+    primitive::ResultFile live;
+    ASSERT_EQ(qv::ok, live.open((dir / "live").string()));
+    std::string liveTemporary;
+    for (fs::directory_iterator it(dir), end; it != end; ++it)
+        if (it->path().filename().string().rfind(".live.", 0) == 0)
+            liveTemporary = it->path().string();
+    ASSERT_FALSE(liveTemporary.empty());
+    const int probe = ::open(liveTemporary.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(0, ::flock(probe, LOCK_EX | LOCK_NB)) << "the temporary is locked";
+    ::close(probe);
+
+    ASSERT_EQ(qv::ok, primitive::writeResultFile((dir / "result").string(), "new"));
+    EXPECT_EQ("new", readFile(dir / "result"));
+    EXPECT_FALSE(fs::exists(dir / stale));
+    EXPECT_FALSE(fs::exists(dir / ".other.fedcba9876543210.tmp"));
+    for (const std::string& name : kept)
+        EXPECT_EQ("not a temporary", readFile(dir / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / ".link.0123456789abcdef.tmp")));
+    EXPECT_TRUE(fs::is_directory(dir / ".folder.0123456789abcdef.tmp"));
+    if (::geteuid() == 0) {
+        EXPECT_EQ("another user's", readFile(dir / ".foreign.0123456789abcdef.tmp"));
+    }
+    EXPECT_TRUE(fs::exists(liveTemporary));
+    ASSERT_EQ(qv::ok, live.write("live", 4));
+    ASSERT_EQ(qv::ok, live.commit());
+    EXPECT_EQ("live", readFile(dir / "live"));
+    EXPECT_FALSE(fs::exists(liveTemporary));
 }
 
 // A path that exists and is not a regular file is refused and left as it

@@ -12,6 +12,10 @@
 #include <set>
 #include <string>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +37,14 @@ mode_t modeOf(const std::string& path) {
     struct stat info;
     EXPECT_EQ(0, ::lstat(path.c_str(), &info)) << path;
     return info.st_mode;
+}
+
+// The pid of a child that has ended, or -1.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    return child > 0 && ::waitpid(child, nullptr, 0) == child ? child : -1;
 }
 
 // Points the system temporary directory at a fresh scratch folder, so every
@@ -237,11 +249,8 @@ TEST_F(TempLocalFileTest, BadPatternsAndSystemFailures) {
 // Folders named by the pid of a process that ended go with all they hold;
 // those of running processes, other names and links stay.
 TEST_F(TempLocalFileTest, LeftoversOfEndedProcessesAreRemoved) {
-    const pid_t ended = ::fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0)
-        ::_exit(0);
-    ASSERT_EQ(ended, ::waitpid(ended, nullptr, 0));
+    const pid_t ended = endedProcess();
+    ASSERT_GT(ended, 0);
 
     std::string dir;
     ASSERT_EQ(qv::ok, primitive::privateTempDirectory(dir));
@@ -266,6 +275,44 @@ TEST_F(TempLocalFileTest, LeftoversOfEndedProcessesAreRemoved) {
     EXPECT_TRUE(fs::is_regular_file(dir + "/99999999"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ("keep", readLocal(scratch_ + "/elsewhere/keep"));
+}
+
+// A process holds the lock of its folder while it lives: a folder whose pid
+// says dead (as a run in another pid namespace sees it) is kept while some
+// process holds its lock, and goes once the lock is let go.
+TEST_F(TempLocalFileTest, AFolderWhoseLockIsHeldIsNeverRemoved) {
+    const pid_t ended = endedProcess();
+    ASSERT_GT(ended, 0);
+
+    std::string dir;
+    ASSERT_EQ(qv::ok, primitive::privateTempDirectory(dir));
+    const std::string elsewhere = dir + "/" + std::to_string(ended);
+    fs::create_directory(elsewhere);
+    writeLocal(elsewhere + "/temp-vorla-file-0a1b2.zip", "in use in another namespace");
+    const int held = ::open(elsewhere.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(0, ::flock(held, LOCK_SH));
+
+    ASSERT_EQ(qv::ok, primitive::removeLeftoverTemporaries());
+    EXPECT_EQ("in use in another namespace", readLocal(elsewhere + "/temp-vorla-file-0a1b2.zip"));
+
+    // This process's own folder is held the same way.
+    primitive::TempLocalFileSPtr file;
+    ASSERT_EQ(qv::ok, primitive::TempLocalFile::createByPattern("own-%%%%", file));
+    const std::string own = dir + "/" + std::to_string(::getpid());
+    const int probe = ::open(own.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(0, ::flock(probe, LOCK_EX | LOCK_NB));
+    EXPECT_EQ(EWOULDBLOCK, errno);
+    ::close(probe);
+
+    ::close(held);
+    ASSERT_EQ(qv::ok, primitive::removeLeftoverTemporaries());
+    EXPECT_FALSE(fs::exists(elsewhere));
+    EXPECT_TRUE(fs::exists(file->localPath()->value()));
+    file.reset();
+    primitive::endTemporaries();
+    EXPECT_FALSE(fs::exists(own));
 }
 
 TEST_F(TempLocalFileTest, RemovalNeverFailsAndTouchesOnlyItsOwnFile) {
