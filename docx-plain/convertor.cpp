@@ -35,11 +35,14 @@ const XMLSize_t theEntityExpansionLimit = 10000;
 // the depth at every element, so a deeper part is refused early.
 const int theDepthLimit = 256;
 
+const char* const theDoctypeRefusal = "A document type declaration is not allowed in a package part";
+
 // Passes the content events of one parse on to the handler and watches for
 // what a part may not hold: a document type declaration (packages have
 // none) and a nesting deeper than theDepthLimit. Once one is seen nothing
-// more is passed on, and the parse stops at its next step; a declaration
-// stops it at once, before its internal subset is read.
+// more is passed on, and the parse stops at its next step. No exception is
+// thrown from here: the test programs link a C++ runtime of their own beside
+// the parser's, and an unwind through the parser's frames would abort.
 class PartGuard : public xercesc::DefaultHandler {
 public:
     explicit PartGuard(xercesc::ContentHandler& handler) : handler_(handler) {}
@@ -47,9 +50,9 @@ public:
     // The reason the part is refused; empty while it is not.
     const std::string& refusal() const { return refusal_; }
 
+    // The prolog was checked before the parse; this stays as a second guard.
     void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
-        refuse("A document type declaration is not allowed in a package part");
-        throw xercesc::SAXException(u"document type declaration");
+        refuse(theDoctypeRefusal);
     }
     void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
                       const xercesc::Attributes& attributes) override {
@@ -119,6 +122,30 @@ public:
     }
 };
 
+// Whether the prolog of a UTF-8 text holds a document type declaration
+// that declares something: an internal subset or an external one. It can
+// come only after the XML declaration, comments, processing instructions
+// and white space, before the first element. A bare declaration of the
+// root's name declares nothing and is left to the parser.
+bool hasDoctype(const std::string& text) {
+    std::size_t at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        if (text.compare(at, 9, "<!DOCTYPE") == 0) {
+            const std::size_t close = text.find('>', at);
+            const std::string head = text.substr(at, close == std::string::npos ? close : close - at);
+            return head.find('[') != std::string::npos || head.find("SYSTEM") != std::string::npos ||
+                   head.find("PUBLIC") != std::string::npos || close == std::string::npos;
+        }
+        const char* end = text.compare(at, 4, "<!--") == 0 ? "-->" : text.compare(at, 2, "<?") == 0 ? "?>" : nullptr;
+        if (!end)
+            return false;
+        at = text.find(end, at + 2);
+        if (at == std::string::npos)
+            return false;
+    }
+    return false;
+}
+
 // Why a part is refused before the parser reads it, or an empty text; utf8
 // then points at its text in UTF-8, in xml or in converted. The parser's
 // work with an element's attributes and its memory for one attribute value
@@ -128,6 +155,8 @@ std::string refusalBeforeParse(const std::string& xml, std::string& converted, c
     std::size_t elements = 0;
     const xml::MarkupLimits limits{std::numeric_limits<std::size_t>::max(), xml::XmlDoc::theAttributeLimit,
                                    xml::XmlDoc::theValueLimit};
+    if (reason.empty() && hasDoctype(*utf8))
+        return theDoctypeRefusal;
     if (reason.empty())
         reason = xml::MarkupCheck::overLimit(*utf8, limits, elements);
     return reason.empty() ? reason : "A package part is refused: " + reason;
