@@ -28,6 +28,10 @@
 #include <boost/thread/lock_guard.hpp>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace ooxml {
 
 namespace {
@@ -40,6 +44,26 @@ const char theCorePropertiesType[] =
 
 bool isPart(const orvek::ObjectSPtr& object) {
     return object && orvek::ObjectFactory::isA(object, PartPartial::staticInprocId());
+}
+
+// The path text of the part whose relationships part has the given path
+// ("/f/_rels/a.xml.rels" gives "/f/a.xml"); empty for any other path.
+std::string relationshipOwnerPath(const std::string& path) {
+    static const std::string folder = "/_rels/";
+    static const std::string extension = ".rels";
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 < folder.size() ||
+        path.compare(slash + 1 - folder.size(), folder.size(), folder) != 0 ||
+        path.size() <= slash + 1 + extension.size() ||
+        path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
+        return std::string();
+    return path.substr(0, slash + 2 - folder.size()) +
+           path.substr(slash + 1, path.size() - slash - 1 - extension.size());
+}
+
+bool isDirectoryEntry(const std::vector<PartDirectorySPtr>& directories, const PartSPtr& part) {
+    return std::any_of(directories.begin(), directories.end(),
+                       [&part](const PartDirectorySPtr& directory) { return directory->isEntryPart(part); });
 }
 
 } // namespace
@@ -146,6 +170,7 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         thumbnail && thumbnail->targetPath() ? thumbnail->targetPath()->value() : std::string();
 
     PartsByName allParts;
+    std::vector<PartSPtr> inReadOrder;
     PartsByName unclaimedParts;
     std::vector<orvek::DictionaryPairSPtr> pairs;
     for (const zip::ZipArchiveReader::Files& file : files) {
@@ -175,17 +200,24 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         }
         const PartSPtr part = builder.finalize();
         part->setReader(reader_);
+        allParts[path->value()] = part;
+        inReadOrder.push_back(part);
+    }
 
-        bool claimed = false;
-        for (const PartDirectorySPtr& directory : directories_) {
-            if (directory->isEntryPart(part) || directory->isEntryRelationshipPart(part)) {
-                claimed = true;
-                break;
-            }
+    for (const PartSPtr& part : inReadOrder) {
+        const PartPathSPtr& path = part->path();
+        bool claimed = isDirectoryEntry(directories_, part);
+        if (!claimed && std::any_of(directories_.begin(), directories_.end(),
+                                    [&part](const PartDirectorySPtr& directory) {
+                                        return directory->isEntryRelationshipPart(part);
+                                    })) {
+            // A relationships part in a directory's folder goes with its
+            // part: it stays a single part when its part is one.
+            const PartsByName::const_iterator owner = allParts.find(relationshipOwnerPath(path->value()));
+            claimed = owner == allParts.end() || isDirectoryEntry(directories_, owner->second);
         }
         // Only the entries of directories are loaded from their tree; the
         // others are parsed by their handlers when they are explained.
-        allParts[path->value()] = part;
         if (claimed)
             QV_TRY(parseXmlEntry(allParts[path->value()]));
 

@@ -135,13 +135,7 @@ const std::map<std::string, std::string>& refusals() {
 // mended yet, with the first loss. The test fails when one comes back
 // whole: its row then goes.
 const std::map<std::string, std::string>& knownLosses() {
-    static const std::map<std::string, std::string> documents = {
-        // The relationships of an Office 2016 chart (chartEx) to its
-        // workbook and styles.
-        {"sdk__Of16-01", "lost: /ppt/charts/_rels/chartEx1.xml.rels"},
-        // Diagram parts of a slide that holds two diagrams.
-        {"poi__60810", "lost: /ppt/diagrams/colors3.xml"},
-    };
+    static const std::map<std::string, std::string> documents;
     return documents;
 }
 
@@ -302,11 +296,19 @@ std::vector<Link> linksOf(const Entries& entries, const std::string& part) {
     return links;
 }
 
+// An entry whose bytes are well-formed XML (VML drawings have no XML type).
+bool isXml(const std::string& bytes) {
+    const Doc doc = parse(bytes);
+    return doc && xmlDocGetRootElement(doc.get());
+}
+
 // Base part name to result part name, by the relationships from the
 // package down. A relationship of the base is matched by one of the same
 // type in the result that targets a part of the same name, else one whose
-// part has the same bytes, else one of the same id: the merge may renumber
-// parts and relationship ids and keeps one of equal parts.
+// part has the same bytes, else one of the same id, else one not matched
+// yet whose part has the same XML content: the merge may renumber parts and
+// relationship ids, keeps one of equal parts, and writes a part that may
+// not be shared once for each part that refers to it, under a new name.
 std::map<std::string, std::string> partMap(const Entries& base, const Entries& result) {
     std::map<std::string, std::string> map = {{"/", "/"}};
     std::vector<std::pair<std::string, std::string>> pending = {{"/", "/"}};
@@ -318,22 +320,26 @@ std::map<std::string, std::string> partMap(const Entries& base, const Entries& r
         const auto sources = pending.back();
         pending.pop_back();
         const std::vector<Link> to = linksOf(result, sources.second);
+        std::set<std::string> taken;
         for (const Link& link : linksOf(base, sources.first)) {
             if (!link.internal() || map.count(link.target))
                 continue;
             const std::string* const own = bytes(base, link.target);
             const Link* match = nullptr;
-            for (int pass = 0; pass < 3 && !match; ++pass) {
+            for (int pass = 0; pass < 4 && !match; ++pass) {
                 for (const Link& other : to) {
                     if (match || other.type != link.type || !other.internal())
                         continue;
                     const std::string* const theirs = bytes(result, other.target);
                     if ((pass == 0 && other.target == link.target) ||
-                        (pass == 1 && own && theirs && *own == *theirs) || (pass == 2 && other.id == link.id))
+                        (pass == 1 && own && theirs && *own == *theirs) || (pass == 2 && other.id == link.id) ||
+                        (pass == 3 && own && theirs && !taken.count(other.target) && isXml(*own) &&
+                         xmlContent(*own) == xmlContent(*theirs)))
                         match = &other;
                 }
             }
             if (match) {
+                taken.insert(match->target);
                 map[link.target] = match->target;
                 pending.emplace_back(link.target, match->target);
             }
@@ -375,12 +381,6 @@ std::map<std::string, std::string> contentTypes(const Entries& entries) {
         byPart[name] = found != overrides.end() ? found->second : defaults.count(extension) ? defaults[extension] : "";
     }
     return byPart;
-}
-
-// An entry whose bytes are well-formed XML (VML drawings have no XML type).
-bool isXml(const std::string& bytes) {
-    const Doc doc = parse(bytes);
-    return doc && xmlDocGetRootElement(doc.get());
 }
 
 // Parts a .docx merge leaves out by design: the comments and their companions.
