@@ -6,7 +6,13 @@
 #include "open_xml/part/common/theme_part.h"
 #include "pptx/part/paragraph_part-mixin.h"
 
+#include <boost/uuid/name_generator_sha1.hpp>
+#include <boost/uuid/string_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
 #include <libxml/tree.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace pptx {
 
@@ -15,16 +21,20 @@ const char datetimeFigureOut[] = "datetimeFigureOut";
 SlideTreePurifierSPtr gPurifier;
 
 const xml::NamespaceName SlideTreeMixin::xns::a{"a"};
+const xml::NamespaceHref SlideTreeMixin::xuri::p14{"http://schemas.microsoft.com/office/powerpoint/2010/main"};
 const xml::ElementName SlideTreeMixin::xelem::endParaRPr{"endParaRPr"};
 const xml::ElementName SlideTreeMixin::xelem::fld{"fld"};
+const xml::ElementName SlideTreeMixin::xelem::modId{"modId"};
 const xml::ElementName SlideTreeMixin::xelem::pPr{"pPr"};
 const xml::ElementName SlideTreeMixin::xelem::rPr{"rPr"};
 const xml::ElementName SlideTreeMixin::xelem::t{"t"};
 const xml::AttributeName SlideTreeMixin::xattr::dirty{"dirty"};
 const xml::AttributeName SlideTreeMixin::xattr::err{"err"};
+const xml::AttributeName SlideTreeMixin::xattr::id{"id"};
 const xml::AttributeName SlideTreeMixin::xattr::lang{"lang"};
 const xml::AttributeName SlideTreeMixin::xattr::smtClean{"smtClean"};
 const xml::AttributeName SlideTreeMixin::xattr::type{"type"};
+const xml::AttributeName SlideTreeMixin::xattr::val{"val"};
 const xml::AttributeValue SlideTreeMixin::xval::_0{"0"};
 const xml::AttributeValue SlideTreeMixin::xval::_1{"1"};
 
@@ -34,10 +44,22 @@ namespace {
     3, [] { return glb::GlobalObjectManager::initializeSharedPointer(&gPurifier); },
     [] { return glb::GlobalObjectManager::uninitializeSharedPointer(&gPurifier); });
 
+// An element of that local name in that namespace.
+bool isElementIn(const xmlNode* node, const xml::ElementName& name, const xmlChar* uri) {
+    return node && node->type == XML_ELEMENT_NODE && node->ns && xmlStrEqual(node->name, name) &&
+           xmlStrEqual(node->ns->href, uri);
+}
+
 // An element of that local name in the DrawingML namespace.
 bool isDrawingElement(const xmlNode* node, const xml::ElementName& name) {
-    return node && node->type == XML_ELEMENT_NODE && node->ns && xmlStrEqual(node->name, name) &&
-           xmlStrEqual(node->ns->href, ooxml::ThemePart::xuri::a);
+    return isElementIn(node, name, ooxml::ThemePart::xuri::a);
+}
+
+// Sets the attribute (no namespace), replacing its value.
+qv::ECode setAttribute(xmlNode* element, const xml::AttributeName& name, const std::string& value) {
+    if (!xmlSetProp(element, name, BAD_CAST value.c_str()))
+        return QV_FAIL(qv::allocationFailed, "cannot set an identifier");
+    return qv::ok;
 }
 
 } // namespace
@@ -78,9 +100,33 @@ qv::ECode SlideTreeMixin::cleanFieldPreviews(xmlNode* node) {
     return qv::ok;
 }
 
+std::string SlideTreeMixin::fieldId(std::size_t n) {
+    // Name-based, so that the same place always gets the same GUID.
+    static const boost::uuids::uuid space = boost::uuids::string_generator()("{9B3C6F0E-5D27-4A8B-B1E4-2C7D0F6A9E51}");
+    const boost::uuids::uuid id = boost::uuids::name_generator_sha1(space)("field " + std::to_string(n));
+    std::string text = "{" + boost::uuids::to_string(id) + "}";
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+qv::ECode SlideTreeMixin::settleSaveIdentifiers(xmlNode* node) {
+    if (!node)
+        return QV_FAIL(qv::null, "no node to clean");
+    std::size_t fields = 0;
+    std::size_t modifications = 0;
+    for (xmlNode* at = node; at; at = xml::XmlElement::nextDocElement(at, node)) {
+        if (isDrawingElement(at, xelem::fld))
+            QV_TRY(setAttribute(at, xattr::id, fieldId(fields++)));
+        else if (isElementIn(at, xelem::modId, xuri::p14))
+            QV_TRY(setAttribute(at, xattr::val, std::to_string(++modifications)));
+    }
+    return qv::ok;
+}
+
 qv::ECode SlideTreeMixin::preprocessContent(xmlNode* node) {
     QV_TRY(purify(node));
     QV_TRY(cleanFieldPreviews(node));
+    QV_TRY(settleSaveIdentifiers(node));
     QV_TRY(ParagraphPartMixin::combineRuns(node));
     return qv::ok;
 }

@@ -4,6 +4,7 @@
 // presentation attributes of both legs, slide sections following the
 // slides, and conflict comments on request.
 
+#include "apps/dovetel/tests/office_suite.h"
 #include "apps/dovetel/tests/program_test.h"
 #include "open_xml/document/tests/test_package.h"
 #include "pptx/tests/presentation_package.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -580,6 +582,108 @@ TEST_F(PptxMergeCommandTest, CommentAuthorsBothLegsChangedAreRefusedByName) {
         EXPECT_NE(std::string::npos, r.log.find(text)) << text << "\n" << r.log;
     EXPECT_FALSE(fs::exists(dir / "result.pptx"));
     EXPECT_EQ(0u, temporaryFiles());
+}
+
+// A shape of the placeholder type holding the paragraph.
+std::string placeholder(int id, const std::string& type, const std::string& paragraph) {
+    const std::string n = std::to_string(id);
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + n + "\" name=\"" + type + " " + n +
+           "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"" + type + "\" idx=\"" + n +
+           "\"/></p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + std::to_string(457200 * id) +
+           "\" y=\"6356350\"/><a:ext cx=\"2133600\" cy=\"365125\"/></a:xfrm></p:spPr><p:txBody><a:bodyPr/><a:p>" +
+           paragraph + "</a:p></p:txBody></p:sp>";
+}
+
+std::string shapeTree(const std::string& shapes, const std::string& name = "") {
+    return "<p:cSld" + (name.empty() ? "" : " name=\"" + name + "\"") + "><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+           "<p:grpSpPr/>" +
+           shapes + "</p:spTree></p:cSld>";
+}
+
+// Two saves of a deck by the office suite, neither of them edited, merged
+// with the deck as the base: the suite gives the text fields of the
+// layouts, masters and notes new ids at every save, which are no change, so
+// the merge ends with status 0 and every slide once, every field with a
+// GUID of its own within its part, and the result opens in the suite.
+TEST_F(PptxMergeCommandTest, TwoUnchangedSavesOfTheOfficeSuiteMergeWithoutDoubling) {
+    if (const std::string why = dovetel_test::officeSkipReason(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string date = "<a:fld id=\"{2F4A1C3E-6B5D-4E7F-8091-A2B3C4D5E6F7}\" type=\"datetime1\">"
+                             "<a:rPr lang=\"en-US\"/><a:t>1/2/2020</a:t></a:fld>";
+    const std::string number = "<a:fld id=\"{B6F15528-21DE-4FAA-801E-634DDDAF4B2B}\" type=\"slidenum\">"
+                               "<a:rPr lang=\"en-US\"/><a:t>&lt;#&gt;</a:t></a:fld>";
+    const std::string footer = "<a:r><a:rPr lang=\"en-US\"/><a:t>Footer</a:t></a:r>";
+    Presentation deck;
+    Package package = deck.package();
+    package.xml("/ppt/slideMasters/slideMaster1.xml",
+                "<p:sldMaster" + theNamespaces + ">" +
+                    shapeTree(placeholder(2, "dt", date) + placeholder(3, "ftr", footer) +
+                              placeholder(4, "sldNum", number)) +
+                    "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
+                    "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
+                    "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/><p:sldLayoutIdLst>"
+                    "<p:sldLayoutId id=\"2147483701\" r:id=\"rId1\"/></p:sldLayoutIdLst></p:sldMaster>",
+                theTypes + "slideMaster+xml");
+    package.xml("/ppt/slideLayouts/slideLayout1.xml",
+                "<p:sldLayout" + theNamespaces + " type=\"obj\">" +
+                    shapeTree(placeholder(2, "dt", date) + placeholder(3, "ftr", footer) +
+                                  placeholder(4, "sldNum", number),
+                              "Fields") +
+                    "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>",
+                theTypes + "slideLayout+xml");
+    package.write(path("base.pptx"));
+    fs::create_directories(dir / "saves");
+    fs::copy_file(dir / "base.pptx", dir / "saves" / "one.pptx");
+    fs::copy_file(dir / "base.pptx", dir / "saves" / "two.pptx");
+    ASSERT_EQ(0, dovetel_test::convertInOffice(dir / "saves", {"one.pptx", "two.pptx"}, "pptx"))
+        << dovetel_test::readFile(dir / "saves" / "office.log");
+    fs::copy_file(dir / "saves" / "opened" / "one.pptx", dir / "leg1.pptx");
+    fs::copy_file(dir / "saves" / "opened" / "two.pptx", dir / "leg2.pptx");
+
+    // The two saves differ in the ids of their fields.
+    const auto fieldIds = [](const std::map<std::string, std::string>& entries) {
+        std::map<std::string, std::vector<std::string>> ids;
+        for (const auto& entry : entries) {
+            if (entry.first.compare(0, 5, "/ppt/") == 0 && entry.first.find("/_rels/") == std::string::npos)
+                ids[entry.first] = attributeValues(entry.second, "a:fld", "id");
+        }
+        return ids;
+    };
+    const auto packageEntries = [this](const std::string& name) {
+        const auto entries = packagetest::readEntries(path(name));
+        return std::map<std::string, std::string>(entries.begin(), entries.end());
+    };
+    const auto ids1 = fieldIds(packageEntries("leg1.pptx"));
+    ASSERT_NE(ids1, fieldIds(packageEntries("leg2.pptx")));
+    std::size_t layoutFields = 0;
+    for (const auto& part : ids1)
+        layoutFields += part.first.find("/slideLayouts/") != std::string::npos ? part.second.size() : 0;
+    ASSERT_GT(layoutFields, 0u);
+
+    const RunResult r = merge();
+    ASSERT_EQ(0, r.status) << r.log;
+    const auto entries = result();
+    EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), slideTexts(entries));
+    const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
+    std::size_t fields = 0;
+    for (const auto& part : fieldIds(entries)) {
+        SCOPED_TRACE(part.first);
+        const std::set<std::string> distinct(part.second.begin(), part.second.end());
+        EXPECT_EQ(part.second.size(), distinct.size());
+        for (const std::string& id : part.second)
+            EXPECT_TRUE(std::regex_match(id, guid)) << id;
+        fields += part.second.size();
+    }
+    EXPECT_GT(fields, 0u);
+
+    ASSERT_EQ(0, dovetel_test::convertInOffice(dir, {"result.pptx"}, "odp"))
+        << dovetel_test::readFile(dir / "office.log");
+    const auto opened = packagetest::readEntries((dir / "opened" / "result.odp").string());
+    std::string content;
+    for (const auto& entry : opened)
+        content += entry.first == "/content.xml" ? entry.second : std::string();
+    for (const char* text : {"one", "two", "three"})
+        EXPECT_NE(std::string::npos, content.find(std::string(">") + text + "<")) << text;
 }
 
 } // namespace pptx_merge_command_test

@@ -1,5 +1,6 @@
 // Every slide, layout, master and notes slide of the corpus presentations
-// is cleaned without a failure and keeps its text (date-time previews aside).
+// is cleaned without a failure and keeps its text (date-time previews
+// aside); its fields come out with GUIDs that differ from each other.
 
 #include "core/primitive/tests/corpus_folder.h"
 #include "pptx/part/notes_slide_part.h"
@@ -16,6 +17,10 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace slide_cleaning_corpus_test {
 
@@ -57,6 +62,19 @@ std::string textOf(xmlNode* node) {
     return text;
 }
 
+// The ids of the tree's DrawingML fields in document order.
+std::vector<std::string> fieldIds(xmlNode* node) {
+    std::vector<std::string> ids;
+    for (xmlNode* at = node; at; at = xml::XmlElement::nextDocElement(at, node)) {
+        if (!isDrawing(at, "fld"))
+            continue;
+        xmlChar* id = xmlGetProp(at, BAD_CAST "id");
+        ids.push_back(id ? reinterpret_cast<const char*>(id) : "");
+        xmlFree(id);
+    }
+    return ids;
+}
+
 TEST(SlideCleaningCorpusTest, EveryTreeIsCleanedAndKeepsItsText) {
     if (!fs::is_directory(fs::path(dovetel_test::corpusFolder()) / "pptx"))
         GTEST_SKIP() << "no test corpus at " << dovetel_test::corpusFolder() << ", skipping the corpus tests";
@@ -71,6 +89,7 @@ TEST(SlideCleaningCorpusTest, EveryTreeIsCleanedAndKeepsItsText) {
         {"/ppt/slideMasters/", pptx::SlideMasterPart::theContentType, &pptx::SlideMasterPart::preprocessContent},
         {"/ppt/notesSlides/", pptx::NotesSlidePart::theContentType, &pptx::NotesSlidePart::preprocessContent},
     };
+    const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
     int cleanedTrees = 0;
     for (const std::string& presentation : presentations()) {
         SCOPED_TRACE(presentation);
@@ -95,6 +114,11 @@ TEST(SlideCleaningCorpusTest, EveryTreeIsCleanedAndKeepsItsText) {
                 const std::string before = textOf(root);
                 ASSERT_EQ(qv::ok, kind.clean(root)) << ooxmltest::takeMessages();
                 EXPECT_EQ(before, textOf(root));
+                const std::vector<std::string> ids = fieldIds(root);
+                const std::set<std::string> distinct(ids.begin(), ids.end());
+                EXPECT_EQ(ids.size(), distinct.size());
+                for (const std::string& id : ids)
+                    EXPECT_TRUE(std::regex_match(id, guid)) << id;
                 ++cleanedTrees;
             }
         }
