@@ -1,6 +1,7 @@
 // The cleaning of slide trees: the purification rules, emptied date-time
-// field previews and joined runs, and versions that differ only in such
-// markup comparing equal afterwards.
+// field previews, identifiers renewed at every save settled by place and
+// joined runs, and versions that differ only in such markup comparing
+// equal afterwards.
 
 #include "pptx/part/handout_master_part.h"
 #include "pptx/part/notes_master_part.h"
