@@ -3,6 +3,7 @@
 # "scripts/install-deps.sh fuzz" adds what scripts/fuzz.sh needs, and
 # "scripts/install-deps.sh office" the headless word processor and presentation program that the
 # end-to-end tests open merged results with; several of these words may be given.
+# git is there for the tests that hold merges of lines against its merge-file.
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,7 @@ packages=(
   libboost-program-options1.74-dev libboost-filesystem1.74-dev
   libboost-system1.74-dev libboost-date-time1.74-dev libboost-regex1.74-dev
   libxml2-dev libicu-dev liblzma-dev libxerces-c-dev libminizip-dev zlib1g-dev libdtl-dev libmimalloc-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev git
 )
 for extra in "$@"; do
   case "$extra" in

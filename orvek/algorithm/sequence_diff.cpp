@@ -226,14 +226,22 @@ qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr
             diff2.noCommonElements();
         QV_TRY(composeBoth(diff1, diff2));
         // Each number script goes as soon as its item script stands.
-        script1 = itemScript(diff1.takeSes(), base, leg1);
-        script2 = itemScript(diff2.takeSes(), base, leg2);
+        const auto slid = [&numbers, &base](NumberDiff& diff, const std::vector<std::uint32_t>& legNumbers,
+                                            const std::vector<BlobSPtr>& leg) {
+            NumberDiff::SesElemVec script = diff.takeSes();
+            slideChanges(script, numbers.base, legNumbers, dtl::Compare<std::uint32_t>());
+            return itemScript(script, base, leg);
+        };
+        script1 = slid(diff1, numbers.leg1, leg1);
+        script2 = slid(diff2, numbers.leg2, leg2);
     } else {
         BlobDiff diff1(base, leg1);
         BlobDiff diff2(base, leg2);
         QV_TRY(composeBoth(diff1, diff2));
         script1 = diff1.takeSes();
         script2 = diff2.takeSes();
+        slideChanges(script1, base, leg1, Blob::Compare());
+        slideChanges(script2, base, leg2, Blob::Compare());
     }
     deletesBeforeAdds(script1);
     deletesBeforeAdds(script2);

@@ -74,8 +74,9 @@ struct ItemNumbers {
 typedef std::vector<std::uint64_t> ChangeKeys;
 
 // Diffs the base against leg 1 and against leg 2 as two tasks of the engine
-// pool, waits for both, and normalises both scripts (deletions before
-// additions within each stretch). A diff at the work limit fails with qv::unable.
+// pool, waits for both, and normalises both scripts: their changes slide
+// along runs of equal items (slideChanges), then deletions go before
+// additions within each stretch. A diff at the work limit fails with qv::unable.
 // `numbers` gets the items' numbers when they allow them.
 [[nodiscard]] qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg1,
                                  const std::vector<BlobSPtr>& leg2, BlobScript& script1, BlobScript& script2,

@@ -226,8 +226,12 @@ qv::ECode TextMerge::merge3wayItemized(const MergeObjectsSubjectSPtr& subject, c
     BaseToLegMap map1, map2;
     // Without a subject (no notices either) the defaults apply.
     const TextMergeOptions options = subject ? subject->textOptions() : TextMergeOptions();
-    QV_TRY(convert(options, diff1.getSes(), leg1->items(), list1, map1));
-    QV_TRY(convert(options, diff2.getSes(), leg2->items(), list2, map2));
+    // Changes slide along repeated words and blanks to where they were made.
+    EditScript script1 = diff1.takeSes(), script2 = diff2.takeSes();
+    slideChanges(script1, base->items(), leg1->items(), TextItem::Compare());
+    slideChanges(script2, base->items(), leg2->items(), TextItem::Compare());
+    QV_TRY(convert(options, script1, leg1->items(), list1, map1));
+    QV_TRY(convert(options, script2, leg2->items(), list2, map2));
 
     Diff<DiffElement2, ChangeList, DiffCompare2> diff(list1, list2);
     QV_TRY(compose(diff));

@@ -336,6 +336,90 @@ TEST_F(DocxWordMergeTest, AParagraphDeletedNextToAnEditedOneLeavesNoEmptyParagra
     }
 }
 
+// The paragraphs of a part, empty ones included, each ended by "|".
+std::string everyParagraph(const std::string& part) {
+    static const std::regex paragraphs("<w:p(?: [^>]*)?/>|<w:p(?: [^>]*)?>.*?</w:p>");
+    static const std::regex text("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    std::string out;
+    for (std::sregex_iterator it(part.begin(), part.end(), paragraphs), end; it != end; ++it) {
+        const std::string paragraph = it->str();
+        for (std::sregex_iterator t(paragraph.begin(), paragraph.end(), text); t != std::sregex_iterator(); ++t)
+            out += (*t)[1].str();
+        out += "|";
+    }
+    return out;
+}
+
+// In a run of equal paragraphs, empty or not, each leg typing into a
+// different one gives one paragraph per base paragraph, each leg's text in
+// its own, and status 0, merged word by word or whole; the word processor
+// reads the same paragraphs.
+TEST_F(DocxWordMergeTest, EachLegTypingIntoADifferentOfEqualParagraphsAddsNoParagraph) {
+    // `count` paragraphs `text`, those at the 1-based places typed into, as
+    // a story and as the texts of its paragraphs.
+    typedef std::map<std::size_t, std::string> Typed;
+    const auto textAt = [](const std::string& text, const Typed& typed, std::size_t place) {
+        const auto found = typed.find(place);
+        return found == typed.end() ? text : text + found->second;
+    };
+    const auto story = [&textAt](std::size_t count, const std::string& text, const Typed& typed) {
+        std::vector<std::string> blocks;
+        for (std::size_t i = 1; i <= count; ++i) {
+            const std::string here = textAt(text, typed, i);
+            blocks.push_back(here.empty() ? "<w:p/>" : p(here));
+        }
+        return body(blocks);
+    };
+    const auto texts = [&textAt](std::size_t count, const std::string& text, const Typed& typed) {
+        std::string out;
+        for (std::size_t i = 1; i <= count; ++i)
+            out += textAt(text, typed, i) + "|";
+        return out;
+    };
+    const std::string one = " Typed by leg one.", two = " Typed by leg two.";
+    const struct {
+        const char* name;
+        std::size_t count;
+        std::string text;
+        std::size_t place1, place2;
+    } rows[] = {
+        {"empty paragraphs", 12, "", 3, 9},
+        {"empty paragraphs, the legs in the other order", 12, "", 9, 3},
+        {"empty paragraphs, neighbours but one", 6, "", 2, 4},
+        {"equal paragraphs", 10, "Item.", 3, 8},
+        {"equal paragraphs, the first and the last", 10, "Item.", 1, 10},
+    };
+    std::vector<std::string> converted, expected;
+    for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const auto& row = rows[i];
+        const Story stories[3] = {story(row.count, row.text, {}), story(row.count, row.text, {{row.place1, one}}),
+                                  story(row.count, row.text, {{row.place2, two}})};
+        const std::string both = texts(row.count, row.text, {{row.place1, one}, {row.place2, two}});
+        for (const char* options : {"", "--docx.merge.wordByWord no"}) {
+            SCOPED_TRACE(row.name + std::string(" ") + options);
+            const std::string name = "equal" + std::to_string(i) + (*options ? "whole" : "") + ".docx";
+            const RunResult merged = merge(stories, name, options);
+            ASSERT_EQ(0, merged.status) << merged.log << merged.err;
+            const std::string document = entry((dir / name).string(), "/word/document.xml");
+            EXPECT_EQ(both, everyParagraph(document)) << document;
+            if (!*options) {
+                converted.push_back(name);
+                expected.push_back(both);
+            }
+        }
+    }
+
+    // One start of the word processor reads every default-mode result.
+    if (const std::string why = dovetel_test::officeSkipReason(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_EQ(0, dovetel_test::convertInOffice(dir, converted, "txt:Text")) << readFile(dir / "office.log");
+    for (std::size_t i = 0; i < converted.size(); ++i) {
+        SCOPED_TRACE(converted[i]);
+        const std::string text = readFile(dir / "opened" / fs::path(converted[i]).replace_extension(".txt"));
+        EXPECT_EQ(expected[i], officeTexts(text)) << text;
+    }
+}
+
 // Conflicts next to removed or changed paragraphs: the paragraphs come out
 // whole, none twice and the untouched ones in their place; accepting or
 // rejecting every tracked change gives the paragraphs of a leg or the base.

@@ -11,6 +11,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -331,6 +332,55 @@ TEST_F(MergeCommandTest, TextConflictsLayLegOnesLinesBeforeLegTwos) {
         const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "leg2.txt");
         ASSERT_EQ(1, r.status) << r.log;
         EXPECT_EQ(row.merged, readFile(dir / "result"));
+    }
+}
+
+// The lines of a "|"-separated list, each ended by a line feed.
+std::string lines(const std::string& list) {
+    std::string text = list + "\n";
+    std::replace(text.begin(), text.end(), '|', '\n');
+    return text;
+}
+
+// In runs of equal lines (blank lines, braces, dashes) each leg replacing or
+// inserting a line at a different place, three lines or more apart, gives
+// both edits at their places and status 0: no line is doubled, none lost,
+// none moved; a line both legs replaced alike is replaced once.
+TEST_F(MergeCommandTest, TextEditsInRunsOfEqualLinesStayAtTheirPlaces) {
+    const struct {
+        const char* name;
+        const char* base;
+        const char* leg1;
+        const char* leg2;
+        const char* merged;
+    } rows[] = {
+        {"replacements in a run", "x|x|x|x|x", "x|A|x|x|x", "x|x|x|B|x", "x|A|x|B|x"},
+        {"replacements in a run, the legs the other way round", "x|x|x|x|x", "x|x|x|B|x", "x|A|x|x|x",
+         "x|A|x|B|x"},
+        {"closing braces", "}|}|}|}|}", "} // a|}|}|}|}", "}|}|}|} // b|}", "} // a|}|}|} // b|}"},
+        {"closing braces after a line of their own", "f() {|}|}|}|}|}|}", "f() {|} // a|}|}|}|}|}",
+         "f() {|}|}|}|}|} // b|}", "f() {|} // a|}|}|}|} // b|}"},
+        {"blank lines between paragraphs", "P1||||P2", "P1|A|||P2", "P1|||B|P2", "P1|A||B|P2"},
+        {"blank lines only", "||||||", "|A|||||", "|||||B|", "|A||||B|"},
+        {"a replacement and an insertion", "x|x|x|x|x", "x|A|x|x|x", "x|x|x|x|B|x", "x|A|x|x|B|x"},
+        {"two insertions", "x|x|x|x|x|x|x|x", "x|A|x|x|x|x|x|x|x", "x|x|x|x|x|x|B|x", "x|A|x|x|x|x|x|B|x"},
+        {"an insertion and a replacement", "x|x|x|x|x|x|x|x", "x|x|A|x|x|x|x|x|x", "x|x|x|x|x|x|x|B|x",
+         "x|x|A|x|x|x|x|x|B|x"},
+        {"far apart in a long run", "x|x|x|x|x|x|x|x|x|x", "x|x|x|A|x|x|x|x|x|x", "x|x|x|x|x|x|x|B|x|x",
+         "x|x|x|A|x|x|x|B|x|x"},
+        {"braces among blank lines", "a||}||}||b", "a||} // one||}||b", "a||}||}|two|b", "a||} // one||}|two|b"},
+        {"dashes, the first and the last", "-|-|-|-|-|-", "-|-|-|-|-|- a", "- b|-|-|-|-|-", "- b|-|-|-|-|- a"},
+        {"the same line replaced alike in both legs", "x|x|x|x|x", "x|x|C|x|x", "x|x|C|x|x", "x|x|C|x|x"},
+        {"one line removed from each of two runs", "a|x|x|b|x|x|c", "a|x|b|x|x|c", "a|x|x|b|x|c", "a|x|b|x|c"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile("base.txt", lines(row.base));
+        writeFile("leg1.txt", lines(row.leg1));
+        writeFile("leg2.txt", lines(row.leg2));
+        const RunResult r = merge("text-vessa-1.0", "base.txt", "leg1.txt", "leg2.txt");
+        EXPECT_EQ(0, r.status) << r.log;
+        EXPECT_EQ(lines(row.merged), readFile(dir / "result"));
     }
 }
 

@@ -237,6 +237,115 @@ template bool integerPath(const std::uint32_t*, std::size_t, const std::uint32_t
 template bool integerPath(const std::uint64_t*, std::size_t, const std::uint64_t*, std::size_t, DiffBudget&,
                           std::vector<signed char>&, long long&);
 
+namespace {
+
+// The changed elements of one sequence as groups, each a run of changed
+// elements [start, end) followed by one unchanged element (or the end):
+// group k of one sequence and group k of the other end at the k-th pair of
+// unchanged elements. `flags_` has a zero before and after the elements.
+class Groups {
+public:
+    Groups(std::vector<char>& flags, const SameElements* same, SlideWindow* window)
+        : flags_(flags.data() + 1), size_(static_cast<std::ptrdiff_t>(flags.size()) - 2), same_(same),
+          window_(window) {
+        while (flags_[end_])
+            ++end_;
+    }
+
+    bool empty() const { return start_ == end_; }
+    std::ptrdiff_t end() const { return end_; }
+
+    bool next() {
+        if (end_ == size_)
+            return false;
+        start_ = end_ + 1;
+        for (end_ = start_; flags_[end_]; ++end_) {
+        }
+        return true;
+    }
+
+    bool previous() {
+        if (start_ == 0)
+            return false;
+        end_ = start_ - 1;
+        for (start_ = end_; flags_[start_ - 1]; --start_) {
+        }
+        return true;
+    }
+
+    // The group takes the unchanged element after it and leaves its first,
+    // when the two are equal and it then meets no other group: groups keep
+    // their elements apart, as the diff told them.
+    bool slideDown() {
+        if (end_ == size_ || flags_[end_ + 1] ||
+            !same_->same(static_cast<std::size_t>(start_), static_cast<std::size_t>(end_)))
+            return false;
+        mark(start_++, 0);
+        mark(end_++, 1);
+        return true;
+    }
+
+    // The mirror of slideDown.
+    bool slideUp() {
+        if (start_ == 0 || flags_[start_ - 2] ||
+            !same_->same(static_cast<std::size_t>(start_ - 1), static_cast<std::size_t>(end_ - 1)))
+            return false;
+        mark(--start_, 1);
+        mark(--end_, 0);
+        return true;
+    }
+
+private:
+    void mark(std::ptrdiff_t at, char value) {
+        flags_[at] = value;
+        const std::size_t index = static_cast<std::size_t>(at);
+        window_->low = std::min(window_->low, index);
+        window_->high = std::max(window_->high, index + 1);
+    }
+
+    char* flags_;
+    std::ptrdiff_t size_;
+    const SameElements* same_;
+    SlideWindow* window_;
+    std::ptrdiff_t start_ = 0, end_ = 0;
+};
+
+} // namespace
+
+void slideGroups(std::vector<char>& changed, std::vector<char>& other, const SameElements& same,
+                 SlideWindow& window) {
+    Groups group(changed, &same, &window);
+    Groups others(other, nullptr, nullptr);
+    const auto sync = [](bool moved) {
+        assert(moved && "the groups of both sequences correspond");
+        (void)moved;
+    };
+    for (;;) {
+        if (!group.empty()) {
+            // As far up as it goes, then as far down, noting whether a group
+            // of the other sequence faced it on the way.
+            bool facing = false;
+            while (group.slideUp())
+                sync(others.previous());
+            facing = !others.empty();
+            while (group.slideDown()) {
+                sync(others.next());
+                facing = facing || !others.empty();
+            }
+            // Back up to the lowest place where the two make one replacement.
+            while (facing && others.empty()) {
+                const bool moved = group.slideUp();
+                assert(moved && "the group slides back to where it faced the other's");
+                (void)moved;
+                sync(others.previous());
+            }
+        }
+        if (!group.next())
+            break;
+        sync(others.next());
+    }
+}
+
 } // namespace detail
 
 } // namespace orvek

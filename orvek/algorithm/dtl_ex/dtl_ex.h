@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -160,6 +161,44 @@ struct TakesIntegerPath
                                     std::is_same<Elem, std::uint64_t>::value) &&
                                        std::is_same<Sequence, std::vector<Elem> >::value &&
                                        std::is_same<Equal, dtl::Compare<Elem> >::value> {};
+
+// Equality of two elements of one sequence, by 0-based index.
+class SameElements {
+public:
+    virtual bool same(std::size_t a, std::size_t b) const = 0;
+
+protected:
+    ~SameElements() = default;
+};
+
+// The indices [low, high) whose flags a slide changed; empty when low >= high.
+struct SlideWindow {
+    std::size_t low = std::numeric_limits<std::size_t>::max();
+    std::size_t high = 0;
+};
+
+// Slides each group of changed elements of one sequence (`changed`, a flag
+// per element with a zero before and after them) along the equal unchanged
+// elements around it, as a line diff compacts its change groups, though
+// never so far that it meets the next group: up as far as it goes, then
+// down as far as it goes; it stays lowest, unless on its way it faced a
+// group of changes of the other sequence (`other`, flagged alike), where it
+// stops at the lowest such place, the two then making one replacement.
+// `window` grows by the flags changed.
+void slideGroups(std::vector<char>& changed, std::vector<char>& other, const SameElements& same,
+                 SlideWindow& window);
+
+// The elements of one sequence compared with the diff's own equality.
+template <class Sequence, class Equal>
+class SameIn final : public SameElements {
+public:
+    SameIn(const Sequence& sequence, const Equal& equal) : sequence_(sequence), equal_(equal) {}
+    bool same(std::size_t a, std::size_t b) const override { return equal_.impl(sequence_[a], sequence_[b]); }
+
+private:
+    const Sequence& sequence_;
+    const Equal& equal_;
+};
 
 } // namespace detail
 
@@ -411,6 +450,108 @@ template <class Comparer>
 tpool::Future async_compose(tpool::ThreadPool& pool, Comparer& diff) {
     Comparer* target = &diff;
     return pool.schedule([target] { return compose(*target); });
+}
+
+// Makes a script of `first` against `second` (whole sequences, numbered
+// from 1) canonical where it meets runs of equal elements: each group of
+// deletions, then each group of additions, slides along the equal elements
+// beside it as slideGroups says, so that a replaced element is deleted at
+// its own place, beside what replaced it, whichever of the equal scripts
+// the diff chose. Stretches that did not change keep their order; in one
+// that changed, entries keep the order of the elements they were in the
+// script, a deletion before an addition that took its place.
+template <class Elem, class Sequence, class Equal>
+void slideChanges(std::vector<std::pair<Elem, dtl::eleminfo> >& script, const Sequence& first,
+                  const Sequence& second, const Equal& equal) {
+    const std::size_t size1 = std::size(first), size2 = std::size(second);
+    std::vector<char> deleted(size1 + 2, 0), added(size2 + 2, 0);
+    bool any = false;
+    for (const auto& entry : script) {
+        if (entry.second.type == sesCommon)
+            continue;
+        (entry.second.type == sesDelete ? deleted : added)[static_cast<std::size_t>(entry.second.beforeIdx)] = 1;
+        any = true;
+    }
+    if (!any)
+        return;
+    detail::SlideWindow window1, window2;
+    detail::slideGroups(deleted, added, detail::SameIn<Sequence, Equal>(first, equal), window1);
+    detail::slideGroups(added, deleted, detail::SameIn<Sequence, Equal>(second, equal), window2);
+    if (window1.low >= window1.high && window2.low >= window2.high)
+        return;
+
+    // The 0-based elements an entry stands for; none is the size.
+    const auto ofFirst = [size1](const dtl::eleminfo& info) {
+        return info.type == sesAdd ? size1 : static_cast<std::size_t>(info.beforeIdx - 1);
+    };
+    const auto ofSecond = [size2](const dtl::eleminfo& info) {
+        return info.type == sesDelete ? size2
+                                      : static_cast<std::size_t>((info.type == sesAdd ? info.beforeIdx
+                                                                                      : info.afterIdx) - 1);
+    };
+    // Entries before `from` and from `to` on touch no changed flag: they
+    // stay, and the entries between them are laid out again, as many.
+    std::size_t from = 0, to = script.size();
+    const auto touches = [&](std::size_t at) {
+        const std::size_t a = ofFirst(script[at].second), b = ofSecond(script[at].second);
+        return (a < size1 && a >= window1.low && a < window1.high) ||
+               (b < size2 && b >= window2.low && b < window2.high);
+    };
+    while (!touches(from))
+        ++from;
+    while (!touches(to - 1))
+        --to;
+    std::size_t i = 0, j = 0; // the elements before `from`
+    for (std::size_t at = 0; at < from; ++at) {
+        i += script[at].second.type != sesAdd ? 1 : 0;
+        j += script[at].second.type != sesDelete ? 1 : 0;
+    }
+    std::size_t end1 = i, end2 = j;
+    for (std::size_t at = from; at < to; ++at) {
+        end1 += script[at].second.type != sesAdd ? 1 : 0;
+        end2 += script[at].second.type != sesDelete ? 1 : 0;
+    }
+    std::vector<std::pair<Elem, dtl::eleminfo> > laid;
+    laid.reserve(to - from);
+    // Where element i of the first, j of the second, stood in the script.
+    std::size_t at1 = from, at2 = from;
+    const auto placeOfFirst = [&](std::size_t element) {
+        while (ofFirst(script[at1].second) != element)
+            ++at1;
+        return at1;
+    };
+    const auto placeOfSecond = [&](std::size_t element) {
+        while (ofSecond(script[at2].second) != element)
+            ++at2;
+        return at2;
+    };
+    const auto index = [](std::size_t element) { return static_cast<long long>(element) + 1; };
+    while (i < end1 || j < end2) {
+        std::size_t stop1 = i, stop2 = j;
+        while (stop1 < end1 && deleted[stop1 + 1])
+            ++stop1;
+        while (stop2 < end2 && added[stop2 + 1])
+            ++stop2;
+        while (i < stop1 || j < stop2) {
+            if (i < stop1 && (j == stop2 || placeOfFirst(i) <= placeOfSecond(j))) {
+                laid.emplace_back(first[i], dtl::eleminfo{index(i), 0, sesDelete});
+                ++i;
+            } else {
+                laid.emplace_back(second[j], dtl::eleminfo{index(j), 0, sesAdd});
+                ++j;
+            }
+        }
+        if (i == end1 || j == end2)
+            break;
+        laid.emplace_back(first[i], dtl::eleminfo{index(i), index(j), sesCommon});
+        ++i;
+        ++j;
+    }
+    if (laid.size() != to - from) {
+        assert(false && "a slide keeps the number of entries");
+        return;
+    }
+    std::move(laid.begin(), laid.end(), script.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 // Within every stretch of changes, a run of additions directly followed by

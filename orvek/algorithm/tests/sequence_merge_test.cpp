@@ -9,7 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
 
 namespace sequence_merge_test {
 
@@ -705,6 +713,133 @@ TEST_F(SequenceMergeTest, ADiffAtTheLimitEndsTheMergeWithUnable) {
     ASSERT_TRUE(report);
     EXPECT_NE(std::string::npos, report->locationStack().find("sequence_merge.cpp"));
     EXPECT_FALSE(result);
+}
+
+// The lines of a text, each ended by a line feed.
+std::string textOf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// Bases of a tiny alphabet (blank lines, braces, dashes, x), so with runs of
+// equal lines, and one edit in each leg (a line replaced, inserted or
+// removed) three lines or more apart from the other's: wherever git's
+// merge-file gives both edits applied to the base without a conflict, the
+// merge of the lines gives the same lines without a conflict. The inputs
+// are drawn at run time; a failure names the seed, which
+// DOVETEL_TEST_SEED replays.
+TEST_F(SequenceMergeTest, EditsApartInRunsOfEqualLinesMergeAsBothEditsApplied) {
+    namespace fs = boost::filesystem;
+    if (std::system("git --version > /dev/null 2>&1") != 0) {
+        const char* const ci = std::getenv("CI");
+        if (ci && std::strcmp(ci, "true") == 0)
+            FAIL() << "no git: scripts/install-deps.sh installs it";
+        GTEST_SKIP() << "no git: scripts/install-deps.sh installs it";
+    }
+    const char* const given = std::getenv("DOVETEL_TEST_SEED");
+    const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (DOVETEL_TEST_SEED replays it)");
+    std::mt19937 random(seed);
+    const auto below = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+
+    const fs::path folder = fs::temp_directory_path() / fs::unique_path("sequence-merge-%%%%-%%%%-%%%%");
+    ASSERT_TRUE(fs::create_directories(folder));
+    const struct Removal {
+        fs::path folder;
+        ~Removal() {
+            boost::system::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removal{folder};
+    const auto write = [&folder](const char* name, const std::vector<std::string>& lines) {
+        std::ofstream((folder / name).string(), std::ios::binary) << textOf(lines);
+    };
+    const std::vector<std::string> alphabet = {"", "}", "-", "x"};
+    enum Edit { replace, insert, remove };
+    const auto edit = [](std::vector<std::string> lines, Edit kind, std::size_t at, const std::string& line) {
+        if (kind == replace)
+            lines[at] = line;
+        else if (kind == insert)
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+        else
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+        return lines;
+    };
+
+    int compared = 0;
+    for (int drawn = 0; drawn < 2000 && compared < 200 && !HasFailure(); ++drawn) {
+        const std::size_t size = 6 + below(19);
+        const std::size_t letters = 1 + below(3);
+        std::vector<std::string> base;
+        for (std::size_t i = 0; i < size; ++i)
+            base.push_back(alphabet[below(letters)]);
+        const std::size_t at1 = below(size), at2 = below(size);
+        if ((at1 > at2 ? at1 - at2 : at2 - at1) < 3)
+            continue;
+        const Edit kind1 = static_cast<Edit>(below(3)), kind2 = static_cast<Edit>(below(3));
+        const std::string line1 = below(10) < 7 ? "one" : alphabet[below(alphabet.size())];
+        const std::string line2 = below(10) < 7 ? "two" : alphabet[below(alphabet.size())];
+        const std::vector<std::string> leg1 = edit(base, kind1, at1, line1), leg2 = edit(base, kind2, at2, line2);
+        // The later place first, so that the earlier one keeps its index.
+        const std::vector<std::string> both =
+            at1 > at2 ? edit(leg1, kind2, at2, line2) : edit(leg2, kind1, at1, line1);
+
+        write("base", base);
+        write("leg1", leg1);
+        write("leg2", leg2);
+        const std::string command = "cd '" + folder.string() + "' && git merge-file -p leg1 base leg2 > git 2> /dev/null";
+        const int status = std::system(command.c_str());
+        std::ifstream in((folder / "git").string(), std::ios::binary);
+        std::stringstream gitResult;
+        gitResult << in.rdbuf();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || gitResult.str() != textOf(both))
+            continue;
+        ++compared;
+
+        // As lines, diffed by numbers as a text file's, and as blobs, by their comparison.
+        for (const Items::Kind kind : {Items::lines, Items::blobs}) {
+            items.kind = kind;
+            const auto sequenceOf = [this](const std::vector<std::string>& lines,
+                                           const orvek::ObjectPartial::ESourceId& source) {
+                std::vector<BlobSPtr> values;
+                for (const std::string& line : lines)
+                    values.push_back(items(line));
+                SequenceShape shape;
+                shape.source = source;
+                return orvek_test::sequence(values, shape);
+            };
+            b = sequenceOf(base, orvek::ObjectPartial::ESourceId::base());
+            l1 = sequenceOf(leg1, orvek::ObjectPartial::ESourceId::leg1());
+            l2 = sequenceOf(leg2, orvek::ObjectPartial::ESourceId::leg2());
+            conflicts->notices.clear();
+            result.reset();
+            ASSERT_EQ(qv::ok, orvek::SequenceMerge::merge3way(subject, b, l1, l2, result));
+            std::vector<std::string> kept;
+            for (const BlobSPtr& value : orvek::SequencePartial::downcast(result)->values()) {
+                const orvek::MergedBlobSPtr item = orvek::MergedBlobPartial::downcast(value);
+                if (item->detail().action() != orvek::EMergeAction::removed())
+                    kept.push_back(items.name(item->blob()));
+            }
+            if (kept != both || !conflicts->notices.empty()) {
+                const auto shown = [](const std::vector<std::string>& lines) {
+                    std::string text;
+                    for (const std::string& line : lines)
+                        text += "[" + line + "]";
+                    return text;
+                };
+                ADD_FAILURE() << (kind == Items::lines ? "as lines" : "as blobs") << "\nbase     " << shown(base)
+                              << "\nleg 1    " << shown(leg1) << "\nleg 2    " << shown(leg2) << "\nmerged   "
+                              << shown(kept) << " with " << conflicts->notices.size() << " conflicts\nexpected "
+                              << shown(both);
+                break;
+            }
+        }
+    }
+    if (!HasFailure()) {
+        EXPECT_LT(100, compared) << "too few cases that git merges as both edits";
+    }
 }
 
 } // namespace sequence_merge_test

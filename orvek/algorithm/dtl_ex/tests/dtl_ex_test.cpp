@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -298,6 +299,79 @@ TEST(DtlExTest, DeletesMoveBeforeAddsWithinEachStretch) {
         if (std::string(row.types) == "221121") {
             EXPECT_EQ("CDABFE", order) << "each run keeps its order";
         }
+    }
+}
+
+// Groups of changes slide along the equal elements beside them: to face a
+// group of the other sequence, where the two make one replacement, else as
+// far down as they go; never into another group; a script with nothing to
+// slide stays as it is. Scripts as edit types (0 common, 1 deleted, 2
+// added); results as "=" common, "-" deleted, "+" added, with the element.
+TEST(DtlExTest, ChangesSlideAlongRunsOfEqualElements) {
+    struct Row {
+        const char* name;
+        std::string first, second;
+        const char* types;
+        const char* slid;
+    } rows[] = {
+        {"a replaced element deleted at the end of the run", "xxxxx", "xAxxx", "020001", "=x +A -x =x =x =x "},
+        {"the addition before the run", "xxxx", "Axxx", "20001", "+A -x =x =x =x "},
+        {"an addition sliding down to face a deletion", "xxa", "xxx", "2001", "=x =x +x -a "},
+        {"a deletion in a run goes lowest", "xxxx", "xxx", "1000", "=x =x =x -x "},
+        {"an addition in a run goes lowest", "ab", "abb", "020", "=a =b +b "},
+        {"a group stops before another group", "aXbX", "cX", "12011", "-a +c =X -b -X "},
+        {"nothing to slide", "abc", "xyz", "222111", "+x +y +z -a -b -c "},
+        {"no changes", "aaa", "aaa", "000", "=a =a =a "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CharDiff::SesElemVec script;
+        long long i = 0, j = 0;
+        for (const char* c = row.types; *c; ++c) {
+            const int type = *c - '0';
+            if (type == orvek::sesCommon)
+                script.emplace_back(row.first[static_cast<std::size_t>(i)], dtl::eleminfo{i + 1, j + 1, type});
+            else if (type == orvek::sesDelete)
+                script.emplace_back(row.first[static_cast<std::size_t>(i)], dtl::eleminfo{i + 1, 0, type});
+            else
+                script.emplace_back(row.second[static_cast<std::size_t>(j)], dtl::eleminfo{j + 1, 0, type});
+            i += type != orvek::sesAdd ? 1 : 0;
+            j += type != orvek::sesDelete ? 1 : 0;
+        }
+        replay(script, row.first, row.second);
+        orvek::slideChanges(script, row.first, row.second, dtl::Compare<char>());
+        replay(script, row.first, row.second);
+        std::string slid;
+        for (const auto& entry : script)
+            slid += std::string(1, "=-+"[entry.second.type]) + entry.first + " ";
+        EXPECT_EQ(row.slid, slid);
+    }
+
+    // Any script of sequences with many runs stays a script of the two
+    // sequences with as many deletions and additions, and sliding it again
+    // changes nothing.
+    unsigned seed = 7;
+    const auto next = [&seed](unsigned range) { return seed = seed * 1103515245u + 12345u, (seed >> 8) % range; };
+    for (int n = 0; n < 400; ++n) {
+        std::string first, second;
+        for (unsigned k = next(30); k > 0; --k)
+            first += "aab"[next(3)];
+        for (unsigned k = next(30); k > 0; --k)
+            second += "abb"[next(3)];
+        SCOPED_TRACE(first + " " + second);
+        CharDiff diff(first, second);
+        ASSERT_EQ(qv::ok, orvek::compose(diff));
+        CharDiff::SesElemVec script = diff.getSes();
+        orvek::slideChanges(script, first, second, dtl::Compare<char>());
+        replay(script, first, second);
+        const auto count = [&script](long long type) {
+            return std::count_if(script.begin(), script.end(),
+                                 [type](const CharDiff::SesElem& entry) { return entry.second.type == type; });
+        };
+        EXPECT_EQ(diff.getEditDistance(), count(orvek::sesDelete) + count(orvek::sesAdd));
+        CharDiff::SesElemVec again = script;
+        orvek::slideChanges(again, first, second, dtl::Compare<char>());
+        EXPECT_EQ(describeSes(script), describeSes(again));
     }
 }
 
