@@ -236,14 +236,6 @@ RunElementBudget::~RunElementBudget() {
 
 void RunElementBudget::restart() { gRunElements = 0; }
 
-ElementLimits RunElementBudget::limits() {
-    ElementLimits limits{gPartElementLimit.load(), gRunElementLimit.load(), std::string(), std::string()};
-    const std::lock_guard<std::mutex> lock(gOptionsMutex);
-    limits.partOption = gPartOption;
-    limits.runOption = gRunOption;
-    return limits;
-}
-
 qv::ECode XmlDoc::checkMarkup(const std::string& name, const std::string& text, std::size_t& runElements) {
     std::string converted;
     const std::string* utf8 = nullptr;

@@ -122,13 +122,12 @@ public:
     explicit RunElementBudget(std::size_t runLimit = XmlDoc::theRunElementLimit,
                               std::size_t partLimit = XmlDoc::theElementLimit);
     RunElementBudget(const RunElementBudget&) = delete;
+    RunElementBudget& operator=(const RunElementBudget&) = delete;
+    ~RunElementBudget();
+
     // Starts the count again from nothing: what was read so far was read to
     // be checked, and is read again.
     void restart();
-    // The limits in place; a run limit of 0 while no budget is.
-    static ElementLimits limits();
-    RunElementBudget& operator=(const RunElementBudget&) = delete;
-    ~RunElementBudget();
 };
 
 class XmlDocFactory {

@@ -300,9 +300,10 @@ TEST_F(XmlDocTest, ARunBudgetBoundsTheElementsOfEveryTextTogether) {
         EXPECT_EQ(qv::ok, XmlDoc::parse("part.xml", three, doc));
 }
 
-// A budget's limits name the options that set them; checkMarkup counts as
-// parse does, refuses in its words at the same counts and leaves the
-// budget's count alone. Other refusals of parse are left to parse.
+// The refusals of a budget's limits name the options that set them;
+// checkMarkup counts as parse does, refuses in its words at the same counts
+// and leaves the budget's count alone. Other refusals of parse are left to
+// parse.
 TEST_F(XmlDocTest, CheckingMarkupCountsAndRefusesAsTheParse) {
     xml::ElementLimits limits;
     limits.part = 3;
@@ -318,7 +319,6 @@ TEST_F(XmlDocTest, CheckingMarkupCountsAndRefusesAsTheParse) {
                                    "element limit of a run: limit = 7 (to raise it: --run)";
     {
         const xml::RunElementBudget budget(limits);
-        EXPECT_EQ("--run", xml::RunElementBudget::limits().runOption);
         std::size_t counted = 0;
         ASSERT_EQ(qv::ok, XmlDoc::checkMarkup("p.xml", three, counted));
         ASSERT_EQ(qv::ok, XmlDoc::checkMarkup("p.xml", "<a x='1' y='2'/>", counted));
@@ -344,9 +344,7 @@ TEST_F(XmlDocTest, CheckingMarkupCountsAndRefusesAsTheParse) {
         EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("p.xml", three, doc));
         EXPECT_EQ(runRefusal, xmltest::errorMessages());
     }
-    // No budget: the default part limit and no run limit, no option named.
-    EXPECT_EQ(0u, xml::RunElementBudget::limits().run);
-    EXPECT_EQ("", xml::RunElementBudget::limits().partOption);
+    // No budget: the default part limit and no run limit.
     std::size_t counted = 0;
     EXPECT_EQ(qv::ok, XmlDoc::checkMarkup("p.xml", four, counted));
     EXPECT_EQ(4u, counted);
