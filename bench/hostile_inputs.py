@@ -16,8 +16,12 @@ merged with:
   docx-utf16-attributes  one w:p with 100,000 attributes in a UTF-16 part whose
                          first value holds characters whose bytes read as '">'
   docx-ebcdic-elements   2 million paragraphs in a part in EBCDIC (IBM037)
+  docx-own-sections      4,000 sections, each with a header and a footer part
+                         of its own (refused by design)
   pptx-attributes        one p:sp with 200,000 attributes
   pptx-paragraphs        one shape holding 60 MB of empty paragraphs
+  pptx-notes             10,000 slides whose notes slides hold 1.6 million
+                         elements together, each far under the part limit
 
 A scale below 1 shrinks every count (0.01 gives small, fast inputs)."""
 
@@ -135,6 +139,31 @@ def word_documents(folder, scale):
          encoding="UTF-16")
     docx(os.path.join(folder, "docx-ebcdic-elements.docx"), small_body("<w:p/>" * max(1, int(2_000_000 * scale))),
          encoding="IBM037")
+    own_sections(os.path.join(folder, "docx-own-sections.docx"), max(2, int(4_000 * scale)))
+
+
+def own_sections(path, count):
+    """count sections, each ending in a paragraph whose section properties
+    refer to a header and a footer of its own."""
+    body = []
+    parts = {"/docProps/core.xml": core("Ann")}
+    rels = {"/": [("rId1", "officeDocument", "word/document.xml"), ("rId2", CORE, "docProps/core.xml")],
+            "/word/document.xml": []}
+    for i in range(count):
+        section = ('<w:sectPr><w:headerReference w:type="default" r:id="rIdH%d"/>'
+                   '<w:footerReference w:type="default" r:id="rIdF%d"/></w:sectPr>' % (i, i))
+        text = "<w:r><w:t>Section %d</w:t></w:r>" % i
+        body.append("<w:p>%s</w:p>%s" % (text, section) if i == count - 1 else
+                    "<w:p><w:pPr>%s</w:pPr>%s</w:p>" % (section, text))
+        for kind, root in (("header", "hdr"), ("footer", "ftr")):
+            name = "%s%d.xml" % (kind, i)
+            parts["/word/" + name] = (TYPES + "wordprocessingml.%s+xml" % kind,
+                                      '<w:%s xmlns:w="%s">%s</w:%s>' % (root, W, text_paragraph(kind), root))
+            rels["/word/document.xml"].append(("rId%s%d" % (kind[0].upper(), i), kind, name))
+    parts["/word/document.xml"] = (TYPES + "wordprocessingml.document.main+xml",
+                                   '<w:document xmlns:w="%s" xmlns:r="%s"><w:body>%s</w:body></w:document>'
+                                   % (W, R, "".join(body)))
+    write_package(path, parts, rels)
 
 
 # --- Presentations ---
@@ -154,14 +183,20 @@ def text_shape(text, extra=""):
     return shape('<a:p><a:r><a:rPr lang="en-US"/><a:t>%s</a:t></a:r></a:p>' % text, extra)
 
 
-def pptx(path, shapes, author="Ann"):
+def pptx(path, shapes, author="Ann", notes=None, slides=1):
+    """notes: the shapes of every slide's notes slide; slides: how many
+    slides hold the shapes."""
     parts = {
         "/ppt/presentation.xml": (PML + "presentation.main+xml",
                                   "<p:presentation%s><p:sldMasterIdLst><p:sldMasterId id=\"2147483700\" r:id=\"rId1\"/>"
-                                  "</p:sldMasterIdLst><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId10\"/></p:sldIdLst>"
+                                  "</p:sldMasterIdLst>%s<p:sldIdLst>%s</p:sldIdLst>"
                                   "<p:sldSz cx=\"9144000\" cy=\"6858000\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>"
-                                  "</p:presentation>" % NAMESPACES),
-        "/ppt/slides/slide1.xml": (PML + "slide+xml", slide_xml("sld", shapes)),
+                                  "</p:presentation>"
+                                  % (NAMESPACES,
+                                     '<p:notesMasterIdLst><p:notesMasterId r:id="rId3"/></p:notesMasterIdLst>'
+                                     if notes else "",
+                                     "".join('<p:sldId id="%d" r:id="rId%d"/>' % (256 + i, 10 + i)
+                                             for i in range(slides)))),
         "/ppt/slideLayouts/slideLayout1.xml": (PML + "slideLayout+xml", slide_xml("sldLayout", text_shape("layout"))),
         "/ppt/slideMasters/slideMaster1.xml": (
             PML + "slideMaster+xml",
@@ -174,12 +209,27 @@ def pptx(path, shapes, author="Ann"):
     rels = {
         "/": [("rId1", "officeDocument", "ppt/presentation.xml"), ("rId2", CORE, "docProps/core.xml")],
         "/ppt/presentation.xml": [("rId1", "slideMaster", "slideMasters/slideMaster1.xml"),
-                                  ("rId2", "theme", "theme/theme1.xml"), ("rId10", "slide", "slides/slide1.xml")],
-        "/ppt/slides/slide1.xml": [("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml")],
+                                  ("rId2", "theme", "theme/theme1.xml")],
         "/ppt/slideLayouts/slideLayout1.xml": [("rId1", "slideMaster", "../slideMasters/slideMaster1.xml")],
         "/ppt/slideMasters/slideMaster1.xml": [("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"),
                                                ("rId2", "theme", "../theme/theme1.xml")],
     }
+    for i in range(1, slides + 1):
+        slide = "/ppt/slides/slide%d.xml" % i
+        parts[slide] = (PML + "slide+xml", slide_xml("sld", shapes))
+        rels["/ppt/presentation.xml"].append(("rId%d" % (9 + i), "slide", "slides/slide%d.xml" % i))
+        rels[slide] = [("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml")]
+        if notes:
+            note = "/ppt/notesSlides/notesSlide%d.xml" % i
+            parts[note] = (PML + "notesSlide+xml", slide_xml("notes", notes))
+            rels[slide].append(("rId2", "notesSlide", "../notesSlides/notesSlide%d.xml" % i))
+            rels[note] = [("rId1", "notesMaster", "../notesMasters/notesMaster1.xml"),
+                          ("rId2", "slide", "../slides/slide%d.xml" % i)]
+    if notes:
+        parts["/ppt/notesMasters/notesMaster1.xml"] = (PML + "notesMaster+xml", slide_xml("notesMaster", text_shape("n")))
+        parts["/ppt/theme/theme2.xml"] = (TYPES + "theme+xml", '<a:theme xmlns:a="%s" name="N"/>' % A)
+        rels["/ppt/presentation.xml"].append(("rId3", "notesMaster", "notesMasters/notesMaster1.xml"))
+        rels["/ppt/notesMasters/notesMaster1.xml"] = [("rId1", "theme", "../theme/theme2.xml")]
     write_package(path, parts, rels)
 
 
@@ -191,6 +241,8 @@ def presentations(folder, scale):
          text_shape("The quick brown fox") + text_shape("jumps over", attributes(count)))
     paragraphs = max(1, int(60_000_000 / len("<a:p/>") * scale))
     pptx(os.path.join(folder, "pptx-paragraphs.pptx"), text_shape("The quick brown fox") + shape("<a:p/>" * paragraphs))
+    pptx(os.path.join(folder, "pptx-notes.pptx"), text_shape("The quick brown fox") + text_shape("jumps over"),
+         notes=shape("<a:p><a:r><a:t>n</a:t></a:r></a:p>" * 50), slides=max(1, int(10_000 * scale)))
 
 
 def main():

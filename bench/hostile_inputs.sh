@@ -16,7 +16,7 @@ python3 "$root/bench/hostile_inputs.py" "$work/in" "$scale"
 
 printf '%-22s %-6s %9s %9s %7s\n' input role "CPU s" "peak MB" status
 for hostile in docx-long-paragraph docx-attributes docx-paragraphs docx-many-parts docx-utf16-attributes \
-    docx-ebcdic-elements pptx-attributes pptx-paragraphs; do
+    docx-ebcdic-elements docx-own-sections pptx-attributes pptx-paragraphs pptx-notes; do
     format=${hostile%%-*}
     small=$work/in/$format-base.$format
     edit=$work/in/$format-edit.$format
@@ -37,7 +37,7 @@ for hostile in docx-long-paragraph docx-attributes docx-paragraphs docx-many-par
         peak=$(awk -F': ' '/Maximum resident/ {printf "%.0f", $2 / 1024}' "$work/time")
         printf '%-22s %-6s %9s %9s %7s\n' "$hostile" "$role" "$cpu" "$peak" "$status"
         if [ "$status" = 2 ]; then
-            grep -h -m1 'limit' "$work"/logs/* 2>/dev/null | head -1 | cut -c1-150 | sed 's/^/    /' || true
+            grep -h -m1 'limit\|not supported' "$work"/logs/* 2>/dev/null | head -1 | cut -c1-150 | sed 's/^/    /' || true
         fi
     done
 done

@@ -11,6 +11,7 @@
 #include "docx/part/content_part-mixin.h"
 #include "docx/part/docx_unique_part_manager.h"
 #include "docx/part/field_part-mixin.h"
+#include "docx/part/revision_part-mixin.h"
 #include "open_xml/directory/common/common_directories.h"
 #include "open_xml/document/package_check.h"
 #include "open_xml/document/part_dispatch.h"
@@ -66,6 +67,42 @@ const char theSettingsType[] = "application/vnd.openxmlformats-officedocument.wo
 const char theWebSettingsType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.webSettings+xml";
 const char theStylesType[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml";
 const char theStylesWithEffectsType[] = "application/vnd.ms-word.stylesWithEffects+xml";
+
+bool isNameByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_' ||
+           c == '-' || c == '.';
+}
+
+// Where the last start tag of section properties begins in a main
+// document's text, or npos.
+std::size_t lastSectionStart(const std::string& text) {
+    static const std::string name = "sectPr";
+    for (std::size_t at = text.rfind(name); at != std::string::npos && at > 0; at = text.rfind(name, at - 1)) {
+        if (at + name.size() < text.size() && isNameByte(text[at + name.size()]))
+            continue;
+        // The tag's name: "sectPr" or a prefix, a colon and "sectPr".
+        std::size_t open = at;
+        while (open > 0 && isNameByte(text[open - 1]))
+            --open;
+        if (open > 0 && text[open - 1] == '<' && (open == at || text[at - 1] == ':'))
+            return open - 1;
+    }
+    return std::string::npos;
+}
+
+// Whether a section other than the last may have a header or footer of its
+// own: a reference to one comes before the last section properties start.
+bool mayOwnSectionHeaders(const std::string& text) {
+    const std::size_t last = lastSectionStart(text);
+    if (last == std::string::npos)
+        return false;
+    for (const char* reference : {"headerReference", "footerReference"}) {
+        const std::size_t at = text.find(reference);
+        if (at != std::string::npos && at < last)
+            return true;
+    }
+    return false;
+}
 
 bool hasType(const ooxml::PartSPtr& part, const char* type) {
     return part->contentType() && part->contentType()->value() == type;
@@ -208,6 +245,28 @@ qv::ECode DocxDocument::explainPart(const ooxml::PartSPtr& part, orvek::ObjectSP
 
 ooxml::OoxmlDocumentContextSPtr DocxDocument::packageContext() const {
     return context_;
+}
+
+qv::ECode DocxDocument::checkPartBeforeMerge(const ooxml::PartPathSPtr& path,
+                                             const ooxml::ContentTypeSPtr& contentType, const std::string& text) {
+    // Tracked changes are refused first, or accepted before the check: both
+    // are left to the merge.
+    if (!contentType || contentType->value() != theMainDocumentType || context_->options().autoAcceptTrackChanges ||
+        !mayOwnSectionHeaders(text))
+        return qv::ok;
+    primitive::Data::Builder bytes;
+    *bytes.mutable_bytes() = text;
+    xml::XmlDocSPtr doc;
+    xmlNode* const root = qv::isError(ooxml::PartBase::uncompress(path, bytes.finalize(), contentType, doc))
+                              ? nullptr
+                              : xmlDocGetRootElement(doc.get());
+    if (!root || qv::isError(RevisionPartMixin::checkForTrackChanges(root, false))) {
+        qv::resetError();
+        return qv::ok;
+    }
+    QV_TRY_MSG(ContentPartMixin::checkForMultipleSectionsWithHeadersOrFooters(root),
+               ContentPartMixin::theOwnSectionsRefusal);
+    return qv::ok;
 }
 
 qv::ECode DocxDocument::checkMyFileType() {

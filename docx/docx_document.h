@@ -104,6 +104,11 @@ protected:
     // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and
     // "/word/document.xml", else qv::unrecognized.
     ooxml::OoxmlDocumentContextSPtr packageContext() const override;
+    // A main document in which a section other than the last has a header
+    // or footer of its own is refused as its merge would refuse it.
+    [[nodiscard]] qv::ECode checkPartBeforeMerge(const ooxml::PartPathSPtr& path,
+                                                 const ooxml::ContentTypeSPtr& contentType,
+                                                 const std::string& text) override;
     [[nodiscard]] qv::ECode checkMyFileType() override;
     bool partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml::ContentTypeSPtr& contentType) override;
     [[nodiscard]] qv::ECode registerAgencies(const ooxml::ContentTypeSPtr& contentType,

@@ -216,7 +216,13 @@ qv::ECode MergeApp::mergeOoxml(const ooxml::OoxmlDocumentSPtr& base, const ooxml
                                const ooxml::OoxmlDocumentSPtr& leg2, const primitive::LocalPathSPtr& result,
                                const Options& options) {
     // Each part is bounded on its own; this bounds them together.
-    const xml::RunElementBudget elements;
+    xml::RunElementBudget elements(options.package.elementLimits);
+    // What the packages alone decide is refused before the merge builds a tree.
+    std::size_t counted = 0;
+    for (const ooxml::OoxmlDocumentSPtr& document : {base, leg1, leg2})
+        QV_TRY(document->checkBeforeMerge(counted));
+    LGR_LOG(lgr::Analyze) << "XML elements of the inputs: " << counted;
+    elements.restart();
     QV_TRY(run(boost::make_shared<ooxml::OoxmlMergeProject>(), base, leg1, leg2, result, options));
     return qv::ok;
 }

@@ -104,11 +104,16 @@ std::size_t skipPast(const std::string& text, std::size_t at, const char* end) {
     return found == std::string::npos ? text.size() : found + std::strlen(end);
 }
 
-std::string limitReason(const char* what, std::size_t limit) {
-    return qv::withDetails(what, {{"limit", std::to_string(limit)}});
-}
+std::string limitReason(const char* what, std::size_t limit) { return limitDetails(what, limit); }
 
 } // namespace
+
+std::string limitDetails(const char* reason, std::size_t limit, const std::string& option) {
+    std::string value = std::to_string(limit);
+    if (!option.empty())
+        value += " (to raise it: " + option + ")";
+    return qv::withDetails(reason, {{"limit", value}});
+}
 
 std::string MarkupCheck::toUtf8(const std::string& text, std::string& converted, const std::string*& utf8) {
     utf8 = &text;
@@ -152,7 +157,8 @@ std::string MarkupCheck::overLimit(const std::string& text, const MarkupLimits& 
             at = skipPast(text, at + 2, ">");
         } else {
             if (++elements > limits.elements)
-                return limitReason("the text has more elements than the element limit", limits.elements);
+                return limitDetails("the text has more elements than the element limit", limits.elements,
+                                    limits.elementOption);
             std::size_t attributes = 0;
             std::size_t valueFrom = 0;
             char quote = '\0';

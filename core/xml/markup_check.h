@@ -16,7 +16,14 @@ struct MarkupLimits {
     std::size_t elements;   // elements
     std::size_t attributes; // attributes of one element, namespace declarations included
     std::size_t valueBytes; // bytes of one attribute value
+    // The option that sets `elements`, as written on the command line,
+    // named beside the limit when a text passes it; empty: none.
+    std::string elementOption = std::string();
 };
+
+// The detail of a refusal: "limit = " and the limit, with the option that
+// raises it when there is one.
+std::string limitDetails(const char* reason, std::size_t limit, const std::string& option = std::string());
 
 class MarkupCheck {
 public:

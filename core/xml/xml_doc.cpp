@@ -15,6 +15,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <sstream>
 
 namespace xml {
@@ -154,23 +156,51 @@ std::string unwritableReason(xmlNode* root, std::vector<xmlNode*>* declaring) {
 std::atomic<std::size_t> gRunElementLimit{0};
 std::atomic<std::size_t> gPartElementLimit{XmlDoc::theElementLimit};
 std::atomic<std::size_t> gRunElements{0};
+// The options of the budget in place; set and cleared by the budget alone,
+// while no text is parsed.
+std::mutex gOptionsMutex;
+std::string gPartOption;
+std::string gRunOption;
+
+std::string optionOf(const std::string& option) {
+    const std::lock_guard<std::mutex> lock(gOptionsMutex);
+    return option;
+}
 
 // Why the markup asks for more work than a part may, or an empty text.
 // Counted in one pass before the parse (see MarkupCheck::overLimit): the
 // parser's work grows with the number of elements and, as libxml2 checks
 // each attribute of a start tag against every earlier one, with the square
 // of the attributes of one element.
-std::string overLimitReason(const std::string& text) {
-    const MarkupLimits limits{gPartElementLimit.load(), XmlDoc::theAttributeLimit, XmlDoc::theValueLimit};
-    std::size_t elements = 0;
-    const std::string reason = MarkupCheck::overLimit(text, limits, elements);
-    if (!reason.empty())
-        return reason;
+std::string overLimitReason(const std::string& text, std::size_t& elements) {
+    const MarkupLimits limits{gPartElementLimit.load(), XmlDoc::theAttributeLimit, XmlDoc::theValueLimit,
+                              optionOf(gPartOption)};
+    return MarkupCheck::overLimit(text, limits, elements);
+}
+
+// Why a run count of `count` elements passes the run limit, or an empty text.
+std::string runLimitReason(std::size_t count) {
     const std::size_t runLimit = gRunElementLimit.load();
-    if (runLimit && gRunElements.fetch_add(elements) + elements > runLimit)
-        return qv::withDetails("the inputs hold more elements together than the element limit of a run",
-                               {{"limit", std::to_string(runLimit)}});
+    if (runLimit && count > runLimit)
+        return limitDetails("the inputs hold more elements together than the element limit of a run", runLimit,
+                            optionOf(gRunOption));
     return std::string();
+}
+
+// Why the text is refused before a parse, or an empty text: its encoding,
+// its size or a limit of one text. utf8 then points at it in UTF-8, in text
+// or in converted; elements gets the number of its elements.
+std::string markupRefusal(const std::string& text, std::string& converted, const std::string*& utf8,
+                          std::size_t& elements) {
+    elements = 0;
+    if (text.size() > static_cast<std::size_t>(INT_MAX))
+        return "the text is too large";
+    std::string refusal = MarkupCheck::toUtf8(text, converted, utf8);
+    if (refusal.empty() && utf8->size() > static_cast<std::size_t>(INT_MAX))
+        refusal = "the text is too large";
+    if (refusal.empty())
+        refusal = overLimitReason(*utf8, elements);
+    return refusal;
 }
 
 std::string parseErrorMessage(const std::string& name, const std::string& reason) {
@@ -181,16 +211,47 @@ std::string parseErrorMessage(const std::string& name, const std::string& reason
 
 } // namespace
 
-RunElementBudget::RunElementBudget(std::size_t runLimit, std::size_t partLimit) {
+RunElementBudget::RunElementBudget(const ElementLimits& limits) {
     gRunElements = 0;
-    gRunElementLimit = runLimit;
-    gPartElementLimit = partLimit;
+    gRunElementLimit = limits.run;
+    gPartElementLimit = limits.part;
+    const std::lock_guard<std::mutex> lock(gOptionsMutex);
+    gPartOption = limits.partOption;
+    gRunOption = limits.runOption;
 }
+
+RunElementBudget::RunElementBudget(std::size_t runLimit, std::size_t partLimit)
+    : RunElementBudget(ElementLimits{partLimit, runLimit, std::string(), std::string()}) {}
 
 RunElementBudget::~RunElementBudget() {
     gRunElementLimit = 0;
     gPartElementLimit = XmlDoc::theElementLimit;
+    {
+        const std::lock_guard<std::mutex> lock(gOptionsMutex);
+        gPartOption.clear();
+        gRunOption.clear();
+    }
     LGR_LOG(lgr::Analyze) << "XML elements read: " << gRunElements.load();
+}
+
+void RunElementBudget::restart() { gRunElements = 0; }
+
+qv::ECode XmlDoc::checkMarkup(const std::string& name, const std::string& text, std::size_t& runElements) {
+    std::string converted;
+    const std::string* utf8 = nullptr;
+    if (!MarkupCheck::toUtf8(text, converted, utf8).empty())
+        return qv::ok;
+    const std::size_t none = std::numeric_limits<std::size_t>::max();
+    const MarkupLimits limits{gPartElementLimit.load(), none, none, optionOf(gPartOption)};
+    std::size_t elements = 0;
+    std::string refusal = MarkupCheck::overLimit(*utf8, limits, elements);
+    if (refusal.empty()) {
+        runElements += elements;
+        refusal = runLimitReason(runElements);
+    }
+    if (!refusal.empty())
+        return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, refusal).c_str());
+    return qv::ok;
 }
 
 qv::ECode XmlDoc::parse(const std::string& name, const std::string& text, XmlDocSPtr& doc) {
@@ -204,15 +265,12 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
     doc.reset();
     if (declaring)
         declaring->clear();
-    if (text.size() > static_cast<std::size_t>(INT_MAX))
-        return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, "the text is too large").c_str());
     std::string converted;
     const std::string* utf8 = nullptr;
-    std::string refusal = MarkupCheck::toUtf8(text, converted, utf8);
-    if (refusal.empty() && utf8->size() > static_cast<std::size_t>(INT_MAX))
-        refusal = "the text is too large";
+    std::size_t elements = 0;
+    std::string refusal = markupRefusal(text, converted, utf8, elements);
     if (refusal.empty())
-        refusal = overLimitReason(*utf8);
+        refusal = runLimitReason(gRunElements.fetch_add(elements) + elements);
     if (!refusal.empty())
         return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, refusal).c_str());
     xmlParserCtxt* context = xmlNewParserCtxt();

@@ -10,6 +10,7 @@
 // that another tree still uses.
 
 #include "core/error/object/error.h"
+#include "core/xml/element_limits.h"
 #include "core/xml/primitive/attribute_value.h"
 #include "core/xml/primitive/element_name.h"
 #include "core/xml/xml_fwd.h"
@@ -40,15 +41,13 @@ public:
     // of a parsed text may have: the parser's work grows with the square of
     // their number.
     static const std::size_t theAttributeLimit = 256;
-    // The most elements of a parsed text: each costs some hundred bytes
-    // in the tree and more in every merge object made of it, up to a
-    // kilobyte and some microseconds for a paragraph. The largest parts
-    // documents hold have some hundred thousand.
-    static const std::size_t theElementLimit = 500000;
+    // The most elements of a parsed text, unless a RunElementBudget in
+    // place sets another limit (see ElementLimits).
+    static const std::size_t theElementLimit = ElementLimits::theDefaultPart;
     // The most elements of all texts parsed while a RunElementBudget is in
-    // place: many parts, each under theElementLimit, add up. A merge of three
-    // inputs whose largest part is at the part limit still fits.
-    static const std::size_t theRunElementLimit = 3 * theElementLimit;
+    // place, unless it sets another: many parts, each under the part
+    // limit, add up.
+    static const std::size_t theRunElementLimit = ElementLimits::theDefaultRun;
     // The longest attribute value, in bytes, as libxml2 takes one without
     // its huge-input option.
     static const std::size_t theValueLimit = 10000000;
@@ -83,6 +82,15 @@ public:
                                          const mem::MemoryManagerSPtr& memoryManager, XmlDocSPtr& doc,
                                          std::vector<xmlNode*>* declaring = nullptr);
 
+    // The element limits that parse checks, without parsing: the text's
+    // elements are added to runElements; qv::invalidDataFormat, in the words
+    // of parse, when the text has more than the part limit or runElements
+    // passes the run limit of the budget in place. The budget's own count
+    // is left as it is; a text that parse refuses for its encoding counts
+    // nothing, and its other limits are left to parse.
+    [[nodiscard]] static qv::ECode checkMarkup(const std::string& name, const std::string& text,
+                                               std::size_t& runElements);
+
     // out becomes the document's text; qv::invalidArgument for an unknown FormatType.
     [[nodiscard]] static qv::ECode dump(const XmlDocSPtr& doc, FormatType format, std::string& out);
 
@@ -105,15 +113,21 @@ inline const AttributeValue XmlDoc::version{"1.0"};
 
 // Counts the elements of every text parsed, on any thread, while it is in
 // place, and refuses a text that takes the count past the run limit or
-// has more elements than the part limit. One at a time; the count is logged
-// when it ends. Without one, a text may have theElementLimit elements.
+// has more elements than the part limit; the refusal gives the limit and
+// the option that sets it. One at a time; the count is logged when it
+// ends. Without one, a text may have theElementLimit elements.
 class RunElementBudget {
 public:
+    explicit RunElementBudget(const ElementLimits& limits);
     explicit RunElementBudget(std::size_t runLimit = XmlDoc::theRunElementLimit,
                               std::size_t partLimit = XmlDoc::theElementLimit);
     RunElementBudget(const RunElementBudget&) = delete;
     RunElementBudget& operator=(const RunElementBudget&) = delete;
     ~RunElementBudget();
+
+    // Starts the count again from nothing: what was read so far was read to
+    // be checked, and is read again.
+    void restart();
 };
 
 class XmlDocFactory {

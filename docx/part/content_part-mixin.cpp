@@ -274,9 +274,7 @@ qv::ECode ContentPartMixin::preprocessContent(const MergeOptions& options,
         QV_TRY_MSG(checkForTrackChanges(root, options.autoAcceptTrackChanges),
                    "Merging of docx files that already contain track changes is not supported.");
     if (ownSections)
-        QV_TRY_MSG(checkForMultipleSectionsWithHeadersOrFooters(root),
-                   "Merging of docx files with multiple sections that have different headers or footers is not "
-                   "supported.");
+        QV_TRY_MSG(checkForMultipleSectionsWithHeadersOrFooters(root), theOwnSectionsRefusal);
     if (names)
         *names = std::move(found);
     return qv::ok;

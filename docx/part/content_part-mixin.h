@@ -119,6 +119,9 @@ public:
     // qv::reject when a section other than the last has its own header or
     // footer reference.
     [[nodiscard]] static qv::ECode checkForMultipleSectionsWithHeadersOrFooters(xmlNode* root);
+    // The message of that refusal.
+    static constexpr const char* theOwnSectionsRefusal =
+        "Merging of docx files with multiple sections that have different headers or footers is not supported.";
     // Sorts the w:attr children of every smartTagPr by w:name; qv::unexpected for
     // a child that is no w:attr with a w:name.
     [[nodiscard]] static qv::ECode sortSmartTagPrChildren(xmlNode* root);

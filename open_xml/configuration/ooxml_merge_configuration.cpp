@@ -31,10 +31,27 @@ po::typed_value<std::int64_t>* offsetOption(const char* key, std::int64_t* field
     });
 }
 
+po::typed_value<std::int64_t>* limitOption(const char* key, std::size_t* field, std::size_t defaultValue) {
+    return po::value<std::int64_t>()
+        ->default_value(static_cast<std::int64_t>(defaultValue))
+        ->notifier([key, field](std::int64_t value) {
+            if (value < 1)
+                throw po::error(std::string(key) + " must be a positive whole number, not " + std::to_string(value));
+            *field = static_cast<std::size_t>(value);
+        });
+}
+
 void MergeConfiguration::addCommonOptions(po::options_description& description) {
     // The library writes into the fields when the values are notified.
     MergeOptions* const self = &options_;
+    const MergeOptions defaults;
     description.add_options()
+        (MergeOptions::thePartElementLimitKey,
+         limitOption(MergeOptions::thePartElementLimitKey, &self->elementLimits.part, defaults.elementLimits.part),
+         "most elements of one XML part")
+        (MergeOptions::theRunElementLimitKey,
+         limitOption(MergeOptions::theRunElementLimitKey, &self->elementLimits.run, defaults.elementLimits.run),
+         "most elements of the XML parts of a merge together")
         ("ooxml.debug.activeXFilesIdOffset",
          offsetValue("ooxml.debug.activeXFilesIdOffset", self, &MergeOptions::activeXFilesIdOffset),
          "active x files id offset")

@@ -8,6 +8,7 @@
 #include "core/configuration/configuration.h"
 #include "open_xml/configuration/ooxml_merge_options.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ooxml {
@@ -23,8 +24,9 @@ public:
     boost::program_options::options_description commandLineOptions() override;
     boost::program_options::options_description configurationOptions() override;
 
-    // The nine offsets, in the order of the options; an offset given as a
-    // negative number or above theMaxIdOffset fails the option parsing.
+    // The two element limits, then the nine offsets, in the order of the
+    // options; a limit that is no positive whole number, or an offset given
+    // as a negative number or above theMaxIdOffset, fails the option parsing.
     void addCommonOptions(boost::program_options::options_description& description);
 
     // The parsed values; the revision text stays the default, a merge puts
@@ -39,6 +41,11 @@ private:
 // the option parsing naming the key; a valid one is stored into the field.
 boost::program_options::typed_value<std::int64_t>* offsetOption(const char* key, std::int64_t* field,
                                                                 std::int64_t defaultValue, std::int64_t max);
+
+// A limit option with its default: a value below 1 fails the option parsing
+// naming the key; a valid one is stored into the field.
+boost::program_options::typed_value<std::int64_t>* limitOption(const char* key, std::size_t* field,
+                                                               std::size_t defaultValue);
 
 typedef boost::shared_ptr<MergeConfiguration> MergeConfigurationSPtr;
 

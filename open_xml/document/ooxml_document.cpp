@@ -272,6 +272,50 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
     return qv::ok;
 }
 
+qv::ECode OoxmlDocument::checkBeforeMerge(std::size_t& runElements) {
+    zip::ZipArchiveReader reader;
+    std::vector<zip::ZipArchiveReader::Files> files;
+    std::string bytes;
+    xml::XmlDocSPtr doc;
+    const ContentTypePartSPtr contentTypes = boost::make_shared<ContentTypePart>(shared_from_this());
+    const PartPathSPtr& typesPath = ContentTypePart::thePath;
+    if (qv::isError(reader.open(filePath_)) || qv::isError(reader.getZipFiles(files)) ||
+        qv::isError(reader.uncompress(typesPath, bytes))) {
+        qv::resetError();
+        return qv::ok;
+    }
+    QV_TRY(xml::XmlDoc::checkMarkup(typesPath->value(), bytes, runElements));
+    if (qv::isError(xml::XmlDoc::parse(typesPath->value(), bytes, doc)) ||
+        qv::isError(contentTypes->initWithXml(doc))) {
+        qv::resetError();
+        return qv::ok;
+    }
+    doc.reset();
+    // The parts explainDocument reads: every XML part but the trash.
+    for (const zip::ZipArchiveReader::Files& file : files) {
+        const PartPathSPtr path = PartPathFactory::create(file.path->value());
+        if (TrashDirectory::isTrashPartPath(path) || path->value() == typesPath->value())
+            continue;
+        ContentTypeSPtr contentType;
+        bool isXml = false;
+        if (qv::isError(contentTypes->getContentType(path, contentType)) ||
+            qv::isError(ContentTypePart::isXmlPart(contentType, isXml)) ||
+            (isXml && qv::isError(reader.uncompress(file.path, bytes)))) {
+            qv::resetError();
+            return qv::ok;
+        }
+        if (isXml) {
+            QV_TRY(xml::XmlDoc::checkMarkup(path->value(), bytes, runElements));
+            QV_TRY(checkPartBeforeMerge(path, contentType, bytes));
+        }
+    }
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::checkPartBeforeMerge(const PartPathSPtr&, const ContentTypeSPtr&, const std::string&) {
+    return qv::ok;
+}
+
 qv::ECode OoxmlDocument::parseXmlEntry(PartSPtr& part) {
     bool isXml = false;
     QV_TRY(ContentTypePart::isXmlPart(part->contentType(), isXml));

@@ -22,6 +22,7 @@
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <cstddef>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -109,6 +110,15 @@ public:
                                             OoxmlMetadataPartial::Builder& metadata,
                                             const OoxmlDocumentContextSPtr& context, orvek::ObjectSPtr& result);
 
+    // Refuses, before the merge builds any tree, what the package alone
+    // decides, with the words and code of the merge's own refusal: it counts
+    // the elements of the XML parts, as the merge will read them, into
+    // runElements (qv::invalidDataFormat when a part passes the part limit,
+    // or the count the run limit, of the xml::RunElementBudget in place),
+    // and shows each part to checkPartBeforeMerge. A package that cannot be
+    // read so far is left to the merge, which says why: qv::ok.
+    [[nodiscard]] qv::ECode checkBeforeMerge(std::size_t& runElements);
+
     // Writes the merged document group into a new temporary package with
     // the extension and hands out a file binary of it. Every part is followed
     // by its relationships part; "[Content_Types].xml" comes last.
@@ -150,6 +160,11 @@ public:
     const std::vector<PartDirectorySPtr>& directories() const { return directories_; }
 
 protected:
+    // An XML part of the input and its text, within the limits, seen by
+    // checkBeforeMerge: a format refuses here what the part alone decides.
+    // qv::ok here.
+    [[nodiscard]] virtual qv::ECode checkPartBeforeMerge(const PartPathSPtr& path, const ContentTypeSPtr& contentType,
+                                                         const std::string& text);
     // The format's document context, which carries the package options.
     virtual OoxmlDocumentContextSPtr packageContext() const = 0;
     // qv::ok when the open package is of the format's type.

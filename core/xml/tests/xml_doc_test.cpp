@@ -300,6 +300,56 @@ TEST_F(XmlDocTest, ARunBudgetBoundsTheElementsOfEveryTextTogether) {
         EXPECT_EQ(qv::ok, XmlDoc::parse("part.xml", three, doc));
 }
 
+// The refusals of a budget's limits name the options that set them;
+// checkMarkup counts as parse does, refuses in its words at the same counts
+// and leaves the budget's count alone. Other refusals of parse are left to
+// parse.
+TEST_F(XmlDocTest, CheckingMarkupCountsAndRefusesAsTheParse) {
+    xml::ElementLimits limits;
+    limits.part = 3;
+    limits.run = 7;
+    limits.partOption = "--part";
+    limits.runOption = "--run";
+    const std::string three = "<a><b/><c/></a>";
+    const std::string four = "<a><b/><c/><d/></a>";
+    const std::string partRefusal =
+        "xml parse error: name = p.xml, the text has more elements than the element limit: limit = 3 "
+        "(to raise it: --part)";
+    const std::string runRefusal = "xml parse error: name = p.xml, the inputs hold more elements together than the "
+                                   "element limit of a run: limit = 7 (to raise it: --run)";
+    {
+        const xml::RunElementBudget budget(limits);
+        std::size_t counted = 0;
+        ASSERT_EQ(qv::ok, XmlDoc::checkMarkup("p.xml", three, counted));
+        ASSERT_EQ(qv::ok, XmlDoc::checkMarkup("p.xml", "<a x='1' y='2'/>", counted));
+        EXPECT_EQ(4u, counted);
+        // Refused by parse for other reasons: left to it.
+        ASSERT_EQ(qv::ok, XmlDoc::checkMarkup("p.xml", "<?xml version='1.0' encoding='ISO-8859-1'?><a/>", counted));
+        std::string attributes;
+        for (std::size_t i = 0; i <= XmlDoc::theAttributeLimit; ++i)
+            attributes += " a" + std::to_string(i) + "='1'";
+        ASSERT_EQ(qv::ok, XmlDoc::checkMarkup("p.xml", "<a" + attributes + "/>", counted));
+        EXPECT_EQ(5u, counted);
+        EXPECT_EQ(qv::invalidDataFormat, XmlDoc::checkMarkup("p.xml", four, counted));
+        EXPECT_EQ(partRefusal, xmltest::errorMessages());
+        EXPECT_EQ(qv::invalidDataFormat, XmlDoc::checkMarkup("p.xml", three, counted));
+        EXPECT_EQ(runRefusal, xmltest::errorMessages());
+
+        // The parse counts the same from nothing: the checks above added nothing to it.
+        XmlDocSPtr doc;
+        EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("p.xml", four, doc));
+        EXPECT_EQ(partRefusal, xmltest::errorMessages());
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(qv::ok, XmlDoc::parse("p.xml", three, doc));
+        EXPECT_EQ(qv::invalidDataFormat, XmlDoc::parse("p.xml", three, doc));
+        EXPECT_EQ(runRefusal, xmltest::errorMessages());
+    }
+    // No budget: the default part limit and no run limit.
+    std::size_t counted = 0;
+    EXPECT_EQ(qv::ok, XmlDoc::checkMarkup("p.xml", four, counted));
+    EXPECT_EQ(4u, counted);
+}
+
 // An external entity and an entity-expansion bomb, as hostile package parts
 // carry them: both are refused before any entity is declared or read.
 TEST_F(XmlDocTest, HostileDocumentTypeDeclarationsAreRefusedWithoutReadingAnything) {

@@ -96,6 +96,64 @@ TEST(OoxmlMergeConfigurationTest, OffsetsOutOfRangeAreRefused) {
     EXPECT_THROW(parseCommandLine(config, {"--ooxml.debug.relationshipIdOffset", "ten"}), po::error);
 }
 
+// The element limits: the defaults, each from the command line and from a
+// file, and values that are no positive whole number refused naming the key.
+TEST(OoxmlMergeConfigurationTest, ElementLimitsFromCommandLineAndFile) {
+    const std::string part = "ooxml.merge.partElementLimit";
+    const std::string run = "ooxml.merge.runElementLimit";
+    {
+        ooxml::MergeConfiguration config;
+        parseCommandLine(config, {});
+        const xml::ElementLimits& limits = config.options().elementLimits;
+        EXPECT_EQ(xml::ElementLimits::theDefaultPart, limits.part);
+        EXPECT_EQ(xml::ElementLimits::theDefaultRun, limits.run);
+        EXPECT_EQ("--" + part, limits.partOption);
+        EXPECT_EQ("--" + run, limits.runOption);
+    }
+    {
+        ooxml::MergeConfiguration config;
+        parseCommandLine(config, {"--" + part, "7", "--" + run + "=9000000000"});
+        EXPECT_EQ(7u, config.options().elementLimits.part);
+        EXPECT_EQ(9000000000u, config.options().elementLimits.run);
+    }
+    {
+        ooxml::MergeConfiguration config;
+        parseFile(config, part + " = 1\n" + run + " = 2\n");
+        EXPECT_EQ(1u, config.options().elementLimits.part);
+        EXPECT_EQ(2u, config.options().elementLimits.run);
+    }
+    const struct {
+        const char* value;
+        const char* message; // empty: the library's own
+    } bad[] = {
+        {"0", " must be a positive whole number, not 0"},
+        {"-2", " must be a positive whole number, not -2"},
+        {"1.5", ""},
+        {"ten", ""},
+        {"", ""},
+        {"99999999999999999999", ""},
+    };
+    for (const auto& row : bad) {
+        for (const std::string& key : {part, run}) {
+            SCOPED_TRACE(key + " " + row.value);
+            ooxml::MergeConfiguration config;
+            try {
+                parseCommandLine(config, {"--" + key + "=" + row.value});
+                ADD_FAILURE() << "accepted";
+            } catch (const po::error& e) {
+                const std::string what = e.what();
+                EXPECT_NE(std::string::npos, what.find(key)) << what;
+                if (*row.message) {
+                    EXPECT_EQ(key + row.message, what);
+                }
+            }
+            EXPECT_EQ(xml::ElementLimits::theDefaultPart, config.options().elementLimits.part) << "nothing stored";
+            EXPECT_EQ(xml::ElementLimits::theDefaultRun, config.options().elementLimits.run) << "nothing stored";
+            EXPECT_THROW(parseFile(config, key + " = " + row.value + "\n"), po::error);
+        }
+    }
+}
+
 TEST(OoxmlDocumentContextTest, StartsEmpty) {
     ooxml::OoxmlDocumentContext context;
     EXPECT_FALSE(context.mainThemePath());
