@@ -38,6 +38,8 @@ public:
                          const InflationBudgetSPtr& budget = InflationBudgetSPtr());
     ~ZipDocument() override;
 
+    const primitive::LocalPathSPtr& filePath() const { return filePath_; }
+
     // A file binary of the input, not read yet. qv::null without a path; qv::notFound
     // "File not found" when nothing is there; qv::inaccessible when it is not a regular
     // file (a folder, a FIFO, a device is never read).

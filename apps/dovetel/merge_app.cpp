@@ -30,7 +30,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <vector>
 #include <memory>
 
 #include <sys/stat.h>
@@ -53,6 +56,25 @@ std::uint64_t totalBytes(std::initializer_list<const primitive::LocalPathSPtr*> 
             total += static_cast<std::uint64_t>(status.st_size);
     }
     return total;
+}
+
+// Whether the two files hold the same bytes; one that cannot be read holds
+// none (its production reports why).
+bool sameBytes(const primitive::LocalPathSPtr& a, const primitive::LocalPathSPtr& b) {
+    struct stat statusA, statusB;
+    if (::stat(a->value().c_str(), &statusA) != 0 || ::stat(b->value().c_str(), &statusB) != 0 ||
+        statusA.st_size != statusB.st_size)
+        return false;
+    std::ifstream streamA(a->value(), std::ios::binary), streamB(b->value(), std::ios::binary);
+    std::vector<char> bufferA(1 << 16), bufferB(1 << 16);
+    while (streamA && streamB) {
+        streamA.read(bufferA.data(), static_cast<std::streamsize>(bufferA.size()));
+        streamB.read(bufferB.data(), static_cast<std::streamsize>(bufferB.size()));
+        if (streamA.gcount() != streamB.gcount() ||
+            !std::equal(bufferA.begin(), bufferA.begin() + streamA.gcount(), bufferB.begin()))
+            return false;
+    }
+    return streamA.eof() && streamB.eof();
 }
 
 } // namespace
@@ -217,12 +239,19 @@ qv::ECode MergeApp::mergeOoxml(const ooxml::OoxmlDocumentSPtr& base, const ooxml
                                const Options& options) {
     // Each part is bounded on its own; this bounds them together.
     xml::RunElementBudget elements(options.package.elementLimits);
-    // What the packages alone decide is refused before the merge builds a tree.
-    std::size_t counted = 0;
-    for (const ooxml::OoxmlDocumentSPtr& document : {base, leg1, leg2})
-        QV_TRY(document->checkBeforeMerge(counted));
-    LGR_LOG(lgr::Analyze) << "XML elements of the inputs: " << counted;
-    elements.restart();
+    // What the packages alone decide is refused before the merge builds a
+    // tree; when two inputs are the same file the merge takes one whole and
+    // builds none.
+    const primitive::LocalPathSPtr& basePath = base->filePath();
+    const primitive::LocalPathSPtr& leg1Path = leg1->filePath();
+    const primitive::LocalPathSPtr& leg2Path = leg2->filePath();
+    if (!sameBytes(basePath, leg1Path) && !sameBytes(basePath, leg2Path) && !sameBytes(leg1Path, leg2Path)) {
+        std::size_t counted = 0;
+        for (const ooxml::OoxmlDocumentSPtr& document : {base, leg1, leg2})
+            QV_TRY(document->checkBeforeMerge(counted));
+        LGR_LOG(lgr::Analyze) << "XML elements of the inputs: " << counted;
+        elements.restart();
+    }
     QV_TRY(run(boost::make_shared<ooxml::OoxmlMergeProject>(), base, leg1, leg2, result, options));
     return qv::ok;
 }

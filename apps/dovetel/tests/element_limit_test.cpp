@@ -264,4 +264,32 @@ TEST_F(ElementLimitTest, SectionsWithHeadersOfTheirOwnAreRefusedBeforeTheMerge) 
     EXPECT_EQ(std::string::npos, leg2.log.find(theOpened)) << leg2.log;
 }
 
+// When an input is the same file as another, the merge takes one version
+// whole without reading a part: the checks before the merge don't refuse
+// what the merge would not.
+TEST_F(ElementLimitTest, AnInputEqualToAnotherIsTakenWholeWithoutTheChecks) {
+    struct Row {
+        const char* name;
+        bool sections; // the documents with sections of their own, else the small ones
+        std::string options;
+    };
+    const Row rows[] = {
+        {"part limit low", false, thePartOption + " 5"},
+        {"run limit low", false, theRunOption + " 20"},
+        {"sections with headers of their own", true, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.sections)
+            writeSectionedDocuments(true);
+        else
+            writeWordDocuments();
+        fs::remove(dir / "leg1.docx");
+        fs::copy_file(dir / "base.docx", dir / "leg1.docx");
+        const RunResult r = merge("docx", row.options);
+        EXPECT_EQ(0, r.status) << r.log;
+        EXPECT_EQ(dovetel_test::readFile(dir / "leg2.docx"), dovetel_test::readFile(dir / "result.docx"));
+    }
+}
+
 } // namespace element_limit_test
