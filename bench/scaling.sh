@@ -7,7 +7,7 @@
 #   bench/scaling.sh [-b dovetel-files] [-r reference] [-s sizes] [-t seconds] [structure...]
 # -b  the program (default build/bin/dovetel-files)
 # -r  a reference dovetel-files (another build, say main's), run beside it
-#     at every size; the results must agree (merge time masked)
+#     at every size; the results must agree (merge time and build masked)
 # -s  sizes: N for N, 2N and 4N, or a comma-separated list (default per
 #     structure, see SIZES below)
 # -t  wall-clock seconds after which a run is stopped (default 300)
@@ -57,14 +57,15 @@ measure() {
         END { printf "%.2f %.0f %s\n", s, kb / 1024, status }' "$work/time"
 }
 
-# The SHA-256 of a merged package's entries, the merge time masked.
+# The SHA-256 of a merged package's entries, the merge time and the
+# revision of the build that made it masked.
 digest() {
     python3 - "$1" <<'PY'
 import hashlib, re, sys, zipfile
 h = hashlib.sha256()
 with zipfile.ZipFile(sys.argv[1]) as z:
     for info in z.infolist():
-        data = re.sub(rb"<dcterms:modified[^<]*</dcterms:modified>", b"", z.read(info))
+        data = re.sub(rb"<dcterms:modified[^<]*</dcterms:modified>|Rev\. dovetel-files/[^ ]*", b"", z.read(info))
         h.update(info.filename.encode() + b"\0" + data + b"\0")
 print(h.hexdigest())
 PY

@@ -123,11 +123,23 @@ def hyperlinks(folder, count):
     write_legs(folder, make)
 
 
+def base36(n):
+    digits = "0123456789abcdefghijklmnopqrstuvwxyz"
+    text = ""
+    while True:
+        n, d = divmod(n, 36)
+        text = digits[d] + text
+        if not n:
+            return text
+
+
 def runs(folder, count):
+    # Short words, so that 120,000 runs stay within the text size of a
+    # word-level merge.
     def make(role):
         edited = far_apart(count).get(role)
         items = "".join(
-            run(("run %d edited by %s " % (i, role)) if i == edited else "run %d " % i,
+            run(("r%s edited by %s " % (base36(i), role)) if i == edited else "r%s " % base36(i),
                 "<w:rPr><w:b/></w:rPr>" if i % 2 else "")
             for i in range(count))
         return "<w:p>%s</w:p>" % items, {}, []
