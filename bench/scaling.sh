@@ -38,6 +38,7 @@ structures=("$@")
 declare -A SIZES=(
     [footnotes]=2000,4000,8000,16000
     [footnotes-body]=4000,8000,16000
+    [endnotes]=4000,8000,16000
     [hyperlinks]=10000,20000,40000
     [runs]=30000,60000,120000
 )

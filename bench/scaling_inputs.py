@@ -13,6 +13,7 @@ far apart so that both edits are kept. Structures (STRUCTURES below):
                   footnote; leg 1 edits footnote 10, leg 2 footnote count-10
   footnotes-body  the same document; the legs edit only body paragraphs 10
                   and count-10
+  endnotes        as footnotes, with endnotes
   hyperlinks      <count> paragraphs, each a w:hyperlink to its own external
                   relationship; each leg retargets one link (10, count-10)
                   and adds a paragraph with a new link
@@ -65,39 +66,42 @@ def write_legs(folder, make):
         docx(os.path.join(folder, role + ".docx"), body, author, parts, rels)
 
 
-def footnotes_document(count, body_edits, note_edits):
-    """The body and footnotes part of a document of count paragraphs, each
-    with its own footnote; body_edits and note_edits map an index to a
-    replacement text."""
+def notes_document(count, body_edits, note_edits, kind="footnote"):
+    """The body and notes part (kind footnote or endnote) of a document of
+    count paragraphs, each with its own note; body_edits and note_edits map
+    an index to a replacement text."""
+    style = kind[0].upper() + kind[1:] + "Reference"
     paragraphs = "".join(
-        '<w:p>%s<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="%d"/></w:r></w:p>'
-        % (run(body_edits.get(i, body_text(i))), i + 1) for i in range(count))
+        '<w:p>%s<w:r><w:rPr><w:rStyle w:val="%s"/></w:rPr><w:%sReference w:id="%d"/></w:r></w:p>'
+        % (run(body_edits.get(i, body_text(i))), style, kind, i + 1) for i in range(count))
     notes = "".join(
-        '<w:footnote w:id="%d"><w:p><w:r><w:footnoteRef/></w:r>%s</w:p></w:footnote>'
-        % (i + 1, run(note_edits.get(i, note_text(i)))) for i in range(count))
-    footnotes = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:footnotes xmlns:w="%s" xmlns:r="%s">'
-                 '<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>'
-                 '<w:footnote w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r>'
-                 '</w:p></w:footnote>%s</w:footnotes>' % (W, R, notes))
-    return (paragraphs, {"/word/footnotes.xml": (WML + "footnotes+xml", footnotes)},
-            [("rIdF", "footnotes", "footnotes.xml")])
+        '<w:%s w:id="%d"><w:p><w:r><w:%sRef/></w:r>%s</w:p></w:%s>'
+        % (kind, i + 1, kind, run(note_edits.get(i, note_text(i))), kind) for i in range(count))
+    part = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:%ss xmlns:w="%s" xmlns:r="%s">'
+            '<w:%s w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:%s>'
+            '<w:%s w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r>'
+            '</w:p></w:%s>%s</w:%ss>' % (kind, W, R, kind, kind, kind, kind, notes, kind))
+    return (paragraphs, {"/word/%ss.xml" % kind: (WML + "%ss+xml" % kind, part)},
+            [("rIdN", kind + "s", kind + "s.xml")])
 
 
 def far_apart(count):
     return {"leg1": 10, "leg2": max(0, count - 10)}
 
 
-def footnotes(folder, count):
-    def make(role):
-        edit = {far_apart(count)[role]: "Note edited by %s." % role} if role != "base" else {}
-        return footnotes_document(count, {}, edit)
-    write_legs(folder, make)
+def notes(kind):
+    def write(folder, count):
+        def make(role):
+            edit = {far_apart(count)[role]: "Note edited by %s." % role} if role != "base" else {}
+            return notes_document(count, {}, edit, kind)
+        write_legs(folder, make)
+    return write
 
 
 def footnotes_body(folder, count):
     def make(role):
         edit = {far_apart(count)[role]: "Body paragraph edited by %s." % role} if role != "base" else {}
-        return footnotes_document(count, edit, {})
+        return notes_document(count, edit, {})
     write_legs(folder, make)
 
 
@@ -147,8 +151,9 @@ def runs(folder, count):
 
 
 STRUCTURES = {
-    "footnotes": footnotes,
+    "footnotes": notes("footnote"),
     "footnotes-body": footnotes_body,
+    "endnotes": notes("endnote"),
     "hyperlinks": hyperlinks,
     "runs": runs,
 }
