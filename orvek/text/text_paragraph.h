@@ -47,7 +47,7 @@ private:
 
 // The range styles of one descriptor of a paragraph, for many lookups over
 // it: each answers in logarithmic time what the walk of the whole list
-// answers. The paragraph must outlive it.
+// answers. It holds the range styles it answers with, not the paragraph.
 class TextParagraphStyleIndex {
 public:
     TextParagraphStyleIndex(const TextParagraph& paragraph, const DescriptorSPtr& descriptor);
