@@ -40,8 +40,11 @@ CORE = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/co
 
 
 def relationships(rels):
-    items = "".join('<Relationship Id="%s" Type="%s" Target="%s"/>' % (i, t if "://" in t else RELS + t, target)
-                    for i, t, target in rels)
+    """rels: (id, type, target) or (id, type, target, target mode)."""
+    items = "".join('<Relationship Id="%s" Type="%s" Target="%s"%s/>'
+                    % (r[0], r[1] if "://" in r[1] else RELS + r[1], r[2],
+                       ' TargetMode="%s"' % r[3] if len(r) > 3 else "")
+                    for r in rels)
     return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
             '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
             + items + "</Relationships>")
