@@ -66,7 +66,8 @@ measure() {
         END { printf "%.2f %.0f %s\n", s, kb / 1024, status }' "$work/time"
 }
 
-# The SHA-256 of a merged package's entries, the merge time masked; of a
+# The SHA-256 of a merged package's entries, the merge time and the
+# program's revision masked; of a
 # text file, its bytes.
 digest() {
     python3 - "$1" <<'PY'
@@ -78,6 +79,7 @@ if not zipfile.is_zipfile(sys.argv[1]):
 with zipfile.ZipFile(sys.argv[1]) as z:
     for info in z.infolist():
         data = re.sub(rb"<dcterms:modified[^<]*</dcterms:modified>", b"", z.read(info))
+        data = re.sub(rb"Rev\. \S+ \([0-9/]+\)", b"Rev.", data)
         h.update(info.filename.encode() + b"\0" + data + b"\0")
 print(h.hexdigest())
 PY

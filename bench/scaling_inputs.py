@@ -31,9 +31,32 @@ import sys
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hostile_inputs import CORE, R, TYPES, W, core, write_package  # noqa: E402
+from hostile_inputs import CORE, R, TYPES, W, core, relationships  # noqa: E402
 
 WML = TYPES + "wordprocessingml."
+
+
+def write_package(path, parts, rels):
+    """parts: {name: (content type, text)}; rels: {source part or "/": [(id, type, target)]}.
+    Every entry has the same fixed time, so that the inputs, and the merged
+    results, do not depend on when they were written."""
+    overrides = "".join('<Override PartName="%s" ContentType="%s"/>' % (name, kind)
+                        for name, (kind, _) in sorted(parts.items()))
+    entries = [("[Content_Types].xml",
+                '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+                '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+                '<Default Extension="xml" ContentType="application/xml"/>' + overrides + "</Types>")]
+    for source, items in sorted(rels.items()):
+        folder, _, leaf = source[1:].rpartition("/")
+        name = "_rels/.rels" if source == "/" else (folder + "/" if folder else "") + "_rels/" + leaf + ".rels"
+        entries.append((name, relationships(items)))
+    entries += [(name[1:], text) for name, (_, text) in sorted(parts.items())]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for name, text in entries:
+            info = zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, text)
 
 
 def docx(path, body, author, extra_parts=None, extra_rels=(), section=""):

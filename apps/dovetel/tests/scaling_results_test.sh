@@ -3,7 +3,8 @@
 # that many-part, many-entry and many-line merges are built around, at sizes
 # that run in a moment, and checks that each result holds exactly the
 # entries (names, order, bytes) or the text recorded for it; the merge time
-# in the package properties and the entry times are left out.
+# in the package properties, the program revision in the content types
+# and the entry times are left out.
 #   scaling_results_test.sh <dovetel-files> <scaling_inputs.py> [--record]
 set -euo pipefail
 program=$1
@@ -15,11 +16,11 @@ trap 'rm -rf "$work"' EXIT
 
 # structure size sha256
 expected="
-header-footer 300 f768841a3aaae3e5d3b3e343610c098545558ad163701406ba351d4f796e8572
-endnotes 300 be3018b8ac4f0c5cb6f01d943a7c29df5afb7fc3c2d66cc83e285aea9023ffb0
-custom-xml 500 4e55399a349bfe7f7f551c1d4b4137253f0b08e04cbb43a6f6df4b0a8c855e80
-empty-slides 300 ac2586d0ea422f999a1d2b08010753dfcaa1d049e75d7d71a0da1dbd83976778
-notes-slides 300 2f5e9846410b39d5e24558f54a06380045b4fd6c5bea5bd600c900ca4891d6e3
+header-footer 300 41a8d7bc12b1240d57bdfd4e8ae1f7dd9310a2d06012148990df894dfdd82c3a
+endnotes 300 57826003fd4c7db566cef85ee15bae20fa0b66b7b9c743297fb4f8b2ca965734
+custom-xml 500 32a76df9046174763786473d5b627bfc356bbe2ff77de9430fedd43e0e1f7b29
+empty-slides 300 ce8c933085ffe76feecc7b2cc8494a721841b76b84c4cd8d72dc0be4aac3408b
+notes-slides 300 05b5a43107f8a1fc41ec8f51d42e391b5dd5d5dfab4a6b7046fa205df0d058f2
 zip-entries 5000 9532167be0715aeac5b78d2ca55f61d92119d2cf9590db7a6b46d0601b994e8e
 zip-prefix 2000 57bc2df705fc2b1ea4b37303a2da6f0f30284ce755141f9aab48e9c2db199364
 text-lines 100000 b926e5e2b428878646bac6a88c6bac13a53063f94dd790cf90c141222fded4b8
@@ -35,6 +36,7 @@ if not zipfile.is_zipfile(sys.argv[1]):
 with zipfile.ZipFile(sys.argv[1]) as z:
     for info in z.infolist():
         data = re.sub(rb"<dcterms:modified[^<]*</dcterms:modified>", b"", z.read(info))
+        data = re.sub(rb"Rev\. \S+ \([0-9/]+\)", b"Rev.", data)
         h.update(info.filename.encode() + b"\0" + bytes([info.compress_type]) + info.extra + b"\0" + data + b"\0")
 print(h.hexdigest())
 PY
