@@ -378,6 +378,8 @@ qv::ECode ZipArchiveReader::Impl::scan() {
 
     try {
         std::vector<Entry> found;
+        // The count is bounded above by the limit and by the directory's size.
+        found.reserve(static_cast<std::size_t>(count));
         // Where the directory holds no more entries: its end for a whole one.
         std::uint64_t next = directory.offset;
         // An archive without entries has no first entry to go to.
