@@ -7,7 +7,7 @@
 #   bench/scaling.sh [-b dovetel-files] [-r reference] [-s sizes] [-t seconds] [structure...]
 # -b  the program (default build/bin/dovetel-files)
 # -r  a reference dovetel-files (another build, say main's), run beside it
-#     at every size; the results must agree (merge time masked)
+#     at every size; the results must agree (merge time and build masked)
 # -s  sizes: N for N, 2N and 4N, or a comma-separated list (default per
 #     structure, see SIZES below)
 # -t  wall-clock seconds after which a run is stopped (default 300)
@@ -38,9 +38,9 @@ structures=("$@")
 declare -A SIZES=(
     [footnotes]=2000,4000,8000,16000
     [footnotes-body]=4000,8000,16000
+    [endnotes]=4000,8000,16000
     [hyperlinks]=10000,20000,40000
     [runs]=30000,60000,120000
-    [endnotes]=2000,4000,8000
     [header-footer]=2000,4000,8000
     [custom-xml]=10000,20000,40000
     [empty-slides]=6000,12000,24000

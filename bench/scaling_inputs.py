@@ -14,12 +14,13 @@ far apart so that both edits are kept. Structures (STRUCTURES below):
                   footnote; leg 1 edits footnote 10, leg 2 footnote count-10
   footnotes-body  the same document; the legs edit only body paragraphs 10
                   and count-10
+  endnotes        as footnotes, with endnotes
   hyperlinks      <count> paragraphs, each a w:hyperlink to its own external
                   relationship; each leg retargets one link (10, count-10)
                   and adds a paragraph with a new link
   runs            one paragraph of <count> runs, bold and plain alternating;
                   the legs edit the text of runs 10 and count-10
-  endnotes, header-footer, custom-xml (.docx), empty-slides, notes-slides
+  header-footer, custom-xml (.docx), empty-slides, notes-slides
   (.pptx), zip-entries, zip-prefix (.zip), text-lines (.txt): see each
   function. `scaling_inputs.py --kind <structure>` prints the extension
   and merge profile of its inputs.
@@ -96,39 +97,42 @@ def write_legs(folder, make):
         docx(os.path.join(folder, role + ".docx"), made[0], author, *made[1:])
 
 
-def footnotes_document(count, body_edits, note_edits):
-    """The body and footnotes part of a document of count paragraphs, each
-    with its own footnote; body_edits and note_edits map an index to a
-    replacement text."""
+def notes_document(count, body_edits, note_edits, kind="footnote"):
+    """The body and notes part (kind footnote or endnote) of a document of
+    count paragraphs, each with its own note; body_edits and note_edits map
+    an index to a replacement text."""
+    style = kind[0].upper() + kind[1:] + "Reference"
     paragraphs = "".join(
-        '<w:p>%s<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="%d"/></w:r></w:p>'
-        % (run(body_edits.get(i, body_text(i))), i + 1) for i in range(count))
+        '<w:p>%s<w:r><w:rPr><w:rStyle w:val="%s"/></w:rPr><w:%sReference w:id="%d"/></w:r></w:p>'
+        % (run(body_edits.get(i, body_text(i))), style, kind, i + 1) for i in range(count))
     notes = "".join(
-        '<w:footnote w:id="%d"><w:p><w:r><w:footnoteRef/></w:r>%s</w:p></w:footnote>'
-        % (i + 1, run(note_edits.get(i, note_text(i)))) for i in range(count))
-    footnotes = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:footnotes xmlns:w="%s" xmlns:r="%s">'
-                 '<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>'
-                 '<w:footnote w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r>'
-                 '</w:p></w:footnote>%s</w:footnotes>' % (W, R, notes))
-    return (paragraphs, {"/word/footnotes.xml": (WML + "footnotes+xml", footnotes)},
-            [("rIdF", "footnotes", "footnotes.xml")])
+        '<w:%s w:id="%d"><w:p><w:r><w:%sRef/></w:r>%s</w:p></w:%s>'
+        % (kind, i + 1, kind, run(note_edits.get(i, note_text(i))), kind) for i in range(count))
+    part = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:%ss xmlns:w="%s" xmlns:r="%s">'
+            '<w:%s w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:%s>'
+            '<w:%s w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r>'
+            '</w:p></w:%s>%s</w:%ss>' % (kind, W, R, kind, kind, kind, kind, notes, kind))
+    return (paragraphs, {"/word/%ss.xml" % kind: (WML + "%ss+xml" % kind, part)},
+            [("rIdN", kind + "s", kind + "s.xml")])
 
 
 def far_apart(count):
     return {"leg1": 10, "leg2": max(0, count - 10)}
 
 
-def footnotes(folder, count):
-    def make(role):
-        edit = {far_apart(count)[role]: "Note edited by %s." % role} if role != "base" else {}
-        return footnotes_document(count, {}, edit)
-    write_legs(folder, make)
+def notes(kind):
+    def write(folder, count):
+        def make(role):
+            edit = {far_apart(count)[role]: "Note edited by %s." % role} if role != "base" else {}
+            return notes_document(count, {}, edit, kind)
+        write_legs(folder, make)
+    return write
 
 
 def footnotes_body(folder, count):
     def make(role):
         edit = {far_apart(count)[role]: "Body paragraph edited by %s." % role} if role != "base" else {}
-        return footnotes_document(count, edit, {})
+        return notes_document(count, edit, {})
     write_legs(folder, make)
 
 
@@ -154,26 +158,26 @@ def hyperlinks(folder, count):
     write_legs(folder, make)
 
 
+def base36(n):
+    digits = "0123456789abcdefghijklmnopqrstuvwxyz"
+    text = ""
+    while True:
+        n, d = divmod(n, 36)
+        text = digits[d] + text
+        if not n:
+            return text
+
+
 def runs(folder, count):
+    # Short words, so that 120,000 runs stay within the text size of a
+    # word-level merge.
     def make(role):
         edited = far_apart(count).get(role)
         items = "".join(
-            run(("run %d edited by %s " % (i, role)) if i == edited else "run %d " % i,
+            run(("r%s edited by %s " % (base36(i), role)) if i == edited else "r%s " % base36(i),
                 "<w:rPr><w:b/></w:rPr>" if i % 2 else "")
             for i in range(count))
         return "<w:p>%s</w:p>" % items, {}, []
-    write_legs(folder, make)
-
-
-def endnotes(folder, count):
-    """The footnotes document with endnotes in place of footnotes."""
-    def make(role):
-        edit = {far_apart(count)[role]: "Note edited by %s." % role} if role != "base" else {}
-        body, parts, _ = footnotes_document(count, {}, edit)
-        ((_, (_, xml)),) = parts.items()
-        xml = xml.replace("footnote", "endnote").replace("continuationSeparator\" w:id", "continuationSeparator\" w:id")
-        body = body.replace("FootnoteReference", "EndnoteReference").replace("footnoteReference", "endnoteReference")
-        return (body, {"/word/endnotes.xml": (WML + "endnotes+xml", xml)}, [("rIdE", "endnotes", "endnotes.xml")])
     write_legs(folder, make)
 
 
@@ -376,11 +380,11 @@ def text_lines(folder, count):
 
 
 STRUCTURES = {
-    "footnotes": footnotes,
+    "footnotes": notes("footnote"),
     "footnotes-body": footnotes_body,
+    "endnotes": notes("endnote"),
     "hyperlinks": hyperlinks,
     "runs": runs,
-    "endnotes": endnotes,
     "header-footer": header_footer,
     "custom-xml": custom_xml,
     "empty-slides": empty_slides,

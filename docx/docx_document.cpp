@@ -14,9 +14,9 @@
 #include "open_xml/directory/common/common_directories.h"
 #include "open_xml/document/package_check.h"
 #include "open_xml/document/part_dispatch.h"
+#include "open_xml/object/relationship.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/part_base.h"
-#include "open_xml/part/relationship_part_mixin.h"
 #include "open_xml/part/common/theme_part.h"
 #include "orvek/algorithm/dependency_manager.h"
 #include "orvek/descriptor/descriptor.h"
@@ -278,9 +278,13 @@ qv::ECode DocxDocument::processPartsDuringDocExplain(const PartsByName& parts,
     }
 
     ooxml::PartPathSPtr mainTheme;
-    const ooxml::PartSPtr* relationships = find(parts, theMainRelationshipsPath);
-    QV_TRY(ooxml::RelationshipPartMixin::getRelationshipPath(relationships ? *relationships : ooxml::PartSPtr(),
-                                                             ooxml::ThemePart::theRelationshipType, mainTheme));
+    if (const ooxml::PartSPtr* relationships = find(parts, theMainRelationshipsPath)) {
+        const std::vector<ooxml::RelationshipSPtr>* read = nullptr;
+        QV_TRY(readRelationships(*relationships, read));
+        if (const ooxml::RelationshipSPtr theme =
+                ooxml::RelationshipManager::findRelationship(*read, ooxml::ThemePart::theRelationshipType))
+            mainTheme = theme->targetPath();
+    }
     context_->setMainThemePath(mainTheme);
 
     shapetypeSet_ = orvek::SetPartial::Builder()

@@ -24,6 +24,12 @@ namespace {
 
 const char* const theSdtContent = "sdtContent";
 
+// The relationships of a manager; none without one.
+const ooxml::RelationshipManager::List& relationshipsOf(const ooxml::RelationshipManagerSPtr& manager) {
+    static const ooxml::RelationshipManager::List none;
+    return manager ? *manager : none;
+}
+
 void discard(xmlNode* node, const xml::XmlNodeFreeBucketSPtr& bucket) {
     if (bucket) {
         bucket->insert(node);
@@ -470,6 +476,7 @@ qv::ECode FieldPartMixin::convertHyperlinksToFields(const ooxml::RelationshipMan
     xmlNs* const w = wAt(root);
     if (!w)
         return qv::ok;
+    const ooxml::RelationshipIndex index(relationshipsOf(relationships));
     xmlNode* node = xml::XmlElement::nextDocElement(root, root);
     while (node) {
         if (!is(node, w, xelem::hyperlink)) {
@@ -477,7 +484,7 @@ qv::ECode FieldPartMixin::convertHyperlinksToFields(const ooxml::RelationshipMan
             continue;
         }
         xmlNode* const before = xml::XmlElement::previousDocElement(node, root);
-        QV_TRY(convertHyperlinkToFldChars(relationships, node));
+        QV_TRY(convertHyperlinkToFldChars(index, node));
         node = before ? xml::XmlElement::nextDocElement(before, root) : nullptr;
     }
     return qv::ok;
@@ -487,12 +494,21 @@ qv::ECode FieldPartMixin::convertHyperlinksToFields(const ooxml::RelationshipMan
                                                     const std::vector<xmlNode*>& hyperlinks) {
     // A link inside another is moved with its content, not freed: each is
     // converted in turn, as the walk of the tree meets them.
+    if (hyperlinks.empty())
+        return qv::ok;
+    const ooxml::RelationshipIndex index(relationshipsOf(relationships));
     for (xmlNode* hyperlink : hyperlinks)
-        QV_TRY(convertHyperlinkToFldChars(relationships, hyperlink));
+        QV_TRY(convertHyperlinkToFldChars(index, hyperlink));
     return qv::ok;
 }
 
 qv::ECode FieldPartMixin::convertHyperlinkToFldChars(const ooxml::RelationshipManagerSPtr& relationships,
+                                                     xmlNode* hyperlink) {
+    QV_TRY(convertHyperlinkToFldChars(ooxml::RelationshipIndex(relationshipsOf(relationships)), hyperlink));
+    return qv::ok;
+}
+
+qv::ECode FieldPartMixin::convertHyperlinkToFldChars(const ooxml::RelationshipIndex& relationships,
                                                      xmlNode* hyperlink) {
     if (!hyperlink || !hyperlink->parent)
         return QV_FAIL(qv::null, nullptr);
@@ -502,8 +518,7 @@ qv::ECode FieldPartMixin::convertHyperlinkToFldChars(const ooxml::RelationshipMa
     const xmlChar* const tooltip = wnames::attribute(hyperlink, w, xattr::tooltip);
     std::string instruction = std::string(" ") + xval::HYPERLINK + " ";
     if (rId) {
-        const ooxml::RelationshipSPtr relationship =
-            relationships ? relationships->findRelationship(ooxml::RelationshipId(text(rId))) : ooxml::RelationshipSPtr();
+        const ooxml::RelationshipSPtr relationship = relationships.findRelationship(ooxml::RelationshipId(text(rId)));
         if (!relationship || !relationship->targetPath())
             return QV_FAIL(qv::null, qv::withDetails("the hyperlink's relationship is missing", {{"r:id", text(rId)}})
                                          .c_str());

@@ -32,6 +32,7 @@ typedef boost::shared_ptr<XmlNodeFreeBucket> XmlNodeFreeBucketSPtr;
 } // namespace xml
 
 namespace ooxml {
+class RelationshipIndex;
 class RelationshipManager;
 typedef boost::shared_ptr<RelationshipManager> RelationshipManagerSPtr;
 } // namespace ooxml
@@ -147,6 +148,9 @@ public:
     // becomes a field whose arguments are quoted; one with neither gives
     // its content to its parent. qv::null when the relationship is missing.
     [[nodiscard]] static qv::ECode convertHyperlinkToFldChars(const ooxml::RelationshipManagerSPtr& relationships,
+                                                              xmlNode* hyperlink);
+    // The same with the relationships looked up through an index.
+    [[nodiscard]] static qv::ECode convertHyperlinkToFldChars(const ooxml::RelationshipIndex& relationships,
                                                               xmlNode* hyperlink);
     // A field argument in quotation marks, with "\" and "\"" escaped so that
     // the text can add no switch and end no argument.

@@ -237,6 +237,7 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
     const orvek::DependencyManagerSPtr dependencies = boost::make_shared<orvek::DependencyManager>();
     QV_TRY(recordDependencies(allParts, unclaimedParts, dependencies));
     QV_TRY(processPartsDuringDocExplain(unclaimedParts, dependencies));
+    relationshipsRead_.clear();
 
     // Each entry is loaded by the first directory, in directory order, that
     // accepts it; loading may claim an entry's relationships part too.
@@ -309,9 +310,9 @@ qv::ECode OoxmlDocument::recordDependencies(const PartsByName& allParts, const P
         }
         QV_TRY(dependencies->addDependency(relsPart, part));
 
-        std::vector<RelationshipSPtr> relationships;
-        QV_TRY(RelationshipPart::getRelationships(relsPart, relationships));
-        for (const RelationshipSPtr& relationship : relationships) {
+        const std::vector<RelationshipSPtr>* relationships = nullptr;
+        QV_TRY(readRelationships(relsPart, relationships));
+        for (const RelationshipSPtr& relationship : *relationships) {
             if (relationship->targetMode() == RelationshipPartial::ETargetMode::external() ||
                 relationship->noCheckTarget() || shouldIgnoreRelationship(part, relationship))
                 continue;
@@ -326,6 +327,18 @@ qv::ECode OoxmlDocument::recordDependencies(const PartsByName& allParts, const P
             }
         }
     }
+    return qv::ok;
+}
+
+qv::ECode OoxmlDocument::readRelationships(const PartSPtr& relsPart,
+                                           const std::vector<RelationshipSPtr>*& relationships) {
+    auto found = relationshipsRead_.find(relsPart);
+    if (found == relationshipsRead_.end()) {
+        std::vector<RelationshipSPtr> read;
+        QV_TRY(RelationshipPart::getRelationships(relsPart, read));
+        found = relationshipsRead_.emplace(relsPart, std::move(read)).first;
+    }
+    relationships = &found->second;
     return qv::ok;
 }
 

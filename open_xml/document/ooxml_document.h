@@ -20,6 +20,7 @@
 #include "zip/zip_document.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/functional/hash.hpp>
 #include <boost/thread/mutex.hpp>
 
 #include <initializer_list>
@@ -165,6 +166,10 @@ protected:
                                                                  const orvek::DependencyManagerSPtr& dependencies) = 0;
     // True leaves a relationship out of the dependency and target checks.
     virtual bool shouldIgnoreRelationship(const PartSPtr& part, const RelationshipSPtr& relationship) = 0;
+    // The relationships of a relationships part, read once while the
+    // package is explained; valid until the explanation ends.
+    [[nodiscard]] qv::ECode readRelationships(const PartSPtr& relsPart,
+                                              const std::vector<RelationshipSPtr>*& relationships);
     // Sees the records of the package to write once shared unique targets
     // are cloned. Nothing here.
     [[nodiscard]] virtual qv::ECode updateDuringPackingAfterCloning(RecordMap& records);
@@ -249,6 +254,7 @@ private:
     boost::mutex remapMutex_;
     std::unordered_map<PartPathSPtr, RelationshipPartSPtr, PartPath::hasher, PartPath::hasher> relationshipHandlers_;
     CorePropertiesPartSPtr coreProperties_;
+    std::unordered_map<PartSPtr, std::vector<RelationshipSPtr>, boost::hash<PartSPtr>> relationshipsRead_;
 };
 
 typedef boost::shared_ptr<OoxmlDocument> OoxmlDocumentSPtr;

@@ -97,4 +97,34 @@ qv::ECode RelationshipManager::cloneRelationship(const RelationshipId& id, Relat
     return qv::ok;
 }
 
+RelationshipIndex::RelationshipIndex(const RelationshipManager::List& list) {
+    byId_.reserve(list.size());
+    byTypeAndTarget_.reserve(list.size());
+    for (const RelationshipSPtr& relationship : list) {
+        if (!relationship)
+            continue;
+        byId_.emplace(relationship->id(), relationship);
+        if (relationship->type() && relationship->targetPath())
+            byTypeAndTarget_.emplace(typeAndTarget(*relationship->type(), *relationship->targetPath()), relationship);
+    }
+}
+
+RelationshipSPtr RelationshipIndex::findRelationship(const RelationshipId& id) const {
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? RelationshipSPtr() : found->second;
+}
+
+RelationshipSPtr RelationshipIndex::findRelationship(const RelationshipTypeSPtr& type,
+                                                     const PartPathSPtr& target) const {
+    if (!type || !target)
+        return RelationshipSPtr();
+    const auto found = byTypeAndTarget_.find(typeAndTarget(*type, *target));
+    return found == byTypeAndTarget_.end() ? RelationshipSPtr() : found->second;
+}
+
+std::string RelationshipIndex::typeAndTarget(const RelationshipType& type, const PartPath& target) {
+    // The type's length first: no two pairs of texts give one key.
+    return std::to_string(type.value().size()) + ':' + type.value() + target.value();
+}
+
 } // namespace ooxml

@@ -9,6 +9,8 @@
 #include "core/error/object/error.h"
 #include "open_xml/object/relationship-partial.h"
 
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -86,6 +88,25 @@ public:
 };
 
 typedef boost::shared_ptr<RelationshipManager> RelationshipManagerSPtr;
+
+// The lookups of RelationshipManager through maps, for callers that look up
+// many relationships of one list: each answers what the list's search
+// answers (the first match). The list must not change while it is used.
+class RelationshipIndex {
+public:
+    explicit RelationshipIndex(const RelationshipManager::List& list);
+
+    RelationshipSPtr findRelationship(const RelationshipId& id) const;
+    // The type equal and the target path's text equal to the path's.
+    RelationshipSPtr findRelationship(const RelationshipTypeSPtr& type, const PartPathSPtr& target) const;
+
+    // The key of a type and target path: equal for equal texts.
+    static std::string typeAndTarget(const RelationshipType& type, const PartPath& target);
+
+private:
+    std::unordered_map<RelationshipId, RelationshipSPtr> byId_;
+    std::unordered_map<std::string, RelationshipSPtr> byTypeAndTarget_;
+};
 
 } // namespace ooxml
 

@@ -20,6 +20,8 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace ooxml {
 
@@ -400,14 +402,18 @@ qv::ECode RelationshipPart::onPrepared(const orvek::ObjectSPtr& merged) {
 
     // Each of this input's relationships takes the id of the first merged
     // one with its type, target and mode.
+    const auto keyOf = [](const Relationship& relationship) {
+        return RelationshipIndex::typeAndTarget(*relationship.type(), *relationship.targetPath()) + ':' +
+               std::to_string(relationship.targetMode().value());
+    };
+    std::unordered_map<std::string, RelationshipId> firstByKey;
+    firstByKey.reserve(prepared->size());
+    for (const RelationshipSPtr& renamed : *prepared)
+        firstByKey.emplace(keyOf(*renamed), renamed->id());
     for (const RelationshipSPtr& old : *relationshipManager_) {
-        for (const RelationshipSPtr& renamed : *prepared) {
-            if (old->type()->isEqual(renamed->type()) && old->targetPath()->isEqual(*renamed->targetPath()) &&
-                old->targetMode() == renamed->targetMode()) {
-                remapIndex_[old->id()] = renamed->id();
-                break;
-            }
-        }
+        const auto found = firstByKey.find(keyOf(*old));
+        if (found != firstByKey.end())
+            remapIndex_[old->id()] = found->second;
     }
     return qv::ok;
 }

@@ -4,6 +4,7 @@
 #include "orvek/algorithm/merge_objects_subject.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/set.h"
+#include "orvek/object/xml_blob.h"
 #include "orvek/results/sources_merged_blob.h"
 
 #include <algorithm>
@@ -24,9 +25,30 @@ typedef SetPartial::EProperties EProperties;
 // Kind 3 has no named constant: the versions' items one after the other.
 const EType joined(3);
 
-std::uint64_t keyOf(const BlobSPtr& item) {
-    return item->exist_crc() ? item->crc() : 0;
+// The key of an item: equal items share it. Items without checksum (or
+// with 0) are all compared with each other; for XML blobs among them the
+// elements decide, so their content hash tells them apart beforehand.
+struct ItemKey {
+    bool byContent;
+    std::uint64_t value;
+
+    bool operator==(const ItemKey& other) const { return byContent == other.byContent && value == other.value; }
+};
+
+struct ItemKeyHash {
+    std::size_t operator()(const ItemKey& key) const { return std::hash<std::uint64_t>()(key.value) ^ key.byContent; }
+};
+
+ItemKey keyOf(const BlobSPtr& item) {
+    if (item->exist_crc() && item->crc() != 0)
+        return ItemKey{false, item->crc()};
+    if (item->runtimeInprocId() == XmlBlobPartial::staticInprocId())
+        return ItemKey{true, static_cast<const XmlBlob&>(*item).contentHash()};
+    return ItemKey{false, 0};
 }
+
+// The items met so far of each key, as indices in the order they were met.
+typedef std::unordered_map<ItemKey, std::vector<std::size_t>, ItemKeyHash> ItemsByKey;
 
 // The result item of a class of equal items: the first of them; for a
 // trackable set a merged blob standing for all of them.
@@ -75,7 +97,7 @@ public:
 
 private:
     std::vector<Items> classes_;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byKey_;
+    ItemsByKey byKey_;
 };
 
 // Like the union, but each list puts each of its items into a distinct
@@ -124,7 +146,7 @@ private:
         bool taken;           // the list being added already put an item here
     };
     std::vector<Entry> entries_;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byKey_;
+    ItemsByKey byKey_;
 };
 
 // A weighted vote: every occurrence adds its list's weight to the item's
@@ -183,7 +205,7 @@ private:
         int score;
     };
     std::vector<Entry> entries_;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byKey_;
+    ItemsByKey byKey_;
 };
 
 std::size_t totalSize(const std::vector<const Items*>& lists) {

@@ -55,6 +55,22 @@ struct Tables {
     std::unordered_map<TextStyleTriple, TextStyleSPtr, TripleHasher> triples;
     // Merged styles by crc.
     std::unordered_map<std::uint64_t, std::vector<TextStyleSPtr> > uniqueStyles;
+    // The range styles of each paragraph and descriptor looked up so far,
+    // made on demand; the entry keeps its paragraph.
+    struct Lookup {
+        TextParagraphSPtr paragraph;
+        TextParagraphStyleIndex index;
+    };
+    typedef std::pair<const TextParagraph*, const Descriptor*> LookupKey;
+    mutable std::unordered_map<LookupKey, Lookup, boost::hash<LookupKey> > lookups;
+
+    const TextParagraphStyleIndex& lookup(const TextParagraphSPtr& paragraph, const DescriptorSPtr& descriptor) const {
+        const LookupKey key(paragraph.get(), descriptor.get());
+        auto found = lookups.find(key);
+        if (found == lookups.end())
+            found = lookups.emplace(key, Lookup{paragraph, TextParagraphStyleIndex(*paragraph, descriptor)}).first;
+        return found->second.index;
+    }
 };
 
 typedef std::unordered_map<std::uint64_t, std::vector<TextStyleSPtr> > UniqueStyles;
@@ -152,22 +168,21 @@ qv::ECode getStyle(std::size_t offset, const TextItemSPtr& version, const Descri
     if (!version)
         return qv::ok;
     const TextSegmentSPtr segment = TextSegment::downcast(version);
-    TextParagraphStyleSPtr range;
-    QV_TRY(segment->positionStyle(offset, descriptor, range));
-    if (range) {
+    if (!segment->paragraph()) {
+        style = emptyStyle;
+        return qv::ok;
+    }
+    const TextParagraphStyleIndex& ranges = tables.lookup(segment->paragraph(), descriptor);
+    const std::size_t position = segment->start() + offset;
+    if (const TextParagraphStyleSPtr range = ranges.positionStyle(position)) {
         style = representativeOf(tables, range->style());
         runEnd = std::min(runEnd, range->end().value() - segment->start());
         return qv::ok;
     }
     style = emptyStyle;
-    const std::size_t position = segment->start() + offset;
-    for (const TextParagraphStyleSPtr& other : segment->paragraph()->styles()) {
-        if (!other || !other->style() || other->style()->descriptor() != descriptor)
-            continue;
-        const std::size_t start = other->start().value();
-        if (start > position && start < segment->start() + runEnd)
-            runEnd = start - segment->start();
-    }
+    std::size_t start = 0;
+    if (ranges.nextStart(position, start) && start < segment->start() + runEnd)
+        runEnd = start - segment->start();
     return qv::ok;
 }
 

@@ -76,6 +76,11 @@ qv::ECode XmlBlob::isEqual(const BlobSPtr& other, bool& equal) const {
     return qv::ok;
 }
 
+std::uint64_t XmlBlob::contentHash() const {
+    xmlNode* const element = elementOf(*this);
+    return element ? xml::Compare::hash(element) : 0;
+}
+
 qv::ECode XmlBlob::dump(std::ostream& out) const {
     if (xmlNode* const element = elementOf(*this)) {
         std::string markup;

@@ -7,6 +7,8 @@
 
 #include "orvek/object/xml_blob-partial.h"
 
+#include <cstdint>
+
 namespace orvek {
 
 class XmlBlob : public XmlBlobPartial {
@@ -33,6 +35,9 @@ public:
     // The blob test; then the elements (or, for attribute blobs, the
     // attributes) compared in depth.
     [[nodiscard]] qv::ECode isEqual(const BlobSPtr& other, bool& equal) const override;
+    // A hash of the element's subtree, as far as the deep comparison reads
+    // it: blobs whose elements compare equal share it. 0 without element.
+    std::uint64_t contentHash() const;
     // "Xml blob:", a line feed and the indented markup.
     [[nodiscard]] qv::ECode dump(std::ostream& out) const override;
 

@@ -10,8 +10,10 @@
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <string>
 
 namespace orvek {
@@ -41,6 +43,67 @@ qv::ECode TextParagraph::markStyle(const DescriptorSPtr& descriptor, TextStyleSP
         }
     }
     return qv::ok;
+}
+
+TextParagraphStyleIndex::TextParagraphStyleIndex(const TextParagraph& paragraph, const DescriptorSPtr& descriptor) {
+    std::vector<const TextParagraphStyleSPtr*> ranges; // of the descriptor, in list order
+    for (const TextParagraphStyleSPtr& range : paragraph.styles()) {
+        if (!range || !range->style() || range->style()->descriptor() != descriptor)
+            continue;
+        starts_.push_back(range->start().value());
+        if (range->start() < range->end()) {
+            ranges.push_back(&range);
+            bounds_.push_back(range->start().value());
+            bounds_.push_back(range->end().value());
+        }
+    }
+    std::sort(starts_.begin(), starts_.end());
+    std::sort(bounds_.begin(), bounds_.end());
+    bounds_.erase(std::unique(bounds_.begin(), bounds_.end()), bounds_.end());
+    if (bounds_.empty())
+        return;
+    const std::size_t pieces = bounds_.size() - 1;
+    answers_.resize(pieces);
+    // Each range in list order takes the pieces it covers that no earlier
+    // range took; next[i] is the first piece from i on not taken yet.
+    std::vector<std::size_t> next(pieces + 1);
+    std::iota(next.begin(), next.end(), 0);
+    const auto firstFree = [&next](std::size_t i) {
+        std::size_t root = i;
+        while (next[root] != root)
+            root = next[root];
+        while (next[i] != root) {
+            const std::size_t up = next[i];
+            next[i] = root;
+            i = up;
+        }
+        return root;
+    };
+    const auto indexOf = [this](std::size_t bound) {
+        return static_cast<std::size_t>(std::lower_bound(bounds_.begin(), bounds_.end(), bound) - bounds_.begin());
+    };
+    for (const TextParagraphStyleSPtr* range : ranges) {
+        const std::size_t end = indexOf((*range)->end().value());
+        for (std::size_t i = firstFree(indexOf((*range)->start().value())); i < end; i = firstFree(i + 1)) {
+            answers_[i] = *range;
+            next[i] = i + 1;
+        }
+    }
+}
+
+TextParagraphStyleSPtr TextParagraphStyleIndex::positionStyle(std::size_t position) const {
+    const auto above = std::upper_bound(bounds_.begin(), bounds_.end(), position);
+    if (above == bounds_.begin() || above == bounds_.end())
+        return TextParagraphStyleSPtr();
+    return answers_[static_cast<std::size_t>(above - bounds_.begin()) - 1];
+}
+
+bool TextParagraphStyleIndex::nextStart(std::size_t position, std::size_t& start) const {
+    const auto above = std::upper_bound(starts_.begin(), starts_.end(), position);
+    if (above == starts_.end())
+        return false;
+    start = *above;
+    return true;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "orvek/text/text_paragraph-partial.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace orvek {
 
@@ -42,6 +43,29 @@ private:
 
     TextParagraph() = default;
     TextParagraph(const TextParagraph&) = default;
+};
+
+// The range styles of one descriptor of a paragraph, for many lookups over
+// it: each answers in logarithmic time what the walk of the whole list
+// answers. It holds the range styles it answers with, not the paragraph.
+class TextParagraphStyleIndex {
+public:
+    TextParagraphStyleIndex(const TextParagraph& paragraph, const DescriptorSPtr& descriptor);
+
+    // What positionStyle answers: the first range style in list order with
+    // start <= position < end, or null.
+    TextParagraphStyleSPtr positionStyle(std::size_t position) const;
+    // The smallest start above position of a range style of the
+    // descriptor, empty ones included; false when there is none.
+    bool nextStart(std::size_t position, std::size_t& start) const;
+
+private:
+    // The starts and ends of the ranges, sorted and distinct: the answer is
+    // the same over each piece between two neighbours.
+    std::vector<std::size_t> bounds_;
+    // The answer over [bounds_[i], bounds_[i + 1]).
+    std::vector<TextParagraphStyleSPtr> answers_;
+    std::vector<std::size_t> starts_; // sorted
 };
 
 } // namespace orvek

@@ -414,9 +414,10 @@ qv::ECode PresentationPart::generateIdLst(const xml::ElementName& listName, cons
     // Masters draw their ids from the context (shared with the layouts);
     // slides count from the caller's first id.
     const bool masterIds = counter == 0;
+    static const ooxml::RelationshipManager::List none;
+    const ooxml::RelationshipIndex prepared(paths.empty() ? none : *relationships_->preparedRelationshipManager());
     for (const ooxml::PartPathSPtr& path : paths) {
-        const ooxml::RelationshipSPtr relationship =
-            relationships_->preparedRelationshipManager()->findRelationship(type, path);
+        const ooxml::RelationshipSPtr relationship = prepared.findRelationship(type, path);
         xmlNode* item = relationship ? xmlNewChild(list, p, itemName, nullptr) : nullptr;
         const std::uint64_t id = masterIds ? context_->nextMasterLayoutId() : counter++;
         if (!item || !setAttribute(item, xattr::id, std::to_string(id)) ||
@@ -578,6 +579,7 @@ qv::ECode PresentationPart::getSlideListPaths(const ooxml::PartSPtr& part, const
     QV_TRY(firstList(part, xelem::sldIdLst, doc, list));
     std::vector<ooxml::RelationshipSPtr> read;
     QV_TRY(ooxml::RelationshipPart::getRelationships(relationships, read));
+    const ooxml::RelationshipIndex index(read);
     std::unordered_set<std::string> listed;
     for (xmlNode* entry = list ? list->children : nullptr; entry; entry = entry->next) {
         if (entry->type != XML_ELEMENT_NODE || !xmlStrEqual(entry->name, xelem::sldId))
@@ -585,7 +587,7 @@ qv::ECode PresentationPart::getSlideListPaths(const ooxml::PartSPtr& part, const
         ooxml::RelationshipId id;
         QV_TRY(ooxml::RelationshipPartMixin::getReferenceRelationshipId(entry, ooxml::RelationshipPartMixin::xattr::id,
                                                                         id));
-        const ooxml::RelationshipSPtr slide = ooxml::RelationshipManager::findRelationship(read, id);
+        const ooxml::RelationshipSPtr slide = index.findRelationship(id);
         if (!slide || !slide->targetPath()) {
             const std::string message = qv::withDetails("slide list entry without its relationship",
                                                         {{"r:id", ooxml::logText(id.value())}});

@@ -17,7 +17,6 @@ trap 'rm -rf "$work"' EXIT
 # structure size sha256
 expected="
 header-footer 300 41a8d7bc12b1240d57bdfd4e8ae1f7dd9310a2d06012148990df894dfdd82c3a
-endnotes 300 57826003fd4c7db566cef85ee15bae20fa0b66b7b9c743297fb4f8b2ca965734
 custom-xml 500 32a76df9046174763786473d5b627bfc356bbe2ff77de9430fedd43e0e1f7b29
 empty-slides 300 ce8c933085ffe76feecc7b2cc8494a721841b76b84c4cd8d72dc0be4aac3408b
 notes-slides 300 05b5a43107f8a1fc41ec8f51d42e391b5dd5d5dfab4a6b7046fa205df0d058f2

@@ -1,5 +1,6 @@
 #include "core/xml/algorithm/compare.h"
 
+#include "core/xml/crc64.h"
 #include "core/xml/libxml2_private.h"
 
 namespace xml {
@@ -118,7 +119,79 @@ int Walk::elementAttributes(xmlNode* a, xmlNode* b) {
     return 0;
 }
 
+// Feeds what Walk reads of a node, in an encoding where no two different
+// inputs give one byte stream: each string ends with a zero byte or is
+// marked missing.
+class Hasher {
+public:
+    void node(const xmlNode* node) {
+        byte(static_cast<unsigned char>(node->type));
+        ns(node->ns);
+        text(node->name);
+        if (node->type == XML_TEXT_NODE)
+            text(node->content);
+        if (node->type == XML_ELEMENT_NODE) {
+            for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+                byte('a');
+                ns(attribute->ns);
+                text(attribute->name);
+                text(detail::attributeValueText(attribute));
+            }
+        }
+    }
+    // Opens and closes a node's child list.
+    void open() { byte('('); }
+    void close() { byte(')'); }
+    std::uint64_t value() const { return crc_.checksum(); }
+
+private:
+    void byte(unsigned char value) { crc_.process_byte(value); }
+    void text(const xmlChar* value) {
+        if (!value) {
+            byte(2);
+            return;
+        }
+        byte(1);
+        crc_.process_bytes(value, xmlStrlen(value) + 1);
+    }
+    void ns(const xmlNs* value) {
+        if (!value) {
+            byte(0);
+            return;
+        }
+        byte(3);
+        text(value->prefix);
+        text(value->href);
+    }
+
+    math::Crc64 crc_;
+};
+
 } // namespace
+
+std::uint64_t Compare::hash(xmlNode* node) {
+    if (!node)
+        return 0;
+    Hasher hasher;
+    // Depth first without recursion, in the order Walk reads the nodes.
+    xmlNode* current = node;
+    for (;;) {
+        hasher.node(current);
+        if (detail::hasChildList(current)) {
+            hasher.open();
+            current = current->children;
+            continue;
+        }
+        while (current != node && !current->next) {
+            current = current->parent;
+            hasher.close();
+        }
+        if (current == node)
+            break;
+        current = current->next;
+    }
+    return hasher.value();
+}
 
 int Compare::compare(xmlNode* const& a, xmlNode* const& b, Policy) { return Walk().nodes(a, b); }
 

@@ -6,6 +6,8 @@
 
 #include "core/xml/xml_fwd.h"
 
+#include <cstdint>
+
 namespace xml {
 
 class Compare {
@@ -36,6 +38,8 @@ public:
     static int compareChildren(xmlNode* const& a, xmlNode* const& b, Policy policy);
     // The attribute lists only.
     static int compareElementAttributes(xmlNode* const& a, xmlNode* const& b, Policy policy);
+    // A hash of what compare reads: nodes that compare equal hash equal.
+    static std::uint64_t hash(xmlNode* node);
 
 private:
     Policy policy_;

@@ -51,6 +51,10 @@ TEST_F(CompareSortTest, NodeComparison) {
         {"<a><b/></a><a><b/><b/></a>", -1},
         {"<a><b k=\"2\"/></a><a><b k=\"10\"/></a>", 1},          // bytes, not numbers
         {"<a>t</a><a><t/></a>", 1},                               // an element before a text node
+        {"<a><?pi one?></a><a><?pi two?></a>", 0},                 // instruction texts are not read
+        {"<w:a xmlns:w=\"urn:w\"/><w:a xmlns:w=\"urn:w\" xmlns:x=\"urn:x\"/>", 0}, // nor declarations
+        {"<a><b><c/></b></a><a><b/><c/></a>", 1},                 // depth counts
+        {"<a><b/>x</a><a><b>x</b></a>", -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pair);
@@ -58,6 +62,11 @@ TEST_F(CompareSortTest, NodeComparison) {
         ASSERT_EQ(2u, nodes.size());
         EXPECT_EQ(row.expected, sign(Compare::compare(nodes[0], nodes[1], Compare::byContent)));
         EXPECT_EQ(-row.expected, sign(Compare::compare(nodes[1], nodes[0], Compare::byContent)));
+        // Equal nodes hash alike; these unequal ones do not.
+        if (row.expected == 0)
+            EXPECT_EQ(Compare::hash(nodes[0]), Compare::hash(nodes[1]));
+        else
+            EXPECT_NE(Compare::hash(nodes[0]), Compare::hash(nodes[1]));
     }
 }
 

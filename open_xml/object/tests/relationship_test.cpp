@@ -111,6 +111,36 @@ TEST(RelationshipTest, Lookups) {
     EXPECT_TRUE(typeA->isEqual(image));
 }
 
+TEST(RelationshipTest, IndexAnswersWhatTheListSearchAnswers) {
+    // Repeated ids and repeated type and target pairs: the first one wins.
+    RelationshipManager list;
+    list.push_back(relationship("rId1", theImageType, "/word/media/a.png"));
+    list.push_back(RelationshipSPtr());
+    list.push_back(relationship("rId2", theImageType, "/word/media/a.png"));
+    list.push_back(relationship("rId1", theThemeType, "/word/theme/theme1.xml"));
+    list.push_back(relationship("rId3", theImageType, "/word/media/a.pngx"));
+    list.push_back(relationship("rId4", theImageType + std::string("/word/media/a"), ".png"));
+    const ooxml::RelationshipIndex index(list);
+
+    for (const char* id : {"rId1", "rId2", "rId3", "rId4", "rId9", ""}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(list.findRelationship(RelationshipId(id)), index.findRelationship(RelationshipId(id)));
+    }
+    const std::pair<std::string, const char*> pairs[] = {
+        {theImageType, "/word/media/a.png"},           {theImageType, "/word/media/a.pngx"},
+        {theImageType, "/word/media/b.png"},           {theThemeType, "/word/theme/theme1.xml"},
+        {theImageType + std::string("/word/media/a"), ".png"}, {theThemeType, "/word/media/a.png"},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.first + " " + pair.second);
+        const auto type = ooxml::RelationshipTypeFactory::create(pair.first);
+        const auto target = ooxml::PartPathFactory::create(pair.second);
+        EXPECT_EQ(list.findRelationship(type, target), index.findRelationship(type, target));
+    }
+    EXPECT_EQ(list[0], index.findRelationship(RelationshipId("rId1")));
+    EXPECT_FALSE(index.findRelationship(ooxml::RelationshipTypeSPtr(), ooxml::PartPathFactory::create("/a")));
+}
+
 TEST(RelationshipTest, MetaOrderAndUncheckedTargets) {
     const RelationshipSPtr a = relationship("rId1", theImageType, "/word/media/a.png");
     const RelationshipSPtr sameButId = relationship("rId7", theImageType, "/word/media/a.png");

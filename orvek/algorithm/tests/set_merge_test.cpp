@@ -2,11 +2,15 @@
 
 #include "orvek/algorithm/tests/collection_fakes.h"
 #include "orvek/algorithm/tests/subject_fakes.h"
+#include "core/xml/xml_doc.h"
+#include "core/xml/xml_element.h"
 #include "orvek/object/set.h"
+#include "orvek/object/xml_blob.h"
 #include "orvek/results/sources_merged_blob.h"
 #include "orvek/system/tests/engine_environment.h"
 
 #include <gtest/gtest.h>
+#include <libxml/tree.h>
 
 #include <functional>
 
@@ -27,13 +31,35 @@ const EType consolidation = EType::consolidation(), complete = EType::completeCo
 const EUniqueness single = EUniqueness::single(), multiple = EUniqueness::multiple();
 
 // Items with a checksum exercise the checksum index; without one they all
-// share the key 0 and only isEqual tells them apart.
-BlobSPtr item(const std::string& text, bool checksummed) {
-    if (!checksummed)
+// share the key 0 and only isEqual tells them apart; XML blobs without one
+// (as the members of XML sets are made) are told apart by their elements.
+enum class Items { plain, checksummed, xml };
+
+BlobSPtr item(const std::string& text, Items items) {
+    if (items == Items::plain)
         return orvek_test::blob(text);
+    if (items == Items::xml) {
+        xml::XmlDocSPtr doc;
+        EXPECT_EQ(qv::ok, xml::XmlDoc::parse("item.xml", "<i><t>" + text + "</t></i>", doc));
+        return orvek::XmlBlobPartial::Builder()
+            .set_xmlElement(xml::XmlElementFactory::create(xmlDocGetRootElement(doc.get()), doc,
+                                                           xml::XmlObject::borrowed))
+            .finalize();
+    }
     orvek::DataBinaryPartial::Builder builder;
     builder.set_data(primitive::DataFactory::create(text)).set_crc(std::hash<std::string>()(text) % 7);
     return builder.finalize();
+}
+
+// The text of an item made by item().
+std::string text(const BlobSPtr& value) {
+    if (!value || value->runtimeInprocId() != orvek::XmlBlobPartial::staticInprocId())
+        return orvek_test::text(value);
+    xmlNode* const element = orvek::XmlBlobPartial::downcast(value)->xmlElement()->node();
+    xmlChar* const content = xmlNodeGetContent(element);
+    const std::string result = content ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return result;
 }
 
 struct Kind {
@@ -43,19 +69,19 @@ struct Kind {
     orvek::DescriptorSPtr descriptor;
 };
 
-ObjectSPtr set(const Kind& kind, const Texts& items, bool checksummed = false) {
+ObjectSPtr set(const Kind& kind, const Texts& items, Items made = Items::plain) {
     SetPartial::Builder builder;
     builder.set_type(kind.type).set_uniqueness(kind.uniqueness).set_properties(kind.properties)
         .set_descriptor(kind.descriptor);
     for (const std::string& text : items)
-        builder.mutable_values()->push_back(item(text, checksummed));
+        builder.mutable_values()->push_back(item(text, made));
     return builder.finalize();
 }
 
 Texts texts(const ObjectSPtr& merged) {
     Texts seen;
     for (const BlobSPtr& value : SetPartial::downcast(merged)->values())
-        seen.push_back(orvek_test::text(value));
+        seen.push_back(text(value));
     return seen;
 }
 
@@ -116,14 +142,16 @@ TEST_F(SetMergeTest, EachKindJoinsTheVersionsItsOwnWay) {
          {"b", "a", "a"}, single},
     };
     for (const Row& row : rows) {
-        for (const bool checksummed : {false, true}) {
-            SCOPED_TRACE(std::string(row.name) + (checksummed ? ", with checksums" : ""));
+        for (const Items made : {Items::plain, Items::checksummed, Items::xml}) {
+            SCOPED_TRACE(std::string(row.name) + (made == Items::checksummed ? ", with checksums"
+                                                  : made == Items::xml ? ", XML"
+                                                                                    : ""));
             Kind kind;
             kind.type = row.type;
             kind.uniqueness = row.uniqueness;
             std::vector<ObjectSPtr> versions;
             for (const Texts& items : row.versions)
-                versions.push_back(set(kind, items, checksummed));
+                versions.push_back(set(kind, items, made));
             ObjectSPtr merged;
             ASSERT_EQ(qv::ok, runMergeCase(row.mergeCase, fixture.subject, versions, merged));
             EXPECT_EQ(row.merged, texts(merged));

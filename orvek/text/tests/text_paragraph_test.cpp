@@ -156,6 +156,48 @@ TEST_F(TextParagraphTest, PositionStyleTakesTheFirstCoveringStyleOfTheKind) {
     }
 }
 
+TEST_F(TextParagraphTest, StyleIndexAnswersWhatTheWalkOfTheListAnswers) {
+    // Overlapping, nested, empty and reversed ranges of a few kinds, and
+    // ranges without style.
+    const orvek::DescriptorSPtr kinds[] = {kindA, kindB, orvek::DescriptorFactory::create("C")};
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TextParagraphStyleSPtr> styles;
+        const int count = static_cast<int>(random() % 9);
+        for (int i = 0; i < count; ++i) {
+            const std::size_t start = random() % 12;
+            const std::size_t end = random() % 5 == 0 ? random() % 12 : start + random() % 6;
+            styles.push_back(range(start, end, random() % 10 == 0 ? nullptr : orvek_test::style(kinds[random() % 3])));
+        }
+        const auto text = orvek_test::paragraph("0123456789abcdef", nullptr, styles);
+        for (const orvek::DescriptorSPtr& kind : kinds) {
+            const orvek::TextParagraphStyleIndex index(*text, kind);
+            for (std::size_t position = 0; position < 18; ++position) {
+                SCOPED_TRACE("round " + std::to_string(round) + ", position " + std::to_string(position));
+                TextParagraphStyleSPtr walked;
+                ASSERT_EQ(qv::ok, text->positionStyle(position, kind, walked));
+                EXPECT_EQ(walked, index.positionStyle(position));
+
+                std::size_t expected = 0;
+                bool any = false;
+                for (const TextParagraphStyleSPtr& style : styles) {
+                    const std::size_t start = style->start().value();
+                    if (style->style() && style->style()->descriptor() == kind && start > position &&
+                        (!any || start < expected)) {
+                        expected = start;
+                        any = true;
+                    }
+                }
+                std::size_t next = 0;
+                EXPECT_EQ(any, index.nextStart(position, next));
+                if (any) {
+                    EXPECT_EQ(expected, next);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(TextParagraphTest, MarkStyleNeedsMarkStylesToBeSet) {
     TextStyleSPtr found = a;
     EXPECT_EQ(qv::ok, orvek_test::paragraph("x")->markStyle(kindA, found));
