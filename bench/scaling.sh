@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures how three-way .docx merges grow with the count of one structure
+# Measures how three-way merges grow with the count of one structure
 # (bench/scaling_inputs.py writes the inputs): for each size it prints CPU
 # seconds (user + system) and peak memory of one merge pinned to two cores,
 # and the growth exponent from the size before (log of the time ratio over
@@ -41,17 +41,25 @@ declare -A SIZES=(
     [endnotes]=4000,8000,16000
     [hyperlinks]=10000,20000,40000
     [runs]=30000,60000,120000
+    [header-footer]=2000,4000,8000
+    [custom-xml]=10000,20000,40000
+    [empty-slides]=6000,12000,24000
+    [notes-slides]=2500,5000,10000
+    [zip-entries]=250000,500000,999000
+    [zip-prefix]=50000,100000,200000
+    [text-lines]=2000000,4000000,8000000
 )
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One merge: prints "cpu-seconds peak-MB status" and leaves the result in $2.
+# One merge of the inputs of kind $ext (profile $profile): prints
+# "cpu-seconds peak-MB status" and leaves the result in $2.
 measure() {
     local exe=$1 result=$2 in=$3 status=0
     rm -rf "$result" "$work/logs"
     /usr/bin/time -v -o "$work/time" timeout --foreground -s KILL "$seconds" taskset -c 0,1 "$exe" -m \
-        -p docx-vessa-1.0 -b "$in/base.docx" -1 "$in/leg1.docx" -2 "$in/leg2.docx" -r "$result" \
+        -p "$profile" -b "$in/base.$ext" -1 "$in/leg1.$ext" -2 "$in/leg2.$ext" -r "$result" \
         --log.directory "$work/logs" > /dev/null 2>&1 || status=$?
     case $status in 124 | 137) status=killed ;; esac
     awk -F': ' -v status="$status" '/User time|System time/ { s += $2 } /Maximum resident/ { kb = $2 }
@@ -59,14 +67,19 @@ measure() {
 }
 
 # The SHA-256 of a merged package's entries, the merge time and the
-# revision of the build that made it masked.
+# program's revision masked; of a
+# text file, its bytes.
 digest() {
     python3 - "$1" <<'PY'
 import hashlib, re, sys, zipfile
 h = hashlib.sha256()
+if not zipfile.is_zipfile(sys.argv[1]):
+    print(hashlib.sha256(open(sys.argv[1], "rb").read()).hexdigest())
+    sys.exit()
 with zipfile.ZipFile(sys.argv[1]) as z:
     for info in z.infolist():
-        data = re.sub(rb"<dcterms:modified[^<]*</dcterms:modified>|Rev\. dovetel-files/[^ ]*", b"", z.read(info))
+        data = re.sub(rb"<dcterms:modified[^<]*</dcterms:modified>", b"", z.read(info))
+        data = re.sub(rb"Rev\. \S+ \([0-9/]+\)", b"Rev.", data)
         h.update(info.filename.encode() + b"\0" + data + b"\0")
 print(h.hexdigest())
 PY
@@ -86,18 +99,19 @@ for structure in "${structures[@]}"; do
     if [[ $list != *,* ]]; then
         list=$list,$((list * 2)),$((list * 4))
     fi
+    read -r ext profile < <(python3 "$generator" --kind "$structure")
     previous=
     for size in ${list//,/ }; do
         rm -rf "$work/in"
         python3 "$generator" "$structure" "$size" "$work/in"
-        read -r cpu peak status < <(measure "$program" "$work/result.docx" "$work/in")
+        read -r cpu peak status < <(measure "$program" "$work/result.$ext" "$work/in")
         printf "$header" "$structure" "$size" "$cpu" "$peak" "$status" \
             "$([ -z "$previous" ] && echo - || exponent "${previous%% *}" "$cpu" "${previous##* }" "$size")"
         if [ -n "$reference" ]; then
-            read -r rcpu rpeak rstatus < <(measure "$reference" "$work/reference.docx" "$work/in")
+            read -r rcpu rpeak rstatus < <(measure "$reference" "$work/reference.$ext" "$work/in")
             printf " | %9s %8s %6s %6s" "$rcpu" "$rpeak" "$rstatus" \
                 "$([ -z "$previous" ] && echo - || exponent "$(echo "$previous" | cut -d' ' -f2)" "$rcpu" "${previous##* }" "$size")"
-            if [ "$status" = 0 ] && [ "$rstatus" = 0 ] && [ "$(digest "$work/result.docx")" != "$(digest "$work/reference.docx")" ]; then
+            if [ "$status" = 0 ] && [ "$rstatus" = 0 ] && [ "$(digest "$work/result.$ext")" != "$(digest "$work/reference.$ext")" ]; then
                 printf '  RESULTS DIFFER'
             fi
             previous="$cpu $rcpu $size"

@@ -5,7 +5,8 @@ size grows with a count, for measuring how the merge scales:
   scaling_inputs.py <structure> <count> <folder>
   scaling_inputs.py --list
 
-writes <folder>/base.docx, leg1.docx and leg2.docx. Every generated item is
+writes <folder>/base.docx, leg1.docx and leg2.docx (.pptx, .zip, .txt for
+the structures of other kinds). Every generated item is
 distinct (no two equal paragraphs, notes, links or runs), the legs edit items
 far apart so that both edits are kept. Structures (STRUCTURES below):
 
@@ -19,24 +20,54 @@ far apart so that both edits are kept. Structures (STRUCTURES below):
                   and adds a paragraph with a new link
   runs            one paragraph of <count> runs, bold and plain alternating;
                   the legs edit the text of runs 10 and count-10
+  header-footer, custom-xml (.docx), empty-slides, notes-slides
+  (.pptx), zip-entries, zip-prefix (.zip), text-lines (.txt): see each
+  function. `scaling_inputs.py --kind <structure>` prints the extension
+  and merge profile of its inputs.
 
 A structure is a function (folder, count) that writes the three packages."""
 
 import os
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hostile_inputs import CORE, R, TYPES, W, core, write_package  # noqa: E402
+from hostile_inputs import CORE, R, TYPES, W, core, relationships  # noqa: E402
 
 WML = TYPES + "wordprocessingml."
 
 
-def docx(path, body, author, extra_parts=None, extra_rels=()):
+def write_package(path, parts, rels):
+    """parts: {name: (content type, text)}; rels: {source part or "/": [(id, type, target)]}.
+    Every entry has the same fixed time, so that the inputs, and the merged
+    results, do not depend on when they were written."""
+    overrides = "".join('<Override PartName="%s" ContentType="%s"/>' % (name, kind)
+                        for name, (kind, _) in sorted(parts.items()))
+    entries = [("[Content_Types].xml",
+                '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+                '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+                '<Default Extension="xml" ContentType="application/xml"/>' + overrides + "</Types>")]
+    for source, items in sorted(rels.items()):
+        folder, _, leaf = source[1:].rpartition("/")
+        name = "_rels/.rels" if source == "/" else (folder + "/" if folder else "") + "_rels/" + leaf + ".rels"
+        entries.append((name, relationships(items)))
+    entries += [(name[1:], text) for name, (_, text) in sorted(parts.items())]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for name, text in entries:
+            info = zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, text)
+
+
+def docx(path, body, author, extra_parts=None, extra_rels=(), section=""):
     """A word-processing package: body is the content of w:body, extra_parts
     maps part names to (content type, XML), extra_rels are the main part's
-    relationships beyond none (id, type, target[, mode])."""
+    relationships beyond none (id, type, target[, mode]), section the
+    content of the body's w:sectPr."""
     document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-                '<w:document xmlns:w="%s" xmlns:r="%s"><w:body>%s<w:sectPr/></w:body></w:document>' % (W, R, body))
+                '<w:document xmlns:w="%s" xmlns:r="%s"><w:body>%s<w:sectPr>%s</w:sectPr></w:body></w:document>'
+                % (W, R, body, section))
     parts = {"/word/document.xml": (WML + "document.main+xml", document), "/docProps/core.xml": core(author)}
     parts.update(extra_parts or {})
     rels = {"/": [("rId1", "officeDocument", "word/document.xml"),
@@ -59,11 +90,11 @@ def note_text(i):
 
 
 def write_legs(folder, make):
-    """make(role) returns (body, author, extra parts, extra relationships)."""
+    """make(role) returns (body, extra parts, extra relationships[, section])."""
     os.makedirs(folder, exist_ok=True)
     for role, author in (("base", "Ann"), ("leg1", "Bob"), ("leg2", "Cid")):
-        body, parts, rels = make(role)
-        docx(os.path.join(folder, role + ".docx"), body, author, parts, rels)
+        made = make(role)
+        docx(os.path.join(folder, role + ".docx"), made[0], author, *made[1:])
 
 
 def notes_document(count, body_edits, note_edits, kind="footnote"):
@@ -150,18 +181,235 @@ def runs(folder, count):
     write_legs(folder, make)
 
 
+def header_footer(folder, count):
+    """<count> header and <count> footer parts related from the main part;
+    the document's one section uses the last pair. Leg 1 edits header 10, leg 2
+    footer count-10."""
+    def make(role):
+        edited = far_apart(count).get(role)
+        parts, rels = {}, []
+        for i in range(count):
+            for kind, root in (("header", "hdr"), ("footer", "ftr")):
+                text = "%s %d of section %d" % (kind.capitalize(), i, i)
+                if i == edited and (kind == "header") == (role == "leg1"):
+                    text += " edited by " + role
+                parts["/word/%s%d.xml" % (kind, i)] = (
+                    WML + kind + "+xml",
+                    '<w:%s xmlns:w="%s" xmlns:r="%s"><w:p>%s</w:p></w:%s>' % (root, W, R, run(text), root))
+                rels.append(("rId%s%d" % (kind[0], i), kind, "%s%d.xml" % (kind, i)))
+        last = count - 1
+        section = ('<w:headerReference w:type="default" r:id="rIdh%d"/>'
+                   '<w:footerReference w:type="default" r:id="rIdf%d"/>' % (last, last))
+        return "".join("<w:p>%s</w:p>" % run(body_text(i)) for i in range(3)), parts, rels, section
+    write_legs(folder, make)
+
+
+def custom_xml(folder, count):
+    """<count> customXml parts related from the main part; the legs edit
+    items 10 and count-10."""
+    def make(role):
+        edited = far_apart(count).get(role)
+        parts, rels = {}, []
+        for i in range(count):
+            value = "value %d%s" % (i, " edited by " + role if i == edited else "")
+            parts["/customXml/item%d.xml" % i] = (
+                "application/xml", '<data xmlns="urn:example:item%d"><field>%s</field></data>' % (i, value))
+            rels.append(("rIdC%d" % i, "customXml", "../customXml/item%d.xml" % i))
+        return "".join("<w:p>%s</w:p>" % run(body_text(i)) for i in range(3)), parts, rels
+    write_legs(folder, make)
+
+
+# --- Presentations ---
+
+PML = TYPES + "presentationml."
+NAMESPACES = ' xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:p="%s" xmlns:r="%s"' % (
+    "http://schemas.openxmlformats.org/presentationml/2006/main", R)
+
+
+def text_shape(number, text):
+    return ('<p:sp><p:nvSpPr><p:cNvPr id="%d" name="Text %d"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/>'
+            '<p:txBody><a:bodyPr/><a:p><a:r><a:rPr lang="en-US"/><a:t>%s</a:t></a:r></a:p></p:txBody></p:sp>'
+            % (number, number, text))
+
+
+def slide_xml(root, shapes):
+    return ('<p:%s%s><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>'
+            '<p:grpSpPr/>%s</p:spTree></p:cSld></p:%s>' % (root, NAMESPACES, shapes, root))
+
+
+def presentation(path, author, slides, notes=None):
+    """slides: the shapes of each slide; notes: the text of each slide's
+    notes slide, or None for no notes slides."""
+    ids = "".join('<p:sldId id="%d" r:id="rIdS%d"/>' % (256 + i, i) for i in range(len(slides)))
+    notes_master = '<p:notesMasterIdLst><p:notesMasterId r:id="rIdN"/></p:notesMasterIdLst>' if notes else ""
+    parts = {
+        "/ppt/presentation.xml": (PML + "presentation.main+xml",
+                                  '<p:presentation%s><p:sldMasterIdLst><p:sldMasterId id="2147483700" r:id="rId1"/>'
+                                  '</p:sldMasterIdLst>%s<p:sldIdLst>%s</p:sldIdLst><p:sldSz cx="9144000" cy="6858000"/>'
+                                  '<p:notesSz cx="6858000" cy="9144000"/></p:presentation>'
+                                  % (NAMESPACES, notes_master, ids)),
+        "/ppt/slideLayouts/slideLayout1.xml": (PML + "slideLayout+xml", slide_xml("sldLayout", text_shape(2, "layout"))),
+        "/ppt/slideMasters/slideMaster1.xml": (
+            PML + "slideMaster+xml",
+            slide_xml("sldMaster", text_shape(2, "master")).replace(
+                "</p:sldMaster>",
+                '<p:sldLayoutIdLst><p:sldLayoutId id="2147483701" r:id="rId1"/></p:sldLayoutIdLst></p:sldMaster>')),
+        "/ppt/theme/theme1.xml": (TYPES + "theme+xml",
+                                  '<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="T"/>'),
+        "/docProps/core.xml": core(author),
+    }
+    rels = {
+        "/": [("rId1", "officeDocument", "ppt/presentation.xml"), ("rId2", CORE, "docProps/core.xml")],
+        "/ppt/presentation.xml": [("rId1", "slideMaster", "slideMasters/slideMaster1.xml"),
+                                  ("rId2", "theme", "theme/theme1.xml")],
+        "/ppt/slideLayouts/slideLayout1.xml": [("rId1", "slideMaster", "../slideMasters/slideMaster1.xml")],
+        "/ppt/slideMasters/slideMaster1.xml": [("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"),
+                                               ("rId2", "theme", "../theme/theme1.xml")],
+    }
+    if notes:
+        parts["/ppt/notesMasters/notesMaster1.xml"] = (PML + "notesMaster+xml",
+                                                        slide_xml("notesMaster", text_shape(2, "notes master")))
+        rels["/ppt/notesMasters/notesMaster1.xml"] = [("rId1", "theme", "../theme/theme1.xml")]
+        rels["/ppt/presentation.xml"].append(("rIdN", "notesMaster", "notesMasters/notesMaster1.xml"))
+    for i, shapes in enumerate(slides):
+        name = "/ppt/slides/slide%d.xml" % (i + 1)
+        parts[name] = (PML + "slide+xml", slide_xml("sld", shapes))
+        rels["/ppt/presentation.xml"].append(("rIdS%d" % i, "slide", name[5:]))
+        rels[name] = [("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml")]
+        if notes:
+            notes_name = "/ppt/notesSlides/notesSlide%d.xml" % (i + 1)
+            parts[notes_name] = (PML + "notesSlide+xml", slide_xml("notes", text_shape(2, notes[i])))
+            rels[name].append(("rId2", "notesSlide", "../notesSlides/notesSlide%d.xml" % (i + 1)))
+            rels[notes_name] = [("rId1", "notesMaster", "../notesMasters/notesMaster1.xml"),
+                                ("rId2", "slide", "../slides/slide%d.xml" % (i + 1))]
+    write_package(path, parts, rels)
+
+
+def write_decks(folder, make):
+    """make(role) returns (slides, notes)."""
+    os.makedirs(folder, exist_ok=True)
+    for role, author in (("base", "Ann"), ("leg1", "Bob"), ("leg2", "Cid")):
+        slides, notes = make(role)
+        presentation(os.path.join(folder, role + ".pptx"), author, slides, notes)
+
+
+def empty_slides(folder, count):
+    """<count> slides with empty shape trees; each leg adds a shape to two
+    slides of its own."""
+    edited = {"leg1": (10, count // 2), "leg2": (count // 2 + 1, max(0, count - 10))}
+
+    def make(role):
+        slides = [""] * count
+        for i in edited.get(role, ()):
+            slides[i] = text_shape(2, "Added by %s to slide %d" % (role, i))
+        return slides, None
+    write_decks(folder, make)
+
+
+def notes_slides(folder, count):
+    """<count> slides, each with one text shape and its own notes slide; the
+    legs edit the notes of slides 10 and count-10."""
+    def make(role):
+        edited = far_apart(count).get(role)
+        slides = [text_shape(2, "Slide %d about topic %d" % (i, i)) for i in range(count)]
+        notes = ["Speaker notes %d for topic %d%s" % (i, i, " edited by " + role if i == edited else "")
+                 for i in range(count)]
+        return slides, notes
+    write_decks(folder, make)
+
+
+# --- Archives and plain text ---
+
+def write_zip(path, entries):
+    """entries: (name, bytes), written in name order with a fixed time."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in sorted(entries):
+            info = zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
+
+
+def write_archives(folder, make):
+    os.makedirs(folder, exist_ok=True)
+    for role in ("base", "leg1", "leg2"):
+        write_zip(os.path.join(folder, role + ".zip"), make(role))
+
+
+def zip_entries(folder, count, prefix="d"):
+    """<count> small entries; each leg changes two and adds one."""
+    changed = {"leg1": (10, count // 2), "leg2": (count // 2 + 1, max(0, count - 10))}
+
+    def make(role):
+        entries = [("%s%03d/entry%07d.txt" % (prefix, i % 1000, i), b"entry %d\n" % i) for i in range(count)]
+        for i in changed.get(role, ()):
+            entries[i] = (entries[i][0], b"entry %d changed by %s\n" % (i, role.encode()))
+        if role != "base":
+            entries.append(("%snew/added-by-%s.txt" % (prefix, role), b"added\n"))
+        return entries
+    write_archives(folder, make)
+
+
+def zip_prefix(folder, count):
+    """zip_entries under one shared path prefix of 843 bytes."""
+    prefix = "/".join("folder%02d-%s" % (i, "x" * 12) for i in range(40))
+    prefix = (prefix + "/" + "y" * 843)[:842] + "/"
+    zip_entries(folder, count, prefix)
+
+
+def text_lines(folder, count):
+    """<count> lines of one character each, drawn from a varied alphabet
+    (runs of equal lines are unavoidable); each leg changes one line and
+    inserts one, far apart."""
+    alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+    state = 58
+    lines = []
+    for _ in range(count):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        lines.append(alphabet[(state >> 16) % len(alphabet)])
+    os.makedirs(folder, exist_ok=True)
+    for role in ("base", "leg1", "leg2"):
+        mine = list(lines)
+        if role == "leg1":
+            mine[count // 4] = "#"
+            mine.insert(count // 3, "@")
+        elif role == "leg2":
+            mine[3 * count // 4] = "%"
+            mine.insert(2 * count // 3, "&")
+        with open(os.path.join(folder, role + ".txt"), "w") as f:
+            f.write("\n".join(mine) + "\n")
+
+
 STRUCTURES = {
     "footnotes": notes("footnote"),
     "footnotes-body": footnotes_body,
     "endnotes": notes("endnote"),
     "hyperlinks": hyperlinks,
     "runs": runs,
+    "header-footer": header_footer,
+    "custom-xml": custom_xml,
+    "empty-slides": empty_slides,
+    "notes-slides": notes_slides,
+    "zip-entries": zip_entries,
+    "zip-prefix": zip_prefix,
+    "text-lines": text_lines,
+}
+
+# The file kind of each structure's inputs: extension and merge profile.
+KINDS = {
+    "empty-slides": ("pptx", "pptx-vessa-1.0"),
+    "notes-slides": ("pptx", "pptx-vessa-1.0"),
+    "zip-entries": ("zip", "zip-vessa-1.0"),
+    "zip-prefix": ("zip", "zip-vessa-1.0"),
+    "text-lines": ("txt", "text-vessa-1.0"),
 }
 
 
 def main():
     if sys.argv[1:] == ["--list"]:
         print("\n".join(STRUCTURES))
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == "--kind" and sys.argv[2] in STRUCTURES:
+        print(*KINDS.get(sys.argv[2], ("docx", "docx-vessa-1.0")))
         return
     if len(sys.argv) != 4 or sys.argv[1] not in STRUCTURES:
         sys.exit(__doc__)

@@ -4,10 +4,12 @@
 // A search over a list notifier (WeakNotifier or SharedNotifier) that
 // remembers, per interest id, the observer that last took an event and asks
 // it first next time. Keys compare and hash as their type defines it: a
-// shared pointer key stands for the identity of its object. Subscriptions go
-// through the wrapped notifier.
+// shared pointer key stands for the identity of its object, and its search
+// skips the observers subscribed for other keys. Subscriptions go through
+// the wrapped notifier.
 
 #include "core/error/qverror.h"
+#include "core/notifier/detail/notifier_support.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/lock_types.hpp>
@@ -66,7 +68,10 @@ qv::ECode CacheNotifier<Notifier, InterestId, Hash>::findFirstInterested(
     }
 
     boost::shared_ptr<Controller> found;
-    const qv::ECode code = notifier_->findFirstInterested(eventId, callback, found, defaultCode);
+    const void* key = nullptr;
+    const qv::ECode code = detail::interestKey(interestId, key)
+                               ? notifier_->findFirstInterested(key, eventId, callback, found, defaultCode)
+                               : notifier_->findFirstInterested(eventId, callback, found, defaultCode);
     if (qv::isError(code)) {
         QV_CONTEXT(nullptr);
         return code;

@@ -329,7 +329,7 @@ qv::ECode DocumentPart::explainBody(const orvek::ObjectSPtr& object, orvek::Obje
     // the base's part, by the part's own observer.
     styleObserver_ = boost::make_shared<DocxStyleObserver>(shared_from_this(), context_);
     if (const boost::shared_ptr<orvek::Document::ObserverNotifier> observers = notifier())
-        QV_TRY(observers->subscribe(styleObserver_));
+        QV_TRY(observers->subscribeFor(styleObserver_, styleObserver_->interestKeys()));
 
     const xml::XmlDocSPtr doc = blob->xmlElement()->doc();
     const MergeOptions::EWordByWord mode = context_->options().wordByWord;

@@ -66,9 +66,12 @@ qv::ECode HeaderFooterPart::subscribe() {
     const boost::shared_ptr<orvek::Document::ObserverNotifier> observers = notifier();
     if (!observers)
         return QV_FAIL(qv::null, "the header or footer has no observer notifier");
-    QV_TRY(observers->subscribe(shared_from_this()));
+    // Asked only about objects of its own descriptors: a document holds many of these.
+    QV_TRY(observers->subscribeFor(shared_from_this(), orvek::descriptorKeys({&group_, &sequence_, &subsequence_,
+                                                                              &subsequencePassage_, &fieldSet_,
+                                                                              &fieldItem_})));
     styleObserver_ = boost::make_shared<DocxStyleObserver>(shared_from_this(), context_);
-    QV_TRY(observers->subscribe(styleObserver_));
+    QV_TRY(observers->subscribeFor(styleObserver_, styleObserver_->interestKeys()));
     return qv::ok;
 }
 

@@ -78,6 +78,11 @@ DocxStyleObserver::DocxStyleObserver(const ooxml::PartBaseSPtr& part, const Docx
       part_(part),
       context_(context) {}
 
+std::vector<const void*> DocxStyleObserver::interestKeys() const {
+    return orvek::descriptorKeys({&rPrStyle_, &pPrStyle_, &hyperlinkStyle_, &DocxTextStyle::desc::anyPropChild, &group_,
+                                  &originalStyle_, &pPrDictionary_, &rPrDictionary_});
+}
+
 qv::ECode DocxStyleObserver::onExplainObject(const orvek::ObjectSPtr& object, orvek::ObjectSPtr& out) {
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
     if (descriptor && (descriptor == rPrStyle_ || descriptor == pPrStyle_)) {

@@ -17,6 +17,8 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <vector>
+
 namespace orvek {
 class Descriptor;
 class DescriptorPrefix;
@@ -53,6 +55,10 @@ public:
     // Takes the part's descriptors from its document's descriptor manager,
     // named by the part's path.
     DocxStyleObserver(const ooxml::PartBaseSPtr& part, const DocxDocumentContextSPtr& context);
+
+    // The descriptors of every object the observer explains or packs, as
+    // the keys of its subscription.
+    std::vector<const void*> interestKeys() const;
 
     orvek::DescriptorSPtr hyperlinkDocxStyleDescriptor() const { return hyperlinkStyle_; }
     orvek::DescriptorSPtr rPrDocxStyleDescriptor() const { return rPrStyle_; }

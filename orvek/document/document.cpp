@@ -26,11 +26,18 @@ Document::Document()
 
 Document::~Document() = default;
 
+namespace {
+
+// Observers subscribed for descriptors are asked only about objects of theirs.
+const void* descriptorKey(const ObjectSPtr& object) { return object ? object->descriptor().get() : nullptr; }
+
+} // namespace
+
 void Document::set_descriptorManager(const DescriptorManagerSPtr& manager) { descriptorManager_ = manager; }
 
 qv::ECode Document::preprocessObject(const ObjectSPtr& object, ObjectSPtr& result) {
     QV_TRY(notifier_->findFirstInterested(
-        EDocumentEvent::preprocessObject,
+        descriptorKey(object), EDocumentEvent::preprocessObject,
         [object, &result](IDocumentObserver* observer) { return observer->onPreprocessObject(object, result); },
         qv::notFound));
     return qv::ok;
@@ -47,7 +54,7 @@ qv::ECode Document::explainObject(const ObjectSPtr& object, ObjectSPtr& result) 
 
 qv::ECode Document::packObject(const ObjectSPtr& object, ObjectSPtr& result) {
     QV_TRY(notifier_->findFirstInterested(
-        EDocumentEvent::packObject,
+        descriptorKey(object), EDocumentEvent::packObject,
         [object, &result](IDocumentObserver* observer) { return observer->onPackObject(object, result); },
         qv::notFound));
     return qv::ok;

@@ -45,13 +45,15 @@ public:
     [[nodiscard]] virtual qv::ECode getObject(ObjectSPtr& result) = 0;
     // The input's metadata object (formats without metadata: qv::unexpected).
     [[nodiscard]] virtual qv::ECode getMetadata(ObjectSPtr& result) = 0;
-    // The observers in subscription order (event 0); qv::notFound when none takes it.
+    // The observers in subscription order (event 0), those subscribed for
+    // descriptors only about objects of theirs; qv::notFound when none takes it.
     [[nodiscard]] virtual qv::ECode preprocessObject(const ObjectSPtr& object, ObjectSPtr& result);
     // The observer that last explained the object's descriptor first, then
     // all observers in order (event 1); qv::notFound when none takes it. A format
     // that cannot explain an object answers qv::notInterested.
     [[nodiscard]] virtual qv::ECode explainObject(const ObjectSPtr& object, ObjectSPtr& result);
-    // The observers in subscription order (event 2); qv::notFound when none takes it.
+    // The observers in subscription order (event 2), as for preprocessObject;
+    // qv::notFound when none takes it.
     [[nodiscard]] virtual qv::ECode packObject(const ObjectSPtr& object, ObjectSPtr& result);
     // Explains an object this document never saw (one that came from a leg)
     // and drops the explanation, so that the document and its observers

@@ -8,6 +8,9 @@
 #include "core/error/qverror.h"
 #include "orvek/object/object-partial.h"
 
+#include <initializer_list>
+#include <vector>
+
 namespace orvek {
 
 // Event ids under which a document asks its observers.
@@ -35,6 +38,17 @@ public:
 };
 
 typedef boost::shared_ptr<IDocumentObserver> IDocumentObserverSPtr;
+
+// The keys under which an observer that handles only objects of these
+// descriptors subscribes (Document::ObserverNotifier::subscribeFor); the
+// document then asks it about no other object.
+inline std::vector<const void*> descriptorKeys(std::initializer_list<const DescriptorSPtr*> descriptors) {
+    std::vector<const void*> keys;
+    keys.reserve(descriptors.size());
+    for (const DescriptorSPtr* descriptor : descriptors)
+        keys.push_back(descriptor->get());
+    return keys;
+}
 
 } // namespace orvek
 

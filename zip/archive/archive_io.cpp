@@ -17,6 +17,8 @@ namespace {
 
 // Largest count handed to one read or write call.
 const std::uint64_t kMaxChunk = std::uint64_t(1) << 30;
+// Writes are gathered up to this size; larger ones go straight to the file.
+const std::size_t kWriteBuffer = std::size_t(1) << 20;
 
 FdStream* asStream(voidpf stream) { return static_cast<FdStream*>(stream); }
 
@@ -29,6 +31,7 @@ bool covers(std::uint64_t start, std::uint64_t length, std::uint64_t offset, std
 
 uLong ZCALLBACK readFd(voidpf, voidpf stream, void* buf, uLong size) {
     FdStream* s = asStream(stream);
+    flushWrites(*s);
     if (covers(s->pinnedStart, s->pinned.size(), s->offset, size)) {
         std::memcpy(buf, s->pinned.data() + (s->offset - s->pinnedStart), size);
         s->offset += size;
@@ -65,23 +68,46 @@ uLong ZCALLBACK readFd(voidpf, voidpf stream, void* buf, uLong size) {
 // one is dropped yet reported as done, and the owner checks the stream after
 // each library call. The library's own error paths are never taken (some of
 // them leak).
+void writeFully(FdStream& s, const char* buf, std::uint64_t size, std::uint64_t offset) {
+    std::uint64_t done = 0;
+    while (done < size && s.error == 0) {
+        const std::uint64_t want = std::min<std::uint64_t>(size - done, kMaxChunk);
+        const ssize_t n = ::pwrite(s.fd, buf + done, want, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            s.error = errno;
+        } else if (n == 0) {
+            s.error = EIO;
+        } else {
+            done += static_cast<std::uint64_t>(n);
+        }
+    }
+}
+
 uLong ZCALLBACK writeFd(voidpf, voidpf stream, const void* buf, uLong size) {
     FdStream* s = asStream(stream);
     s->windowFill = 0;
     s->pinned.clear();
-    uLong done = 0;
-    while (done < size && s->error == 0) {
-        const std::uint64_t want = std::min<std::uint64_t>(size - done, kMaxChunk);
-        const ssize_t n = ::pwrite(s->fd, static_cast<const char*>(buf) + done, want,
-                                   static_cast<off_t>(s->offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            s->error = errno;
-        } else if (n == 0) {
-            s->error = EIO;
+    const char* bytes = static_cast<const char*>(buf);
+    if (s->error == 0) {
+        // Into the gathered bytes when it starts within them or right after.
+        const bool joins = !s->pending.empty() && s->offset >= s->pendingStart &&
+                           s->offset - s->pendingStart <= s->pending.size();
+        if (!joins)
+            flushWrites(*s);
+        if (size >= kWriteBuffer) {
+            flushWrites(*s);
+            writeFully(*s, bytes, size, s->offset);
         } else {
-            done += static_cast<uLong>(n);
+            if (s->pending.empty())
+                s->pendingStart = s->offset;
+            const std::size_t at = static_cast<std::size_t>(s->offset - s->pendingStart);
+            const std::size_t overlap = std::min<std::size_t>(size, s->pending.size() - at);
+            std::memcpy(&s->pending[at], bytes, overlap);
+            s->pending.append(bytes + overlap, size - overlap);
+            if (s->pending.size() >= kWriteBuffer)
+                flushWrites(*s);
         }
     }
     s->offset += size;
@@ -100,6 +126,7 @@ long ZCALLBACK seekFd(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
         base = s->offset;
         break;
     case ZLIB_FILEFUNC_SEEK_END: {
+        flushWrites(*s);
         struct stat info;
         if (::fstat(s->fd, &info) != 0) {
             s->error = errno;
@@ -123,6 +150,7 @@ long ZCALLBACK seekFd(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 
 int ZCALLBACK closeFd(voidpf, voidpf stream) {
     FdStream* s = asStream(stream);
+    flushWrites(*s);
     if (s->keepOpen)
         return 0;
     return closeKeepingError(*s) ? 0 : -1;
@@ -143,9 +171,22 @@ void fillFdFileFunctions(zlib_filefunc64_def& functions) {
     functions.opaque = nullptr;
 }
 
+void flushWrites(FdStream& stream) {
+    if (stream.pending.empty())
+        return;
+    writeFully(stream, stream.pending.data(), stream.pending.size(), stream.pendingStart);
+    stream.pending.clear();
+}
+
 bool closeKeepingError(FdStream& stream) {
     if (stream.fd < 0)
         return true;
+    const int before = stream.error;
+    flushWrites(stream);
+    if (stream.error != before) {
+        closeQuietly(stream);
+        return false;
+    }
     const int result = ::close(stream.fd);
     stream.fd = -1;
     // After EINTR the descriptor is gone on Linux; the data was handed over.
@@ -157,6 +198,7 @@ bool closeKeepingError(FdStream& stream) {
 }
 
 void closeQuietly(FdStream& stream) {
+    stream.pending.clear();
     if (stream.fd >= 0)
         ::close(stream.fd);
     stream.fd = -1;

@@ -35,6 +35,13 @@ struct FdStream {
     // The library's close leaves the descriptor to the owner, which still
     // writes after it.
     bool keepOpen = false;
+
+    // Writes are gathered here, for pendingStart on, and reach the file in
+    // large pieces: the library writes each header field by field and
+    // patches a header it wrote a moment before. Flushed before a read, a
+    // seek from the end and the close.
+    std::string pending;
+    std::uint64_t pendingStart = 0;
 };
 
 // Reads up to size bytes at offset, retrying short reads; the count read,
@@ -47,6 +54,9 @@ std::size_t readThrough(FdStream& stream, std::uint64_t offset, void* buffer, st
 
 // Writes at offset as the library does (a failure is kept in error).
 void writeThrough(FdStream& stream, std::uint64_t offset, const void* buffer, std::size_t size);
+
+// Writes the gathered bytes to the file (a failure is kept in error).
+void flushWrites(FdStream& stream);
 
 // Turns on the window of a stream used for reading only.
 void enableReadWindow(FdStream& stream, std::size_t blockSize);
@@ -70,10 +80,12 @@ bool pinArchiveTail(FdStream& stream, std::uint64_t fileSize, std::uint64_t maxP
 // open call is the FdStream itself, so the library never opens a path.
 void fillFdFileFunctions(zlib_filefunc64_def& functions);
 
-// Closes the descriptor; false, with errno kept in error, when that fails.
+// Flushes the gathered writes and closes the descriptor; false, with errno
+// kept in error, when either fails.
 bool closeKeepingError(FdStream& stream);
 
-// Closes the descriptor when the library did not (a failed open); never fails.
+// Closes the descriptor when the library did not (a failed open), dropping
+// gathered writes; never fails.
 void closeQuietly(FdStream& stream);
 
 // True when the file is an archive without entries: only the end record,

@@ -290,8 +290,8 @@ class ZipArchiveReader::Impl {
 public:
     // One entry of the central directory, folders included.
     struct Entry {
-        std::string name; // "/" and the stored name
-        ZipPathSPtr path;
+        ZipPathSPtr path; // "/" and the stored name
+        const std::string& name() const { return path->value(); }
         std::uint64_t crc = 0;
         std::uint64_t compressedSize = 0;
         std::uint64_t uncompressedSize = 0;
@@ -378,6 +378,8 @@ qv::ECode ZipArchiveReader::Impl::scan() {
 
     try {
         std::vector<Entry> found;
+        // The count is bounded above by the limit and by the directory's size.
+        found.reserve(static_cast<std::size_t>(count));
         // Where the directory holds no more entries: its end for a whole one.
         std::uint64_t next = directory.offset;
         // An archive without entries has no first entry to go to.
@@ -400,7 +402,7 @@ qv::ECode ZipArchiveReader::Impl::scan() {
             }
 
             Entry entry;
-            entry.name = '/' + stored;
+            entry.path = ZipPathFactory::create('/' + stored);
             entry.crc = info.crc;
             entry.compressedSize = info.compressed_size;
             entry.uncompressedSize = info.uncompressed_size;
@@ -420,16 +422,14 @@ qv::ECode ZipArchiveReader::Impl::scan() {
             return QV_FAIL(qv::invalidDataFormat, mismatch.c_str());
 
         std::stable_sort(found.begin(), found.end(),
-                         [](const Entry& a, const Entry& b) { return a.name < b.name; });
+                         [](const Entry& a, const Entry& b) { return a.name() < b.name(); });
         const auto same = std::adjacent_find(found.begin(), found.end(),
-                                             [](const Entry& a, const Entry& b) { return a.name == b.name; });
+                                             [](const Entry& a, const Entry& b) { return a.name() == b.name(); });
         if (same != found.end()) {
             const std::string message = qv::withDetails("The archive holds the same entry name twice",
-                                                        {{"name", detail::printable(same->name.substr(1))}});
+                                                        {{"name", detail::printable(same->name().substr(1))}});
             return QV_FAIL(qv::invalidDataFormat, message.c_str());
         }
-        for (Entry& entry : found)
-            entry.path = ZipPathFactory::create(entry.name);
         entries.swap(found);
     } catch (const std::bad_alloc&) {
         return QV_FAIL(qv::allocationFailed, "Not enough memory to list the archive");
@@ -445,8 +445,8 @@ qv::ECode ZipArchiveReader::Impl::locate(const ZipPathSPtr& path, Entry*& entry)
         QV_TRY_MSG(scan(), qv::withDetails("Cannot list the archive", {{"filename", fileName}}).c_str());
     const std::string& name = path->value();
     const auto found = std::lower_bound(entries.begin(), entries.end(), name,
-                                        [](const Entry& e, const std::string& n) { return e.name < n; });
-    if (found == entries.end() || found->name != name)
+                                        [](const Entry& e, const std::string& n) { return e.name() < n; });
+    if (found == entries.end() || found->name() != name)
         return QV_FAIL(qv::endOf, detail::zlibMessage(UNZ_END_OF_LIST_OF_FILE).c_str());
     entry = &*found;
     return qv::ok;
@@ -472,25 +472,25 @@ qv::ECode ZipArchiveReader::Impl::checkLocalHeader(Entry& entry) {
     if (extraLength < 0)
         return ZIP_LIBRARY_FAIL(extraLength);
     // The library has checked that the local name has the directory's length.
-    const std::size_t nameLength = entry.name.size() - 1;
+    const std::size_t nameLength = entry.name().size() - 1;
     const std::uint64_t before = static_cast<std::uint64_t>(extraLength) + nameLength;
     if (dataStart < before)
-        return QV_FAIL(qv::invalidDataFormat, pathMessage("The entry's local header is damaged", entry.name).c_str());
+        return QV_FAIL(qv::invalidDataFormat, pathMessage("The entry's local header is damaged", entry.name()).c_str());
     std::string local(nameLength, '\0');
     if (detail::readThrough(stream, dataStart - before, &local[0], nameLength) != nameLength) {
         if (stream.error != 0)
-            return readFailure(entry.name, stream.error);
-        return QV_FAIL(qv::invalidDataFormat, pathMessage("The entry's local header is damaged", entry.name).c_str());
+            return readFailure(entry.name(), stream.error);
+        return QV_FAIL(qv::invalidDataFormat, pathMessage("The entry's local header is damaged", entry.name()).c_str());
     }
-    if (local.compare(0, std::string::npos, entry.name, 1, std::string::npos) != 0) {
+    if (local.compare(0, std::string::npos, entry.name(), 1, std::string::npos) != 0) {
         const std::string message =
             qv::withDetails("The entry's local header names another entry",
-                            {{"name", detail::printable(entry.name.substr(1))}, {"local name", detail::printable(local)}});
+                            {{"name", detail::printable(entry.name().substr(1))}, {"local name", detail::printable(local)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     if (dataStart > fileSize || entry.compressedSize > fileSize - dataStart)
         return QV_FAIL(qv::invalidDataFormat,
-                       pathMessage("The entry's data runs past the end of the archive", entry.name).c_str());
+                       pathMessage("The entry's data runs past the end of the archive", entry.name()).c_str());
     entry.dataStart = dataStart;
     entry.checked = true;
     return qv::ok;
@@ -509,9 +509,9 @@ qv::ECode ZipArchiveReader::Impl::findData(const ZipPathSPtr& path, DataSpan& sp
         return located;
     }
     QV_TRY(located);
-    QV_TRY_MSG(checkEntry(*entry, inflating), pathMessage("Cannot read the entry", entry->name).c_str());
+    QV_TRY_MSG(checkEntry(*entry, inflating), pathMessage("Cannot read the entry", entry->name()).c_str());
 
-    span.name = entry->name;
+    span.name = entry->name();
     span.start = entry->dataStart;
     span.compressedSize = entry->compressedSize;
     span.size = entry->uncompressedSize;
@@ -523,29 +523,32 @@ qv::ECode ZipArchiveReader::Impl::findData(const ZipPathSPtr& path, DataSpan& sp
 
 qv::ECode ZipArchiveReader::Impl::checkEntry(Entry& entry, bool inflating) {
     if (entry.flag & 1u)
-        return QV_FAIL(qv::invalidDataFormat, pathMessage("The entry is encrypted", entry.name).c_str());
+        return QV_FAIL(qv::invalidDataFormat, pathMessage("The entry is encrypted", entry.name()).c_str());
     if (entry.method != 0 && entry.method != Z_DEFLATED) {
         const std::string message =
             qv::withDetails("The entry uses an unsupported compression method",
-                            {detail::pathDetail(entry.name), {"method", std::to_string(entry.method)}});
+                            {detail::pathDetail(entry.name()), {"method", std::to_string(entry.method)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     const std::uint64_t declared = entry.uncompressedSize;
     if (inflating && declared > limits.maxEntrySize) {
         const std::string message = qv::withDetails("The entry is larger than the limit",
-                                                    {detail::pathDetail(entry.name),
+                                                    {detail::pathDetail(entry.name()),
                                                      {"size", std::to_string(declared)},
                                                      {"limit", std::to_string(limits.maxEntrySize)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
-    const std::string overBudget = qv::withDetails(
-        "The archive inflates to more than the limit",
-        {detail::pathDetail(entry.name), {"limit", std::to_string(budget->limit())}});
+    const auto overBudget = [&]() {
+        const std::string message = qv::withDetails(
+            "The archive inflates to more than the limit",
+            {detail::pathDetail(entry.name()), {"limit", std::to_string(budget->limit())}});
+        return QV_FAIL(qv::invalidDataFormat, message.c_str());
+    };
     if (inflating && !budget->fits(declared))
-        return QV_FAIL(qv::invalidDataFormat, overBudget.c_str());
+        return overBudget();
     QV_TRY(checkLocalHeader(entry));
     if (inflating && !budget->take(declared))
-        return QV_FAIL(qv::invalidDataFormat, overBudget.c_str());
+        return overBudget();
     return qv::ok;
 }
 

@@ -159,7 +159,11 @@ public:
     detail::FdStream stream;
     zipFile handle = nullptr;
     bool broken = false;          // a write failed: the archive cannot be completed
-    std::set<std::string> names;  // stored names added so far
+    // The paths added so far, by name; the paths are shared, not copied.
+    struct ByName {
+        bool operator()(const ZipPathSPtr& a, const ZipPathSPtr& b) const { return a->value() < b->value(); }
+    };
+    std::set<ZipPathSPtr, ByName> names;
 };
 
 // Records a failure of a library call; after it the archive is incomplete.
@@ -221,7 +225,7 @@ qv::ECode ZipArchiveWriter::Impl::begin(const ZipPathSPtr& path, boost::posix_ti
             {detail::pathDetail(text), {"time", boost::posix_time::to_simple_string(time)}});
         return QV_FAIL(qv::invalidArgument, message.c_str());
     }
-    if (names.count(name) != 0)
+    if (names.count(path) != 0)
         return QV_FAIL(qv::alreadyExists, withPath("The archive already holds the entry", text).c_str());
 
     zip_fileinfo info;
@@ -239,7 +243,7 @@ qv::ECode ZipArchiveWriter::Impl::begin(const ZipPathSPtr& path, boost::posix_ti
 
     ZIP_CHECK(zipOpenNewFileInZip2(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                    Z_DEFAULT_COMPRESSION, raw ? 1 : 0));
-    names.insert(name);
+    names.insert(path);
     return qv::ok;
 }
 
@@ -264,6 +268,9 @@ void ZipArchiveWriter::Impl::addZip64EndRecords(std::uint64_t directoryOffset) {
     if (entries < 0xFFFF)
         return;
     const std::uint64_t fileEnd = stream.offset;
+    detail::flushWrites(stream);
+    if (stream.error != 0)
+        return;
     unsigned char tail[detail::kZip64LocatorSize + detail::kEndRecordSize];
     const long long got = fileEnd < sizeof tail ? 0 : detail::preadFully(stream.fd, tail, sizeof tail, fileEnd - sizeof tail);
     if (got != static_cast<long long>(sizeof tail)) {

@@ -59,6 +59,12 @@ public:
     // object is already subscribed, qv::null for an empty pointer.
     template <class X>
     qv::ECode subscribe(const boost::shared_ptr<X>& listener);
+    // The same for a listener that takes events only for objects of the
+    // given keys and answers qv::notInterested (or qv::discontinue) for any
+    // other: a search for another key skips it. Searches without a key and
+    // dispatches still ask it.
+    template <class X>
+    qv::ECode subscribeFor(const boost::shared_ptr<X>& listener, const InterestKeys& keys);
 
     // Asks one subscription. qv::ok with `interested` telling whether the
     // listener took the event, or the listener's failure.
@@ -72,44 +78,91 @@ public:
                                   boost::shared_ptr<Controller>& found, qv::ECode defaultCode) const;
     qv::ECode findFirstInterested(int eventId, const CallbackFunction& callback,
                                   qv::ECode defaultCode) const;
+    // The same search for an event about an object of `key`: the listeners
+    // subscribed for other keys are not asked.
+    qv::ECode findFirstInterested(const void* key, int eventId, const CallbackFunction& callback,
+                                  boost::shared_ptr<Controller>& found, qv::ECode defaultCode) const;
+    qv::ECode findFirstInterested(const void* key, int eventId, const CallbackFunction& callback,
+                                  qv::ECode defaultCode) const;
 
     // Delivers to every listener; qv::unknown with every failed listener's report
     // folded in when any answered neither qv::ok nor qv::discontinue.
     qv::ECode dispatch(int eventId, const CallbackFunction& callback) const;
 
 protected:
-    ListNotifier() : listeners_(boost::make_shared<Controllers>()) {}
+    ListNotifier() = default;
     ~ListNotifier() = default;
 
 private:
-    typedef std::vector<boost::shared_ptr<Controller>> Controllers;
+    typedef AppendList<boost::shared_ptr<Controller>> Controllers;
 
-    // The list as it is now; walked without the lock, since a subscription
-    // copies a list that a snapshot still shares before changing it.
-    boost::shared_ptr<const Controllers> snapshot() const {
+    template <class X>
+    qv::ECode subscribeWith(const boost::shared_ptr<X>& listener, const InterestKeys* keys);
+    // Asks the controllers that `next` gives until one takes the event; a
+    // listener's failure is passed on without a location line.
+    template <class Next>
+    qv::ECode search(Next&& next, int eventId, const CallbackFunction& callback,
+                     boost::shared_ptr<Controller>& found) const;
+
+    // The lists as they are now; walked without the lock, since appending
+    // never changes what a snapshot reads.
+    typename Controllers::Snapshot snapshot() const {
         boost::shared_lock<boost::shared_mutex> lock(rwMutex_);
-        return listeners_;
+        return listeners_.snapshot();
     }
 
     mutable boost::shared_mutex rwMutex_;
-    boost::shared_ptr<Controllers> listeners_;
+    Controllers listeners_;
+    SubscriptionIndex index_;
 };
 
 template <class IListener, class ListenerPtr>
 template <class X>
 qv::ECode ListNotifier<IListener, ListenerPtr>::subscribe(const boost::shared_ptr<X>& listener) {
+    // The failure starts there, with its one location line.
+    return subscribeWith(listener, nullptr);
+}
+
+template <class IListener, class ListenerPtr>
+template <class X>
+qv::ECode ListNotifier<IListener, ListenerPtr>::subscribeFor(const boost::shared_ptr<X>& listener,
+                                                            const InterestKeys& keys) {
+    return subscribeWith(listener, &keys);
+}
+
+template <class IListener, class ListenerPtr>
+template <class X>
+qv::ECode ListNotifier<IListener, ListenerPtr>::subscribeWith(const boost::shared_ptr<X>& listener,
+                                                              const InterestKeys* keys) {
     const boost::shared_ptr<IListener> added(listener);
     if (!added)
         return QV_FAIL(qv::null, "no listener to subscribe");
 
     boost::unique_lock<boost::shared_mutex> lock(rwMutex_);
-    for (const boost::shared_ptr<Controller>& controller : *listeners_) {
-        if (controller->listener().get() == added.get())
+    for (const std::size_t position : index_.positionsOf(added.get())) {
+        if (listeners_[position]->listener().get() == added.get())
             return QV_FAIL(qv::alreadyExists, nullptr);
     }
-    if (listeners_.use_count() != 1)
-        listeners_ = boost::make_shared<Controllers>(*listeners_);
-    listeners_->push_back(boost::make_shared<Controller>(added));
+    index_.add(listeners_.size(), added.get(), keys);
+    listeners_.push_back(boost::make_shared<Controller>(added));
+    return qv::ok;
+}
+
+template <class IListener, class ListenerPtr>
+template <class Next>
+qv::ECode ListNotifier<IListener, ListenerPtr>::search(Next&& next, int eventId, const CallbackFunction& callback,
+                                                      boost::shared_ptr<Controller>& found) const {
+    found.reset();
+    while (const boost::shared_ptr<Controller>* controller = next()) {
+        bool interested = false;
+        const qv::ECode code = checkIfInterested(*controller, eventId, callback, interested);
+        if (qv::isError(code))
+            return code;
+        if (interested) {
+            found = *controller;
+            return qv::ok;
+        }
+    }
     return qv::ok;
 }
 
@@ -147,23 +200,64 @@ template <class IListener, class ListenerPtr>
 qv::ECode ListNotifier<IListener, ListenerPtr>::findFirstInterested(
     int eventId, const CallbackFunction& callback, boost::shared_ptr<Controller>& found,
     qv::ECode defaultCode) const {
-    found.reset();
-    const boost::shared_ptr<const Controllers> controllers = snapshot();
-    for (const boost::shared_ptr<Controller>& controller : *controllers) {
-        bool interested = false;
-        const qv::ECode code = checkIfInterested(controller, eventId, callback, interested);
-        if (qv::isError(code)) {
-            QV_CONTEXT(nullptr);
-            return code;
-        }
-        if (interested) {
-            found = controller;
-            return qv::ok;
-        }
+    const typename Controllers::Snapshot controllers = snapshot();
+    std::size_t at = 0;
+    const auto next = [&]() { return at < controllers.size() ? &controllers[at++] : nullptr; };
+    const qv::ECode code = search(next, eventId, callback, found);
+    if (qv::isError(code)) {
+        QV_CONTEXT(nullptr);
+        return code;
     }
+    if (found)
+        return qv::ok;
     if (qv::isError(defaultCode))
         return QV_FAIL(defaultCode, nullptr);
     return defaultCode;
+}
+
+template <class IListener, class ListenerPtr>
+qv::ECode ListNotifier<IListener, ListenerPtr>::findFirstInterested(
+    const void* key, int eventId, const CallbackFunction& callback, boost::shared_ptr<Controller>& found,
+    qv::ECode defaultCode) const {
+    typename Controllers::Snapshot controllers;
+    SubscriptionIndex::Positions::Snapshot open;
+    SubscriptionIndex::KeyedSnapshot keyed;
+    {
+        boost::shared_lock<boost::shared_mutex> lock(rwMutex_);
+        controllers = listeners_.snapshot();
+        index_.positions(key, open, keyed);
+    }
+    // The two position lists merged, in subscription order.
+    std::size_t i = 0, j = 0;
+    const auto next = [&]() -> const boost::shared_ptr<Controller>* {
+        if (i < open.size() && (j >= keyed.size() || open[i] < keyed[j]))
+            return &controllers[open[i++]];
+        if (j < keyed.size())
+            return &controllers[keyed[j++]];
+        return nullptr;
+    };
+    const qv::ECode code = search(next, eventId, callback, found);
+    if (qv::isError(code)) {
+        QV_CONTEXT(nullptr);
+        return code;
+    }
+    if (found)
+        return qv::ok;
+    if (qv::isError(defaultCode))
+        return QV_FAIL(defaultCode, nullptr);
+    return defaultCode;
+}
+
+template <class IListener, class ListenerPtr>
+qv::ECode ListNotifier<IListener, ListenerPtr>::findFirstInterested(const void* key, int eventId,
+                                                                   const CallbackFunction& callback,
+                                                                   qv::ECode defaultCode) const {
+    boost::shared_ptr<Controller> found;
+    const qv::ECode code = findFirstInterested(key, eventId, callback, found, defaultCode);
+    if (!qv::isError(code))
+        return qv::ok;
+    QV_CONTEXT(nullptr);
+    return code;
 }
 
 template <class IListener, class ListenerPtr>
@@ -181,9 +275,10 @@ template <class IListener, class ListenerPtr>
 qv::ECode ListNotifier<IListener, ListenerPtr>::dispatch(int eventId,
                                                          const CallbackFunction& callback) const {
     assert(callback && "a notifier needs a callback");
-    const boost::shared_ptr<const Controllers> controllers = snapshot();
+    const typename Controllers::Snapshot controllers = snapshot();
     DispatchSummary summary;
-    for (const boost::shared_ptr<Controller>& controller : *controllers) {
+    for (std::size_t at = 0; at < controllers.size(); ++at) {
+        const boost::shared_ptr<Controller>& controller = controllers[at];
         const boost::shared_ptr<IListener> listener = controller->listener();
         if (!listener || controller->abandonedEvents().contains(eventId))
             continue;

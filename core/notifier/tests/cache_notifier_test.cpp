@@ -113,6 +113,23 @@ TEST_F(CacheNotifierTest, FailuresAndDefaults) {
     }
 }
 
+TEST_F(CacheNotifierTest, SearchByADescriptorSkipsObserversOfOtherDescriptors) {
+    const DescriptorSPtr mine = descriptor("mine");
+    const DescriptorSPtr other = descriptor("other");
+    add("open", qv::notInterested);
+    const auto keyed = boost::make_shared<Probe>("keyed", qv::ok, &log);
+    ASSERT_EQ(qv::ok, observers->subscribeFor(keyed, {mine.get()}));
+    add("last", qv::ok);
+
+    EXPECT_EQ(qv::ok, cache.findFirstInterested(other, 1, event(1), qv::notFound));
+    EXPECT_EQ(Names({"open", "last"}), log.take());
+    EXPECT_EQ(qv::ok, cache.findFirstInterested(mine, 1, event(1), qv::notFound));
+    EXPECT_EQ(Names({"open", "keyed"}), log.take());
+    EXPECT_EQ(qv::ok, cache.findFirstInterested(mine, 1, event(1), qv::notFound));
+    EXPECT_EQ(Names({"keyed"}), log.take());
+    EXPECT_FALSE(qv::handleError());
+}
+
 TEST_F(CacheNotifierTest, SearchFromInsideAListenerCompletes) {
     const DescriptorSPtr outerKey = descriptor("outer");
     const DescriptorSPtr innerKey = descriptor("inner");

@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <thread>
 
 namespace list_notifier_test {
@@ -247,6 +248,101 @@ TYPED_TEST(ListNotifierTest, ListenerMaySearchAndSubscribeOnTheSameNotifier) {
     EXPECT_EQ(qv::ok, notifier.findFirstInterested(1, event(1), qv::notFound));
     EXPECT_EQ(1, late[0]->calls(1));
     EXPECT_FALSE(qv::handleError());
+}
+
+TYPED_TEST(ListNotifierTest, SearchForAKeySkipsListenersOfOtherKeys) {
+    TypeParam notifier;
+    CallLog log;
+    int keyA = 0, keyB = 0, keyC = 0;
+    const nfr::detail::InterestKeys none, a{&keyA}, ab{&keyB, &keyA, &keyA}, withNull{nullptr, &keyC};
+    struct Listener {
+        const char* name;
+        const nfr::detail::InterestKeys* keys; // null: for any key
+    };
+    // Subscription order mixes open and keyed listeners; all decline.
+    const Listener listeners[] = {{"open0", nullptr}, {"a1", &a},        {"ab2", &ab},   {"open3", nullptr},
+                                  {"none4", &none},  {"c5", &withNull}, {"a6", &a},     {"open7", nullptr}};
+    std::vector<ProbeSPtr> probes;
+    for (const Listener& listener : listeners) {
+        probes.push_back(boost::make_shared<Probe>(listener.name, qv::notInterested, &log));
+        ASSERT_EQ(qv::ok, listener.keys ? notifier.subscribeFor(probes.back(), *listener.keys)
+                                        : notifier.subscribe(probes.back()));
+    }
+    // Keyed subscriptions still refuse a second subscription of a listener.
+    EXPECT_EQ(qv::alreadyExists, notifier.subscribeFor(probes[1], a));
+    qv::ignoreError();
+
+    typedef std::vector<std::string> Names;
+    struct Row {
+        const char* what;
+        const void* key;
+        Names asked;
+    };
+    const Row rows[] = {
+        {"key a", &keyA, {"open0", "a1", "ab2", "open3", "a6", "open7"}},
+        {"key b", &keyB, {"open0", "ab2", "open3", "open7"}},
+        {"key c", &keyC, {"open0", "open3", "c5", "open7"}},
+        {"an unknown key", &log, {"open0", "open3", "open7"}},
+        {"no key", nullptr, {"open0", "open3", "open7"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(qv::notFound, notifier.findFirstInterested(row.key, 1, event(1), qv::notFound));
+        qv::ignoreError();
+        EXPECT_EQ(row.asked, log.take());
+    }
+
+    // The first keyed listener that takes the event ends the search.
+    probes[2]->answerTo(2, qv::ok);
+    probes[6]->answerTo(2, qv::ok);
+    EXPECT_EQ(qv::ok, notifier.findFirstInterested(&keyA, 2, event(2), qv::notFound));
+    EXPECT_EQ(Names({"open0", "a1", "ab2"}), log.take());
+
+    // Searches without a key and dispatches ask everyone.
+    EXPECT_EQ(qv::notFound, notifier.findFirstInterested(3, event(3), qv::notFound));
+    qv::ignoreError();
+    EXPECT_EQ(std::size(listeners), log.take().size());
+    for (const ProbeSPtr& probe : probes)
+        probe->answerTo(4, qv::ok);
+    EXPECT_EQ(qv::ok, notifier.dispatch(4, event(4)));
+    EXPECT_EQ(std::size(listeners), log.take().size());
+}
+
+TYPED_TEST(ListNotifierTest, ManySubscriptionsDuringASearchKeepTheirOrder) {
+    // Subscriptions made while searches hold the list, across the growth
+    // of every part of it.
+    TypeParam notifier;
+    CallLog log;
+    int key = 0;
+    const nfr::detail::InterestKeys keys{&key};
+    std::vector<ProbeSPtr> probes;
+    const auto outer = boost::make_shared<Probe>("outer", qv::notInterested, &log);
+    outer->onCall([&](int eventId) {
+        if (eventId != 1)
+            return;
+        for (int i = 0; i < 300; ++i) {
+            probes.push_back(boost::make_shared<Probe>(std::to_string(i), qv::notInterested, &log));
+            EXPECT_EQ(qv::ok, i % 3 == 0 ? notifier.subscribe(probes.back())
+                                         : notifier.subscribeFor(probes.back(), keys));
+            if (i % 50 == 0) {
+                EXPECT_EQ(qv::ok, notifier.findFirstInterested(&key, 2, event(2), qv::ok));
+            }
+        }
+    });
+    ASSERT_EQ(qv::ok, notifier.subscribe(outer));
+    EXPECT_EQ(qv::ok, notifier.findFirstInterested(1, event(1), qv::ok));
+    log.take();
+
+    EXPECT_EQ(qv::ok, notifier.findFirstInterested(&key, 3, event(3), qv::ok));
+    std::vector<std::string> expected{"outer"};
+    for (int i = 0; i < 300; ++i)
+        expected.push_back(std::to_string(i));
+    EXPECT_EQ(expected, log.take());
+    EXPECT_EQ(qv::ok, notifier.findFirstInterested(nullptr, 3, event(3), qv::ok));
+    std::vector<std::string> open{"outer"};
+    for (int i = 0; i < 300; i += 3)
+        open.push_back(std::to_string(i));
+    EXPECT_EQ(open, log.take());
 }
 
 TYPED_TEST(ListNotifierTest, NoLockIsHeldWhileAListenerRuns) {
