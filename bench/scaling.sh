@@ -45,7 +45,7 @@ declare -A SIZES=(
     [custom-xml]=10000,20000,40000
     [empty-slides]=6000,12000,24000
     [notes-slides]=2500,5000,10000
-    [zip-entries]=250000,500000,999000
+    [zip-entries]=125000,250000,499000
     [zip-prefix]=50000,100000,200000
     [text-lines]=2000000,4000000,8000000
 )

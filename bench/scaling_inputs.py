@@ -295,8 +295,8 @@ def write_decks(folder, make):
 
 def empty_slides(folder, count):
     """<count> slides with empty shape trees; each leg adds a shape to two
-    slides of its own."""
-    edited = {"leg1": (10, count // 2), "leg2": (count // 2 + 1, max(0, count - 10))}
+    slides of its own, none next to the other leg's."""
+    edited = {"leg1": (10, count // 2 - 5), "leg2": (count // 2 + 5, max(0, count - 10))}
 
     def make(role):
         slides = [""] * count

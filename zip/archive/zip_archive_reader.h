@@ -62,7 +62,7 @@ public:
     };
     static const std::uint64_t theDefaultMaxEntrySize = std::uint64_t(1) << 30;
     static const std::uint64_t theDefaultMaxTotalSize = std::uint64_t(4) << 30;
-    static const std::uint64_t theDefaultMaxEntries = 1000000;
+    static const std::uint64_t theDefaultMaxEntries = 500000;
 
     ZipArchiveReader();
     ZipArchiveReader(const ZipArchiveReader&) = delete;
