@@ -66,24 +66,7 @@ measure() {
         END { printf "%.2f %.0f %s\n", s, kb / 1024, status }' "$work/time"
 }
 
-# The SHA-256 of a merged package's entries, the merge time and the
-# program's revision masked; of a
-# text file, its bytes.
-digest() {
-    python3 - "$1" <<'PY'
-import hashlib, re, sys, zipfile
-h = hashlib.sha256()
-if not zipfile.is_zipfile(sys.argv[1]):
-    print(hashlib.sha256(open(sys.argv[1], "rb").read()).hexdigest())
-    sys.exit()
-with zipfile.ZipFile(sys.argv[1]) as z:
-    for info in z.infolist():
-        data = re.sub(rb"<dcterms:modified[^<]*</dcterms:modified>", b"", z.read(info))
-        data = re.sub(rb"Rev\. \S+ \([0-9/]+\)", b"Rev.", data)
-        h.update(info.filename.encode() + b"\0" + data + b"\0")
-print(h.hexdigest())
-PY
-}
+digest() { python3 "$generator" --digest "$1"; }
 
 exponent() {
     awk -v t0="$1" -v t1="$2" -v n0="$3" -v n1="$4" 'BEGIN {

@@ -22,12 +22,15 @@ far apart so that both edits are kept. Structures (STRUCTURES below):
                   the legs edit the text of runs 10 and count-10
   header-footer, custom-xml (.docx), empty-slides, notes-slides
   (.pptx), zip-entries, zip-prefix (.zip), text-lines (.txt): see each
-  function. `scaling_inputs.py --kind <structure>` prints the extension
+  function. `scaling_inputs.py --digest <file>` prints the digest by which
+  results are compared. `scaling_inputs.py --kind <structure>` prints the extension
   and merge profile of its inputs.
 
 A structure is a function (folder, count) that writes the three packages."""
 
+import hashlib
 import os
+import re
 import sys
 import zipfile
 
@@ -404,7 +407,26 @@ KINDS = {
 }
 
 
+def digest(path):
+    """The SHA-256 of a merged package's entries (names, order, compression,
+    extra fields, bytes), the merge time and the program's revision masked;
+    of a text file, its bytes."""
+    h = hashlib.sha256()
+    if not zipfile.is_zipfile(path):
+        with open(path, "rb") as f:
+            return hashlib.sha256(f.read()).hexdigest()
+    with zipfile.ZipFile(path) as z:
+        for info in z.infolist():
+            data = re.sub(rb"<dcterms:modified[^<]*</dcterms:modified>", b"", z.read(info))
+            data = re.sub(rb"Rev\. \S+ \([0-9/]+\)", b"Rev.", data)
+            h.update(info.filename.encode() + b"\0" + bytes([info.compress_type]) + info.extra + b"\0" + data + b"\0")
+    return h.hexdigest()
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--digest":
+        print(digest(sys.argv[2]))
+        return
     if sys.argv[1:] == ["--list"]:
         print("\n".join(STRUCTURES))
         return

@@ -25,21 +25,7 @@ zip-prefix 2000 57bc2df705fc2b1ea4b37303a2da6f0f30284ce755141f9aab48e9c2db199364
 text-lines 100000 b926e5e2b428878646bac6a88c6bac13a53063f94dd790cf90c141222fded4b8
 "
 
-digest() {
-    python3 - "$1" <<'PY'
-import hashlib, re, sys, zipfile
-h = hashlib.sha256()
-if not zipfile.is_zipfile(sys.argv[1]):
-    print(hashlib.sha256(open(sys.argv[1], "rb").read()).hexdigest())
-    sys.exit()
-with zipfile.ZipFile(sys.argv[1]) as z:
-    for info in z.infolist():
-        data = re.sub(rb"<dcterms:modified[^<]*</dcterms:modified>", b"", z.read(info))
-        data = re.sub(rb"Rev\. \S+ \([0-9/]+\)", b"Rev.", data)
-        h.update(info.filename.encode() + b"\0" + bytes([info.compress_type]) + info.extra + b"\0" + data + b"\0")
-print(h.hexdigest())
-PY
-}
+digest() { python3 "$generator" --digest "$1"; }
 
 failed=0
 while read -r structure size sum; do
