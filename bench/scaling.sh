@@ -4,10 +4,11 @@
 # seconds (user + system) and peak memory of one merge pinned to two cores,
 # and the growth exponent from the size before (log of the time ratio over
 # log of the size ratio: 1 is linear, 2 quadratic).
-#   bench/scaling.sh [-b dovetel-files] [-r reference] [-s sizes] [-t seconds] [structure...]
+#   bench/scaling.sh [-b dovetel-files] [-r reference] [-c cpus] [-s sizes] [-t seconds] [structure...]
 # -b  the program (default build/bin/dovetel-files)
 # -r  a reference dovetel-files (another build, say main's), run beside it
 #     at every size; the results must agree (merge time and build masked)
+# -c  the two cores to pin to, as taskset takes them (default 0,1)
 # -s  sizes: N for N, 2N and 4N, or a comma-separated list (default per
 #     structure, see SIZES below)
 # -t  wall-clock seconds after which a run is stopped (default 300)
@@ -19,13 +20,15 @@ program=$root/build/bin/dovetel-files
 reference=
 sizes=
 seconds=300
-while getopts b:r:s:t: option; do
+cpus=0,1
+while getopts b:r:c:s:t: option; do
     case $option in
     b) program=$(realpath "$OPTARG") ;;
     r) reference=$(realpath "$OPTARG") ;;
+    c) cpus=$OPTARG ;;
     s) sizes=$OPTARG ;;
     t) seconds=$OPTARG ;;
-    *) sed -n '2,15p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,16p' "$0" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -58,7 +61,7 @@ trap 'rm -rf "$work"' EXIT
 measure() {
     local exe=$1 result=$2 in=$3 status=0
     rm -rf "$result" "$work/logs"
-    /usr/bin/time -v -o "$work/time" timeout --foreground -s KILL "$seconds" taskset -c 0,1 "$exe" -m \
+    /usr/bin/time -v -o "$work/time" timeout --foreground -s KILL "$seconds" taskset -c "$cpus" "$exe" -m \
         -p "$profile" -b "$in/base.$ext" -1 "$in/leg1.$ext" -2 "$in/leg2.$ext" -r "$result" \
         --log.directory "$work/logs" > /dev/null 2>&1 || status=$?
     case $status in 124 | 137) status=killed ;; esac
