@@ -27,57 +27,10 @@ A scale below 1 shrinks every count (0.01 gives small, fast inputs)."""
 
 import os
 import sys
-import zipfile
 
-W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
-P = "http://schemas.openxmlformats.org/presentationml/2006/main"
-A = "http://schemas.openxmlformats.org/drawingml/2006/main"
-R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-RELS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-TYPES = "application/vnd.openxmlformats-officedocument."
-PML = TYPES + "presentationml."
-CORE = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"
-
-
-def relationships(rels):
-    """rels: (id, type, target) or (id, type, target, target mode)."""
-    items = "".join('<Relationship Id="%s" Type="%s" Target="%s"%s/>'
-                    % (r[0], r[1] if "://" in r[1] else RELS + r[1], r[2],
-                       ' TargetMode="%s"' % r[3] if len(r) > 3 else "")
-                    for r in rels)
-    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-            + items + "</Relationships>")
-
-
-def write_package(path, parts, rels):
-    """parts: {name: (content type, text)}; rels: {source part or "/": [(id, type, target)]}."""
-    overrides = "".join('<Override PartName="%s" ContentType="%s"/>' % (name, kind)
-                        for name, (kind, _) in sorted(parts.items()))
-    types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-             '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-             '<Default Extension="xml" ContentType="application/xml"/>' + overrides + "</Types>")
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-        z.writestr("[Content_Types].xml", types)
-        for source, items in sorted(rels.items()):
-            if source == "/":
-                name = "_rels/.rels"
-            else:
-                folder, _, leaf = source[1:].rpartition("/")
-                name = (folder + "/" if folder else "") + "_rels/" + leaf + ".rels"
-            z.writestr(name, relationships(items))
-        for name, (_, text) in sorted(parts.items()):
-            z.writestr(name[1:], text)
-
-
-def core(author):
-    return ("application/vnd.openxmlformats-package.core-properties+xml",
-            '<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties"'
-            ' xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/"'
-            ' xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><dc:creator>Ann</dc:creator>'
-            '<cp:lastModifiedBy>%s</cp:lastModifiedBy><dcterms:modified xsi:type="dcterms:W3CDTF">'
-            '2020-01-01T00:00:00Z</dcterms:modified></cp:coreProperties>' % author)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ooxml_packages as package  # noqa: E402
+from ooxml_packages import CORE, R, TYPES, W, core, presentation, write_package  # noqa: E402
 
 
 def attributes(count):
@@ -91,19 +44,11 @@ def docx(path, body, author="Ann", headers=(), encoding="UTF-8"):
     encoding: the encoding of the main document part, declared and used."""
     references = "".join('<w:headerReference w:type="%s" r:id="rIdH%d"/>' % (kind, i)
                          for i, kind in enumerate(["default", "first", "even"][:len(headers)]))
-    document = ('<?xml version="1.0" encoding="%s" standalone="yes"?>\n'
-                '<w:document xmlns:w="%s" xmlns:r="%s"><w:body>%s<w:sectPr>%s</w:sectPr></w:body></w:document>'
-                % (encoding, W, R, body, references))
-    if encoding != "UTF-8":
-        document = document.encode({"UTF-16": "utf-16", "IBM037": "cp037"}[encoding])
-    parts = {"/word/document.xml": (TYPES + "wordprocessingml.document.main+xml", document),
-             "/docProps/core.xml": core(author)}
-    rels = {"/": [("rId1", "officeDocument", "word/document.xml"), ("rId2", CORE, "docProps/core.xml")]}
-    for i, content in enumerate(headers):
-        parts["/word/header%d.xml" % i] = (TYPES + "wordprocessingml.header+xml",
-                                           '<w:hdr xmlns:w="%s" xmlns:r="%s">%s</w:hdr>' % (W, R, content))
-        rels.setdefault("/word/document.xml", []).append(("rIdH%d" % i, "header", "header%d.xml" % i))
-    write_package(path, parts, rels)
+    parts = {"/word/header%d.xml" % i: (TYPES + "wordprocessingml.header+xml",
+                                        '<w:hdr xmlns:w="%s" xmlns:r="%s">%s</w:hdr>' % (W, R, content))
+             for i, content in enumerate(headers)}
+    rels = [("rIdH%d" % i, "header", "header%d.xml" % i) for i in range(len(headers))]
+    package.docx(path, body, author, parts, rels, references, encoding)
 
 
 def text_paragraph(text, extra=""):
@@ -171,15 +116,8 @@ def own_sections(path, count):
 
 # --- Presentations ---
 
-NAMESPACES = ' xmlns:a="%s" xmlns:p="%s" xmlns:r="%s"' % (A, P, R)
-
-
 def shape(paragraphs, extra=""):
     return "<p:sp%s><p:txBody><a:bodyPr/>%s</p:txBody></p:sp>" % (extra, paragraphs)
-
-
-def slide_xml(root, shapes):
-    return "<p:%s%s><p:cSld><p:spTree>%s</p:spTree></p:cSld></p:%s>" % (root, NAMESPACES, shapes, root)
 
 
 def text_shape(text, extra=""):
@@ -189,51 +127,7 @@ def text_shape(text, extra=""):
 def pptx(path, shapes, author="Ann", notes=None, slides=1):
     """notes: the shapes of every slide's notes slide; slides: how many
     slides hold the shapes."""
-    parts = {
-        "/ppt/presentation.xml": (PML + "presentation.main+xml",
-                                  "<p:presentation%s><p:sldMasterIdLst><p:sldMasterId id=\"2147483700\" r:id=\"rId1\"/>"
-                                  "</p:sldMasterIdLst>%s<p:sldIdLst>%s</p:sldIdLst>"
-                                  "<p:sldSz cx=\"9144000\" cy=\"6858000\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>"
-                                  "</p:presentation>"
-                                  % (NAMESPACES,
-                                     '<p:notesMasterIdLst><p:notesMasterId r:id="rId3"/></p:notesMasterIdLst>'
-                                     if notes else "",
-                                     "".join('<p:sldId id="%d" r:id="rId%d"/>' % (256 + i, 10 + i)
-                                             for i in range(slides)))),
-        "/ppt/slideLayouts/slideLayout1.xml": (PML + "slideLayout+xml", slide_xml("sldLayout", text_shape("layout"))),
-        "/ppt/slideMasters/slideMaster1.xml": (
-            PML + "slideMaster+xml",
-            slide_xml("sldMaster", text_shape("master")).replace(
-                "</p:sldMaster>",
-                '<p:sldLayoutIdLst><p:sldLayoutId id="2147483701" r:id="rId1"/></p:sldLayoutIdLst></p:sldMaster>')),
-        "/ppt/theme/theme1.xml": (TYPES + "theme+xml", '<a:theme xmlns:a="%s" name="T"/>' % A),
-        "/docProps/core.xml": core(author),
-    }
-    rels = {
-        "/": [("rId1", "officeDocument", "ppt/presentation.xml"), ("rId2", CORE, "docProps/core.xml")],
-        "/ppt/presentation.xml": [("rId1", "slideMaster", "slideMasters/slideMaster1.xml"),
-                                  ("rId2", "theme", "theme/theme1.xml")],
-        "/ppt/slideLayouts/slideLayout1.xml": [("rId1", "slideMaster", "../slideMasters/slideMaster1.xml")],
-        "/ppt/slideMasters/slideMaster1.xml": [("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"),
-                                               ("rId2", "theme", "../theme/theme1.xml")],
-    }
-    for i in range(1, slides + 1):
-        slide = "/ppt/slides/slide%d.xml" % i
-        parts[slide] = (PML + "slide+xml", slide_xml("sld", shapes))
-        rels["/ppt/presentation.xml"].append(("rId%d" % (9 + i), "slide", "slides/slide%d.xml" % i))
-        rels[slide] = [("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml")]
-        if notes:
-            note = "/ppt/notesSlides/notesSlide%d.xml" % i
-            parts[note] = (PML + "notesSlide+xml", slide_xml("notes", notes))
-            rels[slide].append(("rId2", "notesSlide", "../notesSlides/notesSlide%d.xml" % i))
-            rels[note] = [("rId1", "notesMaster", "../notesMasters/notesMaster1.xml"),
-                          ("rId2", "slide", "../slides/slide%d.xml" % i)]
-    if notes:
-        parts["/ppt/notesMasters/notesMaster1.xml"] = (PML + "notesMaster+xml", slide_xml("notesMaster", text_shape("n")))
-        parts["/ppt/theme/theme2.xml"] = (TYPES + "theme+xml", '<a:theme xmlns:a="%s" name="N"/>' % A)
-        rels["/ppt/presentation.xml"].append(("rId3", "notesMaster", "notesMasters/notesMaster1.xml"))
-        rels["/ppt/notesMasters/notesMaster1.xml"] = [("rId1", "theme", "../theme/theme2.xml")]
-    write_package(path, parts, rels)
+    presentation(path, author, [shapes] * slides, [notes] * slides if notes else None)
 
 
 def presentations(folder, scale):
