@@ -16,7 +16,7 @@ namespace orvek {
 ORVEK_ABSTRACT_PARTIAL_DEFINITIONS(InlineBinary, InlineBinary, "orvek.object.InlineBinary")
 ORVEK_BUILDER_DEFINITIONS(InlineBinary, InlineBinary, BinaryPartial)
 
-void* InlineBinary::operator new(std::size_t size, Room room) { return ::operator new(size + roomFor(room.bytes)); }
+void* InlineBinary::operator new(std::size_t size, Room room) { return ::operator new(size + room.bytes); }
 
 void InlineBinary::operator delete(void* block, Room) { ::operator delete(block); }
 
@@ -37,11 +37,11 @@ InlineBinary::InlineBinary(const InlineBinary& other) : Binary(other), length_(o
 
 Object* InlineBinary::clone(const Object& from) {
     const InlineBinary& binary = static_cast<const InlineBinary&>(from);
-    return new (Room{binary.length_}) InlineBinary(binary);
+    return new (Room{roomFor(binary.length_)}) InlineBinary(binary);
 }
 
 InlineBinary::Builder::Builder(std::string_view bytes)
-    : BinaryPartial::Builder(new (Room{bytes.size()}) InlineBinary(bytes)) {
+    : BinaryPartial::Builder(new (Room{roomFor(bytes.size())}) InlineBinary(bytes)) {
     set_size(static_cast<unsigned long>(bytes.size()));
 }
 

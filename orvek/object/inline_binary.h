@@ -36,7 +36,7 @@ public:
     // Writes the raw bytes and nothing else.
     [[nodiscard]] qv::ECode dump(std::ostream& out) const override;
 
-    // The object and its bytes in one block.
+    // The object and the bytes past it in one block.
     struct Room {
         std::size_t bytes;
     };
