@@ -1,5 +1,6 @@
 #include "text/shared_lines.h"
 
+#include "orvek/object/data_binary.h"
 #include "orvek/object/inline_binary.h"
 
 #include <boost/thread/lock_guard.hpp>
@@ -88,7 +89,8 @@ struct SharedLines::Stripe {
                 return entries.back();
             }
             Entry& entry = entries[slot - 1];
-            if (entry.hash == hash && static_cast<const orvek::InlineBinary&>(*entry.first).bytes() == bytes)
+            std::string_view held;
+            if (entry.hash == hash && orvek::bytesInPlace(*entry.first, held) && held == bytes)
                 return entry;
         }
     }
@@ -111,7 +113,13 @@ SharedLines::SharedLines() : stripes_(new Stripe[theStripes]) {}
 SharedLines::~SharedLines() = default;
 
 orvek::BlobSPtr SharedLines::makeLine(const char* bytes, std::size_t size) {
-    return orvek::InlineBinary::Builder(std::string_view(bytes, size)).finalize();
+    if (size <= orvek::InlineBinary::theMaxBytes)
+        return orvek::InlineBinary::Builder(std::string_view(bytes, size)).finalize();
+    // Longer than an inline binary holds.
+    return orvek::DataBinary::Builder()
+        .set_size(static_cast<unsigned long>(size))
+        .set_data(primitive::DataFactory::create(std::string(bytes, size)))
+        .finalize();
 }
 
 orvek::BlobSPtr SharedLines::Stripe::take(unsigned version, std::uint64_t hash, const char* bytes, std::size_t size) {

@@ -39,22 +39,16 @@ bool bytesOf(const BlobSPtr& item, std::string_view& bytes) {
 
 // Numbers byte strings in order of first appearance; the hash takes the
 // place of the checksum where the items have none.
+// Sized by the distinct items, which many texts have few of, not by all.
 class ByteNumbering {
 public:
-    explicit ByteNumbering(std::size_t items) : shift_(60) {
-        std::size_t slots = 16;
-        while (slots < 2 * items) {
-            slots <<= 1;
-            --shift_;
-        }
-        slots_.assign(slots, 0);
-        hashes_.reserve(items);
-        bytes_.reserve(items);
-    }
+    ByteNumbering() : shift_(60), slots_(16, 0) {}
 
     std::uint32_t number(std::uint64_t hash, std::string_view bytes) {
+        if (2 * (hashes_.size() + 1) > slots_.size())
+            grow();
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask) {
+        for (std::size_t i = slotOf(hash);; i = (i + 1) & mask) {
             const std::uint32_t slot = slots_[i];
             if (slot == 0) {
                 hashes_.push_back(hash);
@@ -68,6 +62,23 @@ public:
     }
 
 private:
+    std::size_t slotOf(std::uint64_t hash) const {
+        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+
+    // Twice the slots; the numbers stay.
+    void grow() {
+        --shift_;
+        std::vector<std::uint32_t>(2 * slots_.size(), 0).swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t n = 0; n < hashes_.size(); ++n) {
+            std::size_t i = slotOf(hashes_[n]);
+            while (slots_[i] != 0)
+                i = (i + 1) & mask;
+            slots_[i] = static_cast<std::uint32_t>(n + 1);
+        }
+    }
+
     unsigned shift_;
     std::vector<std::uint32_t> slots_; // number + 1; 0 is free
     std::vector<std::uint64_t> hashes_;
@@ -83,14 +94,12 @@ const std::size_t theNumberedLimit = (std::size_t(1) << 31) - 2;
 // object the base holds where the leg has got to takes the base's number
 // without a look-up; the numbers are those the look-ups would give.
 bool numberAll(const std::vector<BlobSPtr>* const versions[3], ItemNumbers& numbers) {
-    std::size_t total = 0;
     for (int v = 0; v < 3; ++v) {
         if (versions[v]->size() > theNumberedLimit)
             return false;
-        total += versions[v]->size();
     }
     bool anyChecksum = false, anyWithout = false;
-    ByteNumbering numbering(total);
+    ByteNumbering numbering;
     // The number of an item looked up; false for an item without numbers.
     const auto lookUp = [&](const BlobSPtr& item, std::uint32_t& number) {
         std::string_view bytes;

@@ -191,17 +191,19 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     release(leg2Copy);
     QV_TRY(mergeSequenceMetaData(subject, base, leg1, leg2));
 
+    // Only the detailed merges read the first-level scripts again: else
+    // each goes as soon as its change list stands.
+    const bool detailed = base->subsequenceDescriptor() && subject;
     ChangeList list1, list2;
     ChangeKeys keys1, keys2;
     makeChangeList(script1, nullptr, numbers, 1, list1, keys1);
+    release(numbers.leg1);
+    if (!detailed)
+        release(script1);
     makeChangeList(script2, nullptr, numbers, 2, list2, keys2);
     numbers = ItemNumbers();
-    // Only the detailed merges read the first-level scripts again.
-    const bool detailed = base->subsequenceDescriptor() && subject;
-    if (!detailed) {
-        release(script1);
+    if (!detailed)
         release(script2);
-    }
     ChangeScript script;
     QV_TRY(diffChanges(list1, keys1, list2, keys2, script));
     // The second-level script holds what the rest needs of these.

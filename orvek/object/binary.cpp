@@ -7,6 +7,7 @@
 #include <boost/thread/mutex.hpp>
 
 #include <cassert>
+#include <memory>
 
 namespace orvek {
 
@@ -16,23 +17,24 @@ struct Binary::Cache {
     primitive::DataSPtr data;
 };
 
-Binary::Binary() = default;
+Binary::Binary() : cache_(nullptr) {}
 
-Binary::Binary(const Binary& other) : BinaryPartial(other) {
+Binary::Binary(const Binary& other) : BinaryPartial(other), cache_(nullptr) {
     const Cache& from = other.cache();
     boost::lock_guard<boost::mutex> lock(*from.mutex);
-    cache_ = boost::make_shared<Cache>(from);
+    cache_.store(new Cache(from), std::memory_order_release);
 }
 
-Binary::~Binary() = default;
+Binary::~Binary() { delete cache_.load(std::memory_order_acquire); }
 
 Binary::Cache& Binary::cache() const {
-    boost::shared_ptr<Cache> current = boost::atomic_load(&cache_);
+    Cache* current = cache_.load(std::memory_order_acquire);
     if (!current) {
-        const boost::shared_ptr<Cache> made = boost::make_shared<Cache>();
+        std::unique_ptr<Cache> made(new Cache);
         made->mutex = boost::make_shared<boost::mutex>();
         // Two first uses at once: one cache wins, and both use that one.
-        current = boost::atomic_compare_exchange(&cache_, &current, made) ? made : current;
+        if (cache_.compare_exchange_strong(current, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+            current = made.release();
     }
     // Never reset once set: the cache lives as long as this binary.
     return *current;

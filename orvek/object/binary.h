@@ -9,6 +9,8 @@
 #include "core/primitive/data/data.h"
 #include "orvek/object/binary-partial.h"
 
+#include <atomic>
+
 namespace boost {
 class mutex;
 } // namespace boost
@@ -55,8 +57,9 @@ private:
     // holds one pointer.
     Cache& cache() const;
 
-    // Null until first needed; set once.
-    mutable boost::shared_ptr<Cache> cache_;
+    // Null until first needed; set once, owned, freed with the binary. A
+    // plain pointer: the many short binaries of a text each hold one.
+    mutable std::atomic<Cache*> cache_;
 };
 
 } // namespace orvek

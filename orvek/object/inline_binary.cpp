@@ -4,6 +4,7 @@
 #include "orvek/object/data_binary.h"
 #include "orvek/object/object_factory.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <ostream>
@@ -21,23 +22,26 @@ void InlineBinary::operator delete(void* block, Room) { ::operator delete(block)
 
 void InlineBinary::operator delete(void* block) { ::operator delete(block); }
 
-InlineBinary::InlineBinary(std::string_view bytes) : length_(bytes.size()) {
+InlineBinary::InlineBinary(std::string_view bytes) : length_(static_cast<std::uint32_t>(bytes.size())) {
+    assert(bytes.size() <= theMaxBytes && "an inline binary holds at most theMaxBytes");
+    assert(reinterpret_cast<const char*>(&spare_ + 1) == reinterpret_cast<const char*>(this + 1) &&
+           "the spare bytes end the object");
     if (length_ != 0)
-        std::memcpy(reinterpret_cast<char*>(this + 1), bytes.data(), length_);
+        std::memcpy(start(), bytes.data(), length_);
 }
 
 InlineBinary::InlineBinary(const InlineBinary& other) : Binary(other), length_(other.length_) {
     if (length_ != 0)
-        std::memcpy(reinterpret_cast<char*>(this + 1), other.bytes().data(), length_);
+        std::memcpy(start(), other.start(), length_);
 }
 
 Object* InlineBinary::clone(const Object& from) {
     const InlineBinary& binary = static_cast<const InlineBinary&>(from);
-    return new (Room{binary.length_}) InlineBinary(binary);
+    return new (Room{roomFor(binary.length_)}) InlineBinary(binary);
 }
 
 InlineBinary::Builder::Builder(std::string_view bytes)
-    : BinaryPartial::Builder(new (Room{bytes.size()}) InlineBinary(bytes)) {
+    : BinaryPartial::Builder(new (Room{roomFor(bytes.size())}) InlineBinary(bytes)) {
     set_size(static_cast<unsigned long>(bytes.size()));
 }
 

@@ -1,14 +1,16 @@
 #ifndef DOVETEL_ORVEK_OBJECT_INLINE_BINARY_H
 #define DOVETEL_ORVEK_OBJECT_INLINE_BINARY_H
 
-// An in-memory binary whose bytes follow the object in its own allocation:
-// one block a value, for the many short values such as the lines of a text.
-// Its builder sets the size field to the byte count. Only made through its
-// builder or a clone, never on the stack.
+// An in-memory binary whose bytes end the object in its own allocation,
+// the first few in its last word: one block a value, for the many short
+// values such as the lines of a text. Holds at most theMaxBytes. Its builder
+// sets the size field to the byte count. Only made through its builder or a
+// clone, never on the stack.
 
 #include "orvek/object/binary.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace orvek {
@@ -25,16 +27,16 @@ public:
     // A copy of `from`, bytes included.
     static Object* clone(const Object& from);
 
-    std::string_view bytes() const {
-        return std::string_view(reinterpret_cast<const char*>(this + 1), length_);
-    }
+    static constexpr std::size_t theMaxBytes = UINT32_MAX;
+
+    std::string_view bytes() const { return std::string_view(start(), length_); }
 
     // A new data block with a copy of the bytes.
     [[nodiscard]] qv::ECode obtainData(primitive::DataSPtr& data) const override;
     // Writes the raw bytes and nothing else.
     [[nodiscard]] qv::ECode dump(std::ostream& out) const override;
 
-    // The object and its bytes in one block.
+    // The object and the bytes past it in one block.
     struct Room {
         std::size_t bytes;
     };
@@ -52,7 +54,14 @@ private:
     // The bytes live past the object: an assignment could not carry them.
     InlineBinary& operator=(const InlineBinary&) = delete;
 
-    std::size_t length_;
+    // The room past the object that `bytes` bytes need.
+    static std::size_t roomFor(std::size_t bytes) { return bytes > sizeof(spare_) ? bytes - sizeof(spare_) : 0; }
+    // The bytes begin at spare_, which ends the object, and run on past it.
+    const char* start() const { return reinterpret_cast<const char*>(this + 1) - sizeof(spare_); }
+    char* start() { return reinterpret_cast<char*>(this + 1) - sizeof(spare_); }
+
+    std::uint32_t length_;
+    char spare_[4];
 };
 
 class InlineBinary::Builder : public BinaryPartial::Builder {

@@ -20,6 +20,12 @@ boost::shared_ptr<const Object> ObjectPartial::shared_from_this() const {
         boost::enable_shared_from_this<ObjectPartial>::shared_from_this());
 }
 
+const ObjectSPtr& ObjectPartial::metaData() const {
+    static const ObjectSPtr none;
+    const Extra* extra = extra_.get();
+    return extra ? extra->metaData : none;
+}
+
 ObjectPartial::Builder::Builder() : object_(new Object()) {}
 
 ObjectPartial::Builder::Builder(const Object& from) : object_(ObjectFactory::cloneObject(from)) {}
@@ -31,6 +37,25 @@ ObjectPartial::Builder::~Builder() = default;
 ObjectPartial& ObjectPartial::Builder::fields_() {
     assert(object_ && "the builder has handed its object out");
     return *object_;
+}
+
+ObjectPartial::Builder& ObjectPartial::Builder::set_metaData(const ObjectSPtr& value) {
+    *mutable_metaData() = value;
+    return *this;
+}
+
+ObjectSPtr* ObjectPartial::Builder::mutable_metaData() {
+    Extra& extra = fields_().extra_.made();
+    extra.hasMetaData = true;
+    return &extra.metaData;
+}
+
+ObjectPartial::Builder& ObjectPartial::Builder::clear_metaData() {
+    if (Extra* extra = fields_().extra_.get()) {
+        extra->metaData.reset();
+        extra->hasMetaData = false;
+    }
+    return *this;
 }
 
 const Object& ObjectPartial::Builder::build() const {

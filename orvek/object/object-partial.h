@@ -1,8 +1,8 @@
 #ifndef DOVETEL_ORVEK_OBJECT_OBJECT_PARTIAL_H
 #define DOVETEL_ORVEK_OBJECT_OBJECT_PARTIAL_H
 
-// Field layer of the root merge object: source, descriptor and metadata
-// with their has-bits, the type identifier and the root builder.
+// Field layer of the root merge object: source and descriptor with their
+// has-bits, the metadata, the type identifier and the root builder.
 
 #include "orvek/object/partial_support.h"
 
@@ -10,6 +10,10 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+
+namespace nfr {
+template <class IListener> class LightWeakNotifier;
+} // namespace nfr
 
 namespace orvek {
 
@@ -23,12 +27,12 @@ typedef boost::shared_ptr<Descriptor> DescriptorSPtr;
 typedef boost::shared_ptr<MergeObjectsSubject> MergeObjectsSubjectSPtr;
 typedef boost::shared_ptr<IObjectObserver> IObjectObserverSPtr;
 
-#define ORVEK_OBJECT_FIELDS(X)                                                  \
-    X(FIELD, ESourceId, source, )                                              \
-    /* Compared by identity, never by text. */                                 \
-    X(FIELD, DescriptorSPtr, descriptor, )                                     \
-    /* An object the format code attaches; the object model never reads it. */ \
-    X(FIELD, ObjectSPtr, metaData, )
+// The metadata is not in the table: it is held out of line with the
+// observer notifier (see ObjectPartial::Extra).
+#define ORVEK_OBJECT_FIELDS(X)                 \
+    X(FIELD, ESourceId, source, )             \
+    /* Compared by identity, never by text. */ \
+    X(FIELD, DescriptorSPtr, descriptor, )
 
 class ObjectPartial : public boost::enable_shared_from_this<ObjectPartial> {
 public:
@@ -57,10 +61,28 @@ public:
     ObjectSPtr shared_from_this();
     boost::shared_ptr<const Object> shared_from_this() const;
 
+    // An object the format code attaches; the object model never reads it.
+    const ObjectSPtr& metaData() const;
+    bool exist_metaData() const {
+        const Extra* extra = extra_.get();
+        return extra && extra->hasMetaData;
+    }
+
 protected:
     ObjectPartial() = default;
     ObjectPartial(const ObjectPartial&) = default;
     ObjectPartial& operator=(const ObjectPartial&) = default;
+
+    // What few objects carry, out of line: the many small objects of a
+    // merge (lines, merged items) hold one null pointer for it. A clone
+    // copies it, so it shares the metadata and the notifier.
+    struct Extra {
+        ObjectSPtr metaData;
+        bool hasMetaData = false;
+        // The one object observer's notifier, made on first subscription.
+        boost::shared_ptr<nfr::LightWeakNotifier<IObjectObserver>> notifier;
+    };
+    partial::OutOfLine<Extra> extra_;
 
     ORVEK_FIELDS(ORVEK_OBJECT_FIELDS)
 };
@@ -80,6 +102,9 @@ public:
     Builder& operator=(const Builder&) = delete;
 
     ORVEK_FIELD_ACCESSORS(ORVEK_OBJECT_FIELDS)
+    Builder& set_metaData(const ObjectSPtr& value);
+    ObjectSPtr* mutable_metaData();
+    Builder& clear_metaData();
 
     // The object under construction, still owned by the builder.
     const Object& build() const;
@@ -98,7 +123,12 @@ private:
 // Setters of the root level repeated in a derived level's builder, so that
 // a chain of calls keeps the derived builder type.
 #define ORVEK_OBJECT_FORWARDER_(kind, T, name, d) ORVEK_FIELD_FORWARDER(::orvek::ObjectPartial, kind, T, name, d)
-#define ORVEK_OBJECT_BUILDER_SETTERS ORVEK_OBJECT_FIELDS(ORVEK_OBJECT_FORWARDER_)
+#define ORVEK_OBJECT_BUILDER_SETTERS                                     \
+    ORVEK_OBJECT_FIELDS(ORVEK_OBJECT_FORWARDER_)                         \
+    Builder& set_metaData(const ::orvek::ObjectSPtr& value) {            \
+        ::orvek::ObjectPartial::Builder::set_metaData(value);            \
+        return *this;                                                    \
+    }
 
 // The constructors, build and finalize of a derived level's builder; the
 // definitions come from ORVEK_BUILDER_DEFINITIONS in the level's source.

@@ -94,9 +94,10 @@ TaskFuture Object::async_mergeSingle(const MergeObjectsSubjectSPtr& subject, Obj
 }
 
 qv::ECode Object::subscribe(const IObjectObserverSPtr& observer) {
-    if (!notifier_)
-        notifier_ = boost::make_shared<nfr::LightWeakNotifier<IObjectObserver>>();
-    QV_TRY(notifier_->subscribe(observer));
+    boost::shared_ptr<nfr::LightWeakNotifier<IObjectObserver>>& notifier = extra_.made().notifier;
+    if (!notifier)
+        notifier = boost::make_shared<nfr::LightWeakNotifier<IObjectObserver>>();
+    QV_TRY(notifier->subscribe(observer));
     return qv::ok;
 }
 
@@ -109,9 +110,10 @@ qv::ECode callOnPrepared(IObjectObserver* observer, const ObjectSPtr& merged) {
 } // namespace
 
 qv::ECode Object::notifyPrepared(const ObjectSPtr& merged) const {
-    if (!notifier_)
+    const Extra* extra = extra_.get();
+    if (!extra || !extra->notifier)
         return qv::ok;
-    QV_TRY(notifier_->dispatch(0, boost::bind(&callOnPrepared, boost::placeholders::_1, merged)));
+    QV_TRY(extra->notifier->dispatch(0, boost::bind(&callOnPrepared, boost::placeholders::_1, merged)));
     return qv::ok;
 }
 

@@ -13,10 +13,6 @@
 #include <iosfwd>
 #include <vector>
 
-namespace nfr {
-template <class IListener> class LightWeakNotifier;
-} // namespace nfr
-
 namespace orvek {
 
 class Object : public ObjectPartial {
@@ -71,9 +67,6 @@ protected:
     // Clones share the observer notifier.
     Object(const Object& other);
     Object& operator=(const Object& other);
-
-private:
-    boost::shared_ptr<nfr::LightWeakNotifier<IObjectObserver>> notifier_;
 };
 
 } // namespace orvek

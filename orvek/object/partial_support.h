@@ -8,6 +8,7 @@
 // identifiers, enumeration value classes and the field tables from which
 // fields, has-bits and builder accessors come.
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -28,23 +29,52 @@ namespace partial {
 template <class T>
 using Param = typename std::conditional<std::is_scalar<T>::value, T, const T&>::type;
 
+// An optional value held out of line, for members that few objects fill:
+// one pointer while empty; copied with its owner.
+template <class T>
+class OutOfLine {
+public:
+    OutOfLine() = default;
+    OutOfLine(const OutOfLine& other) : value_(other.value_ ? new T(*other.value_) : nullptr) {}
+    OutOfLine& operator=(const OutOfLine& other) {
+        value_.reset(other.value_ ? new T(*other.value_) : nullptr);
+        return *this;
+    }
+
+    // Null while empty.
+    const T* get() const { return value_.get(); }
+    T* get() { return value_.get(); }
+    // The value, made empty on first use.
+    T& made() {
+        if (!value_)
+            value_.reset(new T());
+        return *value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
 } // namespace partial
 } // namespace orvek
 
-// The body of an enumeration value class: one signed 64-bit value, 0 by
-// default, compared by number. The class adds one static function per
-// named constant:
+// The body of an enumeration value class: a signed value, 0 by default,
+// compared by number, read as 64 bits and held in 32 (the values are small
+// constants and bit sets; a field of one packs with its level's has-bits).
+// The class adds one static function per named constant:
 //   class EKind { ORVEK_ENUM_VALUE(EKind) public: static EKind first() { return EKind(1); } };
 #define ORVEK_ENUM_VALUE(Name)                                                \
 public:                                                                       \
     constexpr Name() = default;                                               \
-    constexpr explicit Name(std::int64_t value) : value_(value) {}            \
+    constexpr explicit Name(std::int64_t value) : value_(static_cast<std::int32_t>(value)) { \
+        assert(value >= INT32_MIN && value <= INT32_MAX && "an enumeration value fits 32 bits"); \
+    }                                                                         \
     constexpr std::int64_t value() const { return value_; }                   \
     constexpr bool operator==(const Name& other) const { return value_ == other.value_; } \
     constexpr bool operator!=(const Name& other) const { return value_ != other.value_; } \
                                                                               \
 private:                                                                      \
-    std::int64_t value_ = 0;
+    std::int32_t value_ = 0;
 
 // Field tables
 // ------------

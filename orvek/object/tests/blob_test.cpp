@@ -222,7 +222,9 @@ TEST(Blob, Dumps) {
 // The bytes live in the object: a clone, the data, the reader and the dump
 // give them all, zero bytes included, and the size field counts them.
 TEST(InlineBinary, KeepsItsBytesThroughClonesAndEveryReader) {
-    for (const std::string& text : {std::string(), std::string("a\0b", 3), std::string(1000, 'x')}) {
+    // The first bytes fit in the object's last word, the rest run past it.
+    for (const std::string& text : {std::string(), std::string("a\0b", 3), std::string("abcd"), std::string("abcde"),
+                                    std::string(1000, 'x')}) {
         SCOPED_TRACE(text.size());
         const orvek::InlineBinarySPtr original =
             orvek::InlineBinary::Builder(text).set_source(orvek::ObjectPartial::ESourceId::leg1()).finalize();

@@ -235,9 +235,11 @@ TEST(ObjectFactory, RegistersEveryAncestorDirectly) {
 TEST(ObjectFactory, ABuilderStartedFromAnObjectKeepsItsDerivedTypeAndFields) {
     const orvek::DescriptorSPtr descriptor = orvek::DescriptorFactory::create("line");
     const primitive::DataSPtr data = primitive::DataFactory::create("abc");
+    const ObjectSPtr metaData = orvek::ObjectPartial::Builder().finalize();
     const orvek::DataBinarySPtr source = orvek::DataBinaryPartial::Builder()
                                              .set_source(orvek::ObjectPartial::ESourceId::leg2())
                                              .set_descriptor(descriptor)
+                                             .set_metaData(metaData)
                                              .set_crc(7)
                                              .set_size(3)
                                              .set_data(data)
@@ -251,6 +253,9 @@ TEST(ObjectFactory, ABuilderStartedFromAnObjectKeepsItsDerivedTypeAndFields) {
     EXPECT_EQ(orvek::ObjectPartial::ESourceId::merger(), typed->source());
     EXPECT_EQ(orvek::ObjectPartial::ESourceId::leg2(), source->source());
     EXPECT_EQ(descriptor, typed->descriptor());
+    EXPECT_TRUE(typed->exist_metaData());
+    EXPECT_EQ(metaData, typed->metaData());
+    EXPECT_EQ(metaData, source->metaData());
     EXPECT_TRUE(typed->exist_crc());
     EXPECT_EQ(7u, typed->crc());
     EXPECT_EQ(3u, typed->size());
@@ -265,6 +270,13 @@ TEST(ObjectFactory, HasBitsFollowTheSettersAndClears) {
     EXPECT_EQ(orvek::ObjectPartial::ESourceId::invalid(), builder.build().source());
     EXPECT_TRUE(builder.build().properties().has(orvek::BlobPartial::EProperties::canonical()));
     EXPECT_FALSE(builder.build().exist_properties());
+    EXPECT_FALSE(builder.build().exist_metaData());
+    EXPECT_FALSE(builder.build().metaData());
+    // A null metadata set is set.
+    builder.set_metaData(ObjectSPtr());
+    EXPECT_TRUE(builder.build().exist_metaData());
+    builder.clear_metaData();
+    EXPECT_FALSE(builder.build().exist_metaData());
     builder.set_source(orvek::ObjectPartial::ESourceId::base())
         .set_properties(orvek::BlobPartial::EProperties::preprocess())
         .set_crc(0);
