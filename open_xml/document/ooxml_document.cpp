@@ -329,6 +329,8 @@ qv::ECode OoxmlDocument::parseXmlEntry(PartSPtr& part) {
         return qv::ok;
     xml::XmlDocSPtr doc;
     QV_TRY(PartBase::uncompress(part, doc));
+    // The tree stands for the part from now on: its text is not held beside it.
+    part->releaseData();
     const xml::XmlElementSPtr root =
         xml::XmlElementFactory::create(xmlDocGetRootElement(doc.get()), doc, xml::XmlObject::borrowed);
     XmlPartPartial::Builder xmlBuilder;
