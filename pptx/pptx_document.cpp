@@ -220,11 +220,13 @@ qv::ECode PptxDocument::processPartsDuringDocExplain(const PartsByName& parts, c
     if (!presentation || !relationships)
         return QV_FAIL(qv::unexpected, "the presentation part or its relationships are missing");
     context_->slideList().clear();
-    QV_TRY(PresentationPart::getSlideListPaths(*presentation, *relationships, context_->slideList()));
-    ooxml::PartPathSPtr mainTheme;
-    QV_TRY(ooxml::RelationshipPartMixin::getRelationshipPath(*relationships, ooxml::ThemePart::theRelationshipType,
-                                                             mainTheme));
-    context_->setMainThemePath(mainTheme);
+    // Read once for the dependencies: a deck's list names every slide.
+    const std::vector<ooxml::RelationshipSPtr>* read = nullptr;
+    QV_TRY(readRelationships(*relationships, read));
+    QV_TRY(PresentationPart::getSlideListPaths(*presentation, *read, context_->slideList()));
+    const ooxml::RelationshipSPtr mainTheme =
+        ooxml::RelationshipManager::findRelationship(*read, ooxml::ThemePart::theRelationshipType);
+    context_->setMainThemePath(mainTheme ? mainTheme->targetPath() : ooxml::PartPathSPtr());
     return qv::ok;
 }
 

@@ -247,6 +247,8 @@ qv::ECode PartDirectory::grabEntryRelationships(const PartPathSPtr& partPath, xm
     }
     std::vector<RelationshipSPtr> read;
     QV_TRY(RelationshipPart::getRelationships(relsPart, read));
+    // The entry keeps the list; the relationships part's text is not needed again.
+    relsPart->releaseData();
     if (root) {
         // The normal form: the same relationships of equal XML parts carry the same ids.
         std::vector<RelationshipId> referenceOrder;

@@ -207,6 +207,7 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
     for (const PartSPtr& part : inReadOrder) {
         const PartPathSPtr& path = part->path();
         bool claimed = isDirectoryEntry(directories_, part);
+        bool readByOwner = false;
         if (!claimed && std::any_of(directories_.begin(), directories_.end(),
                                     [&part](const PartDirectorySPtr& directory) {
                                         return directory->isEntryRelationshipPart(part);
@@ -215,10 +216,14 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
             // part: it stays a single part when its part is one.
             const PartsByName::const_iterator owner = allParts.find(relationshipOwnerPath(path->value()));
             claimed = owner == allParts.end() || isDirectoryEntry(directories_, owner->second);
+            // Its entry reads it when loaded; a tree kept until then for
+            // every entry would only hold memory.
+            readByOwner = owner != allParts.end() && claimed &&
+                          RelationshipPart::theContentType->isEqual(part->contentType());
         }
         // Only the entries of directories are loaded from their tree; the
         // others are parsed by their handlers when they are explained.
-        if (claimed)
+        if (claimed && !readByOwner)
             QV_TRY(parseXmlEntry(allParts[path->value()]));
 
         if (path->value() == theCorePropertiesPath) {
@@ -324,6 +329,8 @@ qv::ECode OoxmlDocument::parseXmlEntry(PartSPtr& part) {
         return qv::ok;
     xml::XmlDocSPtr doc;
     QV_TRY(PartBase::uncompress(part, doc));
+    // The tree stands for the part from now on: its text is not held beside it.
+    part->releaseData();
     const xml::XmlElementSPtr root =
         xml::XmlElementFactory::create(xmlDocGetRootElement(doc.get()), doc, xml::XmlObject::borrowed);
     XmlPartPartial::Builder xmlBuilder;

@@ -14,6 +14,10 @@ public:
     // The part's bytes parsed now, with the namespace prefixes made
     // canonical for its content type. Reading and parsing failures pass on.
     [[nodiscard]] virtual qv::ECode getXmlDoc(xml::XmlDocSPtr& doc) const;
+    // The same for a caller that reads the tree and drops it: a tree parsed
+    // here is freed at once on the caller's thread, where the next parse
+    // reuses its memory.
+    [[nodiscard]] virtual qv::ECode readXmlDoc(xml::XmlDocSPtr& doc) const;
 
 protected:
     friend class PartPartial;

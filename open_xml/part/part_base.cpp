@@ -177,13 +177,20 @@ qv::ECode PartBase::uncompress(const zip::ZipArchiveReaderSPtr& reader, xml::Xml
 
 qv::ECode PartBase::uncompress(const PartPathSPtr& path, const primitive::DataSPtr& bytes,
                                const ContentTypeSPtr& contentType, xml::XmlDocSPtr& out) {
+    QV_TRY(uncompress(path, bytes, contentType, orvek::gMemoryManager, out));
+    return qv::ok;
+}
+
+qv::ECode PartBase::uncompress(const PartPathSPtr& path, const primitive::DataSPtr& bytes,
+                               const ContentTypeSPtr& contentType, const mem::MemoryManagerSPtr& memoryManager,
+                               xml::XmlDocSPtr& out) {
     if (!path || !bytes)
         return QV_FAIL(qv::null, nullptr);
     xml::XmlDocSPtr doc;
     // The parse tells which elements declare namespaces: prepare walks
     // only their subtrees.
     std::vector<xmlNode*> declaring;
-    QV_TRY(xml::XmlDoc::parse(path->value(), bytes->bytes(), orvek::gMemoryManager, doc, &declaring));
+    QV_TRY(xml::XmlDoc::parse(path->value(), bytes->bytes(), memoryManager, doc, &declaring));
     xmlNode* const root = xmlDocGetRootElement(doc.get());
     QV_TRY(xml::XmlNode::promoteParsedNamespaces(root, declaring));
     QV_TRY(normalizePrefixes(contentType, doc, root));

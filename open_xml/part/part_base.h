@@ -67,6 +67,10 @@ public:
     // manager; qv::invalidDataFormat when not well-formed XML) and prepared.
     [[nodiscard]] static qv::ECode uncompress(const PartPathSPtr& path, const primitive::DataSPtr& bytes,
                                               const ContentTypeSPtr& contentType, xml::XmlDocSPtr& out);
+    // The same, released on the given memory manager (at once on the empty one).
+    [[nodiscard]] static qv::ECode uncompress(const PartPathSPtr& path, const primitive::DataSPtr& bytes,
+                                              const ContentTypeSPtr& contentType,
+                                              const mem::MemoryManagerSPtr& memoryManager, xml::XmlDocSPtr& out);
     // The part's bytes, parsed and prepared for its content type.
     [[nodiscard]] static qv::ECode uncompress(const PartSPtr& part, xml::XmlDocSPtr& out);
 

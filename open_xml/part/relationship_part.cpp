@@ -274,7 +274,7 @@ qv::ECode RelationshipPart::getRelationships(const PartSPtr& part, std::vector<R
     if (!part)
         return QV_FAIL(qv::null, "no relationship part to read");
     xml::XmlDocSPtr doc;
-    QV_TRY(part->getXmlDoc(doc));
+    QV_TRY(part->readXmlDoc(doc));
     QV_TRY(getRelationships(doc, part->path(), relationships));
     return qv::ok;
 }

@@ -15,6 +15,7 @@ public:
     [[nodiscard]] qv::ECode isEqual(const orvek::BlobSPtr& other, bool& equal) const override;
     // The document owning the root element (shared); qv::null without one.
     [[nodiscard]] qv::ECode getXmlDoc(xml::XmlDocSPtr& doc) const override;
+    [[nodiscard]] qv::ECode readXmlDoc(xml::XmlDocSPtr& doc) const override { return getXmlDoc(doc); }
 
 protected:
     friend class XmlPartPartial;

@@ -574,12 +574,21 @@ qv::ECode PresentationPart::getSlideListPaths(const ooxml::PartSPtr& part, const
                                               std::vector<ooxml::PartPathSPtr>& paths) {
     if (!part || !relationships)
         return QV_FAIL(qv::null, nullptr);
+    std::vector<ooxml::RelationshipSPtr> read;
+    QV_TRY(ooxml::RelationshipPart::getRelationships(relationships, read));
+    QV_TRY(getSlideListPaths(part, read, paths));
+    return qv::ok;
+}
+
+qv::ECode PresentationPart::getSlideListPaths(const ooxml::PartSPtr& part,
+                                              const std::vector<ooxml::RelationshipSPtr>& relationships,
+                                              std::vector<ooxml::PartPathSPtr>& paths) {
+    if (!part)
+        return QV_FAIL(qv::null, nullptr);
     xml::XmlDocSPtr doc;
     xmlNode* list = nullptr;
     QV_TRY(firstList(part, xelem::sldIdLst, doc, list));
-    std::vector<ooxml::RelationshipSPtr> read;
-    QV_TRY(ooxml::RelationshipPart::getRelationships(relationships, read));
-    const ooxml::RelationshipIndex index(read);
+    const ooxml::RelationshipIndex index(relationships);
     std::unordered_set<std::string> listed;
     for (xmlNode* entry = list ? list->children : nullptr; entry; entry = entry->next) {
         if (entry->type != XML_ELEMENT_NODE || !xmlStrEqual(entry->name, xelem::sldId))

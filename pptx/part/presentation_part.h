@@ -131,6 +131,10 @@ public:
     // for an entry without r:id.
     [[nodiscard]] static qv::ECode getSlideListPaths(const ooxml::PartSPtr& part, const ooxml::PartSPtr& relationships,
                                                      std::vector<ooxml::PartPathSPtr>& paths);
+    // The same with the relationships already read.
+    [[nodiscard]] static qv::ECode getSlideListPaths(const ooxml::PartSPtr& part,
+                                                     const std::vector<ooxml::RelationshipSPtr>& relationships,
+                                                     std::vector<ooxml::PartPathSPtr>& paths);
     // Whether a conflict of the extension list is one of the legs: false
     // for a collision whose versions differ only in section entries of
     // slides that some version does not name (slides the merge changed).

@@ -164,6 +164,18 @@ TEST_F(PptxDocumentTest, ReadingTheDeck) {
     EXPECT_EQ(pptx::PptxDocument::desc::pptxViewProps, view->descriptor());
 }
 
+// A slide's relationships part is read when its slide is loaded: one that
+// is no XML still refuses the deck, naming the part.
+TEST_F(PptxDocumentTest, ASlideWhoseRelationshipsAreNoXmlRefusesTheDeck) {
+    Package package = deck();
+    package.rels.erase("/ppt/slides/slide2.xml");
+    package.xml("/ppt/slides/_rels/slide2.xml.rels", "<Relationships", theRelsType);
+    pptx::PptxDocumentSPtr document;
+    orvek::ObjectSPtr group;
+    EXPECT_EQ(qv::invalidDataFormat, read(package, document, group));
+    EXPECT_NE(std::string::npos, ooxmltest::takeMessages().find("/ppt/slides/_rels/slide2.xml.rels"));
+}
+
 // The dispatch of colliding parts by content type and path. Another
 // input's part gets its handler here (the base packs what the legs
 // explain) and explains nothing; a known kind at another path is refused
