@@ -338,28 +338,28 @@ bool isEmptyArchive(int fd, std::uint64_t size) {
     return commentLength == size - recordSize;
 }
 
-const char* refusedNameReason(const std::string& name) {
+const char* refusedNameReason(std::string_view name) {
     if (name.empty())
         return "the name is empty";
-    if (name.find('\0') != std::string::npos)
+    if (name.find('\0') != std::string_view::npos)
         return "the name holds a NUL byte";
-    if (name.find('\\') != std::string::npos)
+    if (name.find('\\') != std::string_view::npos)
         return "the name holds a backslash";
     if (name[0] == '/')
         return "the name is absolute";
-    std::string::size_type start = 0;
+    std::string_view::size_type start = 0;
     for (;;) {
-        const std::string::size_type end = name.find('/', start);
-        const std::string::size_type length = (end == std::string::npos ? name.size() : end) - start;
+        const std::string_view::size_type end = name.find('/', start);
+        const std::string_view::size_type length = (end == std::string_view::npos ? name.size() : end) - start;
         if (length == 2 && name.compare(start, 2, "..") == 0)
             return "the name has a \"..\" segment";
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             return nullptr;
         start = end + 1;
     }
 }
 
-std::string printable(const std::string& name) {
+std::string printable(std::string_view name) {
     std::string result;
     result.reserve(name.size());
     for (const char c : name) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -111,10 +112,10 @@ const std::size_t kDirectoryHeaderSize = 46;
 
 // Why an entry name (the stored name, without a leading '/') is refused, or
 // null when it is acceptable: empty, NUL, backslash, absolute, "..".
-const char* refusedNameReason(const std::string& name);
+const char* refusedNameReason(std::string_view name);
 
 // The name for a message: control bytes become \xNN.
-std::string printable(const std::string& name);
+std::string printable(std::string_view name);
 // The "path" detail of a message about an entry: its printable name.
 std::pair<const char*, std::string> pathDetail(const std::string& name);
 

@@ -321,6 +321,7 @@ public:
     std::mutex mutex; // serialises the library's calls: it has one current entry
     Limits limits;
     InflationBudgetSPtr budget = std::make_shared<InflationBudget>(theDefaultMaxTotalSize);
+    SharedPathsSPtr paths; // null: each path is the reader's own
     std::string fileName;
     std::uint64_t fileSize = 0;
     detail::FdStream stream;
@@ -394,7 +395,13 @@ qv::ECode ZipArchiveReader::Impl::scan() {
                                              nullptr, 0);
             if (result != UNZ_OK)
                 return ZIP_LIBRARY_FAIL(result);
-            const std::string stored(nameBuffer.data(), std::min<std::size_t>(info.size_filename, 0x10000));
+            // "/" and the stored name.
+            const std::size_t nameLength = std::min<std::size_t>(info.size_filename, 0x10000);
+            std::string text;
+            text.reserve(1 + nameLength);
+            text.push_back(ZipPath::delimiter());
+            text.append(nameBuffer.data(), nameLength);
+            const std::string_view stored = std::string_view(text).substr(1);
             if (const char* reason = detail::refusedNameReason(stored)) {
                 const std::string message = qv::withDetails("The archive holds a refused entry name",
                                                             {{"name", detail::printable(stored)}, {"reason", reason}});
@@ -402,7 +409,7 @@ qv::ECode ZipArchiveReader::Impl::scan() {
             }
 
             Entry entry;
-            entry.path = ZipPathFactory::create('/' + stored);
+            entry.path = paths ? paths->path(std::move(text)) : ZipPathFactory::create(std::move(text));
             entry.crc = info.crc;
             entry.compressedSize = info.compressed_size;
             entry.uncompressedSize = info.uncompressed_size;
@@ -572,6 +579,8 @@ void ZipArchiveReader::shareBudget(const InflationBudgetSPtr& budget) {
     if (budget)
         impl_->budget = budget;
 }
+
+void ZipArchiveReader::sharePaths(const SharedPathsSPtr& paths) { impl_->paths = paths; }
 
 qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     assert(file && "open needs a path");

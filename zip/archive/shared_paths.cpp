@@ -1,0 +1,17 @@
+#include "zip/archive/shared_paths.h"
+
+#include <utility>
+
+namespace zip {
+
+ZipPathSPtr SharedPaths::path(std::string text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = paths_.find(text);
+    if (found != paths_.end())
+        return found->second;
+    ZipPathSPtr made = ZipPathFactory::create(std::move(text));
+    paths_.emplace(std::string_view(made->value()), made);
+    return made;
+}
+
+} // namespace zip
