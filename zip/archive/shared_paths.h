@@ -22,7 +22,7 @@ public:
 
     // The path with this text: the one made for it before, or a new one.
     // Safe to call from several threads.
-    ZipPathSPtr path(std::string text);
+    ZipPathSPtr path(std::string_view text);
 
 private:
     std::mutex mutex_;
