@@ -456,6 +456,8 @@ qv::ECode ZipArchiveReader::Impl::scan() {
     } catch (const std::bad_alloc&) {
         return QV_FAIL(qv::allocationFailed, "Not enough memory to list the archive");
     }
+    // Listed: the directory's window serves what is read of it later.
+    std::string().swap(stream.pinned);
     scanned = true;
     return qv::ok;
 }
