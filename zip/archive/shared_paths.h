@@ -25,9 +25,14 @@ public:
     ZipPathSPtr path(std::string_view text);
 
 private:
-    std::mutex mutex_;
-    // Keyed by the paths' own texts.
-    std::unordered_map<std::string_view, ZipPathSPtr> paths_;
+    // The versions list at the same time: a lock per stripe of the texts.
+    static const std::size_t theStripes = 16;
+    struct Stripe {
+        std::mutex mutex;
+        // Keyed by the paths' own texts.
+        std::unordered_map<std::string_view, ZipPathSPtr> paths;
+    };
+    Stripe stripes_[theStripes];
 };
 
 typedef std::shared_ptr<SharedPaths> SharedPathsSPtr;

@@ -37,8 +37,6 @@ const std::uint64_t kHeldDataSize = kWindowSize / 2;
 const std::size_t kNearby = 4;
 // Deflate cannot expand data by more than about 1032 to 1.
 const std::uint64_t kMaxDeflateRatio = 1032;
-// The central directory is read in one piece up to this size.
-const std::uint64_t kMaxPinnedDirectory = std::uint64_t(32) << 20;
 
 std::string pathMessage(const char* text, const std::string& path) {
     return qv::withDetails(text, {detail::pathDetail(path)});
@@ -456,7 +454,7 @@ qv::ECode ZipArchiveReader::Impl::scan() {
     } catch (const std::bad_alloc&) {
         return QV_FAIL(qv::allocationFailed, "Not enough memory to list the archive");
     }
-    // Listed: the directory's window serves what is read of it later.
+    // Listed: the end records are read no more.
     std::string().swap(stream.pinned);
     scanned = true;
     return qv::ok;
@@ -666,10 +664,11 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     detail::enableReadWindow(impl.stream, kWindowSize);
     zlib_filefunc64_def functions;
     detail::fillFdFileFunctions(functions);
-    // The library does not find an end record at offset 0.
+    // The library does not find an end record at offset 0. Only the tail
+    // is kept: the directory is read through a window of its own.
     impl.directory = detail::DirectoryRecord();
     impl.emptyArchive = detail::isEmptyArchive(fd, size);
-    if (!impl.emptyArchive && detail::pinArchiveTail(impl.stream, size, kMaxPinnedDirectory, impl.directory))
+    if (!impl.emptyArchive && detail::pinArchiveTail(impl.stream, size, 0, impl.directory))
         impl.handle = unzOpen2_64(&impl.stream, &functions);
     if (!impl.isOpen()) {
         detail::closeQuietly(impl.stream);
