@@ -45,10 +45,15 @@ qv::ECode ZipDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Obj
     reader_ = boost::make_shared<ZipArchiveReader>();
     if (budget_)
         reader_->shareBudget(budget_);
+    // The table is let go once listed: it lives only while the versions list.
+    const SharedPathsSPtr paths = std::move(paths_);
+    if (paths)
+        reader_->sharePaths(paths);
     QV_TRY(reader_->open(filePath_));
     LGR_LOG(lgr::Analyze) << "Opened Archive File : " << filePath_->value();
     std::vector<ZipArchiveReader::Files> files;
     QV_TRY(reader_->getZipFiles(files));
+    reader_->sharePaths(SharedPathsSPtr());
 
     orvek::DictionaryPartial::Builder dictionary;
     dictionary.set_source(source()).set_descriptor(desc::zipDictionary);
@@ -63,7 +68,9 @@ qv::ECode ZipDocument::explainObject(const orvek::ObjectSPtr& object, orvek::Obj
                                   .set_path(file.path)
                                   .finalize();
         entry->setReader(reader_);
-        pairs.push_back(orvek::DictionaryPair::Builder().set_key(file.path->value()).set_value(entry).finalize());
+        // The key is the path's own text.
+        const orvek::SharedKey key(file.path, &file.path->value());
+        pairs.push_back(orvek::DictionaryPair::Builder().set_sharedKey(key).set_value(entry).finalize());
         LGR_LOG(lgr::Analyze) << "Path : " << file.path->value() << " | crc : " << file.crc;
     }
     explained = dictionary.finalize();

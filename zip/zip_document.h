@@ -22,6 +22,8 @@ class ZipArchiveReader;
 typedef boost::shared_ptr<ZipArchiveReader> ZipArchiveReaderSPtr;
 class InflationBudget;
 typedef std::shared_ptr<InflationBudget> InflationBudgetSPtr;
+class SharedPaths;
+typedef std::shared_ptr<SharedPaths> SharedPathsSPtr;
 
 class ZipDocument : public orvek::Document {
 public:
@@ -39,6 +41,11 @@ public:
     ~ZipDocument() override;
 
     const primitive::LocalPathSPtr& filePath() const { return filePath_; }
+
+    // Entry paths equal to those of the other versions of the merge that
+    // share the table become the same objects; the document keeps the
+    // table for its next explanation only.
+    void sharePaths(const SharedPathsSPtr& paths) { paths_ = paths; }
 
     // A file binary of the input, not read yet. qv::null without a path; qv::notFound
     // "File not found" when nothing is there; qv::inaccessible when it is not a regular
@@ -66,6 +73,7 @@ protected:
     ZipArchiveReaderSPtr reader_;
     primitive::TempLocalFileSPtr tempFile_;
     InflationBudgetSPtr budget_;
+    SharedPathsSPtr paths_;
 };
 
 typedef boost::shared_ptr<ZipDocument> ZipDocumentSPtr;

@@ -25,6 +25,7 @@
 #include "pptx/pptx_document.h"
 #include "text/shared_lines.h"
 #include "text/text_document.h"
+#include "zip/archive/shared_paths.h"
 #include "zip/archive/zip_archive_reader.h"
 #include "zip/zip_document.h"
 
@@ -153,10 +154,17 @@ qv::ECode MergeApp::mergeZip(const primitive::LocalPathSPtr& base, const primiti
     // What the three archives inflate counts against one limit.
     const zip::InflationBudgetSPtr budget =
         std::make_shared<zip::InflationBudget>(zip::ZipArchiveReader::theDefaultMaxTotalSize);
-    const orvek::DocumentSPtr baseDocument = boost::make_shared<zip::ZipDocument>(base, budget);
-    const orvek::DocumentSPtr leg1Document = boost::make_shared<zip::ZipDocument>(leg1, budget);
-    const orvek::DocumentSPtr leg2Document = boost::make_shared<zip::ZipDocument>(leg2, budget);
-    QV_TRY(merge(baseDocument, leg1Document, leg2Document, result, options));
+    const zip::ZipDocumentSPtr documents[3] = {boost::make_shared<zip::ZipDocument>(base, budget),
+                                               boost::make_shared<zip::ZipDocument>(leg1, budget),
+                                               boost::make_shared<zip::ZipDocument>(leg2, budget)};
+    {
+        // Entry names the versions have in common are held once; only the
+        // documents keep the table, until each has listed its archive.
+        const zip::SharedPathsSPtr paths = std::make_shared<zip::SharedPaths>();
+        for (const zip::ZipDocumentSPtr& document : documents)
+            document->sharePaths(paths);
+    }
+    QV_TRY(merge(documents[0], documents[1], documents[2], result, options));
     return qv::ok;
 }
 

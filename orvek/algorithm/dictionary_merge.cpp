@@ -34,16 +34,12 @@ struct Record {
     bool forced = false;         // must be handed to the subject whatever the values
 };
 
-// Finds a key's record: open addressing in one block sized for every pair
-// of the three versions, so filling it never rehashes or allocates.
+// Finds a key's record: open addressing, at most half full. Sized for the
+// keys of the largest version, which the others mostly share; keys beyond
+// that double it.
 class KeyIndex {
 public:
-    explicit KeyIndex(std::size_t pairs) {
-        std::size_t capacity = 16;
-        while (capacity < 2 * pairs)
-            capacity *= 2;
-        slots_.resize(capacity);
-    }
+    explicit KeyIndex(std::size_t keys) { slots_.resize(capacityFor(keys)); }
 
     static std::size_t hash(std::string_view key) { return std::hash<std::string_view>()(key); }
 
@@ -53,16 +49,13 @@ public:
 
     // The record of the key, or `next` when the key is new.
     std::uint32_t findOrAdd(std::string_view key, std::size_t hash, std::uint32_t next) {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.record == none) {
-                slot = Slot{hash, key, next};
-                return next;
-            }
-            if (slot.hash == hash && slot.key == key)
-                return slot.record;
-        }
+        Slot& slot = find(key, hash);
+        if (slot.record != none)
+            return slot.record;
+        slot = Slot{hash, key, next};
+        if (++used_ * 2 > slots_.size())
+            grow();
+        return next;
     }
 
 private:
@@ -72,14 +65,42 @@ private:
         std::string_view key;
         std::uint32_t record = none;
     };
+
+    static std::size_t capacityFor(std::size_t keys) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * keys)
+            capacity *= 2;
+        return capacity;
+    }
+
+    // The key's slot, or the empty slot where it goes.
+    Slot& find(std::string_view key, std::size_t hash) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.record == none || (slot.hash == hash && slot.key == key))
+                return slot;
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.record != none)
+                find(slot.key, slot.hash) = slot;
+    }
+
     std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
 // The keys in order of first appearance (the base's entries, then those
 // only the legs have), so that the merge order never depends on hashing,
 // and the links between them over the three versions, grouped by depender.
 struct Records {
-    explicit Records(std::size_t pairs) : byKey(pairs) { inOrder.reserve(pairs); }
+    // Room for the keys of the largest version and a few more the others add.
+    explicit Records(std::size_t keys) : byKey(keys) { inOrder.reserve(keys + keys / 8 + 16); }
 
     std::vector<Record> inOrder;
     KeyIndex byKey;
@@ -231,8 +252,8 @@ void KeyMerge::store(const std::string& key, const BlobSPtr& value) {
 void KeyMerge::keep(const DictionaryPairSPtr* pair, const BlobSPtr& value) {
     if ((*pair)->value() == value)
         pairs_.push_back(*pair);
-    else
-        store((*pair)->key(), value);
+    else if (value)
+        pairs_.push_back(DictionaryPair::Builder().set_sharedKey((*pair)->sharedKey()).set_value(value).finalize());
 }
 
 qv::ECode KeyMerge::considerToDrop(const DictionaryPairSPtr* pair, const BlobSPtr& value) {
@@ -414,8 +435,8 @@ qv::ECode DictionaryMerge::merge3way(const MergeObjectsSubjectSPtr& subject, con
     if (versions[leg1Place]->type() != type || versions[leg2Place]->type() != type)
         return QV_FAIL(qv::mismatch, nullptr);
 
-    Records records(versions[basePlace]->pairs().size() + versions[leg1Place]->pairs().size() +
-                    versions[leg2Place]->pairs().size());
+    Records records(std::max({versions[basePlace]->pairs().size(), versions[leg1Place]->pairs().size(),
+                              versions[leg2Place]->pairs().size()}));
     for (int place = basePlace; place <= leg2Place; ++place)
         QV_TRY(populate(*versions[place], static_cast<Place>(place), records));
     records.link();

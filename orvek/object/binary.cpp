@@ -51,9 +51,12 @@ void Binary::presetData(const primitive::DataSPtr& data) {
 }
 
 primitive::DataSPtr Binary::cachedCopy() const {
-    const Cache& held = cache();
-    boost::lock_guard<boost::mutex> lock(*held.mutex);
-    return held.data;
+    // Asking makes no cache: most binaries compared never hold bytes.
+    const Cache* held = cache_.load(std::memory_order_acquire);
+    if (!held)
+        return primitive::DataSPtr();
+    boost::lock_guard<boost::mutex> lock(*held->mutex);
+    return held->data;
 }
 
 qv::ECode Binary::isEqual(const BlobSPtr& other, bool& equal) const {

@@ -2,6 +2,8 @@
 
 #include "orvek/object/blob.h"
 
+#include <boost/make_shared.hpp>
+
 #include <cassert>
 #include <utility>
 
@@ -9,12 +11,23 @@ namespace orvek {
 
 const char DictionaryPair::inprocName[] = "orvek.object.DictionaryPair";
 
+const std::string& DictionaryPair::theEmptyKey() {
+    static const std::string empty;
+    return empty;
+}
+
 DictionaryPair::Builder::Builder() : object_(new DictionaryPair()) {}
 
 DictionaryPair::Builder::~Builder() = default;
 
 DictionaryPair::Builder& DictionaryPair::Builder::set_key(std::string value) {
-    object_->key_ = std::move(value);
+    object_->key_ = boost::make_shared<const std::string>(std::move(value));
+    object_->hasBits_ |= bitmask_key;
+    return *this;
+}
+
+DictionaryPair::Builder& DictionaryPair::Builder::set_sharedKey(const SharedKey& value) {
+    object_->key_ = value;
     object_->hasBits_ |= bitmask_key;
     return *this;
 }

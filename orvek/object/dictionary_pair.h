@@ -2,7 +2,8 @@
 #define DOVETEL_ORVEK_OBJECT_DICTIONARY_PAIR_H
 
 // One entry of a dictionary: a text key and a blob value. A plain value,
-// not a merge object; built once and shared.
+// not a merge object; built once and shared. The key's text may be shared
+// with whatever else holds it (an archive entry's path, another pair).
 
 #include "orvek/object/partial_support.h"
 
@@ -19,6 +20,7 @@ typedef boost::shared_ptr<Blob> BlobSPtr;
 
 class DictionaryPair;
 typedef boost::shared_ptr<DictionaryPair> DictionaryPairSPtr;
+typedef boost::shared_ptr<const std::string> SharedKey;
 
 class DictionaryPair final {
 public:
@@ -32,7 +34,8 @@ public:
     static InprocId staticInprocId() { return inprocIdOf(inprocName); }
     virtual InprocId runtimeInprocId() const { return staticInprocId(); }
 
-    const std::string& key() const { return key_; }
+    const std::string& key() const { return key_ ? *key_ : theEmptyKey(); }
+    const SharedKey& sharedKey() const { return key_; }
     bool exist_key() const { return (hasBits_ & bitmask_key) != 0; }
     const BlobSPtr& value() const { return value_; }
     bool exist_value() const { return (hasBits_ & bitmask_value) != 0; }
@@ -41,9 +44,10 @@ private:
     DictionaryPair() = default;
     DictionaryPair(const DictionaryPair&) = delete;
     DictionaryPair& operator=(const DictionaryPair&) = delete;
+    static const std::string& theEmptyKey();
 
     std::uint32_t hasBits_ = 0;
-    std::string key_;
+    SharedKey key_;
     BlobSPtr value_;
 };
 
@@ -55,6 +59,8 @@ public:
     Builder& operator=(const Builder&) = delete;
 
     Builder& set_key(std::string value);
+    // The key's text, shared rather than copied; null reads as empty.
+    Builder& set_sharedKey(const SharedKey& value);
     Builder& set_value(const BlobSPtr& value);
 
     // Hands the pair out; the builder is empty afterwards.

@@ -29,6 +29,28 @@ bool covers(std::uint64_t start, std::uint64_t length, std::uint64_t offset, std
     return offset >= start && offset - start <= length && size <= length - (offset - start);
 }
 
+// Reads through a window, refilling it at the offset when it does not hold
+// the bytes asked for; false on a failed read.
+bool readWindowed(FdStream& s, std::vector<char>& window, std::uint64_t& start, std::size_t& fill, void* buf,
+                  uLong size, uLong& done) {
+    if (!covers(start, fill, s.offset, size)) {
+        fill = 0;
+        const long long n = preadFully(s.fd, window.data(), window.size(), s.offset);
+        if (n < 0) {
+            s.error = errno;
+            return false;
+        }
+        start = s.offset;
+        fill = static_cast<std::size_t>(n);
+    }
+    // At the end of the file the window holds less than asked for.
+    const std::size_t available = static_cast<std::size_t>(fill - (s.offset - start));
+    done = static_cast<uLong>(std::min<std::size_t>(size, available));
+    std::memcpy(buf, window.data() + (s.offset - start), done);
+    s.offset += done;
+    return true;
+}
+
 uLong ZCALLBACK readFd(voidpf, voidpf stream, void* buf, uLong size) {
     FdStream* s = asStream(stream);
     flushWrites(*s);
@@ -37,24 +59,14 @@ uLong ZCALLBACK readFd(voidpf, voidpf stream, void* buf, uLong size) {
         s->offset += size;
         return size;
     }
-    if (!s->window.empty() && size < s->window.size()) {
-        if (!covers(s->windowStart, s->windowFill, s->offset, size)) {
-            s->windowFill = 0;
-            const long long n = preadFully(s->fd, s->window.data(), s->window.size(), s->offset);
-            if (n < 0) {
-                s->error = errno;
-                return 0;
-            }
-            s->windowStart = s->offset;
-            s->windowFill = static_cast<std::size_t>(n);
-        }
-        // At the end of the file the window holds less than asked for.
-        const std::size_t available = static_cast<std::size_t>(s->windowFill - (s->offset - s->windowStart));
-        const std::size_t done = std::min<std::size_t>(size, available);
-        std::memcpy(buf, s->window.data() + (s->offset - s->windowStart), done);
-        s->offset += done;
-        return static_cast<uLong>(done);
-    }
+    uLong done = 0;
+    if (!s->directoryWindow.empty() && size < s->directoryWindow.size() && s->offset >= s->directoryStart &&
+        s->offset < s->directoryEnd)
+        return readWindowed(*s, s->directoryWindow, s->directoryWindowStart, s->directoryWindowFill, buf, size, done)
+                   ? done
+                   : 0;
+    if (!s->window.empty() && size < s->window.size())
+        return readWindowed(*s, s->window, s->windowStart, s->windowFill, buf, size, done) ? done : 0;
     const long long n = preadFully(s->fd, buf, size, s->offset);
     if (n < 0) {
         s->error = errno;
@@ -88,6 +100,7 @@ void writeFully(FdStream& s, const char* buf, std::uint64_t size, std::uint64_t 
 uLong ZCALLBACK writeFd(voidpf, voidpf stream, const void* buf, uLong size) {
     FdStream* s = asStream(stream);
     s->windowFill = 0;
+    s->directoryWindowFill = 0;
     s->pinned.clear();
     const char* bytes = static_cast<const char*>(buf);
     if (s->error == 0) {
@@ -236,6 +249,13 @@ void enableReadWindow(FdStream& stream, std::size_t blockSize) {
     stream.windowFill = 0;
 }
 
+void enableDirectoryWindow(FdStream& stream, std::uint64_t start, std::uint64_t end, std::size_t blockSize) {
+    stream.directoryStart = start;
+    stream.directoryEnd = end;
+    stream.directoryWindow.assign(blockSize, '\0');
+    stream.directoryWindowFill = 0;
+}
+
 std::uint16_t get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t get32(const unsigned char* p) {
@@ -338,28 +358,28 @@ bool isEmptyArchive(int fd, std::uint64_t size) {
     return commentLength == size - recordSize;
 }
 
-const char* refusedNameReason(const std::string& name) {
+const char* refusedNameReason(std::string_view name) {
     if (name.empty())
         return "the name is empty";
-    if (name.find('\0') != std::string::npos)
+    if (name.find('\0') != std::string_view::npos)
         return "the name holds a NUL byte";
-    if (name.find('\\') != std::string::npos)
+    if (name.find('\\') != std::string_view::npos)
         return "the name holds a backslash";
     if (name[0] == '/')
         return "the name is absolute";
-    std::string::size_type start = 0;
+    std::string_view::size_type start = 0;
     for (;;) {
-        const std::string::size_type end = name.find('/', start);
-        const std::string::size_type length = (end == std::string::npos ? name.size() : end) - start;
+        const std::string_view::size_type end = name.find('/', start);
+        const std::string_view::size_type length = (end == std::string_view::npos ? name.size() : end) - start;
         if (length == 2 && name.compare(start, 2, "..") == 0)
             return "the name has a \"..\" segment";
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             return nullptr;
         start = end + 1;
     }
 }
 
-std::string printable(const std::string& name) {
+std::string printable(std::string_view name) {
     std::string result;
     result.reserve(name.size());
     for (const char c : name) {

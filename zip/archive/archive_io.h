@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,14 @@ struct FdStream {
     std::vector<char> window; // its size is the block size; empty: no window
     std::uint64_t windowStart = 0;
     std::size_t windowFill = 0;
+    // Reads within [directoryStart, directoryEnd) have a window of their
+    // own, so that reading an entry's local header does not drop the
+    // directory records read around it.
+    std::uint64_t directoryStart = 0;
+    std::uint64_t directoryEnd = 0;
+    std::vector<char> directoryWindow;
+    std::uint64_t directoryWindowStart = 0;
+    std::size_t directoryWindowFill = 0;
     // The library's close leaves the descriptor to the owner, which still
     // writes after it.
     bool keepOpen = false;
@@ -60,6 +69,8 @@ void flushWrites(FdStream& stream);
 
 // Turns on the window of a stream used for reading only.
 void enableReadWindow(FdStream& stream, std::size_t blockSize);
+// Gives the reads within [start, end) a window of their own.
+void enableDirectoryWindow(FdStream& stream, std::uint64_t start, std::uint64_t end, std::size_t blockSize);
 
 // What the end records of an archive declare about its central directory:
 // the Zip64 record's values where a locator stands before the end record.
@@ -111,10 +122,10 @@ const std::size_t kDirectoryHeaderSize = 46;
 
 // Why an entry name (the stored name, without a leading '/') is refused, or
 // null when it is acceptable: empty, NUL, backslash, absolute, "..".
-const char* refusedNameReason(const std::string& name);
+const char* refusedNameReason(std::string_view name);
 
 // The name for a message: control bytes become \xNN.
-std::string printable(const std::string& name);
+std::string printable(std::string_view name);
 // The "path" detail of a message about an entry: its printable name.
 std::pair<const char*, std::string> pathDetail(const std::string& name);
 

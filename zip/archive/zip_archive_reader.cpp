@@ -29,10 +29,14 @@ const std::size_t kBufferSize = 65536;
 // The library reads headers a few bytes at a time, through a window of
 // this size: local headers are read one entry at a time, in any order.
 const std::size_t kWindowSize = 4096;
+// The directory is read in order, through a window of this size.
+const std::size_t kDirectoryWindowSize = 65536;
+// Entry data up to this size is read through the window.
+const std::uint64_t kHeldDataSize = kWindowSize / 2;
+// How far from the entry located last the next one is looked for first.
+const std::size_t kNearby = 4;
 // Deflate cannot expand data by more than about 1032 to 1.
 const std::uint64_t kMaxDeflateRatio = 1032;
-// The central directory is read in one piece up to this size.
-const std::uint64_t kMaxPinnedDirectory = std::uint64_t(32) << 20;
 
 std::string pathMessage(const char* text, const std::string& path) {
     return qv::withDetails(text, {detail::pathDetail(path)});
@@ -84,12 +88,16 @@ typedef std::shared_ptr<const SharedFile> SharedFileSPtr;
 
 // Where an entry's data is, once its local header was checked.
 struct DataSpan {
-    std::string name; // "/" and the stored name
+    ZipPathSPtr path; // "/" and the stored name
+    const std::string& name() const { return path->value(); }
     std::uint64_t start = 0;
     std::uint64_t compressedSize = 0;
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
     bool stored = false; // no compression: the data is the content
+    // A small entry's stored data, read with its local header.
+    bool held = false;
+    std::string data;
 };
 
 qv::ECode readFailure(const std::string& name, int error) {
@@ -149,7 +157,7 @@ qv::ECode EntryStream::start() {
     if (span_.stored) {
         if (span_.compressedSize != span_.size) {
             const std::string message = qv::withDetails("The stored entry's sizes disagree",
-                                                        {detail::pathDetail(span_.name),
+                                                        {detail::pathDetail(span_.name()),
                                                          {"compressed size", std::to_string(span_.compressedSize)},
                                                          {"size", std::to_string(span_.size)}});
             return QV_FAIL(qv::invalidDataFormat, message.c_str());
@@ -159,9 +167,9 @@ qv::ECode EntryStream::start() {
     in_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, span_.compressedSize + 1)));
     const int init = inflateInit2(&z_, -MAX_WBITS);
     if (init == Z_MEM_ERROR)
-        return QV_FAIL(qv::allocationFailed, pathMessage("Not enough memory to inflate the entry", span_.name).c_str());
+        return QV_FAIL(qv::allocationFailed, pathMessage("Not enough memory to inflate the entry", span_.name()).c_str());
     if (init != Z_OK)
-        return QV_FAIL(qv::unexpected, pathMessage("Cannot start inflating the entry", span_.name).c_str());
+        return QV_FAIL(qv::unexpected, pathMessage("Cannot start inflating the entry", span_.name()).c_str());
     inflating_ = true;
     return qv::ok;
 }
@@ -169,9 +177,15 @@ qv::ECode EntryStream::start() {
 qv::ECode EntryStream::readCompressed(char* buffer, std::size_t capacity, std::size_t& got) {
     const std::uint64_t left = span_.compressedSize - consumed_;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left));
+    if (span_.held) {
+        std::memcpy(buffer, span_.data.data() + consumed_, want);
+        got = want;
+        consumed_ += got;
+        return qv::ok;
+    }
     const long long n = detail::preadFully(file_->fd(), buffer, want, span_.start + consumed_);
     if (n < 0)
-        return readFailure(span_.name, errno);
+        return readFailure(span_.name(), errno);
     got = static_cast<std::size_t>(n);
     consumed_ += got;
     return qv::ok;
@@ -182,7 +196,7 @@ qv::ECode EntryStream::account(const char* data, std::size_t size) {
     if (size > span_.size - produced_) {
         const std::string message =
             qv::withDetails("The entry inflates past its declared size",
-                            {detail::pathDetail(span_.name), {"declared size", std::to_string(span_.size)}});
+                            {detail::pathDetail(span_.name()), {"declared size", std::to_string(span_.size)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
     }
     produced_ += size;
@@ -194,7 +208,7 @@ qv::ECode EntryStream::finish() {
     ended_ = true;
     if (produced_ != span_.size) {
         const std::string message = qv::withDetails("The entry is shorter than its declared size",
-                                                    {detail::pathDetail(span_.name),
+                                                    {detail::pathDetail(span_.name()),
                                                      {"declared size", std::to_string(span_.size)},
                                                      {"size", std::to_string(produced_)}});
         return QV_FAIL(qv::invalidDataFormat, message.c_str());
@@ -206,7 +220,7 @@ qv::ECode EntryStream::finish() {
         std::snprintf(computed, sizeof computed, "%08x", static_cast<unsigned>(crc_));
         const std::string message =
             qv::withDetails("The entry's CRC-32 does not match its content",
-                            {detail::pathDetail(span_.name), {"stored", stored}, {"computed", computed}});
+                            {detail::pathDetail(span_.name()), {"stored", stored}, {"computed", computed}});
         return QV_FAIL(qv::deserializationFailed, message.c_str());
     }
     return qv::ok;
@@ -232,7 +246,7 @@ qv::ECode EntryStream::read(char* buffer, std::size_t capacity, std::size_t& got
             if (n == 0) {
                 // The compressed data is over before the stream ended.
                 return QV_FAIL(qv::invalidDataFormat,
-                               pathMessage("The entry's compressed data ends early", span_.name).c_str());
+                               pathMessage("The entry's compressed data ends early", span_.name()).c_str());
             }
             z_.next_in = reinterpret_cast<Bytef*>(in_.data());
             z_.avail_in = static_cast<uInt>(n);
@@ -255,14 +269,14 @@ qv::ECode EntryStream::read(char* buffer, std::size_t capacity, std::size_t& got
         case Z_BUF_ERROR: // no progress: more input is needed
             if (z_.avail_in == 0)
                 break;
-            return QV_FAIL(qv::unexpected, pathMessage("Inflating the entry made no progress", span_.name).c_str());
+            return QV_FAIL(qv::unexpected, pathMessage("Inflating the entry made no progress", span_.name()).c_str());
         case Z_MEM_ERROR:
             return QV_FAIL(qv::allocationFailed,
-                           pathMessage("Not enough memory to inflate the entry", span_.name).c_str());
+                           pathMessage("Not enough memory to inflate the entry", span_.name()).c_str());
         default: {
             const std::string message =
                 qv::withDetails("The entry's compressed data is damaged",
-                                {detail::pathDetail(span_.name), {"reason", z_.msg ? z_.msg : "unknown"}});
+                                {detail::pathDetail(span_.name()), {"reason", z_.msg ? z_.msg : "unknown"}});
             return QV_FAIL(qv::invalidDataFormat, message.c_str());
         }
         }
@@ -321,6 +335,7 @@ public:
     std::mutex mutex; // serialises the library's calls: it has one current entry
     Limits limits;
     InflationBudgetSPtr budget = std::make_shared<InflationBudget>(theDefaultMaxTotalSize);
+    SharedPathsSPtr paths; // null: each path is the reader's own
     std::string fileName;
     std::uint64_t fileSize = 0;
     detail::FdStream stream;
@@ -330,6 +345,7 @@ public:
     detail::DirectoryRecord directory; // as the end records declare it
     bool scanned = false;
     std::vector<Entry> entries; // sorted by name
+    std::size_t lastLocated = 0; // entries are mostly asked for in order
 };
 
 // Records a failure of a library call. A system error of our own file
@@ -375,6 +391,7 @@ qv::ECode ZipArchiveReader::Impl::scan() {
         count > directory.size / detail::kDirectoryHeaderSize || directory.offset > UINT64_MAX - directory.size)
         return QV_FAIL(qv::invalidDataFormat, mismatch.c_str());
     const std::uint64_t directoryEnd = directory.offset + directory.size;
+    detail::enableDirectoryWindow(stream, directory.offset, directoryEnd, kDirectoryWindowSize);
 
     try {
         std::vector<Entry> found;
@@ -386,6 +403,7 @@ qv::ECode ZipArchiveReader::Impl::scan() {
         result = count == 0 ? UNZ_OK : unzGoToFirstFile(handle);
         // Stored names are at most 65,535 bytes long.
         std::vector<char> nameBuffer(0x10000 + 1);
+        std::string text; // "/" and the stored name
         for (std::uint64_t i = 0; i < count; ++i) {
             if (result != UNZ_OK)
                 return ZIP_LIBRARY_FAIL(result);
@@ -394,7 +412,9 @@ qv::ECode ZipArchiveReader::Impl::scan() {
                                              nullptr, 0);
             if (result != UNZ_OK)
                 return ZIP_LIBRARY_FAIL(result);
-            const std::string stored(nameBuffer.data(), std::min<std::size_t>(info.size_filename, 0x10000));
+            text.assign(1, ZipPath::delimiter());
+            text.append(nameBuffer.data(), std::min<std::size_t>(info.size_filename, 0x10000));
+            const std::string_view stored = std::string_view(text).substr(1);
             if (const char* reason = detail::refusedNameReason(stored)) {
                 const std::string message = qv::withDetails("The archive holds a refused entry name",
                                                             {{"name", detail::printable(stored)}, {"reason", reason}});
@@ -402,7 +422,7 @@ qv::ECode ZipArchiveReader::Impl::scan() {
             }
 
             Entry entry;
-            entry.path = ZipPathFactory::create('/' + stored);
+            entry.path = paths ? paths->path(text) : ZipPathFactory::create(text);
             entry.crc = info.crc;
             entry.compressedSize = info.compressed_size;
             entry.uncompressedSize = info.uncompressed_size;
@@ -434,6 +454,8 @@ qv::ECode ZipArchiveReader::Impl::scan() {
     } catch (const std::bad_alloc&) {
         return QV_FAIL(qv::allocationFailed, "Not enough memory to list the archive");
     }
+    // Listed: the end records are read no more.
+    std::string().swap(stream.pinned);
     scanned = true;
     return qv::ok;
 }
@@ -443,11 +465,21 @@ qv::ECode ZipArchiveReader::Impl::locate(const ZipPathSPtr& path, Entry*& entry)
         return QV_FAIL(qv::inaccessible, nullptr);
     if (!scanned)
         QV_TRY_MSG(scan(), qv::withDetails("Cannot list the archive", {{"filename", fileName}}).c_str());
+    // The path an entry was listed with is that entry's.
+    const std::size_t from = lastLocated > kNearby ? lastLocated - kNearby : 0;
+    for (std::size_t i = from; i < entries.size() && i <= lastLocated + kNearby; ++i) {
+        if (entries[i].path == path) {
+            lastLocated = i;
+            entry = &entries[i];
+            return qv::ok;
+        }
+    }
     const std::string& name = path->value();
     const auto found = std::lower_bound(entries.begin(), entries.end(), name,
                                         [](const Entry& e, const std::string& n) { return e.name() < n; });
     if (found == entries.end() || found->name() != name)
         return QV_FAIL(qv::endOf, detail::zlibMessage(UNZ_END_OF_LIST_OF_FILE).c_str());
+    lastLocated = static_cast<std::size_t>(found - entries.begin());
     entry = &*found;
     return qv::ok;
 }
@@ -511,13 +543,25 @@ qv::ECode ZipArchiveReader::Impl::findData(const ZipPathSPtr& path, DataSpan& sp
     QV_TRY(located);
     QV_TRY_MSG(checkEntry(*entry, inflating), pathMessage("Cannot read the entry", entry->name()).c_str());
 
-    span.name = entry->name();
+    span.path = entry->path;
     span.start = entry->dataStart;
     span.compressedSize = entry->compressedSize;
     span.size = entry->uncompressedSize;
     span.crc = static_cast<std::uint32_t>(entry->crc);
     // An empty deflated entry may hold no data at all.
     span.stored = entry->method == 0 || (entry->compressedSize == 0 && entry->uncompressedSize == 0);
+    // A small entry's data is read through the window that read its local
+    // header, which mostly holds it, and the entries after it, already.
+    if (span.compressedSize <= kHeldDataSize) {
+        span.data.resize(static_cast<std::size_t>(span.compressedSize));
+        span.held = span.data.empty() ||
+                    detail::readThrough(stream, span.start, &span.data[0], span.data.size()) == span.data.size();
+        if (!span.held) {
+            // Read again, and any failure told, where the data is read.
+            span.data.clear();
+            stream.error = 0;
+        }
+    }
     return qv::ok;
 }
 
@@ -573,6 +617,8 @@ void ZipArchiveReader::shareBudget(const InflationBudgetSPtr& budget) {
         impl_->budget = budget;
 }
 
+void ZipArchiveReader::sharePaths(const SharedPathsSPtr& paths) { impl_->paths = paths; }
+
 qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     assert(file && "open needs a path");
     if (!file)
@@ -618,10 +664,11 @@ qv::ECode ZipArchiveReader::open(const primitive::LocalPathSPtr& file) {
     detail::enableReadWindow(impl.stream, kWindowSize);
     zlib_filefunc64_def functions;
     detail::fillFdFileFunctions(functions);
-    // The library does not find an end record at offset 0.
+    // The library does not find an end record at offset 0. Only the tail
+    // is kept: the directory is read through a window of its own.
     impl.directory = detail::DirectoryRecord();
     impl.emptyArchive = detail::isEmptyArchive(fd, size);
-    if (!impl.emptyArchive && detail::pinArchiveTail(impl.stream, size, kMaxPinnedDirectory, impl.directory))
+    if (!impl.emptyArchive && detail::pinArchiveTail(impl.stream, size, 0, impl.directory))
         impl.handle = unzOpen2_64(&impl.stream, &functions);
     if (!impl.isOpen()) {
         detail::closeQuietly(impl.stream);
@@ -672,7 +719,7 @@ qv::ECode ZipArchiveReader::Impl::openStream(const ZipPathSPtr& path, std::uniqu
         shared = file;
     }
     stream.reset(new EntryStream(shared, span));
-    QV_TRY_MSG(stream->start(), pathMessage("Cannot read the entry", span.name).c_str());
+    QV_TRY_MSG(stream->start(), pathMessage("Cannot read the entry", span.name()).c_str());
     return qv::ok;
 }
 
@@ -742,6 +789,10 @@ qv::ECode ZipArchiveReader::sameStoredData(ZipArchiveReader& a, const ZipPathSPt
     }
     if (spans[0].stored != spans[1].stored || spans[0].compressedSize != spans[1].compressedSize)
         return qv::ok;
+    if (spans[0].held && spans[1].held) {
+        same = spans[0].data == spans[1].data;
+        return qv::ok;
+    }
     const std::size_t blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, spans[0].compressedSize));
     std::vector<char> blocks[2] = {std::vector<char>(blockSize), std::vector<char>(blockSize)};
     for (std::uint64_t done = 0; done < spans[0].compressedSize;) {
@@ -750,7 +801,7 @@ qv::ECode ZipArchiveReader::sameStoredData(ZipArchiveReader& a, const ZipPathSPt
         for (int i = 0; i < 2; ++i) {
             const long long n = detail::preadFully(files[i]->fd(), blocks[i].data(), want, spans[i].start + done);
             if (n < 0)
-                return readFailure(spans[i].name, errno);
+                return readFailure(spans[i].name(), errno);
             if (static_cast<std::size_t>(n) != want)
                 return qv::ok; // the file is shorter than when it was listed
         }

@@ -9,6 +9,7 @@
 #include "core/error/object/error.h"
 #include "core/primitive/data/byte_reader.h"
 #include "core/primitive/system/local_path.h"
+#include "zip/archive/shared_paths.h"
 #include "zip/archive/zip_path.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
@@ -77,6 +78,10 @@ public:
     // Counts what this reader inflates against a budget shared with the
     // readers of the other inputs of a run.
     void shareBudget(const InflationBudgetSPtr& budget);
+    // Takes the entry paths from a table shared with the readers of the
+    // other inputs of a run, so that a name they share is held once. Set
+    // before the entries are listed.
+    void sharePaths(const SharedPathsSPtr& paths);
 
     // Opens the archive. qv::inaccessible "The file either doesn't exist or is not valid"
     // when it cannot be opened or is no archive, qv::inaccessible when it is not a regular

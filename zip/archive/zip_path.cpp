@@ -31,9 +31,9 @@ ZipPathSPtr ZipPathPartial::Builder::finalize() {
     return ZipPathSPtr(object_.release());
 }
 
-ZipPathSPtr ZipPathFactory::create(const std::string& text) {
+ZipPathSPtr ZipPathFactory::create(std::string text) {
     ZipPathPartial::Builder builder;
-    builder.set_value(text);
+    builder.set_value(std::move(text));
     return builder.finalize();
 }
 

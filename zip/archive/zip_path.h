@@ -63,7 +63,7 @@ private:
 class ZipPathFactory {
 public:
     // A path holding the text unchanged.
-    static ZipPathSPtr create(const std::string& text);
+    static ZipPathSPtr create(std::string text);
 };
 
 } // namespace zip

@@ -8,6 +8,7 @@
 #include "orvek/object/file_binary.h"
 #include "orvek/system/tests/engine_environment.h"
 #include "zip/archive/tests/archive_fixture.h"
+#include "zip/archive/shared_paths.h"
 #include "zip/archive/zip_archive_reader.h"
 #include "zip/object/zip_binary.h"
 
@@ -72,6 +73,36 @@ TEST_F(ZipDocumentTest, ExplainsFileEntriesInPathOrder) {
     // A conflicting entry is not broken down further.
     orvek::ObjectSPtr none;
     ziptest::expectFailure(qv::unable, doc->explainObject(dictionary->pairs()[0]->value(), none));
+}
+
+// Documents sharing a table of paths explain a name they have in common to
+// one path, whose text is also the key; they let the table go once listed.
+TEST_F(ZipDocumentTest, VersionsSharingPathsHoldEachNameOnce) {
+    ziptest::writeCrafted(scratchPath("base.zip"), {{"a.txt", "1"}, {"same/b.txt", "2"}});
+    ziptest::writeCrafted(scratchPath("leg.zip"), {{"same/b.txt", "3"}, {"c.txt", "4"}});
+    const zip::SharedPathsSPtr paths = std::make_shared<zip::SharedPaths>();
+    const zip::ZipDocumentSPtr documents[2] = {document(scratchPath("base.zip")), document(scratchPath("leg.zip"))};
+    for (const zip::ZipDocumentSPtr& doc : documents)
+        doc->sharePaths(paths);
+    const orvek::DictionarySPtr base = explain(documents[0]);
+    const orvek::DictionarySPtr leg = explain(documents[1]);
+    ASSERT_TRUE(base && leg);
+    EXPECT_EQ(1, paths.use_count());
+    ASSERT_EQ(2u, base->pairs().size());
+    ASSERT_EQ(2u, leg->pairs().size());
+    const zip::ZipBinarySPtr fromBase = zip::ZipBinaryPartial::downcast(base->pairs()[1]->value());
+    const zip::ZipBinarySPtr fromLeg = zip::ZipBinaryPartial::downcast(leg->pairs()[1]->value());
+    EXPECT_EQ("/same/b.txt", fromBase->path()->value());
+    EXPECT_EQ(fromBase->path(), fromLeg->path());
+    for (const orvek::DictionarySPtr& dictionary : {base, leg}) {
+        for (const orvek::DictionaryPairSPtr& pair : dictionary->pairs()) {
+            SCOPED_TRACE(pair->key());
+            EXPECT_EQ(zip::ZipBinaryPartial::downcast(pair->value())->path()->value().data(), pair->key().data());
+        }
+    }
+    primitive::DataSPtr data;
+    ASSERT_EQ(qv::ok, fromLeg->obtainData(data));
+    EXPECT_EQ("3", data->bytes());
 }
 
 TEST_F(ZipDocumentTest, RefusesMissingAndIrregularInputs) {

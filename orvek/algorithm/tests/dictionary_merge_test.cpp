@@ -144,6 +144,25 @@ TEST_F(DictionaryMergeTest, KeysOnlyTheLegsHaveFollowInTheOrderTheyWereFirstMet)
     EXPECT_EQ((Texts{"m=1", "z=2", "a=3"}), contents(out));
 }
 
+// The legs may add far more keys than the base holds: every one is kept,
+// in the order first met.
+TEST_F(DictionaryMergeTest, LegsAddingManyMoreKeysThanTheBaseHoldsKeepThemAll) {
+    Entries base{{"k", blob("1")}};
+    Entries leg1 = base;
+    Entries leg2 = base;
+    Texts expected{"k=1"};
+    for (int i = 0; i < 300; ++i) {
+        leg1.emplace_back("one" + std::to_string(i), blob("a" + std::to_string(i)));
+        expected.push_back("one" + std::to_string(i) + "=a" + std::to_string(i));
+    }
+    for (int i = 0; i < 300; ++i) {
+        leg2.emplace_back("two" + std::to_string(i), blob("b" + std::to_string(i)));
+        expected.push_back("two" + std::to_string(i) + "=b" + std::to_string(i));
+    }
+    ASSERT_EQ(qv::ok, merge(dictionary(base), dictionary(leg1), dictionary(leg2)));
+    EXPECT_EQ(expected, contents(out));
+}
+
 TEST_F(DictionaryMergeTest, OfTwoPairsWithOneKeyTheLaterTakesPart) {
     ASSERT_EQ(qv::ok, merge(dictionary({{"k", blob("old")}, {"k", blob("x")}}), dictionary({{"k", blob("x")}}),
                             dictionary({{"k", blob("y")}})));

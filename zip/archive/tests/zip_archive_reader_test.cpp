@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -446,6 +447,89 @@ TEST_F(ZipArchiveReaderTest, ListsManyEntriesInAFewReads) {
     EXPECT_LT(readCalls() - listed, 2000 + 200) << "reading";
 }
 
+// Comparing the entries of two archives in their order, as a merge does,
+// reads each archive's headers and small entries a window at a time.
+TEST_F(ZipArchiveReaderTest, ComparesManySmallEntriesInAFewReads) {
+    if (readCalls() < 0)
+        GTEST_SKIP() << "no read accounting on this system";
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < 2000; ++i)
+        entries["/folder/entry" + std::to_string(10000 + i)] = "entry " + std::to_string(i);
+    ziptest::writeArchive(scratchPath("one.zip"), entries);
+    entries["/folder/entry10007"] = "changed";
+    ziptest::writeArchive(scratchPath("two.zip"), entries);
+    zip::ZipArchiveReader one;
+    zip::ZipArchiveReader two;
+    ASSERT_EQ(qv::ok, one.open(lpath(scratchPath("one.zip"))));
+    ASSERT_EQ(qv::ok, two.open(lpath(scratchPath("two.zip"))));
+    std::vector<zip::ZipArchiveReader::Files> files;
+    ASSERT_EQ(qv::ok, one.getZipFiles(files));
+    ASSERT_EQ(qv::ok, two.getZipFiles(files));
+    const long long before = readCalls();
+    int different = 0;
+    for (const auto& entry : entries) {
+        bool same = false;
+        ASSERT_EQ(qv::ok, zip::ZipArchiveReader::sameStoredData(one, zpath(entry.first), two, zpath(entry.first), same));
+        different += same ? 0 : 1;
+    }
+    EXPECT_EQ(1, different);
+    EXPECT_LT(readCalls() - before, 200);
+}
+
+// Readers that share a table of paths list one path object for a name
+// they have in common; a reader of its own makes its own.
+TEST_F(ZipArchiveReaderTest, ReadersSharingPathsListOneObjectPerName) {
+    ziptest::writeCrafted(scratchPath("one.zip"), {{"a", "1"}, {"d/b", "2"}});
+    ziptest::writeCrafted(scratchPath("two.zip"), {{"d/b", "3"}, {"c", "4"}});
+    const zip::SharedPathsSPtr paths = std::make_shared<zip::SharedPaths>();
+    zip::ZipArchiveReader readers[3];
+    std::vector<zip::ZipArchiveReader::Files> files[3];
+    const char* names[3] = {"one.zip", "two.zip", "two.zip"};
+    for (int i = 0; i < 3; ++i) {
+        if (i < 2)
+            readers[i].sharePaths(paths);
+        ASSERT_EQ(qv::ok, readers[i].open(lpath(scratchPath(names[i]))));
+        ASSERT_EQ(qv::ok, readers[i].getZipFiles(files[i]));
+        ASSERT_EQ(2u, files[i].size());
+    }
+    EXPECT_EQ((std::vector<std::string>{"/a", "/d/b"}), pathsOf(files[0]));
+    EXPECT_EQ((std::vector<std::string>{"/c", "/d/b"}), pathsOf(files[1]));
+    EXPECT_EQ(files[0][1].path, files[1][1].path);
+    EXPECT_NE(files[1][1].path, files[2][1].path);
+    EXPECT_NE(files[1][0].path, files[2][0].path);
+    // Entries are read by a path of the same text as well.
+    std::string bytes;
+    ASSERT_EQ(qv::ok, readers[1].uncompress(files[0][1].path, bytes));
+    EXPECT_EQ("3", bytes);
+    ASSERT_EQ(qv::ok, readers[1].uncompress(zpath("/d/b"), bytes));
+    EXPECT_EQ("3", bytes);
+}
+
+TEST(SharedPathsTest, ThreadsGetOnePathPerText) {
+    zip::SharedPaths paths;
+    const int kThreads = 4;
+    const int kNames = 500;
+    std::vector<std::vector<zip::ZipPathSPtr>> got(kThreads, std::vector<zip::ZipPathSPtr>(kNames));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kNames; ++i) {
+                // Each thread starts somewhere else.
+                const int n = (i + t * 131) % kNames;
+                got[t][n] = paths.path("/name" + std::to_string(n));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int n = 0; n < kNames; ++n) {
+        ASSERT_TRUE(got[0][n]);
+        EXPECT_EQ("/name" + std::to_string(n), got[0][n]->value());
+        for (int t = 1; t < kThreads; ++t)
+            EXPECT_EQ(got[0][n], got[t][n]);
+    }
+    EXPECT_NE(got[0][1], got[0][2]);
+}
+
 // Entry streams read on their own: many at once, from several threads,
 // also once the reader is closed; the end is checked as uncompress does.
 TEST_F(ZipArchiveReaderTest, EntryStreamsReadInParallelAndOutliveTheReader) {
@@ -493,22 +577,34 @@ TEST_F(ZipArchiveReaderTest, EntryStreamsReadInParallelAndOutliveTheReader) {
 // inflating; otherwise nothing is concluded.
 TEST_F(ZipArchiveReaderTest, ComparesStoredData) {
     const std::string content = ziptest::noise(100000, 5) + std::string(50000, 'z');
-    ziptest::writeCrafted(scratchPath("one.zip"), {{"a", content}, {"b", content, true}, {"c", content + "!"}});
-    ziptest::writeCrafted(scratchPath("two.zip"), {{"x", "other"}, {"a", content}});
+    // Small entries are read with their local headers, large ones apart.
+    const std::string small = ziptest::noise(300, 6);
+    ziptest::writeCrafted(scratchPath("one.zip"), {{"a", content},
+                                                   {"b", content, true},
+                                                   {"c", content + "!"},
+                                                   {"s", small},
+                                                   {"t", small, true},
+                                                   {"v", ""}});
+    ziptest::writeCrafted(scratchPath("two.zip"),
+                          {{"x", "other"}, {"a", content}, {"s", small}, {"u", small + "?"}, {"v", ""}});
     zip::ZipArchiveReader one;
     zip::ZipArchiveReader two;
     ASSERT_EQ(qv::ok, one.open(lpath(scratchPath("one.zip"))));
     ASSERT_EQ(qv::ok, two.open(lpath(scratchPath("two.zip"))));
     struct Row {
+        const char* mine;
         zip::ZipArchiveReader* reader;
         const char* path;
         bool same;
     };
-    const Row rows[] = {{&two, "/a", true}, {&one, "/a", true}, {&one, "/b", false}, {&one, "/c", false}};
+    const Row rows[] = {{"/a", &two, "/a", true},  {"/a", &one, "/a", true},  {"/a", &one, "/b", false},
+                        {"/a", &one, "/c", false}, {"/s", &two, "/s", true},  {"/s", &one, "/t", false},
+                        {"/s", &two, "/u", false}, {"/s", &two, "/a", false}, {"/v", &two, "/v", true},
+                        {"/t", &one, "/t", true}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.path);
+        SCOPED_TRACE(std::string(row.mine) + " " + row.path);
         bool same = !row.same;
-        ASSERT_EQ(qv::ok, zip::ZipArchiveReader::sameStoredData(one, zpath("/a"), *row.reader, zpath(row.path), same));
+        ASSERT_EQ(qv::ok, zip::ZipArchiveReader::sameStoredData(one, zpath(row.mine), *row.reader, zpath(row.path), same));
         EXPECT_EQ(row.same, same);
     }
     bool same = true;
