@@ -19,6 +19,7 @@ namespace tpool {
 namespace {
 const auto kIdleRetirement = std::chrono::microseconds(2000000);
 const boost::posix_time::seconds kJoinWindow(5);
+const boost::posix_time::milliseconds kIdleCheck(2000);
 // The pool whose worker this thread is, if any.
 thread_local const ThreadPool* tWorkerOf = nullptr;
 
@@ -100,7 +101,9 @@ Future ThreadPool::schedule(const boost::function<qv::ECode()>& task) {
     // The task's own state keeps the callback: it holds the task weakly.
     packaged->set_wait_callback(boost::bind(&ThreadPool::wait_callback, self, boost::weak_ptr<Task>(packaged)));
     tasks.push_back(packaged);
-    condition.notify_all();
+    // One idle worker is enough for one task: waking all of them costs each
+    // a trip through the lock for nothing.
+    taskAdded_.notify_one();
     return packaged->get_future();
 }
 
@@ -189,7 +192,9 @@ void ThreadPool::exec_loop() {
             std::chrono::steady_clock::now() - lastTaken > kIdleRetirement)
             break;
         ++idleCount_;
-        condition.wait(lock);
+        // A task wakes one worker; an idle one wakes on its own to check
+        // whether it may retire.
+        taskAdded_.timed_wait(lock, boost::get_system_time() + kIdleCheck);
         --idleCount_;
     }
     --runningCount_;
@@ -198,6 +203,7 @@ void ThreadPool::exec_loop() {
 
 void ThreadPool::join() {
     boost::unique_lock<boost::mutex> lock(mutex);
+    taskAdded_.notify_all();
     condition.notify_all();
     while (startingCount_ > 0 || runningCount_ > 0) {
         if (!condition.timed_wait(lock, boost::get_system_time() + kJoinWindow)) {
