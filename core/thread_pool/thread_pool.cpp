@@ -19,7 +19,6 @@ namespace tpool {
 namespace {
 const auto kIdleRetirement = std::chrono::microseconds(2000000);
 const boost::posix_time::seconds kJoinWindow(5);
-const boost::posix_time::milliseconds kIdleCheck(2000);
 // The pool whose worker this thread is, if any.
 thread_local const ThreadPool* tWorkerOf = nullptr;
 
@@ -180,6 +179,10 @@ void ThreadPool::exec_loop() {
             lastTaken = std::chrono::steady_clock::now();
             TaskSPtr task = tasks.front();
             tasks.pop_front();
+            // With workers to spare, one idle worker wakes to check whether
+            // it may retire (a task wakes only the worker that takes it).
+            if (runningCount_ >= maxThreads && idleCount_ > minThreads)
+                taskAdded_.notify_one();
             lock.unlock();
             (*task)();
             task.reset();
@@ -192,12 +195,12 @@ void ThreadPool::exec_loop() {
             std::chrono::steady_clock::now() - lastTaken > kIdleRetirement)
             break;
         ++idleCount_;
-        // A task wakes one worker; an idle one wakes on its own to check
-        // whether it may retire.
-        taskAdded_.timed_wait(lock, boost::get_system_time() + kIdleCheck);
+        taskAdded_.wait(lock);
         --idleCount_;
     }
     --runningCount_;
+    // The other idle workers check in turn: surplus ones leave in a cascade.
+    taskAdded_.notify_all();
     condition.notify_all();
 }
 
