@@ -22,12 +22,6 @@ void configureHeap() {
     // each of them usable at once. Untouched pages cost no memory.
     mallopt(M_TOP_PAD, 64 << 20);
 #endif
-#ifdef DOVETEL_MIMALLOC
-    // A merge frees the tree of one part and builds the next: pages handed
-    // back to the system after the default 25 ms come straight back as page
-    // faults. A second's delay keeps them for the next part.
-    mi_option_set(mi_option_decommit_delay, 1000);
-#endif
 }
 
 const char* heapName() {
