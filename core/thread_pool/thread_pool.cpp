@@ -100,9 +100,7 @@ Future ThreadPool::schedule(const boost::function<qv::ECode()>& task) {
     // The task's own state keeps the callback: it holds the task weakly.
     packaged->set_wait_callback(boost::bind(&ThreadPool::wait_callback, self, boost::weak_ptr<Task>(packaged)));
     tasks.push_back(packaged);
-    // One idle worker is enough for one task: waking all of them costs each
-    // a trip through the lock for nothing.
-    taskAdded_.notify_one();
+    condition.notify_all();
     return packaged->get_future();
 }
 
@@ -179,10 +177,6 @@ void ThreadPool::exec_loop() {
             lastTaken = std::chrono::steady_clock::now();
             TaskSPtr task = tasks.front();
             tasks.pop_front();
-            // With workers to spare, one idle worker wakes to check whether
-            // it may retire (a task wakes only the worker that takes it).
-            if (runningCount_ >= maxThreads && idleCount_ > minThreads)
-                taskAdded_.notify_one();
             lock.unlock();
             (*task)();
             task.reset();
@@ -195,18 +189,15 @@ void ThreadPool::exec_loop() {
             std::chrono::steady_clock::now() - lastTaken > kIdleRetirement)
             break;
         ++idleCount_;
-        taskAdded_.wait(lock);
+        condition.wait(lock);
         --idleCount_;
     }
     --runningCount_;
-    // The other idle workers check in turn: surplus ones leave in a cascade.
-    taskAdded_.notify_all();
     condition.notify_all();
 }
 
 void ThreadPool::join() {
     boost::unique_lock<boost::mutex> lock(mutex);
-    taskAdded_.notify_all();
     condition.notify_all();
     while (startingCount_ > 0 || runningCount_ > 0) {
         if (!condition.timed_wait(lock, boost::get_system_time() + kJoinWindow)) {

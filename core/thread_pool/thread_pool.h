@@ -110,10 +110,7 @@ private:
     int idleCount_ = 0;
     std::deque<TaskSPtr> tasks;
     mutable boost::mutex mutex;
-    // Signalled when a worker ends (join waits on it).
     boost::condition_variable_any condition;
-    // Signalled when a task is queued or the pool is joined (idle workers wait on it).
-    boost::condition_variable_any taskAdded_;
 };
 
 typedef boost::shared_ptr<ThreadPool> ThreadPoolSPtr;
