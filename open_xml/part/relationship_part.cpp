@@ -311,17 +311,23 @@ qv::ECode RelationshipPart::explain(const orvek::ObjectSPtr& object, const PathR
         // Targets and types follow this input's remap and type map; external
         // targets and fragments are no part names.
         const PartPathSPtr stored = relationship->targetPath();
+        bool rewritten = false;
         if (isInternal(*relationship) && !relationship->noCheckTarget()) {
             const auto remapped = remap.find(stored);
             if (remapped != remap.end() && remapped->second) {
                 relationship = RelationshipPartial::Builder(*relationship).set_targetPath(remapped->second).finalize();
                 QV_TRY(setAttribute(node, xattr::Target, targetText(*folder, *relationship)));
+                rewritten = true;
             }
         }
         const auto typed = typeMap.find(stored->value());
-        if (typed != typeMap.end() && typed->second)
+        if (typed != typeMap.end() && typed->second) {
             QV_TRY(setAttribute(node, xattr::Type, typed->second->value()));
-        QV_TRY(parseElement(node, folder, relationship));
+            rewritten = true;
+        }
+        // Read again only what was rewritten.
+        if (rewritten)
+            QV_TRY(parseElement(node, folder, relationship));
         explained->push_back(relationship);
 
         // Without their ids the relationships of the inputs compare by type,
