@@ -14,13 +14,6 @@
 namespace mem {
 
 void configureHeap() {
-#ifdef DOVETEL_MIMALLOC
-    // Ask for transparent huge pages on the memory the heap maps from now
-    // on: a merge of many small parts touches its heap once, and one fault
-    // per 2 MiB instead of one per 4 KiB page takes most of that cost away
-    // (the kernel may still give small pages).
-    mi_option_enable(mi_option_large_os_pages);
-#endif
 #if !defined(DOVETEL_MIMALLOC) && defined(__GLIBC__)
     // A merge of large inputs grows the heap by millions of small objects:
     // grow it in large steps, each one system call, instead of page by page.
