@@ -2,6 +2,7 @@
 
 #include "orvek/object/data_binary.h"
 #include "orvek/object/inline_binary.h"
+#include "orvek/object/object_blocks.h"
 
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
@@ -55,6 +56,15 @@ struct SharedLines::Stripe {
     std::vector<std::uint32_t> slots; // entry index + 1; 0 is free
     std::vector<Entry> entries;
     std::vector<std::vector<orvek::BlobSPtr>> extra;
+    // The short lines' objects, a few hundred to an allocation.
+    orvek::ObjectBlocks blocks{&orvek::InlineBinary::footprint};
+
+    // A new line object, placed in the blocks when short.
+    orvek::BlobSPtr make(const char* bytes, std::size_t size) {
+        if (size <= orvek::InlineBinary::theMaxBytes)
+            return orvek::InlineBinary::make(std::string_view(bytes, size), blocks);
+        return makeLine(bytes, size);
+    }
 
     // Asks the memory for what find will read for a hash soon: its slot,
     // and once that is at hand, the entry it names.
@@ -83,7 +93,7 @@ struct SharedLines::Stripe {
             if (slot == 0) {
                 Entry entry;
                 entry.hash = hash;
-                entry.first = makeLine(data, size);
+                entry.first = make(data, size);
                 entries.push_back(std::move(entry));
                 slots[i] = static_cast<std::uint32_t>(entries.size());
                 return entries.back();
@@ -134,7 +144,7 @@ orvek::BlobSPtr SharedLines::Stripe::take(unsigned version, std::uint64_t hash, 
     }
     std::vector<orvek::BlobSPtr>& more = extra[entry.more];
     if (occurrence > more.size())
-        more.push_back(makeLine(bytes, size));
+        more.push_back(make(bytes, size));
     return more[occurrence - 1];
 }
 

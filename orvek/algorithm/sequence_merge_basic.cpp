@@ -9,6 +9,7 @@
 #include "orvek/algorithm/text_merge.h"
 #include "orvek/descriptor/descriptor.h"
 #include "orvek/object/complex_blob.h"
+#include "orvek/object/object_blocks.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/object/sequence.h"
 #include "orvek/object/sub_sequence.h"
@@ -292,11 +293,13 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
             sources.push_back(changeSourceOf(details[i]));
         conflicts = findConflicts(sources);
     }
+    // The merged blobs, a few hundred to an allocation.
+    ObjectBlocks blocks(&MergedBlob::footprint);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        MergedBlob::Builder merged;
+        MergedBlob::Builder merged(blocks);
         merged.set_detail(MergeDetail(details[i]).set_conflict(conflicts.inside[i]));
         *merged.mutable_blob() = std::move(items[i]);
-        items[i] = merged.finalize();
+        items[i] = boost::static_pointer_cast<Blob>(merged.finalizeIn(blocks));
     }
     QV_TRY(notifyConflicts(subject, conflicts.ranges, items));
     SequencePartial::Builder result;

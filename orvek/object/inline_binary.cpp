@@ -2,6 +2,7 @@
 
 #include "core/error/qverror.h"
 #include "orvek/object/data_binary.h"
+#include "orvek/object/object_blocks.h"
 #include "orvek/object/object_factory.h"
 
 #include <cassert>
@@ -43,6 +44,19 @@ Object* InlineBinary::clone(const Object& from) {
 InlineBinary::Builder::Builder(std::string_view bytes)
     : BinaryPartial::Builder(new (Room{roomFor(bytes.size())}) InlineBinary(bytes)) {
     set_size(static_cast<unsigned long>(bytes.size()));
+}
+
+InlineBinarySPtr InlineBinary::make(std::string_view bytes, ObjectBlocks& blocks) {
+    const std::size_t need = sizeof(InlineBinary) + roomFor(bytes.size());
+    if (need > ObjectBlocks::theMaxObjectBytes)
+        return Builder(bytes).finalize();
+    Builder builder(::new (blocks.room(need)) InlineBinary(bytes));
+    builder.set_size(static_cast<unsigned long>(bytes.size()));
+    return boost::static_pointer_cast<InlineBinary>(builder.finalizeIn(blocks));
+}
+
+std::size_t InlineBinary::footprint(const Object& object) {
+    return sizeof(InlineBinary) + roomFor(static_cast<const InlineBinary&>(object).length_);
 }
 
 qv::ECode InlineBinary::obtainData(primitive::DataSPtr& data) const {

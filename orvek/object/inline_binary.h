@@ -15,6 +15,7 @@
 
 namespace orvek {
 
+class ObjectBlocks;
 class InlineBinary;
 typedef boost::shared_ptr<InlineBinary> InlineBinarySPtr;
 
@@ -26,6 +27,12 @@ public:
 
     // A copy of `from`, bytes included.
     static Object* clone(const Object& from);
+
+    // A binary holding a copy of the bytes, as its builder makes it, placed
+    // in `blocks` when small enough; the blocks step by footprint().
+    static InlineBinarySPtr make(std::string_view bytes, ObjectBlocks& blocks);
+    // The bytes an inline binary takes, its own included.
+    static std::size_t footprint(const Object& object);
 
     static constexpr std::size_t theMaxBytes = UINT32_MAX;
 

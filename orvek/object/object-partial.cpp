@@ -1,6 +1,7 @@
 #include "orvek/object/object-partial.h"
 
 #include "orvek/object/object.h"
+#include "orvek/object/object_blocks.h"
 #include "orvek/object/object_factory.h"
 
 #include <cassert>
@@ -66,6 +67,11 @@ const Object& ObjectPartial::Builder::build() const {
 ObjectSPtr ObjectPartial::Builder::finalize() {
     assert(object_ && "a builder builds one object");
     return ObjectSPtr(object_.release());
+}
+
+ObjectSPtr ObjectPartial::Builder::finalizeIn(ObjectBlocks& blocks) {
+    assert(object_ && "a builder builds one object");
+    return blocks.adopt(object_.release());
 }
 
 // Registration of the root type.

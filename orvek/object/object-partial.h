@@ -18,6 +18,7 @@ template <class IListener> class LightWeakNotifier;
 namespace orvek {
 
 class Object;
+class ObjectBlocks;
 class Descriptor;
 class MergeObjectsSubject;
 class IObjectObserver;
@@ -110,6 +111,9 @@ public:
     const Object& build() const;
     // Hands the object out; the builder is empty afterwards.
     ObjectSPtr finalize();
+    // Hands out an object the builder adopted from blocks.room(), under its
+    // block's count.
+    ObjectSPtr finalizeIn(ObjectBlocks& blocks);
 
 protected:
     std::unique_ptr<Object> object_;

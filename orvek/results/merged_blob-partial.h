@@ -10,6 +10,7 @@
 namespace orvek {
 
 class MergedBlob;
+class ObjectBlocks;
 typedef boost::shared_ptr<MergedBlob> MergedBlobSPtr;
 
 #define ORVEK_MERGED_BLOB_FIELDS(X)                  \
@@ -34,6 +35,9 @@ protected:
 class MergedBlobPartial::Builder : public BlobPartial::Builder {
 public:
     Builder();
+    // A merged blob placed in `blocks` (stepping by MergedBlob::footprint),
+    // handed out by finalizeIn(blocks) and by nothing else.
+    explicit Builder(ObjectBlocks& blocks);
     ORVEK_BUILDER_DECLARATIONS(MergedBlob, MergedBlobSPtr)
     ORVEK_BLOB_BUILDER_SETTERS
     ORVEK_BUILDER_FIELDS(MergedBlobPartial, ORVEK_MERGED_BLOB_FIELDS)

@@ -6,6 +6,8 @@
 
 namespace orvek {
 
+std::size_t MergedBlob::footprint(const Object&) { return sizeof(MergedBlob); }
+
 qv::ECode MergedBlob::dump(std::ostream& out) const {
     out << "Source: " << detail().source().shortName() << "\n"
         << "Action: " << detail().action().shortName() << "\n";

@@ -6,10 +6,15 @@
 
 #include "orvek/results/merged_blob-partial.h"
 
+#include <cstddef>
+
 namespace orvek {
 
 class MergedBlob : public MergedBlobPartial {
 public:
+    // The bytes a merged blob takes.
+    static std::size_t footprint(const Object& object);
+
     // "Source: <source>\nAction: <action>\n", then the chosen blob's own dump.
     [[nodiscard]] qv::ECode dump(std::ostream& out) const override;
 

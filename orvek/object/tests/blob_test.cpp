@@ -3,6 +3,7 @@
 #include "orvek/object/data_binary.h"
 #include "orvek/object/file_binary.h"
 #include "orvek/object/inline_binary.h"
+#include "orvek/object/object_blocks.h"
 #include "orvek/object/object_factory.h"
 #include "orvek/system/tests/engine_environment.h"
 
@@ -16,8 +17,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace blob_test {
 
@@ -261,6 +265,36 @@ TEST(InlineBinary, KeepsItsBytesThroughClonesAndEveryReader) {
         EXPECT_EQ(qv::ok, typed->dump(dumped));
         EXPECT_EQ(text, dumped.str());
     }
+}
+
+TEST(InlineBinary, MadeInBlocksOutlivesTheBlocksAndTheOtherObjects) {
+    // Sizes that fit the last word, run past it, and pass the largest object
+    // a block takes; enough of them to fill several blocks.
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 3000; ++i)
+        texts.push_back(std::string(i % 7 == 0 ? i % 40 : i % 3, static_cast<char>('a' + i % 26)));
+    texts.push_back(std::string(orvek::ObjectBlocks::theMaxObjectBytes, 'x'));
+    texts.push_back(std::string(5, 'y'));
+    std::vector<orvek::InlineBinarySPtr> made;
+    {
+        orvek::ObjectBlocks blocks(&orvek::InlineBinary::footprint);
+        for (const std::string& text : texts)
+            made.push_back(orvek::InlineBinary::make(text, blocks));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(texts[i], made[i]->bytes());
+        ASSERT_TRUE(made[i]->exist_size());
+        EXPECT_EQ(texts[i].size(), made[i]->size());
+        EXPECT_EQ(made[i], made[i]->shared_from_this());
+    }
+    // One object keeps its own bytes when all the others have gone.
+    const orvek::InlineBinarySPtr kept = made[1500];
+    const std::unique_ptr<orvek::Object> copy(orvek::ObjectFactory::cloneObject(*kept));
+    made.clear();
+    EXPECT_EQ(texts[1500], kept->bytes());
+    EXPECT_EQ(texts[1500], orvek::InlineBinary::downcast(kept->shared_from_this())->bytes());
+    EXPECT_EQ(texts[1500], static_cast<const orvek::InlineBinary&>(*copy).bytes());
 }
 
 TEST(Blob, CompareCountsAFailureAsUnequalAndLeavesNoReport) {
