@@ -19,6 +19,7 @@
 #include <cassert>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 namespace orvek {
 
@@ -293,13 +294,21 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
             sources.push_back(changeSourceOf(details[i]));
         conflicts = findConflicts(sources);
     }
-    // The merged blobs, a few hundred to an allocation.
+    // The merged blobs, a few hundred to an allocation when there are at
+    // least a block's worth: a short sequence (a header's few paragraphs)
+    // would keep a mostly empty block alive.
+    const bool inBlocks = items.size() * sizeof(MergedBlob) >= ObjectBlocks::theBlockBytes;
     ObjectBlocks blocks(&MergedBlob::footprint);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        MergedBlob::Builder merged(blocks);
-        merged.set_detail(MergeDetail(details[i]).set_conflict(conflicts.inside[i]));
-        *merged.mutable_blob() = std::move(items[i]);
-        items[i] = boost::static_pointer_cast<Blob>(merged.finalizeIn(blocks));
+        std::optional<MergedBlob::Builder> merged;
+        if (inBlocks)
+            merged.emplace(blocks);
+        else
+            merged.emplace();
+        merged->set_detail(MergeDetail(details[i]).set_conflict(conflicts.inside[i]));
+        *merged->mutable_blob() = std::move(items[i]);
+        items[i] = inBlocks ? boost::static_pointer_cast<Blob>(merged->finalizeIn(blocks))
+                            : boost::static_pointer_cast<Blob>(merged->finalize());
     }
     QV_TRY(notifyConflicts(subject, conflicts.ranges, items));
     SequencePartial::Builder result;
