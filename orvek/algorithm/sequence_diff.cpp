@@ -201,13 +201,15 @@ qv::ECode composeBoth(Diffs& diff1, Diffs& diff2) {
 
 } // namespace
 
+BlobSPtr sharedItem(Blob* item) { return item ? item->shared_from_this() : BlobSPtr(); }
+
 bool SequenceDiffCompare::impl(const SequenceDiffElement& x, const SequenceDiffElement& y) const {
     if (x.type != y.type || x.baseItem != y.baseItem)
         return false;
     if (!x.legItem || !y.legItem)
         return !x.legItem && !y.legItem;
     bool equal = false;
-    if (qv::isError(x.legItem->isEqual(y.legItem, equal))) {
+    if (qv::isError(x.legItem->isEqual(sharedItem(y.legItem), equal))) {
         qv::handleError();
         return false;
     }
@@ -291,15 +293,15 @@ void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legIt
         change.position = entry.second.beforeIdx;
         std::uint32_t baseObject = theNoNumber, legItem = theNoNumber;
         if (entry.second.type == sesAdd) {
-            change.legItem = entry.first;
+            change.legItem = entry.first.get();
             legItem = numberAt(legNumbers, entry.second.beforeIdx);
         } else {
-            change.baseItem = entry.first;
+            change.baseItem = entry.first.get();
             baseObject = numberAt(numbers.baseObjects, entry.second.beforeIdx);
             const long long after = entry.second.afterIdx;
             if (legItems && entry.second.type == sesCommon && after >= 1 &&
                 static_cast<std::size_t>(after) <= legItems->size()) {
-                change.legItem = (*legItems)[static_cast<std::size_t>(after - 1)];
+                change.legItem = (*legItems)[static_cast<std::size_t>(after - 1)].get();
                 legItem = numberAt(legNumbers, after);
             }
         }
@@ -490,7 +492,7 @@ namespace {
 
 // A number equal for equal added items: the checksum, else a hash of the
 // bytes or of the element; false for an item with none of them.
-bool additionBucket(const BlobSPtr& item, std::uint64_t& bucket) {
+bool additionBucket(const Blob* item, std::uint64_t& bucket) {
     if (!item)
         return false;
     if (item->exist_crc()) {
@@ -504,7 +506,7 @@ bool additionBucket(const BlobSPtr& item, std::uint64_t& bucket) {
     }
     if (!ObjectFactory::isA(*item, XmlBlobPartial::staticInprocId()))
         return false;
-    const xml::XmlElementSPtr& element = XmlBlobPartial::downcast(item)->xmlElement();
+    const xml::XmlElementSPtr& element = static_cast<const XmlBlob*>(item)->xmlElement();
     unsigned long long checksum = 0;
     if (!element || !element->node() || qv::isError(xml::XmlNode::getChecksum(element->node(), checksum))) {
         qv::handleError();

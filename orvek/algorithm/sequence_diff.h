@@ -23,15 +23,19 @@ class MergeDetail;
 typedef boost::shared_ptr<Blob> BlobSPtr;
 
 // What one leg did to one item: one entry of a change list.
-// Type and position share one word: the lists and scripts hold an entry an item.
+// Type and position share one word, and the items are not owned: the lists
+// and scripts hold an entry an item, and the versions' items outlive them.
 struct SequenceDiffElement {
     SequenceDiffElement() : type(0), position(0) {}
 
-    long long type : 8;      // of the first-level edit: 0 unchanged, 1 removed, 2 added
-    long long position : 56; // its beforeIdx: base index (unchanged, removed), leg index (added)
-    BlobSPtr baseItem;       // unchanged and removed entries
-    BlobSPtr legItem;        // added entries; in the trackable merge also unchanged ones
+    long long type : 8;        // of the first-level edit: 0 unchanged, 1 removed, 2 added
+    long long position : 56;   // its beforeIdx: base index (unchanged, removed), leg index (added)
+    Blob* baseItem = nullptr;  // unchanged and removed entries
+    Blob* legItem = nullptr;   // added entries; in the trackable merge also unchanged ones
 };
+
+// The shared pointer of an entry's item; null for none.
+BlobSPtr sharedItem(Blob* item);
 
 // An edit script: (element, edit information) pairs in script order, with
 // the numbering of orvek/algorithm/dtl_ex/dtl_ex.h.

@@ -186,11 +186,9 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
 
     BlobScript script1, script2;
     ItemNumbers numbers;
+    // The versions' items (folded ranges in the copies) outlive the change
+    // lists and scripts, which do not own them.
     QV_TRY(diffLegs(*baseItems, *leg1Items, *leg2Items, script1, script2, numbers));
-    // The scripts hold the items from here on.
-    release(baseCopy);
-    release(leg1Copy);
-    release(leg2Copy);
     QV_TRY(mergeSequenceMetaData(subject, base, leg1, leg2));
 
     // Only the detailed merges read the first-level scripts again: else
@@ -267,22 +265,25 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
         MergeDetail detail;
         if (!classify(entry, detail))
             continue;
-        BlobSPtr& item = entry.first.baseItem ? entry.first.baseItem : entry.first.legItem;
+        Blob* item = entry.first.baseItem ? entry.first.baseItem : entry.first.legItem;
         if (!item || item->descriptor() != internal) {
-            items.push_back(std::move(item));
+            items.push_back(sharedItem(item));
             details.push_back(detail);
             continue;
         }
         // A folded range: each of its items with the range's detail.
         if (!ObjectFactory::isA(*item, ComplexBlobPartial::staticInprocId()))
             return QV_FAIL(qv::null, nullptr);
-        for (const BlobSPtr& member : ComplexBlobPartial::downcast(item)->blobs()) {
+        for (const BlobSPtr& member : static_cast<const ComplexBlob*>(item)->blobs()) {
             items.push_back(member);
             details.push_back(detail);
         }
     }
     release(script);
     subMerges.clear();
+    release(baseCopy);
+    release(leg1Copy);
+    release(leg2Copy);
     // Room was made for an item an entry; the merged blobs take the items' places.
     items.shrink_to_fit();
 

@@ -21,17 +21,18 @@ namespace {
 
 typedef boost::shared_ptr<MergedBlob::Builder> MergedBuilderSPtr;
 // A base item (by identity) to the version leg 2 kept, else leg 1's.
-typedef std::unordered_map<const Blob*, BlobSPtr> VersionMap;
+typedef std::unordered_map<const Blob*, Blob*> VersionMap;
 
 void recordVersions(const ChangeList& list, VersionMap& versions) {
     for (const SequenceDiffElement& change : list)
         if (change.type == sesCommon && change.baseItem && change.legItem)
-            versions[change.baseItem.get()] = change.legItem;
+            versions[change.baseItem] = change.legItem;
 }
 
-void addSource(std::vector<BlobSPtr>& sources, const BlobSPtr& blob) {
-    if (blob && std::find(sources.begin(), sources.end(), blob) == sources.end())
-        sources.push_back(blob);
+void addSource(std::vector<BlobSPtr>& sources, Blob* blob) {
+    if (blob && std::find_if(sources.begin(), sources.end(),
+                             [blob](const BlobSPtr& source) { return source.get() == blob; }) == sources.end())
+        sources.push_back(sharedItem(blob));
 }
 
 // The companion of an item is its metadata when that is a blob (the
@@ -158,7 +159,7 @@ qv::ECode SequenceMergeTrackable::merge3way(const MergeObjectsSubjectSPtr& subje
             addSource(sources, other.legItem);
         }
         if (entry.first.baseItem) {
-            const VersionMap::const_iterator kept = versions.find(entry.first.baseItem.get());
+            const VersionMap::const_iterator kept = versions.find(entry.first.baseItem);
             if (kept != versions.end())
                 addSource(sources, kept->second);
         }

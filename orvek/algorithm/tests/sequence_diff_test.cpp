@@ -30,9 +30,9 @@ ChangeScript::value_type entry(int legType, int changeType, long long position, 
     change.type = changeType;
     change.position = position;
     if (changeType == orvek::sesAdd)
-        change.legItem = item;
+        change.legItem = item.get();
     else
-        change.baseItem = item;
+        change.baseItem = item.get();
     return ChangeScript::value_type(change, dtl::eleminfo{0, 0, legType});
 }
 
@@ -75,7 +75,7 @@ TEST_F(SequenceDiffTest, StretchesOfBothLegsLayEachOverlapLegByLegAndOthersKeepT
         orvek::orderRuns(row.script);
         std::vector<BlobSPtr> order;
         for (const auto& e : row.script)
-            order.push_back(e.first.baseItem ? e.first.baseItem : e.first.legItem);
+            order.push_back(orvek::sharedItem(e.first.baseItem ? e.first.baseItem : e.first.legItem));
         EXPECT_EQ(row.order, items.names(order));
     }
 }
@@ -93,7 +93,7 @@ ChangeScript::value_type indexed(int legType, int changeType, long long position
 std::string describe(const Items& items, const ChangeScript& script) {
     std::string text;
     for (const auto& e : script)
-        text += (text.empty() ? "" : " ") + items.name(e.first.baseItem ? e.first.baseItem : e.first.legItem) +
+        text += (text.empty() ? "" : " ") + items.name(orvek::sharedItem(e.first.baseItem ? e.first.baseItem : e.first.legItem)) +
                 ":" + std::to_string(e.second.type) + ":" + std::to_string(e.second.beforeIdx) + ":" +
                 std::to_string(e.second.afterIdx);
     return text;
@@ -177,8 +177,8 @@ TEST_F(SequenceDiffTest, ChangeEntriesCompareSymmetrically) {
     auto change = [](int type, const BlobSPtr& baseItem, const BlobSPtr& legItem) {
         SequenceDiffElement element;
         element.type = type;
-        element.baseItem = baseItem;
-        element.legItem = legItem;
+        element.baseItem = baseItem.get();
+        element.legItem = legItem.get();
         return element;
     };
     struct Row {
