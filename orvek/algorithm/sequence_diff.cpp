@@ -168,16 +168,20 @@ void numberItems(const std::vector<BlobSPtr>* const versions[3], ItemNumbers& nu
         numbers = ItemNumbers();
 }
 
-// The script of a diff over numbers, with the items it stands for.
-BlobScript itemScript(const NumberDiff::SesElemVec& numbers, const std::vector<BlobSPtr>& base,
-                      const std::vector<BlobSPtr>& leg) {
-    BlobScript script;
-    script.reserve(numbers.size());
-    for (const NumberDiff::SesElem& entry : numbers) {
-        const std::vector<BlobSPtr>& side = entry.second.type == sesAdd ? leg : base;
-        script.emplace_back(side[static_cast<std::size_t>(entry.second.beforeIdx - 1)], entry.second);
-    }
+// The edit information of a script of items.
+EditScript editScript(const BlobDiff::SesElemVec& items) {
+    EditScript script;
+    script.reserve(items.size());
+    for (const BlobDiff::SesElem& entry : items)
+        script.emplace_back(0, entry.second);
     return script;
+}
+
+// The item at a 1-based index; null out of range.
+Blob* itemAt(const std::vector<BlobSPtr>& items, long long index) {
+    return index >= 1 && static_cast<std::size_t>(index) <= items.size()
+               ? items[static_cast<std::size_t>(index - 1)].get()
+               : nullptr;
 }
 
 // Composes both diffs on the pool and waits for both: they read the callers' items.
@@ -217,7 +221,7 @@ bool SequenceDiffCompare::impl(const SequenceDiffElement& x, const SequenceDiffE
 }
 
 qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg1,
-                   const std::vector<BlobSPtr>& leg2, BlobScript& script1, BlobScript& script2,
+                   const std::vector<BlobSPtr>& leg2, EditScript& script1, EditScript& script2,
                    ItemNumbers& numbers) {
     const std::vector<BlobSPtr>* const versions[3] = {&base, &leg1, &leg2};
     numberItems(versions, numbers);
@@ -236,23 +240,22 @@ qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr
         if (noneOfTheBase(numbers.leg2))
             diff2.noCommonElements();
         QV_TRY(composeBoth(diff1, diff2));
-        // Each number script goes as soon as its item script stands.
-        const auto slid = [&numbers, &base](NumberDiff& diff, const std::vector<std::uint32_t>& legNumbers,
-                                            const std::vector<BlobSPtr>& leg) {
-            NumberDiff::SesElemVec script = diff.takeSes();
-            slideChanges(script, numbers.base, legNumbers, dtl::Compare<std::uint32_t>());
-            return itemScript(script, base, leg);
-        };
-        script1 = slid(diff1, numbers.leg1, leg1);
-        script2 = slid(diff2, numbers.leg2, leg2);
+        script1 = diff1.takeSes();
+        script2 = diff2.takeSes();
+        slideChanges(script1, numbers.base, numbers.leg1, dtl::Compare<std::uint32_t>());
+        slideChanges(script2, numbers.base, numbers.leg2, dtl::Compare<std::uint32_t>());
     } else {
         BlobDiff diff1(base, leg1);
         BlobDiff diff2(base, leg2);
         QV_TRY(composeBoth(diff1, diff2));
-        script1 = diff1.takeSes();
-        script2 = diff2.takeSes();
-        slideChanges(script1, base, leg1, Blob::Compare());
-        slideChanges(script2, base, leg2, Blob::Compare());
+        // Each script of items goes as soon as its edit script stands.
+        const auto slid = [&base](BlobDiff& diff, const std::vector<BlobSPtr>& leg) {
+            BlobDiff::SesElemVec script = diff.takeSes();
+            slideChanges(script, base, leg, Blob::Compare());
+            return editScript(script);
+        };
+        script1 = slid(diff1, leg1);
+        script2 = slid(diff2, leg2);
     }
     deletesBeforeAdds(script1);
     deletesBeforeAdds(script2);
@@ -279,29 +282,30 @@ std::uint64_t changeKey(int type, std::uint32_t baseObject, std::uint32_t legIte
 
 } // namespace
 
-void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legItems, const ItemNumbers& numbers,
-                    int leg, ChangeList& list, ChangeKeys& keys) {
+void makeChangeList(const EditScript& script, const std::vector<BlobSPtr>& base,
+                    const std::vector<BlobSPtr>& legItems, bool withKept, const ItemNumbers& numbers, int leg,
+                    ChangeList& list, ChangeKeys& keys) {
     list.clear();
     list.reserve(script.size());
     keys.clear();
     if (numbers.usable)
         keys.reserve(script.size());
     const std::vector<std::uint32_t>& legNumbers = leg == 1 ? numbers.leg1 : numbers.leg2;
-    for (const BlobScript::value_type& entry : script) {
+    for (const EditScript::value_type& entry : script) {
         SequenceDiffElement change;
         change.type = entry.second.type;
         change.position = entry.second.beforeIdx;
         std::uint32_t baseObject = theNoNumber, legItem = theNoNumber;
         if (entry.second.type == sesAdd) {
-            change.legItem = entry.first.get();
+            change.legItem = itemAt(legItems, entry.second.beforeIdx);
             legItem = numberAt(legNumbers, entry.second.beforeIdx);
         } else {
-            change.baseItem = entry.first.get();
+            change.baseItem = itemAt(base, entry.second.beforeIdx);
             baseObject = numberAt(numbers.baseObjects, entry.second.beforeIdx);
             const long long after = entry.second.afterIdx;
-            if (legItems && entry.second.type == sesCommon && after >= 1 &&
-                static_cast<std::size_t>(after) <= legItems->size()) {
-                change.legItem = (*legItems)[static_cast<std::size_t>(after - 1)].get();
+            if (withKept && entry.second.type == sesCommon && after >= 1 &&
+                static_cast<std::size_t>(after) <= legItems.size()) {
+                change.legItem = legItems[static_cast<std::size_t>(after - 1)].get();
                 legItem = numberAt(legNumbers, after);
             }
         }

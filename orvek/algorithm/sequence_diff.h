@@ -37,9 +37,11 @@ struct SequenceDiffElement {
 // The shared pointer of an entry's item; null for none.
 BlobSPtr sharedItem(Blob* item);
 
-// An edit script: (element, edit information) pairs in script order, with
-// the numbering of orvek/algorithm/dtl_ex/dtl_ex.h.
-typedef std::vector<std::pair<BlobSPtr, dtl::eleminfo>> BlobScript;
+// A first-level edit script: (number, edit information) pairs in script
+// order, with the numbering of orvek/algorithm/dtl_ex/dtl_ex.h. An entry
+// stands for the item at its beforeIdx (in the base; in the leg for an
+// addition); the number is that item's when the items have numbers, else 0.
+typedef std::vector<std::pair<std::uint32_t, dtl::eleminfo>> EditScript;
 typedef std::vector<SequenceDiffElement> ChangeList;
 
 // The edit information of a second-level entry, as dtl::eleminfo gives it,
@@ -83,14 +85,15 @@ typedef std::vector<std::uint64_t> ChangeKeys;
 // additions within each stretch. A diff at the work limit fails with qv::unable.
 // `numbers` gets the items' numbers when they allow them.
 [[nodiscard]] qv::ECode diffLegs(const std::vector<BlobSPtr>& base, const std::vector<BlobSPtr>& leg1,
-                                 const std::vector<BlobSPtr>& leg2, BlobScript& script1, BlobScript& script2,
+                                 const std::vector<BlobSPtr>& leg2, EditScript& script1, EditScript& script2,
                                  ItemNumbers& numbers);
 
-// One change entry per script entry of leg 1 or 2 (`leg`). With `legItems`
-// (the leg's items), an unchanged entry also keeps the leg's own item. When
-// the items have numbers, `keys` gets the entries' keys.
-void makeChangeList(const BlobScript& script, const std::vector<BlobSPtr>* legItems, const ItemNumbers& numbers,
-                    int leg, ChangeList& list, ChangeKeys& keys);
+// One change entry per script entry of leg 1 or 2 (`leg`), whose items are
+// `legItems`. With `withKept`, an unchanged entry also keeps the leg's own
+// item. When the items have numbers, `keys` gets the entries' keys.
+void makeChangeList(const EditScript& script, const std::vector<BlobSPtr>& base,
+                    const std::vector<BlobSPtr>& legItems, bool withKept, const ItemNumbers& numbers, int leg,
+                    ChangeList& list, ChangeKeys& keys);
 
 // Diffs change list 1 against change list 2 on this thread (qv::unable at the work
 // limit), then pairAlikeEntries, pairAlikeAdditions and orderRuns. The items both legs kept

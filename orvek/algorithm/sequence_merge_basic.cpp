@@ -43,7 +43,7 @@ struct Span {
 
 // Widens the base's and the leg's spans by the entries `entries` of a leg's
 // first-level script (change entry k stands for script entry k).
-void widenByScript(const BlobScript& script, const Span& entries, Span& base, Span& leg) {
+void widenByScript(const EditScript& script, const Span& entries, Span& base, Span& leg) {
     if (entries.empty())
         return;
     const long long end = std::min(entries.last, static_cast<long long>(script.size()));
@@ -124,8 +124,8 @@ qv::ECode SequenceMergeBasic_merge3way(const MergeObjectsSubjectSPtr& subject, c
 }
 
 qv::ECode SequenceMergeBasic::detailedMerge(const MergeObjectsSubjectSPtr& subject, const ChangeScript& script,
-                                            std::size_t from, std::size_t to, const BlobScript& script1,
-                                            const BlobScript& script2, const SequenceSPtr& base,
+                                            std::size_t from, std::size_t to, const EditScript& script1,
+                                            const EditScript& script2, const SequenceSPtr& base,
                                             const SequenceSPtr& leg1, const SequenceSPtr& leg2, bool& merged,
                                             std::vector<BlobSPtr>& items) {
     merged = false;
@@ -184,7 +184,7 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     QV_TRY(SequenceMerge::getRangeMergeItems(subject, leg1, internal, leg1Copy, leg1Items));
     QV_TRY(SequenceMerge::getRangeMergeItems(subject, leg2, internal, leg2Copy, leg2Items));
 
-    BlobScript script1, script2;
+    EditScript script1, script2;
     ItemNumbers numbers;
     // The versions' items (folded ranges in the copies) outlive the change
     // lists and scripts, which do not own them.
@@ -196,11 +196,11 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
     const bool detailed = base->subsequenceDescriptor() && subject;
     ChangeList list1, list2;
     ChangeKeys keys1, keys2;
-    makeChangeList(script1, nullptr, numbers, 1, list1, keys1);
+    makeChangeList(script1, *baseItems, *leg1Items, false, numbers, 1, list1, keys1);
     release(numbers.leg1);
     if (!detailed)
         release(script1);
-    makeChangeList(script2, nullptr, numbers, 2, list2, keys2);
+    makeChangeList(script2, *baseItems, *leg2Items, false, numbers, 2, list2, keys2);
     numbers = ItemNumbers();
     if (!detailed)
         release(script2);

@@ -32,8 +32,8 @@ public:
     // subject merged them; `items` then holds the merged items. A resolution
     // that gives no sequence is qv::unexpected.
     [[nodiscard]] static qv::ECode detailedMerge(const MergeObjectsSubjectSPtr& subject, const ChangeScript& script,
-                                                 std::size_t from, std::size_t to, const BlobScript& script1,
-                                                 const BlobScript& script2, const SequenceSPtr& base,
+                                                 std::size_t from, std::size_t to, const EditScript& script1,
+                                                 const EditScript& script2, const SequenceSPtr& base,
                                                  const SequenceSPtr& leg1, const SequenceSPtr& leg2, bool& merged,
                                                  std::vector<BlobSPtr>& items);
 };

@@ -126,15 +126,15 @@ qv::ECode SequenceMergeTrackable::merge3way(const MergeObjectsSubjectSPtr& subje
     QV_TRY(SequenceMerge::getMergeVector(subject, leg1, leg1Items));
     QV_TRY(SequenceMerge::getMergeVector(subject, leg2, leg2Items));
 
-    BlobScript script1, script2;
+    EditScript script1, script2;
     ItemNumbers numbers;
     QV_TRY(diffLegs(baseItems, leg1Items, leg2Items, script1, script2, numbers));
     QV_TRY(mergeSequenceMetaData(subject, base, leg1, leg2));
 
     ChangeList list1, list2;
     ChangeKeys keys1, keys2;
-    makeChangeList(script1, &leg1Items, numbers, 1, list1, keys1);
-    makeChangeList(script2, &leg2Items, numbers, 2, list2, keys2);
+    makeChangeList(script1, baseItems, leg1Items, true, numbers, 1, list1, keys1);
+    makeChangeList(script2, baseItems, leg2Items, true, numbers, 2, list2, keys2);
     VersionMap versions;
     recordVersions(list1, versions);
     recordVersions(list2, versions);

@@ -352,7 +352,7 @@ TEST_F(SequenceDiffTest, ItemNumbersFollowTheBytesWhateverObjectsTheLegsShare) {
     const std::vector<BlobSPtr> leg2 = {items("y"), base[5], base[6], base[0], base[2], base[8], base[2],
                                         items("a"), base[7]};
     const std::vector<BlobSPtr>* const versions[3] = {&base, &leg1, &leg2};
-    orvek::BlobScript script1, script2;
+    orvek::EditScript script1, script2;
     orvek::ItemNumbers numbers;
     ASSERT_EQ(qv::ok, orvek::diffLegs(base, leg1, leg2, script1, script2, numbers));
     expectNumbering(versions, numbers, items);
