@@ -19,7 +19,6 @@
 #include <cassert>
 #include <cstdint>
 #include <map>
-#include <optional>
 
 namespace orvek {
 
@@ -295,21 +294,14 @@ qv::ECode SequenceMergeBasic::merge3way(const MergeObjectsSubjectSPtr& subject, 
             sources.push_back(changeSourceOf(details[i]));
         conflicts = findConflicts(sources);
     }
-    // The merged blobs, a few hundred to an allocation when there are at
-    // least a block's worth: a short sequence (a header's few paragraphs)
-    // would keep a mostly empty block alive.
-    const bool inBlocks = items.size() * sizeof(MergedBlob) >= ObjectBlocks::theBlockBytes;
-    ObjectBlocks blocks(&MergedBlob::footprint);
+    // The merged blobs, a few hundred to an allocation; a short sequence (a
+    // header's few paragraphs) gets a block of its size.
+    ObjectBlocks blocks(&MergedBlob::footprint, items.size() * sizeof(MergedBlob));
     for (std::size_t i = 0; i < items.size(); ++i) {
-        std::optional<MergedBlob::Builder> merged;
-        if (inBlocks)
-            merged.emplace(blocks);
-        else
-            merged.emplace();
-        merged->set_detail(MergeDetail(details[i]).set_conflict(conflicts.inside[i]));
-        *merged->mutable_blob() = std::move(items[i]);
-        items[i] = inBlocks ? boost::static_pointer_cast<Blob>(merged->finalizeIn(blocks))
-                            : boost::static_pointer_cast<Blob>(merged->finalize());
+        MergedBlob::Builder merged(blocks);
+        merged.set_detail(MergeDetail(details[i]).set_conflict(conflicts.inside[i]));
+        *merged.mutable_blob() = std::move(items[i]);
+        items[i] = boost::static_pointer_cast<Blob>(merged.finalizeIn(blocks));
     }
     QV_TRY(notifyConflicts(subject, conflicts.ranges, items));
     SequencePartial::Builder result;

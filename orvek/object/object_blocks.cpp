@@ -1,5 +1,6 @@
 #include "orvek/object/object_blocks.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 
@@ -18,8 +19,8 @@ std::size_t aligned(std::size_t bytes) { return (bytes + theAlignment - 1) & ~(t
 // past the one before; `used` ends the last one adopted.
 class ObjectBlocks::Block {
 public:
-    explicit Block(Footprint footprint)
-        : storage_(static_cast<char*>(::operator new(theBlockBytes))), footprint_(footprint) {}
+    Block(Footprint footprint, std::size_t bytes)
+        : storage_(static_cast<char*>(::operator new(bytes))), footprint_(footprint), bytes_(bytes) {}
     ~Block() {
         for (std::size_t at = 0, end = adopted_; at < end;) {
             Object* object = std::launder(reinterpret_cast<Object*>(storage_ + at));
@@ -31,7 +32,7 @@ public:
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
 
-    bool fits(std::size_t bytes) const { return used_ + bytes <= theBlockBytes; }
+    bool fits(std::size_t bytes) const { return used_ + bytes <= bytes_; }
     void* room(std::size_t bytes) {
         asked_ = used_ + aligned(bytes);
         return storage_ + used_;
@@ -45,6 +46,7 @@ public:
 private:
     char* storage_;
     Footprint footprint_;
+    std::size_t bytes_;
     std::size_t used_ = 0;
     std::size_t asked_ = 0;
     std::size_t adopted_ = 0;
@@ -52,8 +54,11 @@ private:
 
 void* ObjectBlocks::room(std::size_t bytes) {
     assert(bytes <= theMaxObjectBytes && "an object in a block is small");
-    if (!block_ || !block_->fits(aligned(bytes)))
-        block_.reset(new Block(footprint_));
+    if (!block_ || !block_->fits(aligned(bytes))) {
+        // The first block as large as expected, if that holds this object.
+        const std::size_t size = block_ ? theBlockBytes : std::clamp(firstBytes_, aligned(bytes), theBlockBytes);
+        block_.reset(new Block(footprint_, size));
+    }
     return block_->room(bytes);
 }
 

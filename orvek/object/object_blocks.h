@@ -1,9 +1,9 @@
 #ifndef DOVETEL_ORVEK_OBJECT_OBJECT_BLOCKS_H
 #define DOVETEL_ORVEK_OBJECT_OBJECT_BLOCKS_H
 
-// Many small objects of one kind placed one after another in blocks of a
-// fixed byte size, each block one allocation under one shared count: an
-// object saves the allocation and count of its own. An object keeps its
+// Many small objects of one kind placed one after another in blocks of at
+// most a fixed byte size, each block one allocation under one shared count:
+// an object saves the allocation and count of its own. An object keeps its
 // whole block (a few hundred objects at most) alive. Not safe for two
 // threads at once.
 
@@ -25,7 +25,10 @@ public:
     // Larger objects are not placed in blocks.
     static constexpr std::size_t theMaxObjectBytes = 1024;
 
-    explicit ObjectBlocks(Footprint footprint) : footprint_(footprint) {}
+    // `expected`: the bytes the caller means to place, if it knows; the
+    // first block is no larger, so that a few objects take no full block.
+    explicit ObjectBlocks(Footprint footprint, std::size_t expected = theBlockBytes)
+        : footprint_(footprint), firstBytes_(expected) {}
     ObjectBlocks(const ObjectBlocks&) = delete;
     ObjectBlocks& operator=(const ObjectBlocks&) = delete;
 
@@ -39,6 +42,7 @@ public:
 private:
     class Block;
     Footprint footprint_;
+    std::size_t firstBytes_;
     boost::shared_ptr<Block> block_;
 };
 

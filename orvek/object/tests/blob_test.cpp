@@ -276,17 +276,22 @@ TEST(InlineBinary, MadeInBlocksOutlivesTheBlocksAndTheOtherObjects) {
     texts.push_back(std::string(orvek::ObjectBlocks::theMaxObjectBytes, 'x'));
     texts.push_back(std::string(5, 'y'));
     std::vector<orvek::InlineBinarySPtr> made;
-    {
-        orvek::ObjectBlocks blocks(&orvek::InlineBinary::footprint);
-        for (const std::string& text : texts)
-            made.push_back(orvek::InlineBinary::make(text, blocks));
-    }
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(texts[i], made[i]->bytes());
-        ASSERT_TRUE(made[i]->exist_size());
-        EXPECT_EQ(texts[i].size(), made[i]->size());
-        EXPECT_EQ(made[i], made[i]->shared_from_this());
+    // A first block of the default size, of a few objects, and too small for one.
+    for (const std::size_t expected : {orvek::ObjectBlocks::theBlockBytes, std::size_t(300), std::size_t(1)}) {
+        SCOPED_TRACE(expected);
+        made.clear();
+        {
+            orvek::ObjectBlocks blocks(&orvek::InlineBinary::footprint, expected);
+            for (const std::string& text : texts)
+                made.push_back(orvek::InlineBinary::make(text, blocks));
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(texts[i], made[i]->bytes());
+            ASSERT_TRUE(made[i]->exist_size());
+            EXPECT_EQ(texts[i].size(), made[i]->size());
+            EXPECT_EQ(made[i], made[i]->shared_from_this());
+        }
     }
     // One object keeps its own bytes when all the others have gone.
     const orvek::InlineBinarySPtr kept = made[1500];
