@@ -152,6 +152,9 @@ std::string unwritableReason(xmlNode* root, std::vector<xmlNode*>* declaring) {
     return std::string();
 }
 
+// The most elements of a text parsed without a name dictionary.
+const std::size_t theSmallTextElements = 64;
+
 // The budget of the run in place: no run limit while none is.
 std::atomic<std::size_t> gRunElementLimit{0};
 std::atomic<std::size_t> gPartElementLimit{XmlDoc::theElementLimit};
@@ -287,7 +290,10 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
     // Short texts, most attribute values, are kept inside their node. The
     // text is read as the UTF-8 it now is, whatever it declares: its first
     // bytes show no other encoding, and a decoded one is named.
-    const int options = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_IGNORE_ENC;
+    // A small text's names are held by its nodes: a name dictionary costs
+    // some 5 KB, more than the names of a few dozen elements.
+    const int options = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_IGNORE_ENC |
+                        (elements <= theSmallTextElements ? XML_PARSE_NODICT : 0);
     xmlDoc* result = xmlCtxtReadMemory(context, utf8->data(), static_cast<int>(utf8->size()), name.c_str(),
                                        utf8 == &text ? nullptr : "UTF-8", options);
     const int errNo = context->errNo;
