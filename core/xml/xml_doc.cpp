@@ -159,6 +159,8 @@ const std::size_t theSmallTextElements = 64;
 std::atomic<std::size_t> gRunElementLimit{0};
 std::atomic<std::size_t> gPartElementLimit{XmlDoc::theElementLimit};
 std::atomic<std::size_t> gRunElements{0};
+// The LookupReads in place on this thread.
+thread_local unsigned tLookupReads = 0;
 // The options of the budget in place; set and cleared by the budget alone,
 // while no text is parsed.
 std::mutex gOptionsMutex;
@@ -239,6 +241,10 @@ RunElementBudget::~RunElementBudget() {
 
 void RunElementBudget::restart() { gRunElements = 0; }
 
+LookupReads::LookupReads() { ++tLookupReads; }
+
+LookupReads::~LookupReads() { --tLookupReads; }
+
 qv::ECode XmlDoc::checkMarkup(const std::string& name, const std::string& text, std::size_t& runElements) {
     std::string converted;
     const std::string* utf8 = nullptr;
@@ -272,8 +278,9 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
     const std::string* utf8 = nullptr;
     std::size_t elements = 0;
     std::string refusal = markupRefusal(text, converted, utf8, elements);
+    const std::size_t counted = tLookupReads ? 0 : elements;
     if (refusal.empty())
-        refusal = runLimitReason(gRunElements.fetch_add(elements) + elements);
+        refusal = runLimitReason(gRunElements.fetch_add(counted) + counted);
     if (!refusal.empty())
         return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, refusal).c_str());
     xmlParserCtxt* context = xmlNewParserCtxt();
