@@ -152,10 +152,15 @@ std::string unwritableReason(xmlNode* root, std::vector<xmlNode*>* declaring) {
     return std::string();
 }
 
+// The most elements of a text parsed without a name dictionary.
+const std::size_t theSmallTextElements = 64;
+
 // The budget of the run in place: no run limit while none is.
 std::atomic<std::size_t> gRunElementLimit{0};
 std::atomic<std::size_t> gPartElementLimit{XmlDoc::theElementLimit};
 std::atomic<std::size_t> gRunElements{0};
+// The LookupReads in place on this thread.
+thread_local unsigned tLookupReads = 0;
 // The options of the budget in place; set and cleared by the budget alone,
 // while no text is parsed.
 std::mutex gOptionsMutex;
@@ -236,6 +241,10 @@ RunElementBudget::~RunElementBudget() {
 
 void RunElementBudget::restart() { gRunElements = 0; }
 
+LookupReads::LookupReads() { ++tLookupReads; }
+
+LookupReads::~LookupReads() { --tLookupReads; }
+
 qv::ECode XmlDoc::checkMarkup(const std::string& name, const std::string& text, std::size_t& runElements) {
     std::string converted;
     const std::string* utf8 = nullptr;
@@ -269,8 +278,9 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
     const std::string* utf8 = nullptr;
     std::size_t elements = 0;
     std::string refusal = markupRefusal(text, converted, utf8, elements);
+    const std::size_t counted = tLookupReads ? 0 : elements;
     if (refusal.empty())
-        refusal = runLimitReason(gRunElements.fetch_add(elements) + elements);
+        refusal = runLimitReason(gRunElements.fetch_add(counted) + counted);
     if (!refusal.empty())
         return QV_FAIL(qv::invalidDataFormat, parseErrorMessage(name, refusal).c_str());
     xmlParserCtxt* context = xmlNewParserCtxt();
@@ -287,7 +297,10 @@ qv::ECode XmlDoc::parse(const std::string& name, const std::string& text,
     // Short texts, most attribute values, are kept inside their node. The
     // text is read as the UTF-8 it now is, whatever it declares: its first
     // bytes show no other encoding, and a decoded one is named.
-    const int options = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_IGNORE_ENC;
+    // A small text's names are held by its nodes: a name dictionary costs
+    // some 5 KB, more than the names of a few dozen elements.
+    const int options = XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_IGNORE_ENC |
+                        (elements <= theSmallTextElements ? XML_PARSE_NODICT : 0);
     xmlDoc* result = xmlCtxtReadMemory(context, utf8->data(), static_cast<int>(utf8->size()), name.c_str(),
                                        utf8 == &text ? nullptr : "UTF-8", options);
     const int errNo = context->errNo;

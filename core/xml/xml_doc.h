@@ -130,6 +130,18 @@ public:
     void restart();
 };
 
+// While one is in place, the texts parsed on this thread are held to the
+// part limit but not counted in the run: they are read to look something
+// up and dropped, and a part the merge reads for what it keeps counts then.
+// So each part counts once. Nests.
+class LookupReads {
+public:
+    LookupReads();
+    LookupReads(const LookupReads&) = delete;
+    LookupReads& operator=(const LookupReads&) = delete;
+    ~LookupReads();
+};
+
 class XmlDocFactory {
 public:
     // An empty document, version "1.0", with a name dictionary of its own.

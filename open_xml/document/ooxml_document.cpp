@@ -2,6 +2,7 @@
 
 #include "core/error/qverror.h"
 #include "core/logger/logger.h"
+#include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "open_xml/directory/common/common_directories.h"
 #include "open_xml/directory/part_directory.h"
@@ -155,8 +156,11 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         QV_TRY(contentTypes->initWithXml(doc));
     }
 
+    // What is read here only to look things up counts when the merge reads
+    // the part for what it keeps.
     std::vector<RelationshipSPtr> packageRelationships;
     {
+        const xml::LookupReads lookup;
         std::string bytes;
         QV_TRY(reader_->uncompress(mainRelationshipPath, bytes));
         xml::XmlDocSPtr doc;
@@ -230,6 +234,7 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
             const RelationshipTypeSPtr oldType = RelationshipTypeFactory::create(theOldCorePropertiesType);
             if (RelationshipManager::findRelationship(packageRelationships, oldType, path))
                 relationshipTypeReplacements_[path->value()] = RelationshipTypeFactory::create(theCorePropertiesType);
+            const xml::LookupReads lookup;
             QV_TRY(initDocumentProperties(part, metadata));
         }
 
@@ -240,9 +245,12 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
     }
 
     const orvek::DependencyManagerSPtr dependencies = boost::make_shared<orvek::DependencyManager>();
-    QV_TRY(recordDependencies(allParts, unclaimedParts, dependencies));
-    QV_TRY(processPartsDuringDocExplain(unclaimedParts, dependencies));
-    relationshipsRead_.clear();
+    {
+        const xml::LookupReads lookup;
+        QV_TRY(recordDependencies(allParts, unclaimedParts, dependencies));
+        QV_TRY(processPartsDuringDocExplain(unclaimedParts, dependencies));
+        relationshipsRead_.clear();
+    }
 
     // Each entry is loaded by the first directory, in directory order, that
     // accepts it; loading may claim an entry's relationships part too.

@@ -4,6 +4,7 @@
 #include "core/logger/logger.h"
 #include "core/primitive/system/temp_local_file.h"
 #include "core/xml/string_output_buffer.h"
+#include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "core/xml/xml_node.h"
 #include "open_xml/directory/part_directory.h"
@@ -200,6 +201,9 @@ qv::ECode OoxmlDocument::getOoxmlParts(const orvek::ObjectSPtr& merged, const Oo
     const std::vector<orvek::ObjectSPtr>& members = orvek::GroupPartial::downcast(merged)->values();
     if (members.size() != 2)
         return QV_FAIL(qv::unexpected, nullptr);
+    // The result's relationships are made of the inputs' ones, which counted
+    // when they were read.
+    const xml::LookupReads lookup;
 
     // Collection i belongs to directory i.
     if (const orvek::ObjectSPtr& directoryGroup = members[0]) {

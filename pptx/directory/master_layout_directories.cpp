@@ -4,6 +4,7 @@
 #include "pptx/directory/slide_master_directory.h"
 
 #include "core/error/qverror.h"
+#include "core/xml/xml_doc.h"
 #include "core/xml/xml_element.h"
 #include "open_xml/object/relationship.h"
 #include "open_xml/object/relationships_blob.h"
@@ -65,7 +66,12 @@ qv::ECode SlideLayoutDirectory::loadXmlPartEntryPreprocess(const ooxml::PartSPtr
     if (!root)
         return QV_FAIL(qv::null, "the layout has no root element");
     ooxml::RelationshipSPtr master;
-    QV_TRY(ooxml::RelationshipPartMixin::findRelationship(part, parts, SlideMasterPart::theRelationshipType, master));
+    {
+        // The layout's relationships count when the entry reads them.
+        const xml::LookupReads lookup;
+        QV_TRY(ooxml::RelationshipPartMixin::findRelationship(part, parts, SlideMasterPart::theRelationshipType,
+                                                              master));
+    }
     QV_TRY(SlideLayoutPart::insertMasterReference(master, root->node()));
     QV_TRY(SlideLayoutPart::preprocessContent(root->node()));
     return qv::ok;

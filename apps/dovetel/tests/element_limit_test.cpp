@@ -111,6 +111,22 @@ protected:
         sectionedDocument(texts, ownSections).write(path("leg2.docx"));
     }
 
+    // base, leg1 and leg2: decks of `count` slides, each with its notes slide;
+    // leg 1 changes slide 3, leg 2 the notes of slide count - 2.
+    void writeNotesDecks(int count) const {
+        slidetest::Presentation presentation;
+        presentation.slides.clear();
+        for (int i = 1; i <= count; ++i)
+            presentation.slides.push_back(
+                {"slide" + std::to_string(i) + ".xml", "slide " + std::to_string(i), "lang=\"en-US\"", true});
+        presentation.package().write(path("base.pptx"));
+        presentation.slides[2].text = "changed";
+        presentation.package().write(path("leg1.pptx"));
+        presentation.slides[2].text = "slide 3";
+        presentation.slides[count - 3].notesText = "changed notes";
+        presentation.package().write(path("leg2.pptx"));
+    }
+
     std::string path(const std::string& name) const { return (dir / name).string(); }
 };
 
@@ -201,22 +217,13 @@ std::vector<std::size_t> counts(const std::string& log, const std::string& label
 }
 
 // Parts the packages hold many of, each small, add up past the run limit:
-// header and footer parts, notes slides. A run limit of the merge's count
-// merges; one below what the packages hold is refused with the parse's
-// words and status before any input is opened for the merge.
+// header and footer parts, notes slides. The merge counts each part once,
+// so never more than the count before it: a run limit of that count
+// merges, and one below it is refused with the parse's words and status
+// before any input is opened for the merge.
 TEST_F(ElementLimitTest, ManySmallPartsPastTheRunLimitAreRefusedBeforeTheMerge) {
     writeSectionedDocuments(false);
-    slidetest::Presentation presentation;
-    presentation.slides.clear();
-    for (int i = 1; i <= 12; ++i)
-        presentation.slides.push_back(
-            {"slide" + std::to_string(i) + ".xml", "slide " + std::to_string(i), "lang=\"en-US\"", true});
-    presentation.package().write(path("base.pptx"));
-    presentation.slides[2].text = "changed";
-    presentation.package().write(path("leg1.pptx"));
-    presentation.slides[2].text = "slide 3";
-    presentation.slides[9].notesText = "changed notes";
-    presentation.package().write(path("leg2.pptx"));
+    writeNotesDecks(12);
 
     for (const char* format : {"docx", "pptx"}) {
         SCOPED_TRACE(format);
@@ -224,21 +231,51 @@ TEST_F(ElementLimitTest, ManySmallPartsPastTheRunLimitAreRefusedBeforeTheMerge) 
         ASSERT_EQ(0, counted.status) << counted.log;
         EXPECT_NE(std::string::npos, counted.log.find(theOpened));
         // The count before the merge, each part once, and the merge's own,
-        // which reads some parts more than once.
+        // which leaves out the parts it takes whole.
         const std::vector<std::size_t> before = counts(counted.log, "XML elements of the inputs: ");
         const std::vector<std::size_t> read = counts(counted.log, "XML elements read: ");
         ASSERT_EQ(1u, before.size()) << counted.log;
         ASSERT_EQ(1u, read.size()) << counted.log;
-        EXPECT_LE(before[0], read[0]);
+        EXPECT_LE(read[0], before[0]);
         const std::string under = std::to_string(before[0] - 1);
 
-        EXPECT_EQ(0, merge(format, theRunOption + " " + std::to_string(read[0])).status);
+        EXPECT_EQ(0, merge(format, theRunOption + " " + std::to_string(before[0])).status);
         const RunResult r = merge(format, "--log.level 2 " + theRunOption + " " + under);
         EXPECT_EQ(2, r.status) << r.log;
         EXPECT_NE(std::string::npos, r.log.find(theRunRefusal + under + " (to raise it: " + theRunOption + ")"))
             << r.log;
         EXPECT_EQ(std::string::npos, r.log.find(theOpened)) << r.log;
         EXPECT_FALSE(fs::exists(dir / (std::string("result.") + format)));
+        EXPECT_EQ(0u, temporaryFiles());
+    }
+}
+
+// A deck whose slide list is long: the presentation part and its
+// relationships, read to list the slides and read again when the merge
+// explains them, count once. At the limit of what the packages hold the
+// deck merges; one element under, it is refused before the merge opens an
+// input. Either way no limit between refuses it in the merge.
+TEST_F(ElementLimitTest, ALongDeckAtTheRunLimitMergesAndUnderItIsRefusedBeforeTheMerge) {
+    writeNotesDecks(60);
+    const RunResult counted = merge("pptx", "--log.level 2");
+    ASSERT_EQ(0, counted.status) << counted.log;
+    const std::vector<std::size_t> before = counts(counted.log, "XML elements of the inputs: ");
+    ASSERT_EQ(1u, before.size()) << counted.log;
+    struct Row {
+        std::size_t limit;
+        int status;
+    };
+    const Row rows[] = {{before[0] + 1, 0}, {before[0], 0}, {before[0] - 1, 2}, {before[0] - 200, 2}};
+    for (const Row& row : rows) {
+        const std::string limit = std::to_string(row.limit);
+        SCOPED_TRACE(limit);
+        const RunResult r = merge("pptx", "--log.level 2 " + theRunOption + " " + limit);
+        EXPECT_EQ(row.status, r.status) << r.log;
+        EXPECT_EQ(row.status == 0, fs::exists(dir / "result.pptx"));
+        if (row.status == 2) {
+            EXPECT_NE(std::string::npos, r.log.find(theRunRefusal + limit)) << r.log;
+            EXPECT_EQ(std::string::npos, r.log.find(theOpened)) << r.log;
+        }
         EXPECT_EQ(0u, temporaryFiles());
     }
 }

@@ -64,10 +64,15 @@ TEST_F(XmlDocTest, ParseDropsBlankTextNodes) {
 }
 
 // A parsed text shorter than two pointers, most attribute values, is kept
-// inside its node. Reading, checksums, edits, copies, moves into another
-// tree and freeing treat it as any other text.
+// inside its node when the tree has a name dictionary (a text of more than
+// a few dozen elements). Reading, checksums, edits, copies, moves into
+// another tree (one without a dictionary too) and freeing treat it as any
+// other text.
 TEST_F(XmlDocTest, ShortTextsKeptInTheirNodesBehaveAsOtherTexts) {
-    const std::string text = "<w:d xmlns:w=\"urn:w\"><w:body/>"
+    std::string padding;
+    for (int i = 0; i < 100; ++i)
+        padding += "<w:x/>";
+    const std::string text = "<w:d xmlns:w=\"urn:w\"><w:body/>" + padding +
                              "<w:p w:rsidR=\"00A1B2C3\" w:val=\"a value of twenty-six\">"
                              "<w:t>short</w:t><w:t>a text of twenty-four</w:t></w:p></w:d>";
     XmlDocSPtr doc = parse(text);
@@ -596,15 +601,20 @@ TEST_F(DeferredReleaseTest, BucketFreeStopsOnACancelledManager) {
     bucket.reset(); // now freed at once
 }
 
-// Every document has a dictionary of its own, so trees freed in the
-// background never share memory with trees still being worked on.
+// Every document with a dictionary has one of its own, and a small parsed
+// text has none, so trees freed in the background never share memory with
+// trees still being worked on.
 TEST_F(DeferredReleaseTest, TreesFreedInTheBackgroundShareNothingWithOtherTrees) {
-    XmlDocSPtr one = parse("<a><b/></a>");
-    XmlDocSPtr two = parse("<a><b/></a>");
+    std::string many;
+    for (int i = 0; i < 100; ++i)
+        many += "<b/>";
+    XmlDocSPtr one = parse("<a>" + many + "</a>");
+    XmlDocSPtr two = parse("<a>" + many + "</a>");
     XmlDocSPtr made = xml::XmlDocFactory::create(XmlDoc::standaloneYes);
     ASSERT_NE(nullptr, one->dict);
     EXPECT_NE(one->dict, two->dict);
     EXPECT_NE(one->dict, made->dict);
+    EXPECT_EQ(nullptr, parse("<a><b/></a>")->dict);
 
     std::string body;
     for (int i = 0; i < 300; ++i)
