@@ -253,12 +253,20 @@ qv::ECode MergeApp::mergeOoxml(const ooxml::OoxmlDocumentSPtr& base, const ooxml
     const primitive::LocalPathSPtr& basePath = base->filePath();
     const primitive::LocalPathSPtr& leg1Path = leg1->filePath();
     const primitive::LocalPathSPtr& leg2Path = leg2->filePath();
+    std::unique_ptr<tpool::WorkerlessScope> workerless;
     if (!sameBytes(basePath, leg1Path) && !sameBytes(basePath, leg2Path) && !sameBytes(leg1Path, leg2Path)) {
-        std::size_t counted = 0;
+        std::size_t counted = 0, parts = 0;
         for (const ooxml::OoxmlDocumentSPtr& document : {base, leg1, leg2})
-            QV_TRY(document->checkBeforeMerge(counted));
-        LGR_LOG(lgr::Analyze) << "XML elements of the inputs: " << counted;
+            QV_TRY(document->checkBeforeMerge(counted, parts));
+        LGR_LOG(lgr::Analyze) << "XML elements of the inputs: " << counted << " in " << parts << " parts";
         elements.restart();
+        // Each part is explained and merged by tasks of its own: when the
+        // parts are many and small, handing those tasks to the workers
+        // costs more than running them where they are waited for.
+        if (parts >= theWorkerlessParts && counted <= parts * theWorkerlessPartElements) {
+            LGR_LOG(lgr::Analyze) << "many small parts: merged without pool workers";
+            workerless = std::make_unique<tpool::WorkerlessScope>(orvek::gThreadPool);
+        }
     }
     QV_TRY(run(boost::make_shared<ooxml::OoxmlMergeProject>(), base, leg1, leg2, result, options));
     return qv::ok;

@@ -9,6 +9,7 @@
 #include "orvek/document/document.h"
 #include "pptx/configuration/pptx_merge_options.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,10 @@ public:
     // Three texts of at most this many bytes together are merged on the
     // thread that runs the merge, without pool workers.
     static constexpr std::uint64_t theWorkerlessTextBytes = 256 * 1024;
+    // Packages of at least this many XML parts together, of at most this
+    // many elements per part on average, are merged on that thread too.
+    static constexpr std::size_t theWorkerlessParts = 1500;
+    static constexpr std::size_t theWorkerlessPartElements = 64;
 
 private:
     friend class MergeAppTest;
