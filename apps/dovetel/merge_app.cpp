@@ -215,7 +215,7 @@ qv::ECode MergeApp::mergeDocx(const primitive::LocalPathSPtr& base, const primit
     const docx::DocxDocumentSPtr leg2Document =
         boost::make_shared<docx::DocxDocument>(leg2, options.docx, options.package);
     QV_TRY(leg2Document->setDocumentRevision(gAppConfig->leg2DocumentRevision_));
-    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result, options));
+    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result, options, true));
     return qv::ok;
 }
 
@@ -231,7 +231,7 @@ qv::ECode MergeApp::mergePptx(const primitive::LocalPathSPtr& base, const primit
     const pptx::PptxDocumentSPtr leg2Document =
         boost::make_shared<pptx::PptxDocument>(leg2, options.pptx, options.package);
     QV_TRY(leg2Document->setDocumentRevision(gAppConfig->leg2DocumentRevision_));
-    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result, options));
+    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result, options, false));
     return qv::ok;
 }
 
@@ -244,7 +244,7 @@ qv::ECode MergeApp::merge(const orvek::DocumentSPtr& base, const orvek::Document
 
 qv::ECode MergeApp::mergeOoxml(const ooxml::OoxmlDocumentSPtr& base, const ooxml::OoxmlDocumentSPtr& leg1,
                                const ooxml::OoxmlDocumentSPtr& leg2, const primitive::LocalPathSPtr& result,
-                               const Options& options) {
+                               const Options& options, bool smallPartsWithoutWorkers) {
     // Each part is bounded on its own; this bounds them together.
     xml::RunElementBudget elements(options.package.elementLimits);
     // What the packages alone decide is refused before the merge builds a
@@ -263,7 +263,8 @@ qv::ECode MergeApp::mergeOoxml(const ooxml::OoxmlDocumentSPtr& base, const ooxml
         // Each part is explained and merged by tasks of its own: when the
         // parts are many and small, handing those tasks to the workers
         // costs more than running them where they are waited for.
-        if (parts >= theWorkerlessParts && counted <= parts * theWorkerlessPartElements) {
+        if (smallPartsWithoutWorkers && parts >= theWorkerlessParts &&
+            counted <= parts * theWorkerlessPartElements) {
             LGR_LOG(lgr::Analyze) << "many small parts: merged without pool workers";
             workerless = std::make_unique<tpool::WorkerlessScope>(orvek::gThreadPool);
         }
