@@ -215,7 +215,7 @@ qv::ECode MergeApp::mergeDocx(const primitive::LocalPathSPtr& base, const primit
     const docx::DocxDocumentSPtr leg2Document =
         boost::make_shared<docx::DocxDocument>(leg2, options.docx, options.package);
     QV_TRY(leg2Document->setDocumentRevision(gAppConfig->leg2DocumentRevision_));
-    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result, options));
+    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result, options, true));
     return qv::ok;
 }
 
@@ -231,7 +231,7 @@ qv::ECode MergeApp::mergePptx(const primitive::LocalPathSPtr& base, const primit
     const pptx::PptxDocumentSPtr leg2Document =
         boost::make_shared<pptx::PptxDocument>(leg2, options.pptx, options.package);
     QV_TRY(leg2Document->setDocumentRevision(gAppConfig->leg2DocumentRevision_));
-    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result, options));
+    QV_TRY(mergeOoxml(baseDocument, leg1Document, leg2Document, result, options, false));
     return qv::ok;
 }
 
@@ -244,7 +244,7 @@ qv::ECode MergeApp::merge(const orvek::DocumentSPtr& base, const orvek::Document
 
 qv::ECode MergeApp::mergeOoxml(const ooxml::OoxmlDocumentSPtr& base, const ooxml::OoxmlDocumentSPtr& leg1,
                                const ooxml::OoxmlDocumentSPtr& leg2, const primitive::LocalPathSPtr& result,
-                               const Options& options) {
+                               const Options& options, bool smallPartsWithoutWorkers) {
     // Each part is bounded on its own; this bounds them together.
     xml::RunElementBudget elements(options.package.elementLimits);
     // What the packages alone decide is refused before the merge builds a
@@ -253,12 +253,21 @@ qv::ECode MergeApp::mergeOoxml(const ooxml::OoxmlDocumentSPtr& base, const ooxml
     const primitive::LocalPathSPtr& basePath = base->filePath();
     const primitive::LocalPathSPtr& leg1Path = leg1->filePath();
     const primitive::LocalPathSPtr& leg2Path = leg2->filePath();
+    std::unique_ptr<tpool::WorkerlessScope> workerless;
     if (!sameBytes(basePath, leg1Path) && !sameBytes(basePath, leg2Path) && !sameBytes(leg1Path, leg2Path)) {
-        std::size_t counted = 0;
+        std::size_t counted = 0, parts = 0;
         for (const ooxml::OoxmlDocumentSPtr& document : {base, leg1, leg2})
-            QV_TRY(document->checkBeforeMerge(counted));
-        LGR_LOG(lgr::Analyze) << "XML elements of the inputs: " << counted;
+            QV_TRY(document->checkBeforeMerge(counted, parts));
+        LGR_LOG(lgr::Analyze) << "XML elements of the inputs: " << counted << " in " << parts << " parts";
         elements.restart();
+        // Each part is explained and merged by tasks of its own: when the
+        // parts are many and small, handing those tasks to the workers
+        // costs more than running them where they are waited for.
+        if (smallPartsWithoutWorkers && parts >= theWorkerlessParts &&
+            counted <= parts * theWorkerlessPartElements) {
+            LGR_LOG(lgr::Analyze) << "many small parts: merged without pool workers";
+            workerless = std::make_unique<tpool::WorkerlessScope>(orvek::gThreadPool);
+        }
     }
     QV_TRY(run(boost::make_shared<ooxml::OoxmlMergeProject>(), base, leg1, leg2, result, options));
     return qv::ok;

@@ -9,6 +9,7 @@
 #include "orvek/document/document.h"
 #include "pptx/configuration/pptx_merge_options.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,12 @@ public:
     // Three texts of at most this many bytes together are merged on the
     // thread that runs the merge, without pool workers.
     static constexpr std::uint64_t theWorkerlessTextBytes = 256 * 1024;
+    // Word-processing packages of at least this many XML parts together, of
+    // at most this many elements per part on average, are merged on that
+    // thread too. Presentations are not: many slides merged so took as
+    // long and peaked higher.
+    static constexpr std::size_t theWorkerlessParts = 1500;
+    static constexpr std::size_t theWorkerlessPartElements = 64;
 
 private:
     friend class MergeAppTest;
@@ -79,10 +86,13 @@ private:
                                          const Options& options);
     // The same through the merge project of packages, which puts the time
     // policy in place for the three package documents.
+    // With smallPartsWithoutWorkers, many small parts are merged on this
+    // thread (see theWorkerlessParts).
     [[nodiscard]] static qv::ECode mergeOoxml(const ooxml::OoxmlDocumentSPtr& base,
                                               const ooxml::OoxmlDocumentSPtr& leg1,
                                               const ooxml::OoxmlDocumentSPtr& leg2,
-                                              const primitive::LocalPathSPtr& result, const Options& options);
+                                              const primitive::LocalPathSPtr& result, const Options& options,
+                                              bool smallPartsWithoutWorkers);
     // Runs the project over the documents, with the options' text-merge
     // values, and saves its output.
     [[nodiscard]] static qv::ECode run(const orvek::MergeProjectSPtr& project, const orvek::DocumentSPtr& base,

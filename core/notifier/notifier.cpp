@@ -1,6 +1,7 @@
 #include "core/notifier/detail/notifier_support.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace nfr {
 namespace detail {
@@ -86,14 +87,36 @@ void abandon(EventSet& events, int eventId) {
     events.set(index);
 }
 
+AbandonedEvents::~AbandonedEvents() { delete higher_.load(std::memory_order_acquire); }
+
 bool AbandonedEvents::contains(int eventId) const {
-    boost::shared_lock<boost::shared_mutex> lock(rwMutex_);
-    return isAbandoned(events_, eventId);
+    if (eventId < 0)
+        return false;
+    if (eventId < kWordBits)
+        return (low_.load(std::memory_order_acquire) >> eventId) & 1u;
+    const Higher* const higher = higher_.load(std::memory_order_acquire);
+    if (!higher)
+        return false;
+    boost::shared_lock<boost::shared_mutex> lock(higher->rwMutex);
+    return isAbandoned(higher->events, eventId);
 }
 
 void AbandonedEvents::add(int eventId) {
-    boost::unique_lock<boost::shared_mutex> lock(rwMutex_);
-    abandon(events_, eventId);
+    if (eventId < 0)
+        return;
+    if (eventId < kWordBits) {
+        low_.fetch_or(std::uint64_t(1) << eventId, std::memory_order_acq_rel);
+        return;
+    }
+    Higher* higher = higher_.load(std::memory_order_acquire);
+    if (!higher) {
+        std::unique_ptr<Higher> made(new Higher);
+        // Another thread may have made it first: that one serves both.
+        if (higher_.compare_exchange_strong(higher, made.get(), std::memory_order_acq_rel))
+            higher = made.release();
+    }
+    boost::unique_lock<boost::shared_mutex> lock(higher->rwMutex);
+    abandon(higher->events, eventId);
 }
 
 void DispatchSummary::addFailure(const Location& at) {

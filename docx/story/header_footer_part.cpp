@@ -48,15 +48,16 @@ HeaderFooterPart::HeaderFooterPart(const orvek::DocumentSPtr& document, const Do
     : ooxml::PartBase(document), context_(context), path_(path), contentType_(contentType),
       relationshipPart_(relationshipPart), metadata_(metadata), numberingRemap_(numberingRemap),
       shapetype_(shapetype) {
-    const std::string& name = path_->value();
-    group_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::group, name);
-    sequence_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::sequence, name);
-    sequenceElement_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::sequenceElement, name);
-    subsequence_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::subsequence, name);
-    subsequencePassage_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::subsequencePassage, name);
-    fieldSet_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::fieldSet, name);
-    fieldItem_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::fieldItem, name);
-    fieldPreview_ = ooxml::partDescriptor(descriptorManager(), prefix, desc::fieldPreview, name);
+    ooxml::partDescriptors(descriptorManager(), prefix,
+                           {{&desc::group, &group_},
+                            {&desc::sequence, &sequence_},
+                            {&desc::sequenceElement, &sequenceElement_},
+                            {&desc::subsequence, &subsequence_},
+                            {&desc::subsequencePassage, &subsequencePassage_},
+                            {&desc::fieldSet, &fieldSet_},
+                            {&desc::fieldItem, &fieldItem_},
+                            {&desc::fieldPreview, &fieldPreview_}},
+                           path_->value());
     setRootElement(xml::NamespaceName(xns::w), xml::NamespaceHref::nil, xml::ElementName(root));
 }
 

@@ -32,10 +32,6 @@ boost::shared_ptr<T> make(const char* text) {
 const char* const thePPr = "pPr";
 const char* const theRPr = "rPr";
 
-orvek::DescriptorSPtr descriptorOf(const ooxml::PartBase& part, const orvek::DescriptorTypeSPtr& type) {
-    return ooxml::partDescriptor(part.descriptorManager(), DocxStyleObserver::desc::prefix, type, part.path()->value());
-}
-
 // A new, detached, owned element of that name in the part's output
 // document and "w" namespace; the caller holds the part's pack lock.
 qv::ECode newPropertyElement(ooxml::PartBase& part, const char* name, xml::XmlElementSPtr& out) {
@@ -68,15 +64,17 @@ const orvek::DescriptorTypeSPtr DocxStyleObserver::desc::rPrDocxStyleDict =
     make<orvek::DescriptorType>("style rPr dictionary");
 
 DocxStyleObserver::DocxStyleObserver(const ooxml::PartBaseSPtr& part, const DocxDocumentContextSPtr& context)
-    : group_(descriptorOf(*part, desc::group)),
-      originalStyle_(descriptorOf(*part, desc::originalStyle)),
-      hyperlinkStyle_(descriptorOf(*part, desc::hyperlinkDocxStyle)),
-      pPrStyle_(descriptorOf(*part, desc::pPrDocxStyle)),
-      rPrStyle_(descriptorOf(*part, desc::rPrDocxStyle)),
-      pPrDictionary_(descriptorOf(*part, desc::pPrDocxStyleDict)),
-      rPrDictionary_(descriptorOf(*part, desc::rPrDocxStyleDict)),
-      part_(part),
-      context_(context) {}
+    : part_(part), context_(context) {
+    ooxml::partDescriptors(part->descriptorManager(), desc::prefix,
+                           {{&desc::group, &group_},
+                            {&desc::originalStyle, &originalStyle_},
+                            {&desc::hyperlinkDocxStyle, &hyperlinkStyle_},
+                            {&desc::pPrDocxStyle, &pPrStyle_},
+                            {&desc::rPrDocxStyle, &rPrStyle_},
+                            {&desc::pPrDocxStyleDict, &pPrDictionary_},
+                            {&desc::rPrDocxStyleDict, &rPrDictionary_}},
+                           part->path()->value());
+}
 
 std::vector<const void*> DocxStyleObserver::interestKeys() const {
     return orvek::descriptorKeys({&rPrStyle_, &pPrStyle_, &hyperlinkStyle_, &DocxTextStyle::desc::anyPropChild, &group_,

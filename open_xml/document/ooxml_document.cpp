@@ -286,7 +286,7 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
     return qv::ok;
 }
 
-qv::ECode OoxmlDocument::checkBeforeMerge(std::size_t& runElements) {
+qv::ECode OoxmlDocument::checkBeforeMerge(std::size_t& runElements, std::size_t& xmlParts) {
     zip::ZipArchiveReader reader;
     std::vector<zip::ZipArchiveReader::Files> files;
     std::string bytes;
@@ -321,6 +321,7 @@ qv::ECode OoxmlDocument::checkBeforeMerge(std::size_t& runElements) {
         if (isXml) {
             QV_TRY(xml::XmlDoc::checkMarkup(path->value(), bytes, runElements));
             QV_TRY(checkPartBeforeMerge(path, contentType, bytes));
+            ++xmlParts;
         }
     }
     return qv::ok;

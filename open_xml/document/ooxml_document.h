@@ -116,9 +116,10 @@ public:
     // the elements of the XML parts, as the merge will read them, into
     // runElements (qv::invalidDataFormat when a part passes the part limit,
     // or the count the run limit, of the xml::RunElementBudget in place),
-    // and shows each part to checkPartBeforeMerge. A package that cannot be
-    // read so far is left to the merge, which says why: qv::ok.
-    [[nodiscard]] qv::ECode checkBeforeMerge(std::size_t& runElements);
+    // and shows each part to checkPartBeforeMerge; xmlParts counts the
+    // parts so read. A package that cannot be read so far is left to the
+    // merge, which says why: qv::ok.
+    [[nodiscard]] qv::ECode checkBeforeMerge(std::size_t& runElements, std::size_t& xmlParts);
 
     // Writes the merged document group into a new temporary package with
     // the extension and hands out a file binary of it. Every part is followed

@@ -25,6 +25,25 @@ orvek::DescriptorSPtr partDescriptor(const orvek::DescriptorManagerSPtr& manager
     return orvek::DescriptorFactory::create(prefix->value() + " - " + type->value() + "@" + path);
 }
 
+void partDescriptors(const orvek::DescriptorManagerSPtr& manager, const orvek::DescriptorPrefixSPtr& prefix,
+                     std::initializer_list<std::pair<const orvek::DescriptorTypeSPtr*, orvek::DescriptorSPtr*>> wanted,
+                     const std::string& path) {
+    if (!manager) {
+        for (const auto& slot : wanted)
+            *slot.second = partDescriptor(manager, prefix, *slot.first, path);
+        return;
+    }
+    std::vector<const orvek::DescriptorTypeSPtr*> types;
+    std::vector<orvek::DescriptorSPtr*> slots;
+    types.reserve(wanted.size());
+    slots.reserve(wanted.size());
+    for (const auto& slot : wanted) {
+        types.push_back(slot.first);
+        slots.push_back(slot.second);
+    }
+    manager->getDescriptors(prefix, types.data(), types.size(), path, slots.data());
+}
+
 bool hasDescriptor(const orvek::ObjectSPtr& object, std::initializer_list<const orvek::DescriptorSPtr*> descriptors) {
     const orvek::DescriptorSPtr descriptor = object ? object->descriptor() : orvek::DescriptorSPtr();
     if (!descriptor)

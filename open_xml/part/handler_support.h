@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvek {
@@ -38,6 +39,10 @@ typedef boost::shared_ptr<RelationshipPart> RelationshipPartSPtr;
 orvek::DescriptorSPtr partDescriptor(const orvek::DescriptorManagerSPtr& manager,
                                      const orvek::DescriptorPrefixSPtr& prefix,
                                      const orvek::DescriptorTypeSPtr& type, const std::string& path);
+// Several of them for one path, each into its slot, in one request.
+void partDescriptors(const orvek::DescriptorManagerSPtr& manager, const orvek::DescriptorPrefixSPtr& prefix,
+                     std::initializer_list<std::pair<const orvek::DescriptorTypeSPtr*, orvek::DescriptorSPtr*>> wanted,
+                     const std::string& path);
 
 // True when the object carries one of the descriptors: a handler asks
 // whether an object is its own.

@@ -14,6 +14,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <regex>
@@ -56,15 +57,19 @@ std::string withoutEntryTimes(std::string archive) {
 // A friend of the merge mode: runs its merge as the command line does.
 class MergeDeterminismTest : public ziptest::ScratchTest {
 protected:
+    // Merges the three scratch files of the extension as the command line does.
+    qv::ECode mergeInto(const std::string& result, const std::string& protocol, const std::string& extension) {
+        return MergeApp::merge(protocol, scratchPath("base" + extension), scratchPath("leg1" + extension),
+                               scratchPath("leg2" + extension), result, MergeApp::Options());
+    }
+
     // The bytes of the result of merging the three files with `workers`
     // pool workers.
     std::string mergeWith(int workers, const std::string& protocol, const std::string& extension) {
         const std::string result = scratchPath("result-" + std::to_string(workers) + extension);
         {
             merge_determinism_test::PoolWorkers pool(workers);
-            EXPECT_EQ(qv::ok, MergeApp::merge(protocol, scratchPath("base" + extension),
-                                              scratchPath("leg1" + extension), scratchPath("leg2" + extension),
-                                              result, MergeApp::Options()));
+            EXPECT_EQ(qv::ok, mergeInto(result, protocol, extension));
             // Merged trees are released on the memory manager, which would
             // otherwise drop them at the end of the process.
             orvek::gMemoryManager->drain();
@@ -182,6 +187,63 @@ TEST_F(MergeDeterminismTest, DocxWordMergeIsTheSameWithNoneOneOrEightWorkers) {
     EXPECT_EQ(1, MergeApp::errorLevel_);
     expectSameEntries(one, eight);
     expectSameEntries(one, packageEntriesWith(0, "docx-vessa-1.0", ".docx"));
+}
+
+TEST_F(MergeDeterminismTest, ManySmallPartsAreMergedWithoutPoolWorkers) {
+    // A document of many small header and footer parts is merged on the
+    // thread that runs the merge, with both legs' edits; the pool may start
+    // workers again afterwards. The same document with few parts is merged
+    // with workers.
+    for (const int pairs : {400, 20}) {
+        SCOPED_TRACE(pairs);
+        const auto write = [this, pairs](const std::string& role, int editedHeader, int editedFooter) {
+            wordtest::Story story;
+            story.blocks = {wordtest::p("The body")};
+            story.header = {wordtest::p("The first header")};
+            packagetest::Package package = wordtest::wordPackage(story, "2020-01-01T10:00:00Z", role);
+            for (int i = 0; i < pairs; ++i) {
+                for (const bool header : {true, false}) {
+                    const std::string kind = header ? "header" : "footer", n = std::to_string(i + 2);
+                    const bool edited = i == (header ? editedHeader : editedFooter);
+                    package.xml("/word/" + kind + n + ".xml",
+                                std::string(header ? "<w:hdr" : "<w:ftr") + " xmlns:w=\"" + wordtest::theW + "\">" +
+                                    wordtest::p(kind + " " + n + (edited ? " edited by " + role : "")) +
+                                    (header ? "</w:hdr>" : "</w:ftr>"),
+                                wordtest::theWordTypes + kind + "+xml");
+                    package.rel("/word/document.xml", {"rId" + kind + n, kind, kind + n + ".xml"});
+                }
+            }
+            package.write(scratchPath(role + ".docx"));
+        };
+        write("base", -1, -1);
+        write("leg1", 5, -1);
+        write("leg2", -1, pairs - 5);
+
+        const std::string result = scratchPath("result.docx");
+        {
+            PoolWorkers pool(2);
+            ASSERT_EQ(qv::ok, mergeInto(result, "docx-vessa-1.0", ".docx"));
+            const int workers = orvek::gThreadPool->startingCount() + orvek::gThreadPool->runningCount();
+            if (pairs >= 400)
+                EXPECT_EQ(0, workers);
+            else
+                EXPECT_LT(0, workers);
+            EXPECT_FALSE(orvek::gThreadPool->setWorkerless(false)) << "the pool is left workerless";
+            orvek::gMemoryManager->drain();
+        }
+        EXPECT_EQ(0, MergeApp::errorLevel_);
+        std::map<std::string, std::string> entries;
+        for (const auto& entry : packagetest::readEntries(result))
+            entries.insert(entry);
+        EXPECT_EQ(2u * pairs + 1, std::count_if(entries.begin(), entries.end(), [](const auto& entry) {
+                      return entry.first.find("/word/header") == 0 || entry.first.find("/word/footer") == 0;
+                  }));
+        EXPECT_EQ("header 7 edited by leg1|", wordtest::paragraphTexts(entries["/word/header7.xml"]));
+        const std::string lastButFive = std::to_string(pairs - 3);
+        EXPECT_EQ("footer " + lastButFive + " edited by leg2|",
+                  wordtest::paragraphTexts(entries["/word/footer" + lastButFive + ".xml"]));
+        EXPECT_EQ("header 8|", wordtest::paragraphTexts(entries["/word/header8.xml"]));
+    }
 }
 
 TEST_F(MergeDeterminismTest, PresentationIsTheSameWithOneOrEightWorkers) {

@@ -37,7 +37,7 @@ protected:
         const qv::ECode code =
             MergeApp::mergeOoxml(document("base.docx"), document("leg1.docx"), document("leg2.docx"),
                                  primitive::LocalPathFactory::create((dir / "result.docx").string()),
-                                 MergeApp::Options());
+                                 MergeApp::Options(), false);
         // Merged trees are released on the memory manager, which would
         // otherwise leave them to the end of the process.
         const qv::ErrorSPtr report = qv::handleError();

@@ -12,7 +12,9 @@
 #include <boost/thread/lock_types.hpp>
 #include <boost/thread/shared_mutex.hpp>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -36,12 +38,15 @@ bool isAbandoned(const EventSet& events, int eventId);
 // Grows the set as needed; a negative id is not recorded.
 void abandon(EventSet& events, int eventId);
 
-// The abandoned events of one subscription with the lock that guards them.
-// The lock is held only around one test or one change, never while a
-// listener runs.
+// The abandoned events of one subscription. Ids below 64, all the system
+// uses, are bits of one word, tested and set without a lock; higher ids go
+// to a set made on first need, whose lock is held only around one test or
+// one change, never while a listener runs. A notifier holds one of these
+// per subscription: most never abandon anything.
 class AbandonedEvents {
 public:
     AbandonedEvents() = default;
+    ~AbandonedEvents();
     AbandonedEvents(const AbandonedEvents&) = delete;
     AbandonedEvents& operator=(const AbandonedEvents&) = delete;
 
@@ -49,8 +54,14 @@ public:
     void add(int eventId);
 
 private:
-    mutable boost::shared_mutex rwMutex_;
-    EventSet events_;
+    static const int kWordBits = 64;
+    struct Higher {
+        mutable boost::shared_mutex rwMutex;
+        EventSet events;
+    };
+
+    std::atomic<std::uint64_t> low_{0};
+    std::atomic<Higher*> higher_{nullptr};
 };
 
 // The report of a dispatch in which listeners failed: code qv::unknown, the

@@ -8,6 +8,7 @@
 
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace list_notifier_test {
 
@@ -419,6 +420,30 @@ TEST_F(ListNotifierOwnershipTest, SharedNotifierOwnsItsListeners) {
     EXPECT_EQ(1, watch.lock()->calls(1));
     notifier.reset();
     EXPECT_TRUE(watch.expired());
+}
+
+TEST(AbandonedEvents, HoldsTheIdsAddedLowAndHighAlsoFromManyThreads) {
+    // Ids below 64 and above take different paths; negative ids are never held.
+    nfr::detail::AbandonedEvents events;
+    const int added[] = {0, 5, 63, 64, 200};
+    const int others[] = {-1, 1, 62, 65, 199, 1000};
+    events.add(-1);
+    std::vector<std::thread> threads;
+    for (const int id : added)
+        threads.emplace_back([&events, id] {
+            for (int round = 0; round < 100; ++round)
+                events.add(id);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const int id : added) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(events.contains(id));
+    }
+    for (const int id : others) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(events.contains(id));
+    }
 }
 
 } // namespace list_notifier_test

@@ -41,6 +41,36 @@ TEST(DescriptorManager, OneDescriptorPerTypeAndName) {
     EXPECT_EQ(empty, manager.getDescriptor(styles, group, ""));
 }
 
+TEST(DescriptorManager, ManyTypesOfOneNameAtOnceAreTheOnesAskedOneByOne) {
+    orvek::DescriptorManager manager;
+    const auto header = boost::make_shared<DescriptorPrefix>("docx word header");
+    const auto group = boost::make_shared<DescriptorType>("group");
+    const auto sameText = boost::make_shared<DescriptorType>("group");
+    const auto sequence = boost::make_shared<DescriptorType>("sequence");
+    const orvek::DescriptorSPtr asked = manager.getDescriptor(header, sequence, "/word/header1.xml");
+
+    // A type object of the same text is the same type; made and found ones mix.
+    orvek::DescriptorSPtr got[3];
+    const orvek::DescriptorTypeSPtr* types[] = {&group, &sequence, &sameText};
+    orvek::DescriptorSPtr* slots[] = {&got[0], &got[1], &got[2]};
+    manager.getDescriptors(header, types, 3, "/word/header1.xml", slots);
+    EXPECT_EQ(asked, got[1]);
+    EXPECT_EQ(got[0], got[2]);
+    EXPECT_EQ(got[0], manager.getDescriptor(header, group, "/word/header1.xml"));
+    EXPECT_EQ("docx word header - group@/word/header1.xml", got[0]->value());
+    EXPECT_NE(got[0], manager.getDescriptor(header, group, "/word/header2.xml"));
+}
+
+TEST(DescriptorManager, ATypeHoldingTheSeparatorIsNoOtherTypeAndName) {
+    // "a@b" of "c" and "a" of "b@c" read the same as text, and are two keys.
+    orvek::DescriptorManager manager;
+    const auto prefix = boost::make_shared<DescriptorPrefix>("p");
+    const orvek::DescriptorSPtr one = manager.getDescriptor(prefix, boost::make_shared<DescriptorType>("a@b"), "c");
+    const orvek::DescriptorSPtr two = manager.getDescriptor(prefix, boost::make_shared<DescriptorType>("a"), "b@c");
+    EXPECT_EQ(one->value(), two->value());
+    EXPECT_NE(one, two);
+}
+
 TEST(DescriptorManager, ConcurrentRequestsGetTheSameDescriptor) {
     orvek::DescriptorManager manager;
     const auto prefix = boost::make_shared<DescriptorPrefix>("part");
