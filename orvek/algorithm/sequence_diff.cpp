@@ -144,20 +144,25 @@ bool numberAll(const std::vector<BlobSPtr>* const versions[3], ItemNumbers& numb
     if (anyChecksum && anyWithout)
         return false;
     // The same object may stand at several places of the base; change
-    // entries tell base items apart by object. Only equal items can be one.
-    std::unordered_map<const Blob*, std::uint32_t> objects;
+    // entries tell base items apart by object: each gets the first index
+    // of its object. Only equal items can be one, so an object first seen
+    // after its number's first item is sorted out among those items.
     numbers.baseObjects.resize(base.size());
+    std::vector<std::pair<const Blob*, std::uint32_t>> later;
     for (std::size_t i = 0; i < base.size(); ++i) {
         const std::uint32_t index = static_cast<std::uint32_t>(i);
         const std::uint32_t first = firstAt[numbers.base[i]];
-        if (first == index) {
-            numbers.baseObjects[i] = index;
-            continue;
-        }
-        if (objects.empty() || objects.count(base[first].get()) == 0)
-            objects.emplace(base[first].get(), first);
-        numbers.baseObjects[i] = objects.emplace(base[i].get(), index).first->second;
+        if (first == index || base[i].get() == base[first].get())
+            numbers.baseObjects[i] = first;
+        else
+            later.emplace_back(base[i].get(), index);
     }
+    std::sort(later.begin(), later.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? std::less<const Blob*>()(x.first, y.first) : x.second < y.second;
+    });
+    for (std::size_t i = 0; i < later.size(); ++i)
+        numbers.baseObjects[later[i].second] =
+            i > 0 && later[i - 1].first == later[i].first ? numbers.baseObjects[later[i - 1].second] : later[i].second;
     numbers.usable = true;
     return true;
 }

@@ -347,6 +347,10 @@ TEST_F(SequenceDiffTest, ItemNumbersFollowTheBytesWhateverObjectsTheLegsShare) {
     std::vector<BlobSPtr> base = items.list("a b c d a e f");
     base.push_back(base[1]); // the very object twice
     base.push_back(items("c")); // an equal one
+    // An equal object that is not its bytes' first, again after another.
+    base.push_back(base[4]);
+    base.push_back(items("a"));
+    base.push_back(base[4]);
     const std::vector<BlobSPtr> leg1 = {base[0], base[1], items("x"), base[3], base[4], base[5], base[6],
                                         base[7], base[8], items("b")};
     const std::vector<BlobSPtr> leg2 = {items("y"), base[5], base[6], base[0], base[2], base[8], base[2],
