@@ -210,15 +210,14 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         reader_->shareBudget(budget_);
     QV_TRY_MSG(reader_->open(filePath_),
                "One or more files could not be opened. They could be either corrupted or in another file format");
-    QV_TRY_MSG(checkMyFileType(),
+    std::vector<zip::ZipArchiveReader::Files> files;
+    QV_TRY_MSG(checkMyFileType(files),
                qv::withDetails("Only valid files of the expected type can be merged. One or more files could be "
                                "either corrupted or in another file format",
                                {{"filename", filePath_->value()}})
                    .c_str());
     LGR_LOG(lgr::Analyze) << "Opened Archive File : " << filePath_->value();
 
-    std::vector<zip::ZipArchiveReader::Files> files;
-    QV_TRY(reader_->getZipFiles(files));
     QV_TRY(checkPartNames(files));
 
     const ContentTypePartSPtr contentTypes = boost::make_shared<ContentTypePart>(shared_from_this());
