@@ -67,7 +67,9 @@ public:
 
 protected:
     ooxml::OoxmlDocumentContextSPtr packageContext() const override { return context_; }
-    qv::ECode checkMyFileType() override { return qv::ok; }
+    qv::ECode checkMyFileType(std::vector<zip::ZipArchiveReader::Files>& files) override {
+        return reader_->getZipFiles(files);
+    }
     bool partIsCanonical(const ooxml::PartPathSPtr&, const ooxml::ContentTypeSPtr&) override { return true; }
     qv::ECode registerAgencies(const ooxml::ContentTypeSPtr&, ooxml::PartPartial::Builder&) override { return qv::ok; }
     qv::ECode processPartsDuringDocExplain(const PartsByName&, const orvek::DependencyManagerSPtr&) override {

@@ -269,8 +269,8 @@ qv::ECode DocxDocument::checkPartBeforeMerge(const ooxml::PartPathSPtr& path,
     return qv::ok;
 }
 
-qv::ECode DocxDocument::checkMyFileType() {
-    QV_TRY(ooxml::checkPackageHolds(*reader_, theMainDocumentPath));
+qv::ECode DocxDocument::checkMyFileType(std::vector<zip::ZipArchiveReader::Files>& files) {
+    QV_TRY(ooxml::checkPackageHolds(*reader_, theMainDocumentPath, files));
     return qv::ok;
 }
 

@@ -109,7 +109,7 @@ protected:
     [[nodiscard]] qv::ECode checkPartBeforeMerge(const ooxml::PartPathSPtr& path,
                                                  const ooxml::ContentTypeSPtr& contentType,
                                                  const std::string& text) override;
-    [[nodiscard]] qv::ECode checkMyFileType() override;
+    [[nodiscard]] qv::ECode checkMyFileType(std::vector<zip::ZipArchiveReader::Files>& files) override;
     bool partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml::ContentTypeSPtr& contentType) override;
     [[nodiscard]] qv::ECode registerAgencies(const ooxml::ContentTypeSPtr& contentType,
                                              ooxml::PartPartial::Builder& part) override;

@@ -178,8 +178,8 @@ ooxml::OoxmlDocumentContextSPtr PptxDocument::packageContext() const {
     return context_;
 }
 
-qv::ECode PptxDocument::checkMyFileType() {
-    QV_TRY(ooxml::checkPackageHolds(*reader_, PresentationPart::thePath->value()));
+qv::ECode PptxDocument::checkMyFileType(std::vector<zip::ZipArchiveReader::Files>& files) {
+    QV_TRY(ooxml::checkPackageHolds(*reader_, PresentationPart::thePath->value(), files));
     return qv::ok;
 }
 

@@ -80,7 +80,7 @@ protected:
     // Exactly one each of "/[Content_Types].xml", "/_rels/.rels" and
     // "/ppt/presentation.xml", else qv::unrecognized.
     ooxml::OoxmlDocumentContextSPtr packageContext() const override;
-    [[nodiscard]] qv::ECode checkMyFileType() override;
+    [[nodiscard]] qv::ECode checkMyFileType(std::vector<zip::ZipArchiveReader::Files>& files) override;
     bool partIsCanonical(const ooxml::PartPathSPtr& path, const ooxml::ContentTypeSPtr& contentType) override;
     // The view properties go to the newest input.
     [[nodiscard]] qv::ECode registerAgencies(const ooxml::ContentTypeSPtr& contentType,

@@ -95,6 +95,9 @@ public:
     virtual bool isEntryPart(const PartSPtr& part) const;
     // The part lies directly in the folder's "_rels/" folder.
     virtual bool isEntryRelationshipPart(const PartSPtr& part) const;
+    // Every part isEntryPart takes lies directly in the folder; false when
+    // an entry may lie anywhere.
+    virtual bool entriesLieInFolder() const { return true; }
     // The item or entry descriptor (identity).
     virtual bool isEntryDescriptor(const orvek::DescriptorSPtr& descriptor) const;
     // The collection descriptor (identity).
@@ -140,6 +143,7 @@ public:
     [[nodiscard]] virtual qv::ECode loadXmlRelEntryPreprocess(std::vector<RelationshipSPtr>& relationships);
 
     const PartPathSPtr& path() const { return path_; }
+    const PartPathSPtr& relationshipPath() const { return relationshipPath_; }
     // The context of the directory's document, whose options number the
     // output entries; the document sets it when it explains its package.
     void setDocumentContext(const OoxmlDocumentContextSPtr& context) { documentContext_ = context; }

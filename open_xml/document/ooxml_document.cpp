@@ -31,6 +31,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ooxml {
@@ -62,10 +64,80 @@ std::string relationshipOwnerPath(const std::string& path) {
            path.substr(slash + 1, path.size() - slash - 1 - extension.size());
 }
 
-bool isDirectoryEntry(const std::vector<PartDirectorySPtr>& directories, const PartSPtr& part) {
-    return std::any_of(directories.begin(), directories.end(),
-                       [&part](const PartDirectorySPtr& directory) { return directory->isEntryPart(part); });
+// The folder of a path, with its trailing '/'; empty without one.
+std::string_view folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash + 1);
 }
+
+// The directories that may take a part, found by the folder the part lies
+// in: a package of many parts asks only the directories of each part's folder.
+class DirectoryIndex {
+public:
+    typedef std::vector<OoxmlDocument::PartsByName::value_type*> Parts;
+
+    DirectoryIndex(const std::vector<PartDirectorySPtr>& directories, OoxmlDocument::PartsByName& parts) {
+        for (const PartDirectorySPtr& directory : directories) {
+            if (!directory->entriesLieInFolder())
+                anywhere_.push_back(directory.get());
+            else if (directory->path())
+                entryFolders_[directory->path()->value()].push_back(directory.get());
+            if (directory->relationshipPath())
+                relationshipFolders_[directory->relationshipPath()->value()].push_back(directory.get());
+        }
+        for (OoxmlDocument::PartsByName::value_type& part : parts) {
+            all_.push_back(&part);
+            const std::string_view folder = folderOf(part.first);
+            if (entryFolders_.count(folder))
+                byFolder_[folder].push_back(&part);
+        }
+    }
+
+    // Some directory takes the part as an entry.
+    bool isEntry(const PartSPtr& part) const {
+        const auto asks = [&part](const PartDirectory* directory) { return directory->isEntryPart(part); };
+        if (std::any_of(anywhere_.begin(), anywhere_.end(), asks))
+            return true;
+        const Directories* inFolder = find(entryFolders_, part);
+        return inFolder && std::any_of(inFolder->begin(), inFolder->end(), asks);
+    }
+
+    // The part lies in some directory's relationships folder.
+    bool isEntryRelationship(const PartSPtr& part) const {
+        const Directories* inFolder = find(relationshipFolders_, part);
+        return inFolder && std::any_of(inFolder->begin(), inFolder->end(), [&part](const PartDirectory* directory) {
+                   return directory->isEntryRelationshipPart(part);
+               });
+    }
+
+    // The parts the directory may take, in name order.
+    const Parts& candidates(const PartDirectory& directory) const {
+        static const Parts none;
+        if (!directory.entriesLieInFolder())
+            return all_;
+        if (!directory.path())
+            return none;
+        const auto found = byFolder_.find(directory.path()->value());
+        return found == byFolder_.end() ? none : found->second;
+    }
+
+private:
+    typedef std::vector<const PartDirectory*> Directories;
+    typedef std::unordered_map<std::string_view, Directories> DirectoriesByFolder;
+
+    static const Directories* find(const DirectoriesByFolder& folders, const PartSPtr& part) {
+        if (!part || !part->path())
+            return nullptr;
+        const auto found = folders.find(folderOf(part->path()->value()));
+        return found == folders.end() ? nullptr : &found->second;
+    }
+
+    Directories anywhere_;
+    DirectoriesByFolder entryFolders_;
+    DirectoriesByFolder relationshipFolders_;
+    Parts all_;
+    std::unordered_map<std::string_view, Parts> byFolder_;
+};
 
 } // namespace
 
@@ -138,15 +210,14 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         reader_->shareBudget(budget_);
     QV_TRY_MSG(reader_->open(filePath_),
                "One or more files could not be opened. They could be either corrupted or in another file format");
-    QV_TRY_MSG(checkMyFileType(),
+    std::vector<zip::ZipArchiveReader::Files> files;
+    QV_TRY_MSG(checkMyFileType(files),
                qv::withDetails("Only valid files of the expected type can be merged. One or more files could be "
                                "either corrupted or in another file format",
                                {{"filename", filePath_->value()}})
                    .c_str());
     LGR_LOG(lgr::Analyze) << "Opened Archive File : " << filePath_->value();
 
-    std::vector<zip::ZipArchiveReader::Files> files;
-    QV_TRY(reader_->getZipFiles(files));
     QV_TRY(checkPartNames(files));
 
     const ContentTypePartSPtr contentTypes = boost::make_shared<ContentTypePart>(shared_from_this());
@@ -208,18 +279,16 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
         inReadOrder.push_back(part);
     }
 
+    const DirectoryIndex index(directories_, allParts);
     for (const PartSPtr& part : inReadOrder) {
         const PartPathSPtr& path = part->path();
-        bool claimed = isDirectoryEntry(directories_, part);
+        bool claimed = index.isEntry(part);
         bool readByOwner = false;
-        if (!claimed && std::any_of(directories_.begin(), directories_.end(),
-                                    [&part](const PartDirectorySPtr& directory) {
-                                        return directory->isEntryRelationshipPart(part);
-                                    })) {
+        if (!claimed && index.isEntryRelationship(part)) {
             // A relationships part in a directory's folder goes with its
             // part: it stays a single part when its part is one.
             const PartsByName::const_iterator owner = allParts.find(relationshipOwnerPath(path->value()));
-            claimed = owner == allParts.end() || isDirectoryEntry(directories_, owner->second);
+            claimed = owner == allParts.end() || index.isEntry(owner->second);
             // Its entry reads it when loaded; a tree kept until then for
             // every entry would only hold memory.
             readByOwner = owner != allParts.end() && claimed &&
@@ -258,7 +327,8 @@ qv::ECode OoxmlDocument::explainDocument(const orvek::ObjectSPtr&, const orvek::
     PartDirectory::ClaimedParts claimed;
     const orvek::DocumentSPtr self = shared_from_this();
     for (const PartDirectorySPtr& directory : directories_) {
-        for (PartsByName::value_type& entry : allParts) {
+        for (PartsByName::value_type* candidate : index.candidates(*directory)) {
+            PartsByName::value_type& entry = *candidate;
             if (claimed.count(entry.second) || !directory->isEntryPart(entry.second))
                 continue;
             // An entry that a directory takes only now (the main theme).

@@ -17,6 +17,7 @@
 #include "open_xml/part/part-partial.h"
 #include "orvek/object/dictionary_pair.h"
 #include "orvek/object/i_object_observer.h"
+#include "zip/archive/zip_archive_reader.h"
 #include "zip/zip_document.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
@@ -169,8 +170,8 @@ protected:
                                                          const std::string& text);
     // The format's document context, which carries the package options.
     virtual OoxmlDocumentContextSPtr packageContext() const = 0;
-    // qv::ok when the open package is of the format's type.
-    [[nodiscard]] virtual qv::ECode checkMyFileType() = 0;
+    // Lists the open package into files; qv::ok when it is of the format's type.
+    [[nodiscard]] virtual qv::ECode checkMyFileType(std::vector<zip::ZipArchiveReader::Files>& files) = 0;
     // False makes the part's blob not canonical.
     virtual bool partIsCanonical(const PartPathSPtr& path, const ContentTypeSPtr& contentType) = 0;
     // May change an entry's part before it is finalised and register

@@ -6,8 +6,8 @@
 
 namespace ooxml {
 
-qv::ECode checkPackageHolds(zip::ZipArchiveReader& reader, const std::string& mainPart) {
-    std::vector<zip::ZipArchiveReader::Files> files;
+qv::ECode checkPackageHolds(zip::ZipArchiveReader& reader, const std::string& mainPart,
+                            std::vector<zip::ZipArchiveReader::Files>& files) {
     const qv::ECode listed = reader.getZipFiles(files);
     if (listed == qv::invalidDataFormat) {
         // The reader refuses a list that stores a name twice: no package of

@@ -5,20 +5,20 @@
 
 #include "core/error/qverror.h"
 #include "open_xml/object/relationship.h"
+#include "zip/archive/zip_archive_reader.h"
 
 #include <string>
 #include <vector>
 
-namespace zip {
-class ZipArchiveReader;
-} // namespace zip
 
 namespace ooxml {
 
 // qv::ok when the archive holds "/[Content_Types].xml", "/_rels/.rels" and the
 // format's main part; qv::unrecognized when one is missing or the archive
-// lists a name twice (the reader's reason kept in the report).
-[[nodiscard]] qv::ECode checkPackageHolds(zip::ZipArchiveReader& reader, const std::string& mainPart);
+// lists a name twice (the reader's reason kept in the report). The archive's
+// listing is left in files.
+[[nodiscard]] qv::ECode checkPackageHolds(zip::ZipArchiveReader& reader, const std::string& mainPart,
+                                          std::vector<zip::ZipArchiveReader::Files>& files);
 
 // qv::reject, with a message that says why, when the package relationships
 // name the main part in the strict form (relationship types and namespaces

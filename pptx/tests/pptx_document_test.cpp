@@ -6,6 +6,7 @@
 #include "core/error/qverror.h"
 #include "core/notifier/shared_notifier.h"
 #include "core/primitive/system/local_path.h"
+#include "open_xml/directory/common/common_directories.h"
 #include "open_xml/document/tests/test_package.h"
 #include "open_xml/part/part.h"
 #include "open_xml/part/tests/part_test_support.h"
@@ -14,6 +15,7 @@
 #include "orvek/descriptor/descriptor_manager.h"
 #include "orvek/document/i_document_observer.h"
 #include "orvek/object/dictionary.h"
+#include "orvek/object/group.h"
 #include "orvek/object/set.h"
 #include "pptx/configuration/pptx_document_context.h"
 #include "pptx/directory/handout_master_directory.h"
@@ -162,6 +164,37 @@ TEST_F(PptxDocumentTest, ReadingTheDeck) {
     const orvek::ObjectSPtr view = packagetest::valueOf(parts, "/ppt/viewProps.xml");
     ASSERT_TRUE(view);
     EXPECT_EQ(pptx::PptxDocument::desc::pptxViewProps, view->descriptor());
+}
+
+// The main theme is the theme the presentation names, in whatever folder it
+// lies: its directory takes it there.
+TEST_F(PptxDocumentTest, TheMainThemeIsTakenOutsideTheThemeFolder) {
+    Package package = deck();
+    const auto moved = package.parts.find("/ppt/theme/theme1.xml");
+    ASSERT_NE(package.parts.end(), moved);
+    package.parts["/ppt/looks/main.xml"] = moved->second;
+    package.parts.erase(moved);
+    for (auto& owner : package.rels) {
+        for (packagetest::Rel& rel : owner.second) {
+            if (rel.target == "theme/theme1.xml")
+                rel.target = "looks/main.xml";
+            else if (rel.target == "../theme/theme1.xml")
+                rel.target = "../looks/main.xml";
+        }
+    }
+    pptx::PptxDocumentSPtr document;
+    orvek::ObjectSPtr group;
+    ASSERT_EQ(qv::ok, read(package, document, group)) << ooxmltest::takeMessages();
+    ASSERT_TRUE(document->context()->mainThemePath());
+    EXPECT_EQ("/ppt/looks/main.xml", document->context()->mainThemePath()->value());
+    const orvek::GroupSPtr directories =
+        orvek::GroupPartial::downcast(orvek::GroupPartial::downcast(group)->values()[0]);
+    std::size_t mainThemes = 0;
+    for (const orvek::ObjectSPtr& collection : directories->values()) {
+        if (collection && collection->descriptor() == ooxml::ThemeMainDirectory::desc::set)
+            mainThemes += orvek::DictionaryPartial::downcast(collection)->pairs().size();
+    }
+    EXPECT_EQ(1u, mainThemes);
 }
 
 // A slide's relationships part is read when its slide is loaded: one that

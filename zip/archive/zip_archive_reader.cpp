@@ -738,14 +738,17 @@ qv::ECode ZipArchiveReader::uncompress(const ZipPathSPtr& path, std::string& byt
 
     qv::ECode code = qv::ok;
     try {
-        bytes.reserve(static_cast<std::size_t>(stream->reserveHint()));
+        const std::size_t hint = static_cast<std::size_t>(stream->reserveHint());
+        bytes.reserve(hint);
         for (;;) {
             const std::size_t filled = bytes.size();
             std::size_t got = 0;
-            if (filled == bytes.capacity()) {
-                // The room reserved is full, as it is at the end of an entry
-                // of the size declared: a byte more, if any, grows the text,
-                // and a read of none ends the entry (its checks included).
+            if (filled == bytes.capacity() || filled == hint) {
+                // The room reserved is full, or the size declared is read, as
+                // it is at the end of an entry: a byte more, if any, grows
+                // the text, and a read of none ends the entry (its checks
+                // included). A text that brings more room of its own is not
+                // filled past the size declared before that byte is read.
                 char next = 0;
                 code = stream->read(&next, 1, got);
                 if (qv::isError(code) || got == 0)
@@ -755,7 +758,8 @@ qv::ECode ZipArchiveReader::uncompress(const ZipPathSPtr& path, std::string& byt
             }
             // Reads stay within the room: growing past it would take twice
             // the room for the rest of the text's life.
-            const std::size_t want = std::min(kBufferSize, bytes.capacity() - filled);
+            const std::size_t want =
+                std::min({kBufferSize, bytes.capacity() - filled, filled < hint ? hint - filled : kBufferSize});
             bytes.resize(filled + want);
             code = stream->read(&bytes[filled], want, got);
             bytes.resize(filled + got);

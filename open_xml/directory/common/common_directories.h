@@ -103,6 +103,8 @@ public:
 
     // The part at the context's main theme path; nothing while it has none.
     bool isEntryPart(const PartSPtr& part) const override;
+    // The main theme may lie in any folder.
+    bool entriesLieInFolder() const override { return false; }
     qv::ECode itemPathForIndex(const PartPathSPtr& path, std::size_t index, PartPathSPtr& out) override;
 
 private:

@@ -100,8 +100,7 @@ qv::ECode TestPackageDocument::packObject(const orvek::ObjectSPtr& object, orvek
     return qv::ok;
 }
 
-qv::ECode TestPackageDocument::checkMyFileType() {
-    std::vector<zip::ZipArchiveReader::Files> files;
+qv::ECode TestPackageDocument::checkMyFileType(std::vector<zip::ZipArchiveReader::Files>& files) {
     QV_TRY(reader_->getZipFiles(files));
     std::set<std::string> names;
     for (const zip::ZipArchiveReader::Files& file : files)

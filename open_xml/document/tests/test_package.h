@@ -62,7 +62,7 @@ public:
 
 protected:
     ooxml::OoxmlDocumentContextSPtr packageContext() const override { return context_; }
-    qv::ECode checkMyFileType() override;
+    qv::ECode checkMyFileType(std::vector<zip::ZipArchiveReader::Files>& files) override;
     bool partIsCanonical(const ooxml::PartPathSPtr&, const ooxml::ContentTypeSPtr&) override { return true; }
     qv::ECode registerAgencies(const ooxml::ContentTypeSPtr&, ooxml::PartPartial::Builder&) override { return qv::ok; }
     qv::ECode processPartsDuringDocExplain(const PartsByName&, const orvek::DependencyManagerSPtr&) override {

@@ -81,8 +81,8 @@ qv::ECode PresentationDocument::packObject(const orvek::ObjectSPtr& object, orve
     return qv::ok;
 }
 
-qv::ECode PresentationDocument::checkMyFileType() {
-    QV_TRY(ooxml::checkPackageHolds(*reader_, pptx::PresentationPart::thePath->value()));
+qv::ECode PresentationDocument::checkMyFileType(std::vector<zip::ZipArchiveReader::Files>& files) {
+    QV_TRY(ooxml::checkPackageHolds(*reader_, pptx::PresentationPart::thePath->value(), files));
     return qv::ok;
 }
 

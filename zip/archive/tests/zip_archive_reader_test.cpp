@@ -239,6 +239,11 @@ TEST_F(ZipArchiveReaderTest, RefusesDamagedOrLyingEntries) {
         EXPECT_EQ("", bytes) << "no partial content";
         // The reader stays usable.
         if (row.localOffset == 0) {
+            // A text with room past the declared size meets the same checks.
+            std::string roomy;
+            roomy.reserve(1 << 20);
+            expectFailure(row.code, reader.uncompress(zpath("/e"), roomy), {row.message});
+            EXPECT_EQ("", roomy);
             ASSERT_EQ(qv::ok, reader.uncompress(zpath("/fine"), bytes));
             EXPECT_EQ("fine", bytes);
         }
