@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-
 namespace ooxml {
 
 // qv::ok when the archive holds "/[Content_Types].xml", "/_rels/.rels" and the

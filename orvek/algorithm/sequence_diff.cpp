@@ -307,11 +307,10 @@ void makeChangeList(const EditScript& script, const std::vector<BlobSPtr>& base,
         } else {
             change.baseItem = itemAt(base, entry.second.beforeIdx);
             baseObject = numberAt(numbers.baseObjects, entry.second.beforeIdx);
-            const long long after = entry.second.afterIdx;
-            if (withKept && entry.second.type == sesCommon && after >= 1 &&
-                static_cast<std::size_t>(after) <= legItems.size()) {
-                change.legItem = legItems[static_cast<std::size_t>(after - 1)].get();
-                legItem = numberAt(legNumbers, after);
+            if (withKept && entry.second.type == sesCommon) {
+                change.legItem = itemAt(legItems, entry.second.afterIdx);
+                if (change.legItem)
+                    legItem = numberAt(legNumbers, entry.second.afterIdx);
             }
         }
         list.push_back(change);
